@@ -1,0 +1,30 @@
+#pragma once
+// The operating system as the core sees it: the clock, idle time, starting
+// the transfer program, shutting the computer down. The real implementation
+// lives in platform/os; tests use platform/os's fakes or their own fixture.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ISistema {
+public:
+    virtual ~ISistema() = default;
+
+    // Local wall-clock time of the workstation.
+    virtual std::chrono::system_clock::time_point Agora() const;
+    // Milliseconds since the last keyboard or mouse input (the Qt side tracks it).
+    virtual long long IdleMs() const { return 0; }
+    // Sets the workstation clock; a refusal (no privilege) is reported as false and ignored by callers.
+    virtual bool AcertaRelogio(std::chrono::system_clock::time_point t) { return false; }
+    // Starts a program directly (no shell); false when it could not be started.
+    virtual bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) { return false; }
+    // Powers the computer off. Never called by tests.
+    virtual bool Desliga() { return false; }
+};
+
+using ISistemaPtr = std::shared_ptr<ISistema>;
+
+// The process-wide system port; platform/os installs the real one at start-up.
+ISistema& Sistema();
+void DefineSistema(ISistemaPtr s);
