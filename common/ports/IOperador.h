@@ -51,3 +51,8 @@ public:
 };
 
 using IOperadorPtr = std::shared_ptr<IOperador>;
+
+// The process-wide operator port: the front end installs its implementation at
+// start-up, tests install a script. Until then a silent one answers (no key down).
+IOperador& Operador();
+void DefineOperador(IOperadorPtr op);
