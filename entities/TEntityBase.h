@@ -1,0 +1,62 @@
+#pragma once
+// Pieces every entity shares: the controller's own connection and dataset, the
+// table-wide operations, and the "where" builder of Listar (a condition per
+// value that is set: texts when not empty, numbers when not zero). Values are
+// always bound, never spliced into the text.
+#include <string>
+#include <vector>
+
+#include "store/tavri.controller.conexoes.factory.h"
+
+enum class TBanco { Dat, Ite };
+
+class TControllerEntityBase {
+protected:
+    explicit TControllerEntityBase(TBanco banco)
+        : FConexao(banco == TBanco::Dat ? TControllerConexoesFactoryConexao::ConexaoDat()
+                                        : TControllerConexoesFactoryConexao::ConexaoIte()),
+          FDataSet(TControllerFactoryDataSet::DataSet(FConexao)) {}
+
+    bool zeraArquivo(const std::string& tabela) { return FDataSet->Sentenca("delete from " + tabela).EndExecute(); }
+    bool beginTransaction() { return FDataSet->BeginTransaction(); }
+    bool commit() { return FDataSet->Commit(); }
+    bool rollBack() { return FDataSet->RollBack(); }
+    bool vacuum() { return FDataSet->Vacuum(); }
+
+    iModelConexaoPtr FConexao;
+    iModelDataSetPtr FDataSet;
+};
+
+class TFiltroSQL {
+public:
+    TFiltroSQL& texto(const std::string& condicao, const std::string& valor) {
+        if (!valor.empty()) add(condicao, valor);
+        return *this;
+    }
+    TFiltroSQL& inteiro(const std::string& condicao, long long valor) {
+        if (valor != 0) add(condicao, valor);
+        return *this;
+    }
+    TFiltroSQL& sempre(const std::string& condicao, Valor valor) {
+        add(condicao, std::move(valor));
+        return *this;
+    }
+    // " where a=? and b=?" or empty.
+    std::string where() const {
+        std::string s;
+        for (size_t i = 0; i < cond_.size(); ++i) s += (i ? " and " : " where ") + cond_[i];
+        return s;
+    }
+    const Valores& valores() const { return valores_; }
+
+private:
+    void add(const std::string& c, Valor v) {
+        cond_.push_back(c);
+        valores_.push_back(std::move(v));
+    }
+    std::vector<std::string> cond_;
+    Valores valores_;
+};
+
+// Trims blanks at both ends, as values are stored.
+std::string TrimSQL(const std::string& s);
