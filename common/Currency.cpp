@@ -53,6 +53,25 @@ Currency Currency::FromDouble(double v) { return FromRaw(int64_t(scaledFromDoubl
 
 Currency Currency::Round2() const { return FromRaw(divRound(raw_, 100) * 100); }
 
+namespace {
+int64_t fatorCasas(int casas) {
+    if (casas < 0 || casas > 4) throw std::out_of_range("Casas decimais fora de 0..4");
+    int64_t f = 1;
+    for (int k = casas; k < 4; ++k) f *= 10;
+    return f;
+}
+}  // namespace
+
+Currency Currency::Trunc(int casas) const {
+    int64_t f = fatorCasas(casas);
+    return FromRaw(raw_ / f * f);
+}
+
+Currency Currency::Round(int casas) const {
+    int64_t f = fatorCasas(casas);
+    return FromRaw(divRound(raw_, f) * f);
+}
+
 std::string Currency::ToString() const {
     int64_t a = raw_ < 0 ? -raw_ : raw_;
     char buf[48];
