@@ -110,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModelosBalanca, CadaNomeTemSeuProtocoloEOsDesconhecidosFicamComToledo) {
     for (const auto& nome : ModelosBalanca()) {
         const auto p = CriaProtocolo(nome);
-        if (nome == "FILIZOLA" || nome == "TOLEDO" || nome == "TOLEDO2180")
+        if (nome == "FILIZOLA" || nome == "TOLEDO" || nome == "TOLEDO2180") {
             EXPECT_EQ(nome, p->Nome());
+        }
         const std::string esperado = nome == "MAGELLAN" ? std::string("S11\r") : std::string("\x05");
         EXPECT_EQ(esperado, p->Pedido()) << nome;
         EXPECT_TRUE(ModeloBalancaConhecido(nome));
