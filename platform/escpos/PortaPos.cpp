@@ -43,7 +43,7 @@ TEnderecoPorta InterpretarPorta(std::string_view p) {
     if (n < 1) throw EPortaPos("porta paralela inválida: " + std::string(p));
     e.tipo = TTipoPorta::Dispositivo;
     e.caminho = "/dev/lp" + std::to_string(n - 1);
-  } else if (p.starts_with("/dev/tty")) {
+  } else if (p.starts_with("/dev/tty") || p.starts_with("/dev/pts/")) {
     e.tipo = TTipoPorta::Serial;
     e.caminho = p;
   } else if (p.starts_with("/dev/")) {

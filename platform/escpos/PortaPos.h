@@ -2,7 +2,8 @@
 // Where the printer's bytes go. One port per form of the "PORTA" setting:
 //
 //   "COM1".."COM99"            serial port, Linux /dev/ttyS0.. (COMn -> ttyS(n-1))
-//   "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0", other "/dev/tty*"   serial port
+//   "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyACM0", other "/dev/tty*", "/dev/pts/N"
+//                              serial port
 //   "LPT1".."LPT9"             parallel port /dev/lp0..
 //   "/dev/usb/lp0", "/dev/lp0", other "/dev/..."   device file (written as it is)
 //   "TCP:host[:port]", "host:port"  raw TCP socket (port 9100 when omitted)
