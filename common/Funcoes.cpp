@@ -167,14 +167,6 @@ bool ChkCgc(std::string_view s) {
     return digitoMod11(d, p1, 12) == d[12] - '0' && digitoMod11(d, p2, 13) == d[13] - '0';
 }
 
-std::string crypt(std::string_view senha, std::string_view chave) {
-    std::string s = CodePage::Utf8ParaCp1252(senha);
-    std::string k = CodePage::Utf8ParaCp1252(chave);
-    if (k.empty()) return std::string(senha);
-    for (size_t j = 0; j < s.size(); ++j) s[j] = char(s[j] ^ k[j % k.size()]);
-    return CodePage::Cp1252ParaUtf8(s, CodePage::Indefinidos::Interroga);
-}
-
 const char* ChaveSenhaPadrao() { return "ZPDV"; }
 
 std::string ChaveSenha() {
@@ -183,12 +175,24 @@ std::string ChaveSenha() {
     return k.empty() ? ChaveSenhaPadrao() : k;
 }
 
+namespace Funcoes {
+
+std::string crypt(std::string_view senha, std::string_view chave) {
+    std::string s = CodePage::Utf8ParaCp1252(senha);
+    std::string k = CodePage::Utf8ParaCp1252(chave);
+    if (k.empty()) return std::string(senha);
+    for (size_t j = 0; j < s.size(); ++j) s[j] = char(s[j] ^ k[j % k.size()]);
+    return CodePage::Cp1252ParaUtf8(s, CodePage::Indefinidos::Interroga);
+}
+
 std::string crypt(std::string_view senha) { return crypt(senha, ChaveSenha()); }
+
+}  // namespace Funcoes
 
 std::string SenhaCifrada(std::string_view digitada) {
     std::u32string u = CodePage::Utf8ParaU32(digitada);
     u.resize(6, U' ');
-    return crypt(CodePage::U32ParaUtf8(u));
+    return Funcoes::crypt(CodePage::U32ParaUtf8(u));
 }
 
 std::string MD5Str(std::string_view s) {
