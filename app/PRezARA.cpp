@@ -1,0 +1,112 @@
+// Program entry: one terminal per installation, the splash, both database
+// migrations in order, then the main window and the message loop.
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+
+#include "app/uSplash.h"
+#include "common/Paths.h"
+#include "entities/uAtualizaBanco.h"
+#include "frontend/base/KeyTracker.h"
+#include "frontend/base/OperadorQt.h"
+#include "frontend/main/uMain.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform/os/SistemaLinux.h"
+#include "store/uInstalacao.h"
+
+namespace {
+
+constexpr const char* kPedidoMostrar = "MOSTRAR\n";
+
+void registra(const std::string& linha) {
+    std::ofstream f(Caminhos::Log() + "pdv.log", std::ios::app);
+    char quando[32];
+    std::time_t t = std::time(nullptr);
+    std::strftime(quando, sizeof quando, "%d-%m %H:%M:%S", std::localtime(&t));
+    f << quando << " " << linha << "\n";
+}
+
+// A second start: ask the running terminal to come to the front, then leave.
+int pedeParaMostrar(const TInstanciaUnica& inst) {
+    QLocalSocket s;
+    s.connectToServer(QString::fromStdString(inst.NomeCanal()));
+    if (s.waitForConnected(2000)) {
+        s.write(kPedidoMostrar);
+        s.waitForBytesWritten(2000);
+        s.waitForReadyRead(2000);
+        s.disconnectFromServer();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("ZORBAL PDV");
+    app.setQuitOnLastWindowClosed(true);
+
+    const std::string raiz = Caminhos::Raiz();
+    TInstanciaUnica instancia(raiz);
+    if (!instancia.Primeira()) return pedeParaMostrar(instancia);
+
+    auto sistema = std::make_shared<TSistemaLinux>();
+    DefineSistema(sistema);
+    TKeyTracker::instancia().instala();
+
+    TFSplash splash;
+    auto operador = std::make_shared<TOperadorQt>();
+    operador->aoStatus = [&](const std::string& t) {
+        QString q = QString::fromStdString(t);
+        splash.Mostra(q, q.toUpper().contains("ERRO"));
+    };
+    operador->aoErro = [&] { splash.MostraErro(); };
+    DefineOperador(operador);
+    splash.show();
+    splash.repaint();
+    app.processEvents();
+
+    std::unique_ptr<TFMain> FMain;
+    QLocalServer canal;
+    try {
+        if (!Instalacao::BancosExistem()) Instalacao::CriaSeNecessario();
+        TAtualizaBanco atualiza;
+        if (!atualiza.AtualizaDat()) return 1;
+        if (!atualiza.AtualizaIte()) return 1;
+    } catch (const std::exception& e) {
+        registra(std::string("Falha na partida: ") + e.what());
+        std::string msg = e.what();
+        if (QString::fromStdString(msg).toUpper().contains("ERRO")) TAtualizaBanco::Fala(msg);
+        else TAtualizaBanco::Fala("Erro : " + msg);
+        return 1;
+    }
+
+    FMain = std::make_unique<TFMain>();
+    QObject::connect(&canal, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* c = canal.nextPendingConnection()) {
+            QObject::connect(c, &QLocalSocket::readyRead, c, [c, &FMain] {
+                if (c->readAll().startsWith("MOSTRAR")) {
+                    registra("Outra partida pediu a janela: trazida para a frente");
+                    FMain->TrazParaFrente();
+                    c->write("OK\n");
+                    c->flush();
+                }
+            });
+            QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+        }
+    });
+    QLocalServer::removeServer(QString::fromStdString(instancia.NomeCanal()));
+    canal.listen(QString::fromStdString(instancia.NomeCanal()));
+
+    splash.hide();
+    FMain->showMaximized();
+    registra("Terminal aberto");
+    if (std::getenv("ZORBAL_PDV_SAIR_AO_ABRIR")) QTimer::singleShot(0, &app, &QApplication::quit);
+    return app.exec();
+}

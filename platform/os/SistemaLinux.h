@@ -1,0 +1,17 @@
+#pragma once
+// The operating system port on Linux.
+#include "common/ports/ISistema.h"
+
+class TSistemaLinux : public ISistema {
+public:
+    // Idle time is fed by the screen (the last input it saw).
+    long long IdleMs() const override;
+    void RegistraEntrada();
+    bool AcertaRelogio(std::chrono::system_clock::time_point t) override;
+    bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) override;
+    bool Desliga() override;
+
+private:
+    std::vector<int> filhos_;
+    std::chrono::steady_clock::time_point ultimaEntrada_ = std::chrono::steady_clock::now();
+};

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, creates an installation when there is none,
+# and starts the terminal. The installation root is $TAVRI_PDV_ROOT, else ~/tavri/pdv.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+export TAVRI_PDV_ROOT=${TAVRI_PDV_ROOT:-$HOME/tavri/pdv}
+# A back office to talk to: the sample one on loopback, unless one is configured.
+if [ -x scripts/backoffice-demo.sh ]; then
+  bash scripts/backoffice-demo.sh || echo "back office stand-in not started" >&2
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: running without a screen (QT_QPA_PLATFORM=offscreen)." >&2
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec "${BUILD_DIR:-build}/app/zorbal-pdv"
