@@ -85,6 +85,15 @@ void TPosPrinter::Zerar() {
   if (espacoEntreLinhas_ > 0) buffer_ += dialeto_->EspacoEntreLinhas(espacoEntreLinhas_);
   estilo_ = TEstilo{};
   inicioDeLinha_ = true;
+  voltarEsquerda_ = false;
+}
+
+void TPosPrinter::AlinharAEsquerdaSePendente() {
+  if (!voltarEsquerda_) return;
+  voltarEsquerda_ = false;
+  TEstilo n = estilo_;
+  n.alinhamento = TAlinhamento::Esquerda;
+  Aplicar(n);
 }
 
 void TPosPrinter::Aplicar(const TEstilo& n) {
@@ -105,15 +114,15 @@ void TPosPrinter::Texto(std::string_view utf8) {
   for (char ch : utf8) {
     const auto b = static_cast<unsigned char>(ch);
     if (ch == '\n') {
+      if (!limpo.empty()) AlinharAEsquerdaSePendente();
       buffer_ += Codificar(limpo, pagina_);
       limpo.clear();
       buffer_ += dialeto_->FimDeLinha();
       inicioDeLinha_ = true;
-      if (estilo_.alinhamento != TAlinhamento::Esquerda) {
-        TEstilo n = estilo_;
-        n.alinhamento = TAlinhamento::Esquerda;
-        Aplicar(n);
-      }
+      // Alignment belongs to the line: the next one starts left unless it says
+      // otherwise. Sent only when that line prints something, so a line that sets
+      // its own alignment costs no ESC a 0 first.
+      voltarEsquerda_ = estilo_.alinhamento != TAlinhamento::Esquerda;
       continue;
     }
     if (ch == '\t') { limpo += ' '; continue; }
@@ -121,6 +130,7 @@ void TPosPrinter::Texto(std::string_view utf8) {
     limpo += ch;
   }
   if (!limpo.empty()) {
+    AlinharAEsquerdaSePendente();
     buffer_ += Codificar(limpo, pagina_);
     inicioDeLinha_ = false;
   }
@@ -141,11 +151,12 @@ bool TPosPrinter::Tag(std::string_view nome, std::string_view resto, size_t& con
   else if (base == "c") n.condensado = !fecha;
   else if (base == "e") n.larguraDupla = !fecha;
   else if (base == "a") n.alturaDupla = !fecha;
-  else if (base == "ce") n.alinhamento = TAlinhamento::Centro;
-  else if (base == "ad") n.alinhamento = TAlinhamento::Direita;
-  else if (base == "ae") n.alinhamento = TAlinhamento::Esquerda;
+  else if (base == "ce" || base == "ad" || base == "ae") {
+    n.alinhamento = base == "ce" ? TAlinhamento::Centro : base == "ad" ? TAlinhamento::Direita : TAlinhamento::Esquerda;
+    voltarEsquerda_ = false;
+  }
   else if (fecha) return false;
-  else if (nome == "zera") { n = TEstilo{}; n.alinhamento = estilo_.alinhamento; }
+  else if (nome == "zera") { n = TEstilo{}; voltarEsquerda_ = false; }
   else if (nome == "linha") { LinhaCheia('-'); return true; }
   else if (nome == "linha_dupla") { LinhaCheia('='); return true; }
   else if (nome == "corte") { CortarPapel(false); return true; }
@@ -213,6 +224,7 @@ void TPosPrinter::ImprimirQRCode(std::string_view dados) {
   if (dados.size() > static_cast<size_t>(cmd::kQrMaxBytes))
     throw EPortaPos("dados do QR Code longos demais (" + std::to_string(dados.size()) + " bytes)");
   if (!inicioDeLinha_) Texto("\n");
+  AlinharAEsquerdaSePendente();
   const std::string qr = dialeto_->QRCode(dados, qrCorrecao_, qrModulo_);
   if (qr.empty()) {
     // No native QR on this model: the data itself, so the document stays verifiable.

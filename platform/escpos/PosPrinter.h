@@ -112,6 +112,7 @@ class TPosPrinter {
   void Texto(std::string_view utf8);
   bool Tag(std::string_view nome, std::string_view resto, size_t& consumido);
   void Aplicar(const TEstilo& novo);
+  void AlinharAEsquerdaSePendente();
   void LinhaCheia(char c);
 
   TModeloPos modelo_ = TModeloPos::EscPosEpson;
@@ -133,6 +134,7 @@ class TPosPrinter {
   std::string buffer_;
   TEstilo estilo_;
   bool inicioDeLinha_ = true;
+  bool voltarEsquerda_ = false;
 };
 
 }  // namespace zorbal::escpos

@@ -59,10 +59,9 @@ TEST(Decodificador, ReciboComQrCorteGavetaEEstilos) {
             "[PAGINA 850]\n"
             "<ce><e><n>LOJA</n></e>\n"
             "<ae>Pão de açúcar <ad>\n"
-            "<ae><ce>\n"
+            "<ce>\n"
             "[QRCODE M 4: https://nfce.exemplo/q?p=1]\n"
             "\n"
-            "<ae>\n"
             "[GAVETA 1 50ms/500ms]\n"
             "[CORTE PARCIAL]\n");
   ASSERT_EQ(d.Contar(TTipoEvento::QRCode), 1);

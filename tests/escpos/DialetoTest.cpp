@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCaso{"EPSON", "<i>", "1D 42 01"}, TCaso{"EPSON", "<c>", "1B 4D 01"},
         TCaso{"EPSON", "<ce>", "1B 61 01"}, TCaso{"EPSON", "</ce>", "1B 61 01"},
         TCaso{"EPSON", "<ad>x\ny", "1B 61 02 78 0A 1B 61 00 79"},
+        TCaso{"EPSON", "<ce>a\n<n>b", "1B 61 01 61 0A 1B 45 01 1B 61 00 62"},
+        TCaso{"EPSON", "<ce>a\n<ce>b", "1B 61 01 61 0A 62"},
         TCaso{"EPSON", "<corte>", "1D 56 00"}, TCaso{"EPSON", "<corte_parcial>", "1D 56 01"},
         TCaso{"EPSON", "x<corte>", "78 0A 1D 56 00"},
         TCaso{"EPSON", "<gaveta>", "1B 70 00 19 FA"}, TCaso{"EPSON", "<gaveta2>", "1B 70 01 19 FA"},

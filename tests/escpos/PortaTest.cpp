@@ -111,7 +111,8 @@ TEST(PortaTcp, EntregaOsBytesAoOuvinte) {
     p.Desativar();
   }
   ASSERT_TRUE(ouvinte.EsperarConexoes(2));
-  const std::string um("\x1B@\x1Bt\x02\x1B" "a\x01Ol\xA0\n\x1B" "a\x00\x1Bp\x00\x19\xFA", 20);
+  // The line's alignment is not undone at its end: the next text would do it.
+  const std::string um("\x1B@\x1Bt\x02\x1B" "a\x01Ol\xA0\n\x1Bp\x00\x19\xFA", 17);
   EXPECT_EQ(ouvinte.Recebido(), um + um);
 }
 

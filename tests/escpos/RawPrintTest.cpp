@@ -108,7 +108,7 @@ TEST_F(RawPrintCups, PosPrinterNumaFilaCups) {
   p.Desativar();
   ASSERT_TRUE(ouvinte_.EsperarConexoes(1)) << cups_->Log();
   EXPECT_EQ(escpos::DecodificarEscPos(ouvinte_.Recebido()).Texto(),
-            "[INICIALIZAR]\n[PAGINA 850]\n<ce><n>Recibo</n>\n<ae>\n[CORTE TOTAL]\n");
+            "[INICIALIZAR]\n[PAGINA 850]\n<ce><n>Recibo</n>\n[CORTE TOTAL]\n");
   EXPECT_EQ(TitulosDosJobs("IMPPDV"), std::vector<std::string>{"PosPrinter"});
 }
 
