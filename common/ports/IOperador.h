@@ -48,6 +48,16 @@ public:
     virtual bool KeyIsDown(int tecla) = 0;
     // Sleep for a while without starving the screen.
     virtual void Espera(int ms);
+
+    // Progress window of an electronic fiscal document (TfAcoCfe); the core uses
+    // it through TAcoCfeTela (common/uAcoCfe.h). Open for a kind ("SAT", "NFC"),
+    // lines "C" (status) and "T" (return), the certificate line plain or coloured
+    // by its expiry (a TDateTime), close.
+    virtual void AcoCfeAbre(const std::string& oque) {}
+    virtual void AcoCfeMostra(const std::string& texto, const std::string& linha) {}
+    virtual void AcoCfeMostraCrt(const std::string& texto) {}
+    virtual void AcoCfeMostraCrtValidade(const std::string& texto, double validade) {}
+    virtual void AcoCfeFecha() {}
 };
 
 using IOperadorPtr = std::shared_ptr<IOperador>;
