@@ -126,6 +126,14 @@ TEST(BalancaSerial, DesconectadaNoMeioDaLeituraLevantaErroEFicaInativa) {
     EXPECT_FALSE(bal.Ativo());
 }
 
+TEST(BalancaSerial, DesconectadaNoMeioDeUmaRespostaLevantaErro) {
+    auto emu = IniciaEmulador("toledo", "cut");
+    auto bal = CriaBalanca("TOLEDO");
+    bal->Ativar(ConfigPara(*emu, "TOLEDO"));
+    EXPECT_THROW(bal->LePeso(1000), ErroBalancaDesconectada);
+    EXPECT_FALSE(bal->Ativo());
+}
+
 TEST(BalancaSerial, RespostaAtrasadaDeUmPedidoAnteriorNaoValeParaOProximo) {
     // A slow scale: its answer to the first request arrives after that request
     // gave up, and sits in the port when the second request goes out.

@@ -81,6 +81,7 @@ std::vector<TPasso> LeRoteiro(const std::string& texto) {
         else if (nome == "silent") p.tipo = TPasso::Tipo::Silencio;
         else if (nome == "garbage") p.tipo = TPasso::Tipo::Lixo;
         else if (nome == "unplug") p.tipo = TPasso::Tipo::Desliga;
+        else if (nome == "cut") p.tipo = TPasso::Tipo::Corta;
         else {
             char* resto = nullptr;
             p.kg = std::strtod(item.c_str(), &resto);
@@ -185,10 +186,19 @@ void TEmuladorBalanca::Atende() {
         const int n = ++pedidos_;
         const TPasso passo = roteiro_[std::min(proximo_, roteiro_.size() - 1)];
         if (proximo_ < roteiro_.size()) ++proximo_;
-        if (passo.tipo == TPasso::Tipo::Desliga) {
-            if (aoPedido_) aoPedido_(n, {});
-            FechaPty();
+        if (passo.tipo == TPasso::Tipo::Desliga || passo.tipo == TPasso::Tipo::Corta) {
+            std::string metade;
+            if (passo.tipo == TPasso::Tipo::Corta) {
+                const std::string inteira = Resposta(TPasso{TPasso::Tipo::Peso, 1.25});
+                metade = inteira.substr(0, inteira.size() / 2);
+                Envia(metade);
+                // Let the half reach the reader before the line drops.
+                ::poll(nullptr, 0, 50);
+            }
+            if (aoPedido_) aoPedido_(n, metade);
+            // Flag first: whoever sees the hang-up must also see Desligado().
             desligado_ = true;
+            FechaPty();
             return;
         }
         const std::string resposta = Resposta(passo);

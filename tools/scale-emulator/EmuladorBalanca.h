@@ -4,7 +4,8 @@
 // It opens a pty master (posix_openpt), keeps its slave open so the line stays up
 // while the terminal opens and closes it, and answers each weight request with
 // the next step of a script: a weight, unstable, negative, overload, silence,
-// garbage bytes, or unplug (closes the pty as a pulled cable would). After the
+// garbage bytes, or unplug (closes the pty as a pulled cable would, before or in
+// the middle of an answer). After the
 // last step the last one repeats, so a one-step script is a fixed weight.
 //
 // The protocol bytes here are written from the public protocol descriptions on
@@ -32,14 +33,15 @@ enum class EProtocolo {
 EProtocolo ProtocoloPorNome(const std::string& nome);
 
 struct TPasso {
-    enum class Tipo { Peso, Instavel, Negativo, Sobrecarga, Silencio, Lixo, Desliga };
+    enum class Tipo { Peso, Instavel, Negativo, Sobrecarga, Silencio, Lixo, Desliga, Corta };
     Tipo tipo = Tipo::Peso;
     double kg = 0;
 };
 
 // A script as written on the command line: steps separated by ',', each a weight
 // in kg ("1.250") or one of "unstable", "negative", "overload", "silent",
-// "garbage", "unplug"; "STEP*N" repeats a step N times. Throws std::invalid_argument.
+// "garbage", "unplug" (closes the pty instead of answering), "cut" (sends the
+// first half of a 1,250 kg answer, then closes); "STEP*N" repeats a step N times. Throws std::invalid_argument.
 std::vector<TPasso> LeRoteiro(const std::string& texto);
 
 class TEmuladorBalanca {
@@ -84,8 +86,9 @@ private:
     EProtocolo protocolo_;
     std::vector<TPasso> roteiro_;
     size_t proximo_ = 0;
-    int intervaloBytesMs_ = 0;
-    int atrasoMs_ = 0;
+    // Atomic: a test may change them while the emulator runs.
+    std::atomic<int> intervaloBytesMs_{0};
+    std::atomic<int> atrasoMs_{0};
     int mestre_ = -1;
     int escravoAberto_ = -1;
     int pipeParada_[2] = {-1, -1};

@@ -34,7 +34,8 @@ like a serial checkout scale, until interrupted (Ctrl-C) or an "unplug" step.
   --weight KG       answer a fixed weight, e.g. 1.250 (the default is 1.250)
   --script LIST     answer each request with the next step, the last repeating:
                     a weight in kg, unstable, negative, overload, silent,
-                    garbage, unplug; STEP*N repeats a step, e.g.
+                    garbage, unplug (close the pty), cut (half an answer,
+                    then close); STEP*N repeats a step, e.g.
                     --script 0.030*4,unstable,1.250
   --unstable        same as --script unstable
   --negative        same as --script negative
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
         emulador.Aguarda();
         g_emulador = nullptr;
         if (!link.empty()) ::unlink(link.c_str());
-        std::cerr << "requests answered: " << emulador.Pedidos() << (emulador.Desligado() ? " (unplugged)" : "")
+        std::cerr << "requests: " << emulador.Pedidos() << (emulador.Desligado() ? " (unplugged)" : "")
                   << "\n";
         return 0;
     } catch (const std::exception& e) {
