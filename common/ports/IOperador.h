@@ -58,6 +58,14 @@ public:
     virtual void AcoCfeMostraCrt(const std::string& texto) {}
     virtual void AcoCfeMostraCrtValidade(const std::string& texto, double validade) {}
     virtual void AcoCfeFecha() {}
+
+    // The modal two-line message box (TfMessQPara): the operator closes it.
+    virtual void TfMessQPara(const std::string& linha1, const std::string& linha2) {}
+    // The yes/no box (TFMessageFec): title and two lines; true for "S".
+    virtual bool TFMessageFec(const std::string& titulo, const std::string& linha1,
+                              const std::string& linha2) { return false; }
+    // The two-line message that closes by itself after `ms` and does not wait (TfMessNPara).
+    virtual void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) {}
 };
 
 using IOperadorPtr = std::shared_ptr<IOperador>;
