@@ -18,7 +18,7 @@ import random
 
 # The key the terminal enciphers typed passwords with; the users table the
 # back office sends must be enciphered with the same one.
-CHAVE_SENHA = "ZRBL"
+CHAVE_SENHA = "ZPDV"  # ChaveSenhaPadrao() of common/Funcoes
 
 USUARIOS = [  # code, name, level, plain password (see README)
     ("01", "ADMINISTRADOR", 9, "9999"),

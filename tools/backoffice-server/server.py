@@ -85,6 +85,7 @@ class Estado:
         self.logouts = 0
         self.requisicoes = 0
         self.ultimo = None
+        self.por_evento = {}
         self.concluidas = []
         self.falhas = {}
         for f in args.fault or []:
@@ -257,7 +258,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             e = self.estado
             with e.lock:
                 corpo = {"logins": e.logins, "logouts": e.logouts, "tokens": sorted(e.tokens),
-                         "requisicoes": e.requisicoes, "ultimo": e.ultimo, "concluidas": e.concluidas,
+                         "requisicoes": e.requisicoes, "ultimo": e.ultimo, "por_evento": e.por_evento, "concluidas": e.concluidas,
                          "falhas": e.falhas}
             return self._envia(200, json.dumps(corpo, ensure_ascii=False))
         self._envia(404, '{"result":"Recurso inexistente"}')
@@ -311,6 +312,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         "charset": pedido.get("charset"), "mode": pedido.get("mode"),
                         "params": pedido.get("params"), "user_agent": self.headers.get("User-Agent"),
                         "accept_encoding": self.headers.get("Accept-Encoding"), "basic_auth": True}
+            e.por_evento[evento] = e.ultimo
 
         atraso = e.falha("lento", evento)
         if atraso is not None:

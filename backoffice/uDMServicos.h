@@ -1,0 +1,30 @@
+#pragma once
+// The data module's back-office operations (server clock, customer balance).
+// TDM calls these with its own branch, terminal and fiscal-device kind.
+#include <chrono>
+#include <optional>
+#include <string>
+
+// Text the data module reports when the clock could not be taken from the server.
+inline constexpr const char* kMsgErroConsumindoServico = "Erro Consumindo serviço";
+
+// Reads the server's date-time "yyyymmddhhnnss" into dataHora; returns 0.
+// Raises EServico "Erro de Conexão : " + error + " - " + native. Branch and
+// terminal are not sent.
+int InitTerm(int filial, int pdv, std::string& dataHora);
+
+// Sets the workstation clock from the server (Sistema().AcertaRelogio; a
+// refusal is ignored). 0, or -1 on any failure with the clock left alone;
+// the reason goes to *erro when given.
+int PegaHoraServ(int filial, int pdv, std::string* erro = nullptr);
+
+// Local time of a "yyyymmddhhnnss" text (milliseconds 0); nullopt when the text
+// is not a valid date-time.
+std::optional<std::chrono::system_clock::time_point> DataHoraServidor(const std::string& texto);
+
+// The customer's account balance at the back office, for today.
+//  -1: no token could be obtained (saldo set to 0; the caller says there is no communication);
+//   0: saldo holds the balance (or, with an empty token, is left as it was).
+// Raises EServico error + " - " + native when the balance call fails, after
+// releasing the token.
+int PegaSaldoCliente(int cliente, double& saldo, int filial, int pdv, const std::string& dspFiscal);
