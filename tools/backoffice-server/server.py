@@ -93,6 +93,7 @@ class Estado:
         self.usuario = args.user
         self.senha = args.password
         self.cache = args.cache or tempfile.mkdtemp(prefix="zrb-bo-cache-")
+        os.makedirs(self.cache, exist_ok=True)
         self.cache_lock = threading.Lock()
 
     @staticmethod
