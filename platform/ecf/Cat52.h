@@ -1,0 +1,44 @@
+#pragma once
+// The CAT 52 day file: the fiscal printer's electronic file of one movement day, as São Paulo's
+// state invoice programme receives it. Fixed-width text records, one per line (CR LF), numbers
+// right-aligned with zeros and without separators (amounts in cents), texts left-aligned with
+// spaces, plain ASCII (accents are dropped so every position is one byte).
+//
+// Records written here, in this order:
+//   E01 the printer: serial, brand, model, basic software, terminal number, user's CNPJ, the
+//       period's CRZ and dates;
+//   E02 the current user: CNPJ, IE, name, address, CRO and GT when recorded, user number;
+//   E12 each Z reduction of the day; E13 its partial totals;
+//   E14 each fiscal coupon; E15 each of its lines; E16 every other document;
+//   E21 each payment of a coupon or non-fiscal voucher.
+// Field positions (1-based) of the two records the fiscal core reads back:
+//   E01: type 1-3, serial 4-23, extra memory 24, kind 25-31, brand 32-51, model 52-71,
+//        basic software version 72-81, its date and time 82-95, terminal 96-98, CNPJ 99-112,
+//        command 113-115, first CRZ 116-121, last CRZ 122-127, first date 128-135,
+//        last date 136-143, library version 144-151, layout act 152-166;
+//   E02: type 1-3, serial 4-23, extra memory 24, model 25-44, CNPJ 45-58, IE 59-72,
+//        name 73-112, address 113-232, date 233-240, time 241-246, CRO 247-252,
+//        GT 253-270 (cents), user number 271-272.
+#include <string>
+#include <vector>
+
+#include "platform/ecf/MemoriaFiscal.h"
+
+namespace ecf {
+
+// The date code of the file name: "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v - 1].
+char CodigoDataCAT52(int v);
+// Model code + last five characters of the serial + "." + day, month and year-2000 codes
+// ("yyyymmdd" date).
+std::string NomeArquivoCAT52(const std::string& codModelo, const std::string& numSerie,
+                             const std::string& data);
+// The file's text for the given reductions of one day and that day's documents.
+std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF*>& reducoes,
+                      const std::vector<DocumentoMF>& documentos);
+
+// Field helpers (exposed for the tests of the layout).
+std::string CampoX(const std::string& texto, size_t n);   // text, left, spaces, ASCII
+std::string CampoN(long long valor, size_t n);            // number, right, zeros
+std::string SoDigitos(const std::string& s);
+
+}  // namespace ecf
