@@ -3,9 +3,11 @@
 //
 // A scale here is a checkout scale on a serial line that weighs on request: the
 // host sends the protocol's request and the scale answers with one frame. One
-// protocol file per family sits behind IBalanca (ProtocoloToledo, ProtocoloUrano,
-// ProtocoloMagellan, ProtocoloGenerico); CriaBalanca picks it by the model name
-// of "BALANCA"/"MODELO".
+// protocol file per family sits behind IBalanca (ProtocoloToledo: STX/ETX frames;
+// ProtocoloTexto: a text line; ProtocoloMagellan: the scanner-scale commands);
+// CriaBalanca picks it by the model name of "BALANCA"/"MODELO". TBalanca
+// (ComponenteBalanca.h) wraps it with the weight-read event, Pesagem.h holds the
+// weighing loop.
 //
 // Units: weights in kilograms. Times in milliseconds.
 // Legal order: Ativar -> LePeso ... -> Desativar. Ativar may be called again after

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/scale/ProtocoloBalanca.h"
@@ -137,4 +138,28 @@ TEST(CampoPeso, LeDigitosComOuSemSeparador) {
     EXPECT_FALSE(CampoPeso("9999999999999", 3));
 }
 
+}  // namespace
+
+namespace {
+// Random bytes, drawn from the bytes the frames are made of plus noise, fed to
+// every parser: none may crash, and a weight is only ever >= 0 when Ok.
+TEST(FrameAleatorio, BytesAleatoriosNuncaDerrubamOsLeitores) {
+    const std::string alfabeto = std::string("\x02\x03\x05\r\n\xFF\x7F", 7) + "0123456789.,-+ INSPESOkgS14:";
+    std::mt19937 gerador(1311);  // fixed, so a failure repeats
+    std::uniform_int_distribution<size_t> tamanho(0, 80), letra(0, alfabeto.size() - 1);
+    for (const auto& modelo : ModelosBalanca()) {
+        const auto protocolo = CriaProtocolo(modelo);
+        for (int i = 0; i < 3000; ++i) {
+            std::string bytes(tamanho(gerador), '\0');
+            for (auto& c : bytes) c = alfabeto[letra(gerador)];
+            const auto l = protocolo->Analisa(bytes);
+            if (!l) continue;
+            if (l->status == EStatusPeso::Ok) {
+                EXPECT_GE(l->peso, 0.0) << modelo;
+            } else {
+                EXPECT_LE(l->peso, 0.0) << modelo;
+            }
+        }
+    }
+}
 }  // namespace
