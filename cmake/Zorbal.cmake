@@ -3,7 +3,8 @@
 set(ZORBAL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # zorbal_module(<target> [QT] DEPS <libs...>)
-# A static library of every .cpp below the calling folder (recursively).
+# A static library of every .cpp below the calling folder (recursively), except
+# what lies in a subfolder that is a module of its own (has a CMakeLists.txt).
 function(zorbal_module target)
   cmake_parse_arguments(ZM "QT" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
@@ -13,6 +14,11 @@ function(zorbal_module target)
     file(GLOB_RECURSE _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     list(APPEND _src ${_hdr})
   endif()
+  file(GLOB_RECURSE _sub CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(_l ${_sub})
+    get_filename_component(_d "${_l}" DIRECTORY)
+    list(FILTER _src EXCLUDE REGEX "^${_d}/")
+  endforeach()
   foreach(_ex ${ZM_EXCLUDE})
     list(FILTER _src EXCLUDE REGEX "${_ex}")
   endforeach()
