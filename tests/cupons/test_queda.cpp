@@ -70,3 +70,39 @@ INSTANTIATE_TEST_SUITE_P(Passos, QuedaNaAbertura,
                                            TModelEntityCupons::CabecalhoGravado));
 
 }  // namespace
+
+namespace {
+
+// An error part way through the opening undoes only the opening: the connection
+// is not left inside a transaction (it would lock the database for every other
+// connection), and a transaction the caller opened keeps its own work.
+TEST(ErroNaAbertura, UndoesOnlyTheOpening) {
+    InstalacaoTeste inst;
+    auto ds = TControllerFactoryDataSet::DataSet(TControllerConexoesFactoryConexao::ConexaoDat());
+    ds->Sentenca("update cdsis000 set SisTrn=120").EndExecute();
+    auto m = std::make_shared<TModelEntityCupons>(ds);
+    m->AoPasso = [](TModelEntityCupons::Passo p) {
+        if (p == TModelEntityCupons::PonteiroGravado) throw std::runtime_error("falha simulada");
+    };
+    m->Parametros().PDV(3).DHA(kDHA).Operador("007").Tipo("V").Cancel("-").Caixa(1).EndParametros();
+    auto conta = [&](const std::string& s) {
+        return ds->Sentenca(s).Open().EndDataSet()->Field(0).AsString();
+    };
+
+    EXPECT_THROW(m->AbrirCupom(), std::runtime_error);
+    EXPECT_FALSE(ds->Conexao()->EmTransacao());
+    EXPECT_EQ(conta("select SisTrn from cdsis000"), "120");
+
+    ds->BeginTransaction();
+    ds->Sentenca("insert into cdcup000 (CupCai,CupTrn) values (7,70)").EndExecute();
+    EXPECT_THROW(m->AbrirCupom(), std::runtime_error);
+    EXPECT_TRUE(ds->Conexao()->EmTransacao());
+    ds->Commit();
+    EXPECT_EQ(conta("select group_concat(CupCai || ':' || CupTrn) from cdcup000"), "7:70");
+    EXPECT_EQ(conta("select SisTrn || ' ' || (select count(*) from cdcup00c) from cdsis000"), "120 0");
+
+    m->AoPasso = nullptr;
+    EXPECT_EQ(m->AbrirCupom(), 121);
+}
+
+}  // namespace
