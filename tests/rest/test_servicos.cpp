@@ -9,6 +9,7 @@
 #include "backoffice/tavri.controller.conexao.servicos.factory.h"
 #include "backoffice/tavri.model.conexao.servicos.componentes.h"
 #include "backoffice/uDMServicos.h"
+#include "common/ports/IOperador.h"
 
 namespace {
 
@@ -205,6 +206,27 @@ TEST_F(RetaguardaTls, CertificadoVerificadoSalvoConfiguracao) {
     EXPECT_FALSE(PegaToken(1, 2, "SAT").empty());
     Config({{"PRIMARIO", "127.0.0.1"}, {"PROTOCOLO", "https"}, {"VERIFICA CERTIFICADO", "N"}});
     EXPECT_FALSE(PegaToken(1, 2, "SAT").empty());
+}
+
+}  // namespace
+
+namespace {
+
+class OperadorContador : public IOperador {
+public:
+    int mensagens = 0;
+    void ProcessMessages() override { ++mensagens; }
+    bool KeyIsDown(int) override { return false; }
+};
+
+TEST_F(Retaguarda, TelaContinuaPintandoDuranteAEspera) {
+    Inicia({"--fault", "lento=600@Servidor", "--clock", "20260102030405"});
+    auto op = std::make_shared<OperadorContador>();
+    DefineOperador(op);
+    std::string dh;
+    EXPECT_EQ(InitTerm(1, 2, dh), 0);
+    DefineOperador(nullptr);
+    EXPECT_GT(op->mensagens, 0);
 }
 
 }  // namespace

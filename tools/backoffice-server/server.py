@@ -456,22 +456,24 @@ def main():
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     Handler.estado = Estado(args)
-    contexto = None
-    if args.tls_cert:
-        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        contexto.load_cert_chain(args.tls_cert, args.tls_key)
-    if args.prepare:
-        for nome in CARGAS.values():
-            if os.path.exists(Handler.estado.arquivo_dados(nome)):
-                Handler.estado.corpo_carga(nome, None, True)
-    srv = Servidor((args.host, args.port), Handler, contexto)
-    print("PORTA %d" % srv.server_address[1], flush=True)
+    srv = None
     try:
+        contexto = None
+        if args.tls_cert:
+            contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            contexto.load_cert_chain(args.tls_cert, args.tls_key)
+        if args.prepare:
+            for nome in CARGAS.values():
+                if os.path.exists(Handler.estado.arquivo_dados(nome)):
+                    Handler.estado.corpo_carga(nome, None, True)
+        srv = Servidor((args.host, args.port), Handler, contexto)
+        print("PORTA %d" % srv.server_address[1], flush=True)
         srv.serve_forever(poll_interval=0.2)
     except KeyboardInterrupt:
         pass
     finally:
-        srv.server_close()
+        if srv is not None:
+            srv.server_close()
         if not args.cache:
             shutil.rmtree(Handler.estado.cache, ignore_errors=True)
 
