@@ -108,7 +108,7 @@ private:
         auto* self = static_cast<CorpoHttp*>(ud);
         self->bytes_ += n;
         if (self->status_ == 0) curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &self->status_);
-        if (self->status_ >= 400) {
+        if (self->status_ >= 300) {
             size_t cabe = std::min(n, kMaxCorpoErro - std::min(kMaxCorpoErro, self->corpoErro_.size()));
             self->corpoErro_.append(p, cabe);
         } else {
@@ -542,7 +542,7 @@ bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWPar
     {
         CorpoHttp resposta(e.h);
         resposta.EsperaStatus();
-        if (resposta.Status() > 0 && resposta.Status() < 400) {
+        if (resposta.Status() >= 200 && resposta.Status() < 300) {
             json::sax_parse(IterCorpo(&resposta), IterCorpo(), &leitor);
         }
         // Let a transfer that the reader left early finish only when it already has.
@@ -554,7 +554,7 @@ bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWPar
         excecao = leitor.excecaoSink;
         if (resposta.Fim() && resposta.Resultado() != CURLE_OK) {
             erro = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(resposta.Resultado()));
-        } else if (status >= 400 || status == 0) {
+        } else if (status < 200 || status >= 300) {
             erro = resposta.StatusLinha().empty() ? std::string("Sem resposta do servidor") : resposta.StatusLinha();
         } else if (!excecao && !leitor.parou && !leitor.erro.empty()) {
             erro = leitor.erro;

@@ -141,6 +141,22 @@ TEST_F(Cargas, OkEntreAspasNoResult) {
     EXPECT_TRUE(s->Unidades(nullptr)) << Erro(s);
 }
 
+TEST_F(Cargas, ResultDaCargaDecideMesmoComTextoBrutoDiferente) {
+    auto s = Servico({"--fault", "bruto=PROCESSADO@UnidadesCargaInicialPDV"});
+    EXPECT_TRUE(s->Unidades(nullptr)) << Erro(s);
+    std::string native;
+    s->Servico().Native(native);
+    EXPECT_EQ(native, "OK");
+}
+
+TEST_F(Cargas, DadosAntesDoResultSaoRecusados) {
+    auto s = Servico({"--fault", "ordem-invertida@MotivosCargaInicialPDV"});
+    Contador c;
+    EXPECT_FALSE(s->Motivos(&c));
+    EXPECT_EQ(c.total, -2) << "no row reaches the receiver";
+    EXPECT_EQ(Erro(s), "Resposta inválida do servidor: o resultado deve vir antes dos dados - ");
+}
+
 TEST_F(Cargas, TokenDesconhecidoERecusado) {
     auto s = Servico();
     s->Token("nao-sou-um-token");

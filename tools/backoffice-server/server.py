@@ -60,6 +60,8 @@ FALHAS = {
     "truncado": "announce the whole body, send half of it and close",
     "sem-campo": "leave field VALUE out of every dataset",
     "token-vazio": "log in with an empty token",
+    "ordem-invertida": "send the dataset of a load before its \"Result\" (a malformed answer)",
+    "bruto": "answer VALUE as the call's own result text, leaving \"Result\" of the loads at OK",
 }
 
 UTF8_NAO_ASCII = re.compile(r"[^\x00-\x7f]")
@@ -332,6 +334,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         saida, resultado = getattr(self, "ev_" + evento)(params, resultado)
         if e.falha("aspas", evento) is not None:
             resultado = '"%s"' % resultado
+        bruto = e.falha("bruto", evento)
+        if bruto is not None:
+            resultado = bruto
         corpo = {"result": resultado, "params": saida}
         self._envia(200, escapa_ascii(json.dumps(corpo, ensure_ascii=False, separators=(",", ":"))))
 
@@ -401,6 +406,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         e = self.estado
         if not self._token_valido(params):
             resultado = "Token inválido"
+        if e.falha("ordem-invertida", evento) is not None:
+            campos, linhas = e.tabela(CARGAS[evento])
+            corpo = {"result": "OK", "params": [{"name": "lista", "kind": "dataset", "encoded": True,
+                                                 "value": {"fields": campos, "count": len(linhas), "rows": linhas}},
+                                                {"name": "Result", "kind": "string", "encoded": True, "value": "OK"}]}
+            return self._envia(200, escapa_ascii(json.dumps(corpo, ensure_ascii=False)))
+        bruto = e.falha("bruto", evento)
+        if bruto is not None and resultado == "OK":
+            campos, linhas = e.tabela(CARGAS[evento])
+            corpo = {"result": bruto, "params": [{"name": "Result", "kind": "string", "encoded": True, "value": "OK"},
+                                                 {"name": "lista", "kind": "dataset", "encoded": True,
+                                                  "value": {"fields": campos, "count": len(linhas), "rows": linhas}}]}
+            return self._envia(200, escapa_ascii(json.dumps(corpo, ensure_ascii=False)))
         if resultado != "OK" or e.falha("aspas", evento) is not None:
             r = '"%s"' % resultado if e.falha("aspas", evento) is not None else resultado
             corpo = {"result": r, "params": [{"name": "Result", "kind": "string", "encoded": True, "value": r},
