@@ -3,7 +3,8 @@
 // Reports wall time, rows, bytes on the wire and the peak resident memory of
 // this process. Targets: 1,000,000 items in under 30 s and under 1 GiB.
 //
-//   bench_download [--items N] [--sem-compressao]
+//   bench_download [--items N]
+// The answer travels gzip-compressed, as the terminal always asks for it.
 #include <sys/resource.h>
 
 #include <chrono>
