@@ -149,7 +149,11 @@ TEST_P(MigracaoDesde, EndsWithTheSameSchemaAndKeepsRows) {
 INSTANTIATE_TEST_SUITE_P(Versoes, MigracaoDesde,
                          ::testing::Values(Partida{"", ""}, Partida{"01050406", ""},
                                            Partida{"01050512", "01050519"}, Partida{"01050524", "01050521"},
-                                           Partida{"01050533", "01050523"}, Partida{"01050534", "01050523"}));
+                                           Partida{"01050533", "01050523"}, Partida{"01050534", "01050523"}),
+                         [](const ::testing::TestParamInfo<Partida>& i) {
+                             return std::string("dat_") + (*i.param.dat ? i.param.dat : "vazio") + "_ite_" +
+                                    (*i.param.ite ? i.param.ite : "vazio");
+                         });
 
 TEST(Migracoes, CurrentDatabasesShowOnlyOpeningAndClosingTexts) {
     InstalacaoTeste inst(true);
