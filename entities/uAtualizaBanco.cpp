@@ -40,55 +40,44 @@ bool TAtualizaBanco::ParouComErro() {
     return false;
 }
 
-bool TAtualizaBanco::AtualizaDat() {
+bool TAtualizaBanco::roda(const Textos& t, const std::vector<TPassoMigracao>& passos, const std::string& lida,
+                          int (iControllerEntityAtualizaDB::*atualiza)()) {
     bool ok = true;
     std::vector<std::string> sentenca;
-    try {
-        Fala("Aguarde, Atualizando Banco de Dados de Sistema...");
-        for (const auto& passo : MigracoesDat()) {
-            if (!(FVersaoDat < passo.versao)) continue;
-            Fala("Aguarde, Atualizando Banco de Dados de Sistema para " + passo.versao);
-            sentenca = passo.linhas;
-            Atualize->Script(&sentenca).Versao(passo.versao).PulaColunasExistentes(passo.pulaColunasExistentes);
-            if (Atualize->AtualizarDat() < 0) {
-                Fala("Erro Atualizando Banco de Dados de Sistema para " + passo.versao);
-                ok = false;
-                break;
-            }
+    // The statement list is released and the closing text shown however the run ends.
+    struct Fim {
+        TAtualizaBanco* a;
+        ~Fim() {
+            a->Atualize->Script(nullptr);
+            Fala(kCarregando);
         }
-    } catch (...) {
-        Atualize->Script(nullptr);
-        Fala(kCarregando);
-        throw;
+    } fim{this};
+    Fala(t.abertura);
+    for (const auto& passo : passos) {
+        if (!(lida < passo.versao)) continue;
+        Fala(t.passo + passo.versao);
+        sentenca = passo.linhas;
+        Atualize->Script(&sentenca).Versao(passo.versao).PulaColunasExistentes(passo.pulaColunasExistentes);
+        if (((*Atualize).*atualiza)() < 0) {
+            Fala(t.erro + passo.versao + (passo.versao == t.versaoComEsc ? " <ESC>" : ""));
+            ok = false;
+            break;
+        }
     }
-    Atualize->Script(nullptr);
-    Fala(kCarregando);
     return ok;
 }
 
+bool TAtualizaBanco::AtualizaDat() {
+    static const Textos t{"Aguarde, Atualizando Banco de Dados de Sistema...",
+                          "Aguarde, Atualizando Banco de Dados de Sistema para ",
+                          "Erro Atualizando Banco de Dados de Sistema para ", ""};
+    return roda(t, MigracoesDat(), FVersaoDat, &iControllerEntityAtualizaDB::AtualizarDat);
+}
+
 bool TAtualizaBanco::AtualizaIte() {
-    bool ok = true;
-    std::vector<std::string> sentenca;
-    try {
-        Fala("Aguarde, Atualizando Banco de Dados de Ítens...");
-        for (const auto& passo : MigracoesIte()) {
-            if (!(FVersaoIte < passo.versao)) continue;
-            Fala("Aguarde, Atualizando Banco de Dados de Itens para " + passo.versao);
-            sentenca = passo.linhas;
-            Atualize->Script(&sentenca).Versao(passo.versao).PulaColunasExistentes(passo.pulaColunasExistentes);
-            if (Atualize->AtualizarIte() < 0) {
-                Fala("Erro Atualizando Banco de Dados de Itens para " + passo.versao +
-                     (passo.versao == "01050523" ? " <ESC>" : ""));
-                ok = false;
-                break;
-            }
-        }
-    } catch (...) {
-        Atualize->Script(nullptr);
-        Fala(kCarregando);
-        throw;
-    }
-    Atualize->Script(nullptr);
-    Fala(kCarregando);
-    return ok;
+    // Only the item table's last step ends its failure text with the key to press.
+    static const Textos t{"Aguarde, Atualizando Banco de Dados de Ítens...",
+                          "Aguarde, Atualizando Banco de Dados de Itens para ",
+                          "Erro Atualizando Banco de Dados de Itens para ", "01050523"};
+    return roda(t, MigracoesIte(), FVersaoIte, &iControllerEntityAtualizaDB::AtualizarIte);
 }

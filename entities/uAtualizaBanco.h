@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entities/tavri.controller.entity.AtualizaDB.h"
+#include "store/uMigracoes.h"
 
 class TAtualizaBanco {
 public:
@@ -24,6 +25,12 @@ public:
     const std::string& VersaoIte() const { return FVersaoIte; }
 
 private:
+    struct Textos {
+        std::string abertura, passo, erro, versaoComEsc;
+    };
+    bool roda(const Textos& t, const std::vector<TPassoMigracao>& passos, const std::string& lida,
+              int (iControllerEntityAtualizaDB::*atualiza)());
+
     iControllerEntityAtualizaDBPtr Atualize;
     std::string FVersaoDat, FVersaoIte;
 };
