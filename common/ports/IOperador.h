@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "common/DateTime.h"
+#include "common/uStructs.h"
+
+#include "common/Currency.h"
+
 // Virtual-key codes, numbered as the workstation keyboard reports them.
 namespace Tecla {
 constexpr int Enter = 0x0D;
@@ -66,6 +71,77 @@ public:
                               const std::string& linha2) { return false; }
     // The two-line message that closes by itself after `ms` and does not wait (TfMessNPara).
     virtual void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) {}
+
+    // The value prompts of the product lookup. Each opens with 0 selected and
+    // answers what the operator confirmed; the defaults answer as Escape would.
+    // The quantity prompt (TfQuant, "QUANT.:") with `decimais` places: Escape
+    // answers 0; Enter on 0 or less answers 1.
+    virtual double TfQuant(int decimais) { return 0; }
+    // The line-total prompt (TFTotal, "Capturando Total do ítem", "TOTAL :", two
+    // places): Escape, or 0 or less, answers 0.
+    virtual Currency TFTotal() { return Currency(); }
+    // The price prompt (TFPegVnd, two places) with the caller's caption and label
+    // ("Captura Preço de Venda" / "VENDA :" for an item without a price; the cash
+    // screens relabel it). Escape, or 0 or less, answers 0.
+    virtual Currency TFPegVnd(const std::string& titulo, const std::string& rotulo) { return Currency(); }
+
+    // ---- the checkout's dialogs (frontend/dialogs) ------------------------
+    // Each answers what its dialog leaves in its fields; the defaults answer
+    // "abandoned" so a partial implementation never approves anything.
+
+    // The two-line message box that also closes by itself after `segundos`.
+    virtual void TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) {}
+    // Operator login by password (TFUsu): empty code and name, level 0 when nobody.
+    virtual TIdOper PedeUsuario() { return {}; }
+    // Cash withdrawal or supply (TFPegSng): the amount (0 = abandoned), the
+    // reason and the person responsible. Empty labMot/motivo keep the withdrawal texts.
+    struct TRespSangria {
+        Currency valor;
+        std::string motivo;
+        TIdOper aut;
+    };
+    virtual TRespSangria PedeSangria(const std::string& labMot, const std::string& motivo) { return {}; }
+    // Withdrawal confirmation (TFMessageSan); an empty title keeps the default. True for "S".
+    virtual bool TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
+                              const std::string& dinheiro) { return false; }
+    // Transaction picker (TfPsqRmp): operation "CNC" or "RMP"; 0 when none chosen.
+    virtual int PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) {
+        return 0;
+    }
+    // Cancellation confirmation (TfConfCncCup): "S" with the reason code (0 for
+    // the fixed reason), or "N".
+    struct TRespCancelamento {
+        std::string Resultado = "N";
+        int motivo = 0;
+    };
+    virtual TRespCancelamento ConfirmaCancelamento(const std::string& pedirMotivo) { return {}; }
+    // Date dialogs: TFPegDat, TFPegDadExpXML, TFPegDadLMF. OK false when refused.
+    struct TRespDatas {
+        bool OK = false;
+        TDateTime dti = 0;  // the date of TFPegDat
+        TDateTime dtf = 0;
+        bool simplificado = false;  // TFPegDadLMF: rdbSimpl (else rdbCompl)
+        bool arquivo = true;        // TFPegDadLMF: rdbArq (else rdbImp)
+    };
+    virtual TRespDatas PedeDataArquivoFiscal() { return {}; }
+    virtual TRespDatas PedePeriodoExpXML() { return {}; }
+    virtual TRespDatas PedeLeituraMemoriaFiscal() { return {}; }
+    // Identity document for alcoholic drinks (TFMessPegDocAlcool); empty when abandoned.
+    virtual std::string PedeDocAlcool() { return {}; }
+    // Item search (TFItePsq) with an optional first letter; the item code, empty when none.
+    virtual std::string PesquisaItem(const std::string& letra) { return {}; }
+    // Line of a transaction to cancel (TEscDev): seqItem 0 when none.
+    struct TRespItemDev {
+        int seqItem = 0;
+        Currency totItem;
+    };
+    virtual TRespItemDev EscolheItemDev(int pdv, const std::string& dha, int trn) { return {}; }
+    // Sales person (TFTrcVen): empty code and name when none.
+    virtual TIdOper EscolheVendedor() { return {}; }
+    // Consumer identification (TFCons): all empty when abandoned.
+    virtual TIdCons IdentificaConsumidor() { return {}; }
+    // Discount on a sale total (TFDesc): the discount amount, 0 when abandoned.
+    virtual Currency PedeDesconto(Currency total) { return {}; }
 };
 
 using IOperadorPtr = std::shared_ptr<IOperador>;
