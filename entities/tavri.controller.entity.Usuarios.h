@@ -18,6 +18,8 @@ class iControllerEntityUsuarios {
 public:
     virtual ~iControllerEntityUsuarios() = default;
     virtual TResultSetPtr Listar() = 0;
+    // See iModelEntityUsuarios::ValidarSenha.
+    virtual bool ValidarSenha(const std::string& digitada) = 0;
     virtual iControllerEntityUsuarios& GetUsuario(std::string& v) = 0;
     virtual iControllerEntityUsuarios& GetSenha(std::string& v) = 0;
     virtual iControllerEntityUsuarios& GetNivel(int& v) = 0;
@@ -46,6 +48,7 @@ public:
     iControllerEntityUsuarios& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
+    bool ValidarSenha(const std::string& digitada) override { return FEntity->ValidarSenha(digitada); }
     iControllerEntityUsuarios& GetUsuario(std::string& v) override { FEntity->GetUsuario(v); return *this; }
     iControllerEntityUsuarios& GetSenha(std::string& v) override { FEntity->GetSenha(v); return *this; }
     iControllerEntityUsuarios& GetNivel(int& v) override { FEntity->GetNivel(v); return *this; }

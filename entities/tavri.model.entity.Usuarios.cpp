@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Funcoes.h"
 #include "entities/TEntityBase.h"
 #include "entities/tavri.model.entity.factory.h"
 
@@ -12,6 +13,17 @@ TResultSetPtr TModelEntityUsuarios::Listar() {
     f.texto("UsuNom=?", FUsuCodNome).texto("UsuCod=?", FUsuCod).texto("UsuSen=?", FUsuSen);
     FDataSet->Sentenca("select * from cdusu000" + f.where() + " order by UsuNom").Parametros(f.valores()).Open();
     return FDataSet->EndDataSet();
+}
+
+bool TModelEntityUsuarios::ValidarSenha(const std::string& digitada) {
+    FDataSet->Sentenca("select * from cdusu000 where UsuSen=?").Parametros({SenhaCifrada(digitada)}).Open();
+    auto rs = FDataSet->EndDataSet();
+    if (rs->Eof()) return false;
+    FUsuCod = rs->FieldByName("UsuCod").AsString();
+    FUsuCodNome = rs->FieldByName("UsuNom").AsString();
+    FNivel = int(rs->FieldByName("UsuNiv").AsInteger());
+    FUsuSen = rs->FieldByName("UsuSen").AsString();
+    return true;
 }
 
 bool TModelEntityUsuarios::Salvar() {

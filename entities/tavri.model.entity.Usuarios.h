@@ -22,6 +22,10 @@ class iModelEntityUsuarios {
 public:
     virtual ~iModelEntityUsuarios() = default;
     virtual TResultSetPtr Listar() = 0;
+    // Identification by the typed password: cut or padded to six characters and
+    // enciphered as the back office does. The first matching row fills the
+    // record; false (record unchanged) when none matches.
+    virtual bool ValidarSenha(const std::string& digitada) = 0;
     virtual bool Salvar() = 0;
     virtual std::string ToJSON() = 0;
     virtual iModelEntityUsuariosParametros& Parametros() = 0;
@@ -44,6 +48,7 @@ public:
     iModelEntityUsuarios& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
+    bool ValidarSenha(const std::string& digitada) override;
     bool Salvar() override;
     std::string ToJSON() override;
     iModelEntityUsuariosParametros& Parametros() override { return *this; }

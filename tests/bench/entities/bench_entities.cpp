@@ -221,24 +221,34 @@ void BM_BuscarBare(benchmark::State& s) {
 }
 
 // (c) -----------------------------------------------------------------------------
-void BM_ListarAR_Entidade(benchmark::State& s) {
+// "AR" matches about 8% of the generated catalogue; "ARROZ TIO JOAO 1" a few rows.
+void BM_ListarEntidade(benchmark::State& s, const char* prefixo) {
     garanteCatalogo();
     auto p = TControllerEntityFactory::New()->Produtos();
     int64_t linhas = 0;
-    for (auto _ : s) linhas = p->Parametros().Dsc("AR").PorParte("").EndParametros().Listar()->RecordCount();
+    for (auto _ : s) linhas = p->Parametros().Dsc(prefixo).PorParte("").EndParametros().Listar()->RecordCount();
     s.counters["linhas"] = double(linhas);
 }
 
-void listarBare(benchmark::State& s, const char* sql, int nParams) {
+const char* const kListaFaixa =
+    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc >= ? and IteDsc < ? "
+    "order by IteDsc";
+const char* const kListaLike =
+    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc like ? order by IteDsc";
+
+void listarBare(benchmark::State& s, const char* prefixo, bool like) {
     garanteCatalogo();
     Db d;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d.db, sql, -1, &st, nullptr);
+    sqlite3_prepare_v2(d.db, like ? kListaLike : kListaFaixa, -1, &st, nullptr);
+    std::string de = prefixo, ate = LimiteDoPrefixo(prefixo), padrao = std::string(prefixo) + "%";
     int64_t linhas = 0;
     for (auto _ : s) {
-        if (nParams == 2) {
-            sqlite3_bind_text(st, 1, "AR", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "AS", -1, SQLITE_STATIC);
+        if (like) {
+            sqlite3_bind_text(st, 1, padrao.c_str(), -1, SQLITE_STATIC);
+        } else {
+            sqlite3_bind_text(st, 1, de.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, ate.c_str(), -1, SQLITE_STATIC);
         }
         linhas = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -251,14 +261,8 @@ void listarBare(benchmark::State& s, const char* sql, int nParams) {
     s.counters["linhas"] = double(linhas);
 }
 
-const char* const kListaFaixa =
-    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc >= ? and IteDsc < ? "
-    "order by IteDsc";
-const char* const kListaLike =
-    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc like 'AR%' order by IteDsc";
-
-void BM_ListarAR_BareFaixa(benchmark::State& s) { listarBare(s, kListaFaixa, 2); }
-void BM_ListarAR_LikeVarredura(benchmark::State& s) { listarBare(s, kListaLike, 0); }
+void BM_ListarBareFaixa(benchmark::State& s, const char* prefixo) { listarBare(s, prefixo, false); }
+void BM_ListarLikeVarredura(benchmark::State& s, const char* prefixo) { listarBare(s, prefixo, true); }
 
 void mostraPlano(const char* titulo, const char* sql) {
     Db d;
@@ -267,6 +271,8 @@ void mostraPlano(const char* titulo, const char* sql) {
     if (sqlite3_bind_parameter_count(st) == 2) {
         sqlite3_bind_text(st, 1, "AR", -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, "AS", -1, SQLITE_STATIC);
+    } else {
+        sqlite3_bind_text(st, 1, "AR%", -1, SQLITE_STATIC);
     }
     std::printf("%s\n", titulo);
     while (sqlite3_step(st) == SQLITE_ROW) std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
@@ -279,16 +285,19 @@ BENCHMARK(BM_SalvarEntidade)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_SalvarBare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BuscarEntidade)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_BuscarBare)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_ListarAR_Entidade)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ListarAR_BareFaixa)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ListarAR_LikeVarredura)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarEntidade, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarBareFaixa, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarLikeVarredura, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarEntidade, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarBareFaixa, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarLikeVarredura, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     estado();
     std::printf("catalogue: %d items in %s\n", estado().itens, Caminhos::TavriIte().c_str());
     mostraPlano("plan, starts-with listing (Listar):", kListaFaixa);
-    mostraPlano("plan, old LIKE listing:", kListaLike);
+    mostraPlano("plan, old LIKE listing ('AR%'):", kListaLike);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
