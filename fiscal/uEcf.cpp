@@ -1,0 +1,163 @@
+// TEcf: construction, destruction, the device selectors and the plain writers.
+#include "fiscal/uEcf.h"
+
+#include "common/ports/IOperador.h"
+#include "entities/tavri.controller.entity.Cupons.h"
+#include "entities/tavri.controller.entity.factory.h"
+#include "platform/escpos/PosPrinter.h"
+#include "platform/rawprint/rPrint.h"
+
+namespace {
+ITelaVenda& telaMuda() {
+    static ITelaVenda t;
+    return t;
+}
+}  // namespace
+
+TEcf::TEcf() {
+    FTemTEF = false;
+    FNFCServer = "LOCAL";
+    FNFCCrtObr = "N";
+    FDHC = EncodeDateTime(2001, 1, 1, 0, 0, 0);
+    FMultCx = false;
+    FMultHb = false;
+    FNFP = TNFP{};
+    FTamMaxLin = 48;
+    FLinFimCup = 12;
+    FMsgCup.clear();
+    FPOSZ = FGavVerf = FGavInvert = FFecPrc = FCrtPap = FImpCom = FAbreComX = F2Via = FCliPsq = FTemVendedor =
+        FMotCnc = FMotDsc = FTrace = FReimp = "N";
+    FTmpEsp = 100;
+    FIndRec = 0;
+    FCodVendedor.clear();
+    FCupSol = false;
+    FRecibo = TRecibo{};
+    FRecibo.ImpPAG = "N";
+    FRecibo.ImpREC = "N";
+    FOnLine = FFOB = 0;
+    FTItens = FEcf = FCup = FDav = FTrn = FUltTrn = 0;
+    FaTrn = TTrn{};
+    FEcfMod = "0";
+    FSer.clear();
+    FOper = TIdOper{};
+    FJaDoc = false;
+    FDual = false;
+    FGavTip = "SEM";
+    FSit.clear();
+    FTCup = FSld = FTPag = FDes = FImpFed = FImpEst = FImpMun = Currency();
+    FTip = " ";
+    FVinc = TCpVinc{};
+    FTemDin = true;
+    FTemChq = FTemCor = FTemCrd = FTemTkt = FTemPrm = FTemBol = FTemCrt = false;
+    FFazConsult = FFalaConsult = false;
+
+    Necf = std::make_unique<zorbal::rawprint::TRawPrint>();
+    FCupPOSPRT.clear();
+    FProduto = std::make_shared<TProdutoSimples>();
+    FDados = std::make_unique<TDadosEcf>();
+    // The open transaction of each cash box. A terminal whose database cannot be read
+    // yet starts with none; IdEcf and the sale flow report the database themselves.
+    try {
+        FEntityCupons = TControllerEntityFactory::New()->Cupons();
+    } catch (const std::exception&) {
+        FEntityCupons = nullptr;
+    }
+    for (int cx = 1; cx <= 4; ++cx) {
+        try {
+            FaTrn[cx] = FEntityCupons ? FEntityCupons->Parametros().Caixa(cx).EndParametros().TransacaoDoCaixa() : 0;
+        } catch (const std::exception&) {
+            FaTrn[cx] = 0;
+        }
+    }
+    SetCaixa(1);
+}
+
+TEcf::~TEcf() {
+    // Freed in the terminal's order; each reference cleared before its object goes.
+    auto libera = [](auto& p) {
+        auto tmp = std::move(p);
+        p = nullptr;
+        tmp.reset();
+    };
+    libera(SAT);
+    libera(Necf);
+    FCupPOSPRT.clear();
+    libera(FProduto);
+    libera(_ecf);
+    try {
+        libera(PosPrinterDANFE);
+    } catch (...) {
+    }
+    libera(NFC);
+    try {
+        libera(PosPrinter);
+    } catch (...) {
+    }
+    libera(FTEF);
+    libera(FEntityCupons);
+}
+
+std::string TEcf::ImpNow() const {
+    if (FImp.Atual == 1) return FImp.Fisc;
+    if (FImp.Atual == 2) return FImp.NFisc;
+    return {};
+}
+
+std::string TEcf::DspFiscal() const {
+    const std::string& f = FImp.Fisc;
+    if (f == "SAT" || f == "NFC") return f;
+    if (!f.empty() && f != "NFISC") return "ECF";
+    return {};
+}
+
+std::string TEcf::DspAtual() const {
+    std::string i = ImpNow();
+    if (!i.empty() && i != "NFC" && i != "SAT" && i != "NFISC") return "ECF";
+    return i;
+}
+
+void TEcf::NoPaper() { Tela().SemPapVisivel(true); }
+
+ITelaVenda& TEcf::Tela() { return FTela ? *FTela : telaMuda(); }
+
+void TEcf::SetTrn(int trn) {
+    FTrn = trn;
+    if (FCaixa >= 1 && FCaixa <= 4) FaTrn[FCaixa] = trn;
+}
+
+void TEcf::SetCaixa(int caixa) {
+    if (caixa < 1 || caixa > 4) return;
+    FCaixa = caixa;
+    FTrn = FaTrn[caixa];
+}
+
+void TEcf::SetLendoBal(int v) {
+    FLendoBal = v;
+    if (FProduto) FProduto->DefineLendoBal(v);
+}
+
+void TEcf::DefineProd(IProdutoPtr p) {
+    if (p) FProduto = std::move(p);
+}
+
+const std::string& TEcf::CabLi(int i) const {
+    static const std::string vazio;
+    switch (i) {
+        case 1: return FCabLi1;
+        case 2: return FCabLi2;
+        case 3: return FCabLi3;
+        case 4: return FCabLi4;
+        case 5: return FCabLi5;
+    }
+    return vazio;
+}
+
+int TEcf::Inicializar_SAT() {
+    if (!SAT) return -1;
+    return SAT->Inicializar();
+}
+
+void TEcf::MostraErroSAT(int codigo) {
+    if (codigo == 0 || !SAT) return;
+    Operador().TfMessQPara("SAT", SAT->UltimoErro());
+}

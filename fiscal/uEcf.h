@@ -1,0 +1,382 @@
+#pragma once
+// TEcf: the one object through which the sale screen drives everything fiscal or
+// printed — the fiscal device (a fiscal printer, a SAT unit or NFC-e issuing), the
+// non-fiscal receipt printer, the drawer, the card-payment route, the sale's
+// running totals and the cash operations.
+//
+// The main screen creates exactly one when it is created, calls IdEcf once when it
+// is first shown, and frees it with itself. The unit is split by concern:
+//   uEcf.cpp         construction, destruction, selectors, simple writers
+//   uEcf_config.cpp  IdEcf: config.ini, devices, the fiscal printer's tables
+//   uEcf_tabelas.cpp the name tables of config.ini (ECF brands, ESC/POS models,
+//                    code pages, SAT test brands)
+//   uEcf_recibo.cpp  the non-fiscal receipt (nf*), the POSPRINTER reports (POS*),
+//                    ImpRecibo
+// The sale flow, SAT, NFC-e, TEF and cash operations add their own files.
+//
+// Return codes follow the terminal's convention: 0 success, negative (or 1) failure,
+// the operator told through the message windows of the operator port.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Currency.h"
+#include "common/DateTime.h"
+#include "common/uStructs.h"
+#include "fiscal/IDispositivos.h"
+#include "fiscal/IProduto.h"
+#include "fiscal/ITelaVenda.h"
+#include "fiscal/uDadosEcf.h"
+#include "platform/escpos/CodePage.h"
+#include "platform/escpos/Dialeto.h"
+
+class TIniFile;
+class iControllerEntityCupons;
+namespace zorbal::escpos { class TPosPrinter; }
+namespace zorbal::rawprint { class TRawPrint; }
+
+// ---- the name tables of config.ini -----------------------------------------------------
+
+// ECF brands ("MARCA" of "ECF") and the fiscal printer model each selects.
+enum class TModeloEcf { Nenhum, Bematech, Daruma, Sweda, SwedaSTX, Mecaf, FiscNET, Epson, NCR };
+TModeloEcf ModeloEcfPorMarca(const std::string& marca);
+// True for the eleven brand names of an ECF.
+bool EhMarcaEcf(const std::string& marca);
+
+// ESC/POS printer names ("MARCA" of "IMPSAT", "IMPNFC", "POSPRINTER"); unknown -> EPSON.
+zorbal::escpos::TModeloPos ModeloPosPorMarca(const std::string& marca);
+// "PAGINA DE CODIGO": "0" none, "437", "850", "852", "860", "UTF8", "1252"; nullopt otherwise.
+std::optional<zorbal::escpos::TPaginaCodigo> PaginaPosPorNome(const std::string& nome);
+
+// The SAT brands used for tests and development kits: fixed values replace the configured ones.
+struct TMarcaSatTeste {
+    std::string marca;
+    std::string ativacao;
+    std::string assinatura;
+    std::string cnpjEmitente;
+    std::string ieEmitente;
+    std::string cnpjSwHouse;
+    std::string pathDll;
+};
+std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca);
+// The software house's CNPJ sent to the SAT.
+std::string CnpjSoftwareHouse();
+// The SAT simulator's library (outside the installation).
+std::string PathDllSimulador();
+
+// The serial number of a terminal whose fiscal device is not a fiscal printer.
+inline constexpr const char* kSerieNaoFiscal = "000000000000000";
+
+class TEcf {
+public:
+    TEcf();
+    virtual ~TEcf();
+    TEcf(const TEcf&) = delete;
+    TEcf& operator=(const TEcf&) = delete;
+
+    // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate
+    // failure, -9 receipt header file missing. Errors of the SAT library pack are
+    // raised again with their message.
+    int IdEcf();
+
+    // Name of the current device: FImp.Fisc when Atual is 1, FImp.NFisc when 2.
+    std::string ImpNow() const;
+    // "SAT", "NFC", "ECF" (any other non-empty name but "NFISC") or empty.
+    std::string DspFiscal() const;
+    // "ECF" when ImpNow names a fiscal printer; otherwise ImpNow itself.
+    std::string DspAtual() const;
+    // The fiscal printer's paper-low event.
+    void NoPaper();
+
+    // ---- non-fiscal receipt (uEcf_recibo.cpp) ------------------------------------------
+    bool nfGeraCabec();
+    int nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender);
+    int nfAbreCupomNF();
+    int nfNumCupom();
+    int nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string& tipoAjuste,
+                    const std::string& formaAjuste, const std::string& unidade, Currency ajuste,
+                    Currency precoUnitario, double quantidade, const std::string& aliquota);
+    int nfCancelaItemVendido(int item, Currency total);
+    int nfSubTotalizacupom(Currency des);
+    int nfEfetuaPagamento(const std::string& forma, Currency valor);
+    int nfFechaCupom(const std::string& frase);
+    int nfFimCup();
+    int nfCancelaCupom();
+    int nfCupomVinculado(const std::string& coo, const std::string& pag, int copias,
+                         const std::vector<std::string>& linhas, Currency valor, const std::string& tipo);
+    int nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias);
+    int nfEnviaComando(const std::string& comando);
+    int nfAbreGaveta();
+    int ImpNFis(const std::string& linha);
+    int ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo);
+    int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte);
+    int POSAbreCupom();
+    int POSFechaCupom(const std::string& frase);
+    int POSFimCup(const std::string& corte);
+
+    // ---- the main screen's controls -------------------------------------------------------
+    void DefineTela(ITelaVendaPtr tela) { FTela = std::move(tela); }
+    ITelaVenda& Tela();
+
+    // ---- properties -----------------------------------------------------------------------
+    int Fil() const { return FFil; }
+    int OnLine() const { return FOnLine; }
+    void SetOnLine(int v) { FOnLine = v; }
+    int FOB() const { return FFOB; }
+    void SetFOB(int v) { FFOB = v; }
+    int ecf() const { return FEcf; }
+    const std::string& ser() const { return FSer; }
+    int Trn() const { return FTrn; }
+    void SetTrn(int trn);
+    int UltTrn() const { return FUltTrn; }
+    void SetUltTrn(int v) { FUltTrn = v; }
+    int Caixa() const { return FCaixa; }
+    void SetCaixa(int caixa);
+    Currency TotCup() const { return FTCup; }
+    void SetTotCup(Currency v) { FTCup = v; }
+    Currency TotPag() const { return FTPag; }
+    void SetTotPag(Currency v) { FTPag = v; }
+    Currency Desconto() const { return FDes; }
+    Currency Saldo() const { return FSld; }
+    void SetSaldo(Currency v) { FSld = v; }
+    int Itens() const { return FTItens; }
+    const std::string& Tip() const { return FTip; }
+    void SetTip(const std::string& v) { FTip = v; }
+    const std::string& DHA() const { return FDHA; }
+    void SetDHA(const std::string& v) { FDHA = v; }
+    int Cupom() const { return FCup; }
+    int Dav() const { return FDav; }
+    void SetDav(int v) { FDav = v; }
+    const std::string& TipoGaveta() const { return FGavTip; }
+    const std::string& GavVerif() const { return FGavVerf; }
+    const std::string& GavInvert() const { return FGavInvert; }
+    int tmpEsp() const { return FTmpEsp; }
+    const std::string& crtpap() const { return FCrtPap; }
+    const std::string& posZ() const { return FPOSZ; }
+    const std::string& Trace() const { return FTrace; }
+    const std::string& Reimp() const { return FReimp; }
+    const std::string& VersaoApl() const { return FVrsApl; }
+    const std::string& ecfModelo() const { return FEcfMod; }
+    const std::string& Fsc() const { return FImp.Fisc; }
+    const std::string& NFsc() const { return FImp.NFisc; }
+    const std::string& FecPrc() const { return FFecPrc; }
+    const std::string& Imp2Via() const { return F2Via; }
+    const std::string& TemVendedor() const { return FTemVendedor; }
+    const std::string& CodVendedor() const { return FCodVendedor; }
+    const std::string& NomVendedor() const { return FNomVendedor; }
+    const std::string& MensCupom() const { return FMsgCup; }
+    int TamPap() const { return FTamPap; }
+    int CarCab() const { return FCarCab; }
+    Currency UltTrc() const { return FTrcAnt; }
+    const std::string& IdCod() const { return FOper.cod; }
+    const std::string& IdOpe() const { return FOper.nom; }
+    int IdNiv() const { return FOper.niv; }
+    void SetIdCod(const std::string& v) { FOper.cod = v; }
+    void SetIdOpe(const std::string& v) { FOper.nom = v; }
+    void SetIdNiv(int v) { FOper.niv = v; }
+    int ConsCod() const { return FCons.cli; }
+    const std::string& ConsCpf() const { return FCons.cpf; }
+    const std::string& ConsNom() const { return FCons.nom; }
+    const std::string& ConsEnd() const { return FCons.ender; }
+    const std::string& ConsDoc() const { return FCons.doc; }
+    Currency ConsLim() const { return FCons.lim; }
+    const TCpVinc& Vinc() const { return FVinc; }
+    IProduto& Prod() { return *FProduto; }
+    void DefineProd(IProdutoPtr p);
+    bool FazConsult() const { return FFazConsult; }
+    bool FalaCons() const { return FFalaConsult; }
+    bool Dual() const { return FDual; }
+    bool HabMCx() const { return FMultHb; }
+    void SetHabMCx(bool v) { FMultHb = v; }
+    bool MultiCx() const { return FMultCx; }
+    const std::string& FazerNFP() const { return FFazNFP; }
+    int LendoBal() const { return FLendoBal; }
+    void SetLendoBal(int v);
+    const std::string& ImpComanda() const { return FImpCom; }
+    const std::string& AbreComX() const { return FAbreComX; }
+    const std::string& PsqCliNum() const { return FPsqCliNum; }
+    bool CPFCliNFP() const { return FCPFCliNFP; }
+    const std::string& SitCFE() const { return FSit; }
+    void SetSitCFE(const std::string& v) { FSit = v; }
+    TDateTime DHC() const { return FDHC; }
+    void SetDHC(TDateTime v) { FDHC = v; }
+    const std::string& NFCServer() const { return FNFCServer; }
+    const std::string& CrtObr() const { return FNFCCrtObr; }
+    const std::string& CliPsq() const { return FCliPsq; }
+    const std::string& MotCnc() const { return FMotCnc; }
+    const std::string& MotDsc() const { return FMotDsc; }
+    const std::string& RecFnt() const { return FRecibo.fonte; }
+    const std::string& RecPAG() const { return FRecibo.ImpPAG; }
+    const std::string& RecREC() const { return FRecibo.ImpREC; }
+    bool TemDin() const { return FTemDin; }
+    bool TemChq() const { return FTemChq; }
+    bool TemCor() const { return FTemCor; }
+    bool TemCrd() const { return FTemCrd; }
+    bool TemTkt() const { return FTemTkt; }
+    bool TemPrm() const { return FTemPrm; }
+    bool TemBol() const { return FTemBol; }
+    bool TemCrt() const { return FTemCrt; }
+    bool TemTef() const { return FTemTEF; }
+    bool RFD() const { return FRFDGera; }
+    void SetRFD(bool v) { FRFDGera = v; }
+    bool JaDoc() const { return FJaDoc; }
+    void SetJaDoc(bool v) { FJaDoc = v; }
+
+    // Read-only views of the configuration, for the later operations and the tests.
+    const TImpressoras& Imp() const { return FImp; }
+    const TRecibo& Recibo() const { return FRecibo; }
+    const TSATCfg& SatCfg() const { return SATCfg; }
+    const TNFCCfg& NfcCfg() const { return NFCCfg; }
+    const TNFP& Nfp() const { return FNFP; }
+    const TTrn& aTrn() const { return FaTrn; }
+    int TamMaxLin() const { return FTamMaxLin; }
+    int LinFimCup() const { return FLinFimCup; }
+    bool FimLinObr() const { return FFimLinObr; }
+    int CarImpAnt() const { return FCarImpAnt; }
+    int CarImpDep() const { return FCarImpDep; }
+    int NFiIni() const { return FNFiIni; }
+    const std::string& SubNFis() const { return FSubNFis; }
+    bool CupSol() const { return FCupSol; }
+    int IndRec() const { return FIndRec; }
+    const std::string& CabLi(int i) const;
+    const std::vector<std::string>& CupPOSPRT() const { return FCupPOSPRT; }
+    const TSrvPDV& SrvPDV() const { return FSrvPDV; }
+    TTefRota TEFTip() const { return FTEFTip; }
+    const std::string& ModDual() const { return modDual; }
+    const TCli& Emi() const { return FEmi; }
+
+    // The devices made by IdEcf (null when not configured).
+    IEcfDriver* EcfDriver() const { return _ecf.get(); }
+    ISat* Sat() const { return SAT.get(); }
+    INfce* Nfce() const { return NFC.get(); }
+    ITef* Tef() const { return FTEF.get(); }
+    zorbal::rawprint::TRawPrint* RawPrint() const { return Necf.get(); }
+    zorbal::escpos::TPosPrinter* PosPrinterNFis() const { return PosPrinter.get(); }
+    zorbal::escpos::TPosPrinter* PosPrinterExtrato() const { return PosPrinterDANFE.get(); }
+    iControllerEntityCupons* EntityCupons() const { return FEntityCupons.get(); }
+    // The data access of the core.
+    TDadosEcf& Dados() { return *FDados; }
+
+    // The SAT's first contact (the SAT unit's own work fills these in).
+    int Inicializar_SAT();
+    void MostraErroSAT(int codigo);
+
+protected:
+    // ---- configuration steps (uEcf_config.cpp) --------------------------------------------
+    int ConfiguraSat(TIniFile& ini);
+    int ConfiguraNfce(TIniFile& ini);
+    int ConfiguraEcf(TIniFile& ini);
+    // Brings the fiscal printer back to the free state (the fiscal document store
+    // work extends it).
+    void LiberaECF();
+    int ChecaFormasPagamento();
+    int ChecaAliquotas();
+    void ConfiguraTef(TIniFile& ini);
+    void LeImpressoraPos(TIniFile& ini, const std::string& secao, TSATImp& imp, int linhasPadrao);
+
+    // ---- receipt helpers (uEcf_recibo.cpp) ------------------------------------------------
+    bool CaminhoPos() const { return FSubNFis == "POSPRINTER"; }
+    std::string LinhaCheia(char c) const;
+    int EnviaRaw(const std::string& bytes);
+    void FalhaImpressao(const std::string& mensagem);
+    zorbal::escpos::TPosPrinter& PosAtivo();
+
+    // ---- fields, in the order the terminal has always declared them -------------------------
+    std::shared_ptr<iControllerEntityCupons> FEntityCupons;
+    std::unique_ptr<TDadosEcf> FDados;  // system record and branch
+    TCli FEmi;
+    INfcePtr NFC;
+    TNFCCfg NFCCfg;
+    TSATCfg SATCfg;
+    std::string FNFCServer;
+    std::string FNFCCrtObr;
+    std::unique_ptr<zorbal::rawprint::TRawPrint> Necf;
+    IEcfDriverPtr _ecf;
+    TNFP FNFP;
+    TDateTime FDHC = 0;
+    ISatPtr SAT;
+    std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinter;
+    std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinterDANFE;
+    TSatParametros SATParametros;  // the SAT driver and its extract (SATDanfeESC / SATDanfeFrt)
+    ITefPtr FTEF;
+    TTefRota FTEFTip = TTefRota::Nenhuma;
+    int FOnLine = 0;
+    int FFOB = 0;
+    int FFil = 0;
+    int FEcf = 0;
+    std::string FEcfMod;
+    std::string FSer;
+    TIdOper FOper;
+    std::string FMsgCup;
+    TImpressoras FImp;
+    bool FFazConsult = false;
+    bool FFalaConsult = false;
+    std::string FFazNFP;
+    std::string FVrsApl;
+    std::string FDHA;
+    std::string FTrf;
+    int FTrn = 0;
+    TTrn FaTrn;
+    int FUltTrn = 0;
+    int FCup = 0;
+    int FDav = 0;
+    std::string FTip;
+    int FTmpEsp = 0;
+    int FTamPap = 0;
+    int FCarCab = 0;
+    std::string FGavTip;
+    std::string FGavVerf;
+    std::string FGavInvert;
+    std::string FCrtPap;
+    std::string FTrace;
+    std::string FReimp;
+    int FTItens = 0;
+    Currency FImpFed, FImpEst, FImpMun;
+    std::string FFecPrc;
+    std::string FMotCnc, FMotDsc;
+    std::string F2Via;
+    int FIndRec = 0;
+    std::string FCliPsq;
+    std::string FImpCom;
+    std::string FAbreComX;
+    std::string FPsqCliNum;
+    bool FCPFCliNFP = false;
+    Currency FTCup;
+    Currency FTPag;
+    Currency FTrcAnt;
+    Currency FDes;
+    Currency FSld;
+    std::string FTemVendedor, FCodVendedor, FNomVendedor;
+    TIdCons FCons;
+    TCpVinc FVinc;
+    bool FTemDin = true, FTemChq = false, FTemCor = false, FTemCrd = false, FTemTkt = false, FTemPrm = false,
+         FTemBol = false, FTemCrt = false;
+    bool FRFDGera = false;
+    std::string FPOSZ;
+    IProdutoPtr FProduto;
+    ITelaVendaPtr FTela;  // FCupVnd, FSemPap, FLabMen: the main screen's, only referenced
+    bool FDual = false;
+    std::string modDual;
+    bool FPedDoc = false, FJaDoc = false;
+    int FCaixa = 1;
+    bool FMultCx = false, FMultHb = false;
+    std::string FSit;
+    bool FTemTEF = false;
+    TRecibo FRecibo;
+    bool FCupSol = false;
+    std::vector<std::string> FCupPOSPRT;
+    std::string FSubNFis;
+    int FTamMaxLin = 48;
+    int FLinFimCup = 12;
+    bool FFimLinObr = false;
+    int FCarImpAnt = 0, FCarImpDep = 0;
+    int FNFiIni = 0;
+    std::string FCabLi1, FCabLi2, FCabLi3, FCabLi4, FCabLi5;
+    int FLendoBal = 0;
+
+    // The server settings IdEcf reads for the data module (TDM.SrvPDV).
+    TSrvPDV FSrvPDV;
+    // A raw-path failure already told to the operator in the receipt being printed.
+    bool FFalhaAvisada = false;
+};

@@ -1,0 +1,402 @@
+// The non-fiscal receipt ("DAV"), line by line.
+//
+// Two paths, chosen once by "MARCA" of "NCF" (FSubNFis):
+//  - raw path (any brand but "POSPRINTER"): every line is its own raw job on the
+//    printer named by "PORTA" of "NCF", already on paper when its call returns;
+//  - POSPRINTER path: lines are collected in FCupPOSPRT and sent together, with the
+//    cut, at the end of the receipt (nfFimCup).
+// Every line is W = FTamMaxLin characters wide; widths count characters, not bytes,
+// so accented descriptions line up. Text stays UTF-8 until it leaves for the printer.
+//
+// A raw line that does not reach the printer is written to log/impressora.log and
+// told to the operator once per receipt: a shop must know its receipt did not print.
+#include <fstream>
+#include <sstream>
+
+#include "common/CodePage.h"
+#include "common/DateTime.h"
+#include "common/FormatFloat.h"
+#include "common/LibFuncs.h"
+#include "common/Paths.h"
+#include "common/ports/IOperador.h"
+#include "fiscal/uEcf.h"
+#include "platform/escpos/PosPrinter.h"
+#include "platform/rawprint/RawSequences.h"
+#include "platform/rawprint/rPrint.h"
+
+namespace seq = zorbal::rawprint::seq;
+using zorbal::escpos::EPortaPos;
+
+namespace {
+
+int tam(const std::string& s) { return int(CodePage::Utf8ParaU32(s).size()); }
+
+std::string espacos(int n) { return n > 0 ? std::string(size_t(n), ' ') : std::string(); }
+
+// The first n characters.
+std::string corta(const std::string& s, int n) {
+    std::u32string u = CodePage::Utf8ParaU32(s);
+    if (int(u.size()) <= n) return s;
+    u.resize(size_t(n < 0 ? 0 : n));
+    return CodePage::U32ParaUtf8(u);
+}
+
+// x followed by spaces and cut to n characters.
+std::string pad(const std::string& s, int n) { return corta(s + espacos(n - tam(s)), n); }
+
+// Spaces in front up to n characters; a longer text is kept whole.
+std::string direita(const std::string& s, int n) { return espacos(n - tam(s)) + s; }
+
+std::string dataHora() { return FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()); }
+
+const std::string kMascaraValor = "###,##0.00";
+
+}  // namespace
+
+// ---- header ------------------------------------------------------------------------------
+
+bool TEcf::nfGeraCabec() {
+    std::ifstream f(Caminhos::CabecDat(), std::ios::binary);
+    if (!f) return false;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string texto = CodePage::ParaUtf8(ss.str());
+
+    std::vector<std::string> linhas;
+    std::string atual;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        char c = texto[i];
+        if (c == '\r' || c == '\n') {
+            linhas.push_back(atual);
+            atual.clear();
+            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+        } else {
+            atual += c;
+        }
+    }
+    if (!atual.empty()) linhas.push_back(atual);
+    if (!linhas.empty()) linhas.pop_back();  // the signature line
+
+    std::string* cab[5] = {&FCabLi1, &FCabLi2, &FCabLi3, &FCabLi4, &FCabLi5};
+    const int W = FTamMaxLin;
+    for (int i = 0; i < 5; ++i) {
+        cab[i]->clear();
+        if (i >= int(linhas.size())) continue;
+        const std::string& l = linhas[size_t(i)];
+        std::string centrada = espacos((W - tam(l)) / 2) + l;
+        *cab[i] = centrada + espacos(W - tam(centrada));
+    }
+    return true;
+}
+
+// ---- one line, control sequences ----------------------------------------------------------
+
+std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLin > 0 ? FTamMaxLin : 0), c); }
+
+void TEcf::FalhaImpressao(const std::string& mensagem) {
+    const std::string impressora = Necf ? Necf->DeviceName() : std::string();
+    {
+        std::ofstream log(Caminhos::Log() + "impressora.log", std::ios::app | std::ios::binary);
+        if (log)
+            log << FormatDateTime("dd-mm hh:nn:ss", Now()) << " impressora " << impressora << ": " << mensagem
+                << "\r\n";
+    }
+    if (FFalhaAvisada) return;
+    FFalhaAvisada = true;
+    Operador().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);
+}
+
+int TEcf::EnviaRaw(const std::string& bytes) {
+    bool ok = Necf->OpenDevice();
+    if (ok) {
+        ok = Necf->WriteString(bytes);
+        ok = Necf->CloseDevice() && ok;
+    }
+    if (ok) return 0;
+    if (!Necf->OnError) FalhaImpressao(Necf->UltimoErro());
+    return -1;
+}
+
+zorbal::escpos::TPosPrinter& TEcf::PosAtivo() {
+    if (!PosPrinter) throw EPortaPos("impressora ESC/POS não configurada");
+    if (!PosPrinter->Ativo()) PosPrinter->Ativar();
+    return *PosPrinter;
+}
+
+int TEcf::ImpNFis(const std::string& linha) {
+    const int W = FTamMaxLin;
+    std::string l = linha + espacos(W - tam(linha));
+    if (!CaminhoPos()) {
+        const bool fimDeLinha = tam(l) < W || FFimLinObr;
+        std::string bytes = CodePage::Utf8ParaCp1252(l);
+        if (FCarImpAnt > 0) bytes.insert(bytes.begin(), char(FCarImpAnt & 0xFF));
+        if (FCarImpDep > 0) bytes.push_back(char(FCarImpDep & 0xFF));
+        if (fimDeLinha) bytes += "\r\n";
+        return EnviaRaw(bytes);
+    }
+    try {
+        PosAtivo();  // activating resets the printer
+    } catch (const std::exception& e) {
+        FalhaImpressao(e.what());
+        return -1;
+    }
+    FCupPOSPRT.push_back(l);
+    return 0;
+}
+
+int TEcf::nfEnviaComando(const std::string& comando) {
+    if (CaminhoPos()) return 0;
+    EnviaRaw(CodePage::Utf8ParaCp1252(comando));
+    return 0;
+}
+
+// ---- sale receipt ---------------------------------------------------------------------------
+
+int TEcf::nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender) {
+    FCupPOSPRT.clear();
+    FFalhaAvisada = false;
+    if (FDav == 0) FDav = FDados->ProxSisDav();
+    if (FSubNFis == "AXIOHM" && !CaminhoPos()) EnviaRaw(std::string(seq::kFontePequenaAxiohm));
+    for (int i = 1; i <= 5; ++i)
+        if (!CabLi(i).empty()) ImpNFis(CabLi(i));
+    ImpNFis(LinhaCheia('-'));
+    if (!StrAllTrim(cpf + nom + ender).empty()) {
+        ImpNFis("IDENTIFICACAO DO CONSUMIDOR :");
+        if (!StrAllTrim(cpf).empty()) ImpNFis("CPF : " + StrAllTrim(cpf));
+        if (!StrAllTrim(nom).empty()) ImpNFis("NOME: " + StrAllTrim(nom));
+        if (!StrAllTrim(ender).empty()) ImpNFis("END : " + StrAllTrim(ender));
+        ImpNFis(LinhaCheia('-'));
+    }
+    ImpNFis("DAV : " + FormatFloat("000000", double(FDav)) + espacos(FTamMaxLin - 31) + dataHora());
+    ImpNFis(corta("   CODIGO         DESCRICAO DO ITEM         ", FTamMaxLin));
+    ImpNFis(corta("  QUANT    UND   VL UNIT      VL TOTAL      ", FTamMaxLin));
+    ImpNFis(LinhaCheia('='));
+    return 0;
+}
+
+int TEcf::nfAbreCupomNF() {
+    FCupPOSPRT.clear();
+    FFalhaAvisada = false;
+    int r = 0;
+    if (FSubNFis == "AXIOHM" && !CaminhoPos()) r |= EnviaRaw(std::string(seq::kFontePequenaAxiohm));
+    for (int i = 1; i <= 5; ++i)
+        if (!CabLi(i).empty()) r |= ImpNFis(CabLi(i));
+    r |= ImpNFis(LinhaCheia('-'));
+    r |= ImpNFis(espacos(12) + espacos(FTamMaxLin - 31) + dataHora());
+    r |= ImpNFis(LinhaCheia('='));
+    return r ? -1 : 0;
+}
+
+int TEcf::nfNumCupom() { return 0; }
+
+int TEcf::nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string&,
+                      const std::string&, const std::string& unidade, Currency, Currency precoUnitario,
+                      double quantidade, const std::string&) {
+    const int W = FTamMaxLin;
+    ImpNFis(pad(codigo, 14) + " " + pad(descricao, W - 15));
+    std::string l2 = direita(FormatFloat("#####0.000", quantidade), 10) + " " + unidade + " X " +
+                     direita(FormatFloat("######0.00", precoUnitario), 10) + " = " +
+                     direita(FormatFloat("######0.00", FProduto->tot()), 10);
+    ImpNFis(l2 + espacos(W - tam(l2)));
+    return 0;
+}
+
+int TEcf::nfCancelaItemVendido(int item, Currency total) {
+    ImpNFis(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
+            FormatFloat("###,###,##0.00", total));
+    return 0;
+}
+
+int TEcf::nfSubTotalizacupom(Currency des) {
+    const int W = FTamMaxLin;
+    ImpNFis(LinhaCheia('-'));
+    std::string t = FormatFloat(kMascaraValor, FTCup);
+    ImpNFis("T O T A L               R$" + espacos(W - tam(t) - 26) + t);
+    if (des.IsZero()) return 0;
+    std::string d = FormatFloat(kMascaraValor, des.Abs());
+    ImpNFis("DESCONTO                R$" + espacos(W - tam(d) - 26) + d);
+    FTCup += des;
+    t = FormatFloat(kMascaraValor, FTCup);
+    ImpNFis(espacos(24) + "R$" + espacos(W - tam(t) - 26) + t);
+    return 0;
+}
+
+int TEcf::nfEfetuaPagamento(const std::string& forma, Currency valor) {
+    if (forma == "TROCO" || forma == "DESCONTO") return 0;
+    const int W = FTamMaxLin;
+    std::string v = FormatFloat(kMascaraValor, valor);
+    ImpNFis(pad(forma, 20) + espacos(W - tam(v) - 20) + v);
+    // Change: what was paid (this payment included, not yet in FTPag) above the total;
+    // a difference under one cent is not change.
+    const Currency g = FTPag + valor;
+    if (FTCup < (g + Currency::FromRaw(80)).Trunc2() && g != FTCup) {
+        std::string c = FormatFloat(kMascaraValor, (FTCup - g).Abs());
+        ImpNFis("TROCO        R$" + espacos(W - tam(c) - 15) + c);
+    }
+    return 0;
+}
+
+int TEcf::nfFechaCupom(const std::string&) {
+    int r = 0;
+    r |= ImpNFis(LinhaCheia('='));
+    r |= ImpNFis("SEM VALOR FISCAL, AO CONSOLIDAR A COMPRA ");
+    r |= ImpNFis("EXIJA O DOCUMENTO FISCAL                 ");
+    r |= ImpNFis(LinhaCheia('='));
+    r |= ImpNFis("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora());
+    return r ? -1 : 0;
+}
+
+int TEcf::nfFimCup() {
+    int r = 0;
+    for (int i = 0; i < FLinFimCup; ++i) r |= ImpNFis(" ");
+    if (!CaminhoPos()) {
+        std::string_view corte = seq::SequenciaCorte(FSubNFis);
+        if (!corte.empty()) r |= EnviaRaw(std::string(corte));
+    } else {
+        try {
+            auto& p = PosAtivo();
+            std::string texto;
+            for (const auto& l : FCupPOSPRT) texto += l + "\n";
+            p.ImprimirLiteral(texto);
+            p.PularLinhas(FLinFimCup);
+            p.CortarPapel(false);
+            p.Desativar();
+            FCupPOSPRT.clear();  // sent: a second end of receipt must not print it again
+        } catch (const std::exception& e) {
+            FalhaImpressao(e.what());
+            r = -1;
+        }
+    }
+    FFalhaAvisada = false;
+    return r ? -1 : 0;
+}
+
+int TEcf::nfCancelaCupom() {
+    ImpNFis("");
+    ImpNFis("*** CUPOM CANCELADO");
+    ImpNFis("");
+    nfFechaCupom("");
+    return 0;
+}
+
+int TEcf::nfCupomVinculado(const std::string&, const std::string&, int, const std::vector<std::string>& linhas,
+                           Currency valor, const std::string&) {
+    ImpNFis(" ");
+    ImpNFis(" ");
+    ImpNFis("Valor deste Cupom :   R$ " + FormatFloat(kMascaraValor, valor));
+    ImpNFis(" ");
+    for (const auto& l : linhas) ImpNFis(l);
+    // On the POSPRINTER path the voucher of a non-fiscal sale goes out with the receipt's end.
+    if (!(ImpNow() == "NFISC" && CaminhoPos())) {
+        nfFechaCupom("");
+        nfFimCup();
+    }
+    return 0;
+}
+
+int TEcf::nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias) {
+    for (int c = 0; c < copias; ++c) {
+        if (nfAbreCupomNF() != 0) return -1;
+        if (ImpNFis(" ") != 0 || ImpNFis(" ") != 0) return -1;
+        for (const auto& l : linhas)
+            if (ImpNFis(l) != 0) return -1;
+        if (nfFechaCupom("") != 0) return -1;
+        if (nfFimCup() != 0) return -1;
+    }
+    return 0;
+}
+
+int TEcf::nfAbreGaveta() {
+    if (CaminhoPos()) {
+        try {
+            auto& p = *PosPrinter;
+            const bool jaAtiva = p.Ativo();
+            PosAtivo().AbrirGaveta(1);
+            // In the middle of a receipt the pulse goes out with it; alone it goes now.
+            if (!jaAtiva) p.Desativar();
+        } catch (const std::exception& e) {
+            FalhaImpressao(e.what());
+        }
+        return 0;
+    }
+    for (std::string_view s : seq::SequenciasGaveta(FSubNFis)) EnviaRaw(std::string(s));
+    return 0;
+}
+
+// ---- receipts of cash operations ------------------------------------------------------------
+
+int TEcf::ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo) {
+    const bool rec = tipo == "R";
+    const std::string& imprime = rec ? FRecibo.ImpREC : FRecibo.ImpPAG;
+    const int indice = rec ? FRecibo.indREC : FRecibo.indPAG;
+    const int copias = rec ? FRecibo.copREC : FRecibo.copPAG;
+    if (imprime == "N") return 0;
+
+    const std::string& fonte = FRecibo.fonte;
+    if (fonte == "ECF") {
+        if (!_ecf) return -1;
+        try {
+            _ecf->RelatorioGerencial(corpo, copias, indice);
+        } catch (const std::exception&) {
+            return -1;
+        }
+        return 0;
+    }
+    if (fonte == "NFISC") return nfRelatorioGerencial(corpo, copias) != 0 ? -1 : 0;
+    if (fonte == "SAT") {
+        if (SATCfg.IMP.tipo == "W") {
+            nfRelatorioGerencial(corpo, copias);
+            return 0;
+        }
+        if (SATCfg.IMP.tipo == "D") return POSRelatorioGerencial(corpo, copias, SATCfg.IMP.Corte) != 0 ? -1 : 0;
+    }
+    return 0;
+}
+
+// ---- reports on the ESC/POS printer ---------------------------------------------------------
+
+int TEcf::POSAbreCupom() {
+    auto& p = PosAtivo();
+    p.Zerar();
+    for (int i = 1; i <= 5; ++i)
+        if (!CabLi(i).empty()) p.ImprimirLiteral(CabLi(i) + "\n");
+    p.ImprimirLiteral(LinhaCheia('-') + "\n");
+    p.ImprimirLiteral(espacos(12) + espacos(FTamMaxLin - 31) + dataHora() + "\n");
+    p.ImprimirLiteral(LinhaCheia('=') + "\n");
+    return 0;
+}
+
+int TEcf::POSFechaCupom(const std::string&) {
+    auto& p = PosAtivo();
+    p.ImprimirLiteral(LinhaCheia('=') + "\n");
+    p.ImprimirLiteral("SEM VALOR FISCAL, AO CONSOLIDAR A COMPRA \n");
+    p.ImprimirLiteral("EXIJA O DOCUMENTO FISCAL                 \n");
+    p.ImprimirLiteral(LinhaCheia('=') + "\n");
+    p.ImprimirLiteral("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora() + "\n");
+    return 0;
+}
+
+int TEcf::POSFimCup(const std::string& corte) {
+    auto& p = PosAtivo();
+    if (FLinFimCup > 0) p.PularLinhas(FLinFimCup);
+    if (corte != "N") p.CortarPapel(SATCfg.IMP.Corte == "T");
+    p.Desativar();
+    return 0;
+}
+
+int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte) {
+    try {
+        for (int c = 0; c < copias; ++c) {
+            POSAbreCupom();
+            std::string texto;
+            for (const auto& l : linhas) texto += l + "\n";
+            PosPrinter->Imprimir(texto);
+            POSFechaCupom("");
+            POSFimCup(corte);
+        }
+    } catch (const std::exception& e) {
+        FalhaImpressao(e.what());
+        return -1;
+    }
+    return 0;
+}
