@@ -62,4 +62,56 @@ private:
         fila.pop_front();
         return v;
     }
+
+public:
+    // Message boxes shown, in order: "line1|line2" (the yes/no box: "title|line1|line2");
+    // self-closing notices apart. Yes/no boxes (TFMessageFec, TFMessageSan) take
+    // their answers from the front of `simNao`; an empty queue answers "N".
+    std::vector<std::string> mensagens;
+    std::vector<std::string> avisos;
+    std::deque<bool> simNao;
+
+    void TfMessQPara(const std::string& l1, const std::string& l2) override { mensagens.push_back(l1 + "|" + l2); }
+    void TfMessQParaTempo(const std::string& l1, const std::string& l2, int) override {
+        mensagens.push_back(l1 + "|" + l2);
+    }
+    bool TFMessageFec(const std::string& t, const std::string& l1, const std::string& l2) override {
+        mensagens.push_back(t + "|" + l1 + "|" + l2);
+        return tira(simNao, false);
+    }
+    void TfMessNPara(const std::string& l1, const std::string& l2, int) override { avisos.push_back(l1 + "|" + l2); }
+    bool TFMessageSan(const std::string& t, const std::string& m, const std::string& r, const std::string& d) override {
+        mensagens.push_back(t + "|" + m + "|" + r + "|" + d);
+        return tira(simNao, false);
+    }
+
+    // Answers of the other dialogs, from the front; an empty queue answers as
+    // the dialog abandoned.
+    std::deque<TIdOper> usuarios;
+    std::deque<TRespSangria> sangrias;
+    std::deque<int> transacoes;
+    std::deque<TRespCancelamento> cancelamentos;
+    std::deque<TRespDatas> datas;
+    std::deque<std::string> docsAlcool;
+    std::deque<std::string> itensPesquisados;
+    std::deque<TRespItemDev> itensDev;
+    std::deque<TIdOper> vendedores;
+    std::deque<TIdCons> consumidores;
+    std::deque<Currency> descontos;
+
+    TIdOper PedeUsuario() override { return tira(usuarios, TIdOper{}); }
+    TRespSangria PedeSangria(const std::string&, const std::string&) override { return tira(sangrias, TRespSangria{}); }
+    int PedeTransacao(const std::string&, const std::string&, const std::string&) override { return tira(transacoes, 0); }
+    TRespCancelamento ConfirmaCancelamento(const std::string&) override {
+        return tira(cancelamentos, TRespCancelamento{});
+    }
+    TRespDatas PedeDataArquivoFiscal() override { return tira(datas, TRespDatas{}); }
+    TRespDatas PedePeriodoExpXML() override { return tira(datas, TRespDatas{}); }
+    TRespDatas PedeLeituraMemoriaFiscal() override { return tira(datas, TRespDatas{}); }
+    std::string PedeDocAlcool() override { return tira(docsAlcool, std::string()); }
+    std::string PesquisaItem(const std::string&) override { return tira(itensPesquisados, std::string()); }
+    TRespItemDev EscolheItemDev(int, const std::string&, int) override { return tira(itensDev, TRespItemDev{}); }
+    TIdOper EscolheVendedor() override { return tira(vendedores, TIdOper{}); }
+    TIdCons IdentificaConsumidor() override { return tira(consumidores, TIdCons{}); }
+    Currency PedeDesconto(Currency) override { return tira(descontos, Currency()); }
 };
