@@ -12,6 +12,7 @@
 // TraduzErroProduto, hands the line on, and calls limpa.
 //
 // Files:
+//   uProdutoEcf.h         the item as the fiscal core sees it (IProduto)
 //   uProduto.cpp          construction, configuration, writers, limpa, texts
 //   uProduto_busca.cpp    busca: lookup by code, labels, pricing, classification
 //   uProduto_balanca.cpp  the scale: set-up, the weighing loop and its event

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fiscal/produto/uProduto.h"
+#include "fiscal/produto/uProdutoEcf.h"
 #include "tests/produto/CatalogoTeste.h"
 
 namespace {
@@ -429,6 +430,28 @@ TEST_F(Produto, BaudInvalidoDeixaSemBalanca) {
     GravaConfig(c);
     TProduto p;
     EXPECT_EQ(nullptr, p.bal());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Produto, VistoPeloNucleoFiscal) {
+    auto p = std::make_shared<TProduto>();
+    TProdutoEcf ecf(p);
+    IProduto& i = ecf;
+    i.DefineEcfModel("NFC");
+    EXPECT_EQ(4, p->dec());
+    EXPECT_EQ("NFC", i.ecf_model());
+    i.DefineCrt("3");
+    EXPECT_EQ("3", p->crt);
+    i.DefineLendoBal(-1);
+    EXPECT_EQ(-1, p->LendoBal());
+    i.DefineLendoBal(0);
+    p->cod = "7891000000011";
+    ASSERT_EQ(0, p->busca());
+    EXPECT_EQ(Reais("10.00"), i.tot());
+    EXPECT_EQ((std::vector<std::string>{"18", "FF", "II"}), i.ListarAliquotas());
 }
 
 }  // namespace
