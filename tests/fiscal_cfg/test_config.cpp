@@ -4,7 +4,9 @@
 #include <set>
 #include <sstream>
 
+#include "platform/ecf/EcfModelos.h"
 #include "platform/escpos/PosPrinter.h"
+#include "store/SQLiteConexao.h"
 #include "platform/rawprint/rPrint.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
 
@@ -294,6 +296,56 @@ TEST_F(EcfTeste, ImpressoraFiscalVirtualSemNumeroUsaOPdv) {
     ASSERT_NE(ecf->Tef(), nullptr);
     EXPECT_TRUE(ecf->Tef()->Parametros().suportaSaque);
     EXPECT_FALSE(ecf->Tef()->Parametros().suportaDesconto);
+}
+
+// The virtual fiscal printer with a terminal number of its own, answering on one port.
+IEcfDriverPtr EcfNaPorta(const std::string& marca, const std::string& porta) {
+    EcfVirtualConfig c;
+    c.CaminhoMemoria = Caminhos::Dat() + "ecf-teste.json";
+    c.PortaDispositivo = porta;
+    c.NumECF = 3;
+    c.NumSerie = "BE091010100011223344";
+    return CriaEcf(marca, c);
+}
+
+TEST_F(EcfTeste, ImpressoraFiscalRecebeFormasAliquotasERelatorios) {
+    DefineFabricaDispositivos({.Ecf = [](const std::string& m) { return EcfNaPorta(m, "COM2"); }});
+    TSQLiteConexao db(Caminhos::TavriDat());
+    db.Executa("update cdsis000 set SisPagDin='DINHEIRO', SisPagChq='CHEQUE', SisPagCor='CONVENIO', SisPagTkt=''");
+    Config("[ECF]\nMARCA=BEMATECH\nPORTA=COM2\n[RECIBOS]\nFONTE=ECF\nSANGRIA=1\n[SISTEMA]\nMULTI=SIM\n");
+    ecf = std::make_unique<TEcf>();
+    auto prod = std::make_shared<TProdutoSimples>();
+    prod->aliquotas = {"18", "II", "FF", "7", "abc"};
+    ecf->DefineProd(prod);
+    ASSERT_EQ(ecf->IdEcf(), 0) << (op->mensagens.empty() ? "" : op->mensagens[0].first);
+    IEcfDriver& d = *ecf->EcfDriver();
+    EXPECT_TRUE(d.AchaFPGDescricao("CHEQUE"));
+    EXPECT_TRUE(d.AchaFPGDescricao("CONVENIO"));
+    EXPECT_FALSE(d.AchaFPGDescricao("CARTAO TEF"));  // no card-payment route configured
+    EXPECT_TRUE(d.AchaCNFDescricao("RECEBIMENTOS"));
+    auto rg = d.AchaRGDescricao("SANGRIA");
+    ASSERT_TRUE(rg);
+    EXPECT_EQ(ecf->Recibo().indPAG, std::stoi(rg->Indice));
+    EXPECT_FALSE(d.AchaRGDescricao("RECEBIMENTO"));  // its copy count is 0
+    EXPECT_TRUE(d.AchaICMSAliquota(18, 'T'));
+    EXPECT_TRUE(d.AchaICMSAliquota(7, 'T'));
+    EXPECT_EQ(ecf->ecf(), 3);
+    EXPECT_EQ(ecf->ser(), "BE091010100011223344");
+    EXPECT_EQ(ecf->OnLine(), 0);
+    EXPECT_FALSE(ecf->MultiCx());  // several cash boxes only without a fiscal printer
+    EXPECT_EQ(Ini().ReadString("ECF", "NUMSERIE", ""), "BE091010100011223344");
+    EXPECT_EQ(Ini().ReadInteger("SISTEMA", "PDV", 0), 3);
+}
+
+TEST_F(EcfTeste, ImpressoraFiscalQueNaoRespondeNaPorta) {
+    DefineFabricaDispositivos({.Ecf = [](const std::string& m) { return EcfNaPorta(m, "COM5"); }});
+    Config("[ECF]\nMARCA=DARUMA\nPORTA=COM2\n");
+    EXPECT_EQ(Cria(), -1);
+    EXPECT_TRUE(op->mensagens.empty());
+    // COM0 looks for it on the ports.
+    Config("[ECF]\nMARCA=DARUMA\nPORTA=COM0\n");
+    EXPECT_EQ(Cria(), 0);
+    EXPECT_EQ(ecf->EcfDriver()->Porta(), "COM5");
 }
 
 TEST_F(EcfTeste, SemCabecalhoResponde9) {
