@@ -17,7 +17,8 @@ namespace produto {
 
 // The decimal reading of `valor` scaled by 10^casas and rounded half away from
 // zero (0.7497 with 4 places is 7497, although 0.7497 x 10^4 is 7496.99...).
-// Throws std::out_of_range beyond 10^12 x 10^casas.
+// Throws std::out_of_range for a value beyond 10^9 (no quantity, rate or
+// percentage of a sale line comes near it) or not finite.
 int64_t Escalado(double valor, int casas);
 
 // round_d: `valor` rounded half away from zero to `casas` places, on its decimal

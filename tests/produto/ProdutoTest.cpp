@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{.nota = "sign", .codigo = "+123456", .resultado = -6},
         Caso{.nota = "item without tax row", .codigo = "704", .resultado = -6},
         Caso{.nota = "unit item, fractional multiplier", .codigo = "7891000000011", .qtd = 1.5, .resultado = -5},
+        Caso{.nota = "unit item, absurd multiplier", .codigo = "7891000000011", .qtd = 1e13, .resultado = -4},
 
         // ---- weight-priced labels ----
         Caso{.nota = "label, truncation, dec 3", .codigo = "2012300012508", .qtdFinal = 1.25, .total = "12.50",

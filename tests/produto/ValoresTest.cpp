@@ -1,6 +1,8 @@
 // The exact money arithmetic of a sale line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fiscal/produto/uProdutoValores.h"
 
 namespace {
@@ -70,6 +72,8 @@ TEST(ArredondaQtd, MeioParaLongeDoZero) {
     EXPECT_DOUBLE_EQ(0.7497, produto::ArredondaQtd(0.7497, 4));
     EXPECT_DOUBLE_EQ(-1.235, produto::ArredondaQtd(-1.2345, 3));
     EXPECT_THROW(produto::ArredondaQtd(1e300, 3), std::out_of_range);
+    EXPECT_THROW(produto::ArredondaQtd(2e9, 3), std::out_of_range);
+    EXPECT_THROW(produto::ArredondaQtd(std::nan(""), 3), std::out_of_range);
 }
 
 TEST(Percentual, ImpostosDaLinha) {
