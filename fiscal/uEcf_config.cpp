@@ -525,6 +525,8 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     NFCCfg.IMP.Corte = ini.ReadLetra("IMPNFC", "CORTE", "NAO");
     NFCCfg.REG = ini.ReadLetra("SAT", "REG", "TOTAL");
     NFCCfg.ENVIO = FNFCServer;
+    NFCCfg.ID = FEmi.CrtDig.ID;    // the CSC lives with the branch, not in config.ini
+    NFCCfg.CSC = FEmi.CrtDig.CSC;
     if (NFCCfg.IMP.tipo == "D") {
         LeImpressoraPos(ini, "IMPNFC", NFCCfg.IMP, 5);
         PosPrinter = std::make_unique<zorbal::escpos::TPosPrinter>();

@@ -94,7 +94,8 @@ bool TEcf::nfGeraCabec() {
 std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLin > 0 ? FTamMaxLin : 0), c); }
 
 void TEcf::FalhaImpressao(const std::string& mensagem) {
-    const std::string impressora = Necf ? Necf->DeviceName() : std::string();
+    const std::string impressora =
+        CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string()) : (Necf ? Necf->DeviceName() : std::string());
     {
         std::ofstream log(Caminhos::Log() + "impressora.log", std::ios::app | std::ios::binary);
         if (log)

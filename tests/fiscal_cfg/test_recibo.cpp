@@ -229,5 +229,18 @@ TEST_F(Recibo, VinculadoDoNaoFiscalSaiComOFimDoRecibo) {
     EXPECT_TRUE(achou);
 }
 
+TEST_F(EcfTeste, ImpressoraEscPosForaDoArAvisaNoFimDoRecibo) {
+    // Nothing listens on this port: the receipt cannot go out.
+    Config("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\n[POSPRINTER]\nPORTA=TCP:127.0.0.1:1\n");
+    ASSERT_EQ(Cria(), 0);
+    ecf->nfAbreCupom("", "", "");
+    ecf->nfFechaCupom("");
+    EXPECT_TRUE(op->mensagens.empty());  // nothing is sent before the end
+    EXPECT_EQ(ecf->nfFimCup(), -1);
+    ASSERT_EQ(op->mensagens.size(), 1u);
+    EXPECT_EQ(op->mensagens[0].second, "Verifique a impressora TCP:127.0.0.1:1");
+    EXPECT_NE(LeArquivo(Caminhos::Log() + "impressora.log").find("TCP:127.0.0.1:1"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fiscal_teste
