@@ -54,7 +54,19 @@ public:
     TProduto& operator=(const TProduto&) = delete;
 
     // Looks `cod` up with the current quantity, search flag and settings;
-    // 0 when the line is ready, else a ResultadoProduto code.
+    // 0 when the line is ready, else a ResultadoProduto code. A code that is not
+    // plain decimal digits is simply not found. How the unusual cases end:
+    //  - a rule that would divide by a zero effective price (label, line-total
+    //    prompt, requantification in NFC-e/SAT rounding mode, a scale reading):
+    //    -7, before any prompt or reading;
+    //  - a weighed item to be read from a scale that could not be set up or is
+    //    gone: -4; a scale that fails during the reading: -4;
+    //  - a taxed ICMS row whose code is not a rate: -4;
+    //  - a quantity derived from a total that comes out as 0, or a typed total
+    //    that prices to 0.00: -3;
+    //  - a variable-quantity item with quantity 1 and no rule for it: one unit
+    //    at its price; a weighed item with an unknown "PESO VARIAVEL": -2.
+    // The total of an earlier line is never handed back.
     int busca();
     // Resets the line fields between lines (settings, ecf_model, crt, dec,
     // caixa, trn and vndEfet stay).
@@ -117,13 +129,13 @@ public:
     int trn = 0;
 
 private:
-    // Step L: looks `codigo` up and copies the item; true when found.
+    // Looks `codigo` up in the catalogue and copies the item; true when found.
     bool achaItem(const std::string& codigo);
     void copiaItem();
     void copiaVazio();
     bool modoTrunca() const { return Ftrunca == "S"; }
     bool modoCfe() const { return Fecf_model == "NFC" || Fecf_model == "SAT"; }
-    // Pricing by kind (steps 4 and 5) and by label (step 6); a result code.
+    // Pricing by kind and by label form; each answers a result code.
     int precoPesavel(bool& achado);
     int precoUnitario();
     int precoEtiqueta(bool& achado);

@@ -36,7 +36,8 @@ void TProduto::configuraBalanca() {
     }
 }
 
-// Step S.
+// The weighing of a weighed item: polls the scale until the event takes a
+// weight, the screen ends the reading, or the operator holds Escape.
 int TProduto::leBalanca(bool& achado) {
     // The scale was configured but could not be set up: nothing to weigh with.
     if (!Fbal) return FalhaGeral;

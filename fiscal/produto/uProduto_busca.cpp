@@ -145,7 +145,7 @@ int TProduto::busca() {
     }
 }
 
-// Step 4: weighed ("P") and variable-quantity ("V") items.
+// Weighed ("P") and variable-quantity ("V") items.
 int TProduto::precoPesavel(bool& achado) {
     FCntPes = 0;
     if (psq == "S") Fqtd = 1;
@@ -201,14 +201,14 @@ int TProduto::precoPesavel(bool& achado) {
     return Balanca;
 }
 
-// Step 5: items sold in whole units.
+// Items sold in whole units.
 int TProduto::precoUnitario() {
     if (std::trunc(Fqtd) != Fqtd) return Fracionamento;
     tot = produto::RegraU(vndEfet, Fqtd, Fdec, modoTrunca());
     return Pronto;
 }
 
-// Step 6: the label forms of a code not registered as it stands.
+// The label forms of a code not registered as it stands.
 int TProduto::precoEtiqueta(bool& achado) {
     achado = false;
     if (cod.size() != kTamanhoEtiqueta) return Pronto;
@@ -249,7 +249,7 @@ int TProduto::precoEtiqueta(bool& achado) {
     return Pronto;
 }
 
-// Steps 9 to 11: CFOP and CST, ICMS, PIS and COFINS.
+// The fiscal classification of a ready line: CFOP and CST, ICMS, PIS and COFINS.
 int TProduto::classifica() {
     const bool simples = crt == "1";
     if (icm.sit == "FF") {
