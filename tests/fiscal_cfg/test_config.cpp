@@ -1,6 +1,8 @@
 // IdEcf: config.ini keys, their defaults, the moved key groups and the device routing.
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <type_traits>
 #include <set>
 #include <sstream>
 
@@ -15,6 +17,14 @@ namespace {
 
 using zorbal::escpos::TModeloPos;
 using zorbal::escpos::TPaginaCodigo;
+
+// Installs one factory, the others kept at their defaults.
+template <class F>
+void Instala(std::function<F> TFabricaDispositivos::*membro, std::type_identity_t<std::function<F>> f) {
+    TFabricaDispositivos fab;
+    fab.*membro = std::move(f);
+    DefineFabricaDispositivos(fab);
+}
 
 // A SAT unit that answers, recording what it was configured with.
 class SatTeste : public ISat {
@@ -145,7 +155,7 @@ TEST_F(EcfTeste, PosprinterLeASecaoPosprinter) {
 
 TEST_F(EcfTeste, SimuladorDeSatUsaValoresFixos) {
     auto sat = std::make_shared<SatTeste>();
-    DefineFabricaDispositivos({.Sat = [&] { return sat; }});
+    Instala(&TFabricaDispositivos::Sat, [&] { return sat; });
     Config("[SISTEMA]\nPDV=4\n[ECF]\nMARCA=SAT\n[SAT]\nMARCA=SIMULADOR\nAMBIENTE=PRODUCAO\n"
            "CODIGO DE ATIVACAO=123456\nENVIO=REMOTO\n");
     ASSERT_EQ(Cria(), 0);
@@ -176,7 +186,7 @@ class SatConfig : public EcfTeste, public ::testing::WithParamInterface<CasoSat>
 
 TEST_P(SatConfig, AtivacaoAmbienteEModelo) {
     auto sat = std::make_shared<SatTeste>();
-    DefineFabricaDispositivos({.Sat = [&] { return sat; }});
+    Instala(&TFabricaDispositivos::Sat, [&] { return sat; });
     Config(std::string("[ECF]\nMARCA=SAT\n[SAT]\n") + GetParam().secao);
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(ecf->SatCfg().ATIVACAO, GetParam().ativacao);
@@ -208,7 +218,7 @@ TEST_F(EcfTeste, ErroDoPacoteDoSatEhRelancado) {
         void DefineDLLVersaoInstalada(const std::string&) override {}
         int AtualizaDllSAT() override { throw std::runtime_error("Marca de SAT Não Conhecida !!!"); }
     };
-    DefineFabricaDispositivos({.PacoteSat = [](const std::string&) { return std::make_shared<PacoteRuim>(); }});
+    Instala(&TFabricaDispositivos::PacoteSat, [](const std::string&) { return std::make_shared<PacoteRuim>(); });
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=XYZ\n");
     ecf = std::make_unique<TEcf>();
     try {
@@ -227,7 +237,7 @@ TEST_F(EcfTeste, PacoteDoSatAtualizadoGravaAVersao) {
         int AtualizaDllSAT() override { return instalada == "2.0.1.16" ? 0 : 1; }
         std::string instalada;
     };
-    DefineFabricaDispositivos({.PacoteSat = [](const std::string&) { return std::make_shared<PacoteNovo>(); }});
+    Instala(&TFabricaDispositivos::PacoteSat, [](const std::string&) { return std::make_shared<PacoteNovo>(); });
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=SWEDA\nDLL=1.0\n");
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(Ini().ReadString("SAT", "DLL", ""), "2.0.1.16");
@@ -242,7 +252,7 @@ class NfceConfig : public EcfTeste, public ::testing::WithParamInterface<CasoNfc
 
 TEST_P(NfceConfig, CertificadoDigital) {
     auto nfc = std::make_shared<NfceTeste>(GetParam().cert);
-    DefineFabricaDispositivos({.Nfce = [&] { return nfc; }});
+    Instala(&TFabricaDispositivos::Nfce, [&] { return nfc; });
     Config("[ECF]\nMARCA=NFC\n[NFC]\nESTADO INICIAL=21\n[IMPNFC]\nMARCA=DARUMA\nPORTA=FILE:tmp/nfce.prn\n");
     EXPECT_EQ(Cria(), GetParam().esperado);
     if (*GetParam().linha2) {
@@ -309,7 +319,7 @@ IEcfDriverPtr EcfNaPorta(const std::string& marca, const std::string& porta) {
 }
 
 TEST_F(EcfTeste, ImpressoraFiscalRecebeFormasAliquotasERelatorios) {
-    DefineFabricaDispositivos({.Ecf = [](const std::string& m) { return EcfNaPorta(m, "COM2"); }});
+    Instala(&TFabricaDispositivos::Ecf, [](const std::string& m) { return EcfNaPorta(m, "COM2"); });
     TSQLiteConexao db(Caminhos::TavriDat());
     db.Executa("update cdsis000 set SisPagDin='DINHEIRO', SisPagChq='CHEQUE', SisPagCor='CONVENIO', SisPagTkt=''");
     Config("[ECF]\nMARCA=BEMATECH\nPORTA=COM2\n[RECIBOS]\nFONTE=ECF\nSANGRIA=1\n[SISTEMA]\nMULTI=SIM\n");
@@ -338,7 +348,7 @@ TEST_F(EcfTeste, ImpressoraFiscalRecebeFormasAliquotasERelatorios) {
 }
 
 TEST_F(EcfTeste, ImpressoraFiscalQueNaoRespondeNaPorta) {
-    DefineFabricaDispositivos({.Ecf = [](const std::string& m) { return EcfNaPorta(m, "COM5"); }});
+    Instala(&TFabricaDispositivos::Ecf, [](const std::string& m) { return EcfNaPorta(m, "COM5"); });
     Config("[ECF]\nMARCA=DARUMA\nPORTA=COM2\n");
     EXPECT_EQ(Cria(), -1);
     EXPECT_TRUE(op->mensagens.empty());
