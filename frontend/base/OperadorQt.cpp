@@ -18,3 +18,212 @@ void TOperadorQt::ProcessMessages() { QCoreApplication::processEvents(QEventLoop
 bool TOperadorQt::KeyIsDown(int tecla) { return TKeyTracker::instancia().KeyIsDown(tecla); }
 
 void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
+
+// ---- dialogs ------------------------------------------------------------------
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "frontend/dialogs/uCons.h"
+#include "frontend/dialogs/uConfCncCup.h"
+#include "frontend/dialogs/uDesc.h"
+#include "frontend/dialogs/uDev.h"
+#include "frontend/dialogs/uItePsq.h"
+#include "frontend/dialogs/uMessPegDocAlcool.h"
+#include "frontend/dialogs/uMessageFec.h"
+#include "frontend/dialogs/uMessageSan.h"
+#include "frontend/dialogs/uMsgNPara.h"
+#include "frontend/dialogs/uMsgQPara.h"
+#include "frontend/dialogs/uPegDad.h"
+#include "frontend/dialogs/uPegDadExpXML.h"
+#include "frontend/dialogs/uPegDadLMF.h"
+#include "frontend/dialogs/uPsqRmp.h"
+#include "frontend/dialogs/uQuant.h"
+#include "frontend/dialogs/uSangria.h"
+#include "frontend/dialogs/uTotal.h"
+#include "frontend/dialogs/uTrcVen.h"
+#include "frontend/dialogs/uUsu.h"
+#include "frontend/dialogs/uVnd.h"
+
+namespace {
+QWidget* dono() { return QApplication::activeWindow(); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+void TOperadorQt::TfMessQPara(const std::string& linha1, const std::string& linha2) {
+    TfMessQParaTempo(linha1, linha2, 0);
+}
+
+void TOperadorQt::TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) {
+    ::TfMessQPara d(dono());
+    d.labLin1->setText(q(linha1));
+    d.labLin2->setText(q(linha2));
+    if (segundos > 0) d.tempo(segundos);
+    d.exec();
+}
+
+bool TOperadorQt::TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) {
+    ::TFMessageFec d(dono());
+    if (!titulo.empty()) d.labTit->setText(q(titulo));
+    if (!linha1.empty()) d.labLi1->setText(q(linha1));
+    if (!linha2.empty()) d.labLi2->setText(q(linha2));
+    d.exec();
+    return d.Resultado == "S";
+}
+
+void TOperadorQt::TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) {
+    // One notice at a time; a new one replaces the text of the one showing.
+    static QPointer<::TfMessNPara> aviso;
+    if (!aviso) {
+        aviso = new ::TfMessNPara(nullptr);
+        aviso->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    aviso->configura(q(linha1), q(linha2), "");
+    if (ms > 0) {
+        QPointer<::TfMessNPara> este = aviso;
+        QTimer::singleShot(ms, este, [este] {
+            if (este) este->fechar();
+        });
+    }
+}
+
+double TOperadorQt::TfQuant(int decimais) {
+    ::TfQuant d(dono());
+    d.edtQtd->DefineDecimais(decimais);
+    d.exec();
+    return d.Valor();
+}
+
+Currency TOperadorQt::TFTotal() {
+    ::TFTotal d(dono());
+    d.exec();
+    return d.Valor();
+}
+
+Currency TOperadorQt::TFPegVnd(const std::string& titulo, const std::string& rotulo) {
+    ::TFPegVnd d(dono());
+    if (!titulo.empty()) d.labTit->setText(q(titulo));
+    if (!rotulo.empty()) d.labVlr->setText(q(rotulo));
+    d.exec();
+    return d.Valor();
+}
+
+TIdOper TOperadorQt::PedeUsuario() {
+    TFUsu d(dono());
+    d.exec();
+    return d.usu;
+}
+
+IOperador::TRespSangria TOperadorQt::PedeSangria(const std::string& labMot, const std::string& motivo) {
+    TFPegSng d(dono());
+    if (!labMot.empty()) d.labMot->setText(q(labMot));
+    if (!motivo.empty()) d.edtMot->setText(q(motivo));
+    d.exec();
+    return {d.edtVnd->ValorCur(), d.edtMot->text().toStdString(), d.aut};
+}
+
+bool TOperadorQt::TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
+                               const std::string& dinheiro) {
+    ::TFMessageSan d(dono());
+    if (!titulo.empty()) d.labMens->setText(q(titulo));
+    d.labMot->setText(q(motivo));
+    d.labRsp->setText(q(responsavel));
+    d.labDin->setText(q(dinheiro));
+    d.exec();
+    return d.Resultado == "S";
+}
+
+int TOperadorQt::PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) {
+    TfPsqRmp d(dono());
+    d.operacao = operacao.empty() ? "CNC" : operacao;
+    d.DHA = dha;
+    d.mod_ecf = modEcf;
+    d.exec();
+    return d.trn;
+}
+
+IOperador::TRespCancelamento TOperadorQt::ConfirmaCancelamento(const std::string& pedirMotivo) {
+    TfConfCncCup d(dono());
+    d.PedirMotivo = pedirMotivo;
+    d.exec();
+    return {d.Resultado, d.motivo};
+}
+
+IOperador::TRespDatas TOperadorQt::PedeDataArquivoFiscal() {
+    TFPegDat d(dono());
+    d.exec();
+    TRespDatas r;
+    r.OK = d.OK;
+    r.dti = r.dtf = d.dat;
+    return r;
+}
+
+IOperador::TRespDatas TOperadorQt::PedePeriodoExpXML() {
+    TFPegDadExpXML d(dono());
+    d.exec();
+    TRespDatas r;
+    r.OK = d.OK;
+    r.dti = d.dti;
+    r.dtf = d.dtf;
+    return r;
+}
+
+IOperador::TRespDatas TOperadorQt::PedeLeituraMemoriaFiscal() {
+    TFPegDadLMF d(dono());
+    d.exec();
+    TRespDatas r;
+    r.OK = d.OK;
+    r.dti = d.dti;
+    r.dtf = d.dtf;
+    r.simplificado = d.rdbSimpl->isChecked();
+    r.arquivo = d.rdbArq->isChecked();
+    return r;
+}
+
+std::string TOperadorQt::PedeDocAlcool() {
+    TFMessPegDocAlcool d(dono());
+    d.exec();
+    return d.edtDoc->text().toStdString();
+}
+
+std::string TOperadorQt::PesquisaItem(const std::string& letra) {
+    TFItePsq d(dono());
+    d.edtIte->setText(q(letra));
+    d.exec();
+    return d.IteCod;
+}
+
+IOperador::TRespItemDev TOperadorQt::EscolheItemDev(int pdv, const std::string& dha, int trn) {
+    TEscDev d(dono());
+    d.PDV = pdv;
+    d.DHA = dha;
+    d.Trn = trn;
+    d.exec();
+    return {d.seqItem, d.totItem};
+}
+
+TIdOper TOperadorQt::EscolheVendedor() {
+    TFTrcVen d(dono());
+    d.exec();
+    return {d.cod, d.nom, 0};
+}
+
+TIdCons TOperadorQt::IdentificaConsumidor() {
+    TFCons d(dono());
+    d.exec();
+    TIdCons c;
+    c.cpf = d.edtCpf->text().toStdString();
+    c.nom = d.edtNom->text().toStdString();
+    c.ender = d.edtEnd->text().toStdString();
+    return c;
+}
+
+Currency TOperadorQt::PedeDesconto(Currency total) {
+    TFDesc d(dono());
+    d.vTot = total;
+    d.exec();
+    return d.vDes;
+}

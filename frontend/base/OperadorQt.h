@@ -16,4 +16,30 @@ public:
     void ProcessMessages() override;
     bool KeyIsDown(int tecla) override;
     void Espera(int ms) override;
+
+    // The dialogs of the checkout (frontend/dialogs), each shown modally over
+    // the active window and read back from its fields.
+    void TfMessQPara(const std::string& linha1, const std::string& linha2) override;
+    void TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) override;
+    bool TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) override;
+    // The notice stays up, not blocking, until `ms` passed (0: until the next one).
+    void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) override;
+    double TfQuant(int decimais) override;
+    Currency TFTotal() override;
+    Currency TFPegVnd(const std::string& titulo, const std::string& rotulo) override;
+    TIdOper PedeUsuario() override;
+    TRespSangria PedeSangria(const std::string& labMot, const std::string& motivo) override;
+    bool TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
+                      const std::string& dinheiro) override;
+    int PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) override;
+    TRespCancelamento ConfirmaCancelamento(const std::string& pedirMotivo) override;
+    TRespDatas PedeDataArquivoFiscal() override;
+    TRespDatas PedePeriodoExpXML() override;
+    TRespDatas PedeLeituraMemoriaFiscal() override;
+    std::string PedeDocAlcool() override;
+    std::string PesquisaItem(const std::string& letra) override;
+    TRespItemDev EscolheItemDev(int pdv, const std::string& dha, int trn) override;
+    TIdOper EscolheVendedor() override;
+    TIdCons IdentificaConsumidor() override;
+    Currency PedeDesconto(Currency total) override;
 };

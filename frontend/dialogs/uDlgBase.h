@@ -1,0 +1,102 @@
+#pragma once
+// What every dialog of the checkout shares: a borderless window framed by the
+// picture "IMG_MOLDURA", large type readable from the cashier's seat, the
+// dialog's own key handling on each field first, and, for the Enter-as-tab
+// dialogs, Enter moving to the next field and the arrows between edit fields.
+//
+// A dialog never closes by itself on Escape or Enter: each one says what those
+// keys do. The answer travels in the dialog's fields, never in the result code.
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include "common/Currency.h"
+#include "common/DateTime.h"
+
+class QLabel;
+class QKeyEvent;
+class QPushButton;
+
+namespace Visual {
+QFont Fonte(int pontos, bool negrito = true);
+// Sizes of type, in points.
+inline constexpr int kTitulo = 18;
+inline constexpr int kRotulo = 14;
+inline constexpr int kCampo = 18;
+inline constexpr int kGrade = 13;
+QLabel* Rotulo(const QString& texto, int pontos = kRotulo, QWidget* pai = nullptr);
+QLabel* Titulo(const QString& texto, QWidget* pai = nullptr);
+QPushButton* Botao(const QString& texto, QWidget* pai = nullptr);
+// A read-only, row-selecting grid in large type.
+void PreparaGrade(QTableWidget* g);
+QDate ParaQDate(TDateTime d);
+TDateTime DeQDate(const QDate& d);
+}  // namespace Visual
+
+// A numeric field in the Brazilian form ("1.234,56" shown as "1234,56" while
+// typed): digits, one decimal comma (the keypad's point also gives a comma) and
+// at most `decimais` places; a leading minus only when allowed.
+class TEdtNum : public QLineEdit {
+public:
+    explicit TEdtNum(int decimais = 2, bool negativo = true, QWidget* pai = nullptr);
+    void DefineDecimais(int decimais);
+    int Decimais() const { return decimais_; }
+    double Valor() const;
+    Currency ValorCur() const;
+    void DefineValor(double v);
+    void DefineValor(Currency v);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    // Leaving the field shows the value with all its places ("50" -> "50,00").
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void validador();
+    int decimais_;
+    bool negativo_;
+};
+
+// The date field: dd/mm/yyyy, no calendar pop-up; an impossible date cannot be
+// typed (the field keeps the last valid one).
+class TEdtData : public QDateEdit {
+public:
+    explicit TEdtData(QWidget* pai = nullptr);
+    TDateTime Data() const { return Visual::DeQDate(date()); }
+    void DefineData(TDateTime d) { setDate(Visual::ParaQDate(d)); }
+};
+
+class TDlgBase : public QDialog {
+public:
+    explicit TDlgBase(QWidget* pai = nullptr, bool enterComoTab = false);
+
+protected:
+    // The dialog's own handling of a key in a field (or in the dialog itself);
+    // true when handled. Runs before Enter-as-tab.
+    virtual bool teclaEm(QObject* campo, QKeyEvent* e) { return false; }
+    // The field lost the focus to another control of this dialog.
+    virtual void saiuDe(QObject* campo) {}
+    // Every time the dialog is shown, before it paints.
+    virtual void aoMostrar() {}
+    // Where the dialog goes when shown: centred on the screen unless overridden.
+    virtual QPoint posicao() const;
+
+    // Fields whose keys and focus the dialog watches.
+    void vigia(QWidget* w);
+    // Closes from the dialog's own key handling.
+    void fecha();
+
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    QPixmap moldura_;
+    bool enterComoTab_;
+    bool fechando_ = false;
+};
+

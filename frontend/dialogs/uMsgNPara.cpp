@@ -1,0 +1,53 @@
+#include "frontend/dialogs/uMsgNPara.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "frontend/common/uRecurso.h"
+
+TfMessNPara::TfMessNPara(QWidget* pai) : TDlgBase(pai) {
+    setObjectName("TfMessNPara");
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setModal(false);
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(24, 20, 28, 20);
+    g->setHorizontalSpacing(16);
+    imgExc = new QLabel(this);
+    try {
+        CarregaRecursoPNG("exclamac", imgExc);
+    } catch (const ERecurso&) {
+    }
+    g->addWidget(imgExc, 0, 0, 3, 1, Qt::AlignCenter);
+    labTit = Visual::Rotulo("", 16, this);
+    labLi1 = Visual::Rotulo("", Visual::kRotulo, this);
+    labLi2 = Visual::Rotulo("", Visual::kRotulo, this);
+    labTit->setObjectName("labTit");
+    labLi1->setObjectName("labLi1");
+    labLi2->setObjectName("labLi2");
+    g->addWidget(labTit, 0, 1);
+    g->addWidget(labLi1, 1, 1);
+    g->addWidget(labLi2, 2, 1);
+    setMinimumWidth(420);
+}
+
+QPoint TfMessNPara::posicao() const {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect r = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    return {r.right() + 1 - 8 - width(), r.top() + 70};
+}
+
+void TfMessNPara::configura(const QString& titulo, const QString& linha1, const QString& linha2) {
+    labTit->setText(titulo);
+    labLi1->setText(linha1);
+    labLi2->setText(linha2);
+    adjustSize();
+    if (!isVisible()) show();
+    else move(posicao());
+    QCoreApplication::processEvents();
+}
+
+void TfMessNPara::fechar() { fecha(); }

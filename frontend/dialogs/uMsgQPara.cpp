@@ -1,0 +1,37 @@
+#include "frontend/dialogs/uMsgQPara.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfMessQPara::TfMessQPara(QWidget* pai) : TDlgBase(pai) {
+    setObjectName("TfMessQPara");
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(40, 36, 40, 36);
+    lay->setSpacing(14);
+    labLin1 = Visual::Rotulo("", 22, this);
+    labLin2 = Visual::Rotulo("", 22, this);
+    for (QLabel* l : {labLin1, labLin2}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(560);
+        l->setWordWrap(true);
+        lay->addWidget(l);
+    }
+    labLin1->setObjectName("labLin1");
+    labLin2->setObjectName("labLin2");
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, [this] { fecha(); });
+    connect(this, &QDialog::finished, timer_, &QTimer::stop);
+}
+
+void TfMessQPara::tempo(int segundos) { timer_->start(segundos * 1000); }
+
+bool TfMessQPara::teclaEm(QObject*, QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        fecha();
+        return true;
+    }
+    return false;
+}
