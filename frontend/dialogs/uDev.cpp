@@ -20,6 +20,7 @@ TEscDev::TEscDev(QWidget* pai) : TDlgBase(pai) {
     grdIte->setHorizontalHeaderLabels({"QUANT", "UND", "DESCRIÇÃO DO ÍTEM", "Obs", "VENDA", "TOTAL"});
     const int larguras[] = {90, 60, 330, 140, 110, 110};
     for (int i = 0; i < 6; ++i) grdIte->setColumnWidth(i, larguras[i]);
+    grdIte->horizontalHeader()->setStretchLastSection(true);
     grdIte->setMinimumSize(880, 400);
     lay->addWidget(grdIte);
     vigia(grdIte);

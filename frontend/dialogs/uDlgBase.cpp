@@ -12,10 +12,29 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 
 #include "common/FormatFloat.h"
 #include "frontend/common/uRecurso.h"
+
+namespace {
+// A selected row keeps the text colour of its cells (the state of a sale, a
+// cancelled line): only the background turns grey.
+class TDelegadoCor : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QVariant cor = i.data(Qt::ForegroundRole);
+        const QColor texto = cor.isValid() ? cor.value<QBrush>().color() : QColor(Qt::black);
+        o->palette.setColor(QPalette::HighlightedText, texto);
+        o->palette.setColor(QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0));
+    }
+};
+}  // namespace
 
 namespace Visual {
 
@@ -59,8 +78,12 @@ void PreparaGrade(QTableWidget* g) {
     g->verticalHeader()->setDefaultSectionSize(QFontMetrics(g->font()).height() + 10);
     g->setTabKeyNavigation(false);
     g->setWordWrap(false);
-    g->setStyleSheet("QTableWidget { background: #FFFFFF; }"
-                     "QTableWidget::item:selected { background: #C0C0C0; color: #000000; }");
+    g->setItemDelegate(new TDelegadoCor(g));
+    QPalette p = g->palette();
+    p.setColor(QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    g->setPalette(p);
 }
 
 QDate ParaQDate(TDateTime d) {
