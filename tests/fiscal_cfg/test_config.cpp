@@ -182,6 +182,7 @@ struct CasoSat {
     int ambiente;
     int modeloLib;
 };
+void PrintTo(const CasoSat& c, std::ostream* os) { *os << '"' << c.secao << '"'; }
 class SatConfig : public EcfTeste, public ::testing::WithParamInterface<CasoSat> {};
 
 TEST_P(SatConfig, AtivacaoAmbienteEModelo) {
@@ -248,6 +249,7 @@ struct CasoNfce {
     int esperado;
     const char* linha2;  // empty: no message
 };
+void PrintTo(const CasoNfce& c, std::ostream* os) { *os << "certificado " << c.cert; }
 class NfceConfig : public EcfTeste, public ::testing::WithParamInterface<CasoNfce> {};
 
 TEST_P(NfceConfig, CertificadoDigital) {

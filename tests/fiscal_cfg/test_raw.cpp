@@ -41,6 +41,7 @@ struct CasoRaw {
     const char* chaves;
     std::string esperado;  // bytes of the line "AB" at W = 10
 };
+void PrintTo(const CasoRaw& c, std::ostream* os) { *os << '"' << c.chaves << '"'; }
 class RawCups : public EcfTeste, public ::testing::WithParamInterface<CasoRaw> {};
 
 TEST_P(RawCups, UmaLinhaUmJob) {

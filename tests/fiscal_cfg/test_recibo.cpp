@@ -56,6 +56,7 @@ struct CasoDav {
     int largura;
     int espacos;
 };
+void PrintTo(const CasoDav& c, std::ostream* os) { *os << "W=" << c.largura; }
 class LinhaDav : public Recibo, public ::testing::WithParamInterface<CasoDav> {};
 
 TEST_P(LinhaDav, NumeroEDataNaLargura) {
@@ -134,6 +135,7 @@ struct CasoPagamento {
     int64_t pagoAntes, valor;  // cents
     std::vector<std::string> linhas;
 };
+void PrintTo(const CasoPagamento& c, std::ostream* os) { *os << c.forma << " " << c.valor; }
 class Pagamento : public Recibo, public ::testing::WithParamInterface<CasoPagamento> {};
 
 TEST_P(Pagamento, LinhaDoPagamentoETroco) {
