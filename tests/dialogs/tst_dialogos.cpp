@@ -56,6 +56,7 @@ private slots:
     void valorPrompt_data();
     void valorPrompt();
     void operadorQtAbreOPromptModal();
+    void operadorQtAbreCadaDialogo();
 
     void login_data();
     void login();
@@ -165,30 +166,69 @@ void TstDialogos::valorPrompt() {
     QCOMPARE(valor(), esperado);
 }
 
+namespace {
+// Once the port's dialog is up, types into whichever of its fields has the focus.
+void AoAbrir(const QList<QVariant>& teclas) {
+    QTimer::singleShot(0, [teclas] {
+        if (QWidget* m = QApplication::activeModalWidget()) (void)QTest::qWaitForWindowActive(m);
+        for (const QVariant& t : teclas) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            QWidget* w = modal->focusWidget() ? modal->focusWidget() : modal;
+            if (t.typeId() == QMetaType::QString) QTest::keyClicks(w, t.toString());
+            else QTest::keyClick(w, Qt::Key(t.toInt()));
+            QCoreApplication::processEvents();
+        }
+    });
+}
+}  // namespace
+
 void TstDialogos::operadorQtAbreOPromptModal() {
     // The port shows the real dialog modally; the keys arrive once it is up.
     TOperadorQt qt;
-    QTimer::singleShot(0, [] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        QTest::keyClicks(w->focusWidget(), "0");
-        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
-    });
+    AoAbrir({QString("0"), int(Qt::Key_Return)});
     QCOMPARE(qt.TfQuant(3), 1.0);
-    QTimer::singleShot(0, [] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
-    });
+    AoAbrir({int(Qt::Key_Escape)});
     QCOMPARE(qt.TfQuant(3), 0.0);
-    QTimer::singleShot(0, [] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        QTest::keyClicks(w->focusWidget(), "10");
-        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
-        QTest::keyClick(QApplication::activeModalWidget()->focusWidget(), Qt::Key_Return);
-    });
+    AoAbrir({QString("10"), int(Qt::Key_Return), int(Qt::Key_Return)});
     QCOMPARE(qt.PedeDesconto(Currency(100)), Currency(10));
+}
+
+void TstDialogos::operadorQtAbreCadaDialogo() {
+    TOperadorQt qt;
+    const int E = Qt::Key_Return, X = Qt::Key_Escape;
+    AoAbrir({QString("123"), E});
+    QCOMPARE(qt.PedeUsuario().nom, std::string("ANA"));
+    AoAbrir({E, QString("25"), E, QString("999"), E});
+    const auto sng = qt.PedeSangria("MOTIVO DO SUPRIMENTO", "SUPRIMENTO EM DINHEIRO");
+    QCOMPARE(sng.valor, Currency(25));
+    QCOMPARE(sng.motivo, std::string("SUPRIMENTO EM DINHEIRO"));
+    QCOMPARE(sng.aut.cod, std::string("009"));
+    AoAbrir({QString("s")});
+    const auto cnc = qt.ConfirmaCancelamento("N");
+    QCOMPARE(cnc.Resultado, std::string("S"));
+    QCOMPARE(cnc.motivo, 0);
+    AoAbrir({E, QString("n")});
+    const auto dat = qt.PedeDataArquivoFiscal();
+    QVERIFY(!dat.OK);
+    QCOMPARE(dat.dti, DateOf(Now()));
+    AoAbrir({QString("12345678"), E});
+    QCOMPARE(qt.PedeDocAlcool(), std::string("12345678"));
+    AoAbrir({QString("11222333000181"), E, QString("loja"), E, QString("centro"), E});
+    const TIdCons c = qt.IdentificaConsumidor();
+    QCOMPARE(c.cpf, std::string("11222333000181"));
+    QCOMPARE(c.nom, std::string("LOJA"));
+    QCOMPARE(c.ender, std::string("CENTRO"));
+    AoAbrir({QString("S")});
+    QVERIFY(qt.TFMessageFec("", "", ""));
+    AoAbrir({QString("n")});
+    QVERIFY(!qt.TFMessageSan("", "SANGRIA", "ANA", "10,00"));
+    AoAbrir({X});
+    qt.TfMessQPara("linha 1", "linha 2");
+    AoAbrir({QString("7"), E});
+    QCOMPARE(qt.TFPegVnd("", ""), Currency(7));
+    AoAbrir({X});
+    QCOMPARE(qt.TFTotal(), Currency());
 }
 
 // ---- passwords --------------------------------------------------------------------
