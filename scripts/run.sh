@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export TAVRI_PDV_ROOT=${TAVRI_PDV_ROOT:-$HOME/tavri/pdv}
+# The two voice folders of the spoken price check, recorded once.
+BUILD_DIR="${BUILD_DIR:-build}" bash scripts/gera-vozes.sh --se-faltar "$TAVRI_PDV_ROOT" || echo "voices not recorded" >&2
 # A back office to talk to: the sample one on loopback, unless one is configured.
 if [ -x scripts/backoffice-demo.sh ]; then
   bash scripts/backoffice-demo.sh || echo "back office stand-in not started" >&2
