@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "common/FormatFloat.h"
 #include "frontend/common/uRecurso.h"
@@ -35,6 +36,29 @@ protected:
     }
 };
 }  // namespace
+
+namespace {
+// Eats every key event until the event loop has gone round once.
+class TComeTeclas : public QObject {
+public:
+    TComeTeclas() {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+               e->type() == QEvent::ShortcutOverride;
+    }
+};
+}  // namespace
+
+void DescartaTeclasPendentes() {
+    QCoreApplication::removePostedEvents(nullptr, QEvent::KeyPress);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::KeyRelease);
+    new TComeTeclas;
+}
 
 namespace Visual {
 

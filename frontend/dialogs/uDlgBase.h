@@ -69,6 +69,10 @@ public:
     void DefineData(TDateTime d) { setDate(Visual::ParaQDate(d)); }
 };
 
+// Keys typed ahead that are still waiting to be delivered (a second Enter, the
+// next command) are dropped instead of reaching the window behind.
+void DescartaTeclasPendentes();
+
 class TDlgBase : public QDialog {
 public:
     explicit TDlgBase(QWidget* pai = nullptr, bool enterComoTab = false);

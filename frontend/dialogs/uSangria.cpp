@@ -65,12 +65,7 @@ void TFPegSng::aoMostrar() {
 
 void TFPegSng::abandona() { edtVnd->DefineValor(0.0); }
 
-void TFPegSng::descartaTeclasPendentes() {
-    // Keys typed ahead (a second Enter, the next command) must not reach the
-    // screen behind once the dialog has answered.
-    QCoreApplication::removePostedEvents(nullptr, QEvent::KeyPress);
-    QCoreApplication::removePostedEvents(nullptr, QEvent::KeyRelease);
-}
+void TFPegSng::descartaTeclasPendentes() { DescartaTeclasPendentes(); }
 
 bool TFPegSng::teclaEm(QObject* campo, QKeyEvent* e) {
     if (campo == edtUsu) {

@@ -64,6 +64,7 @@ private slots:
     void sangria_data();
     void sangria();
     void suprimentoComOsTextosDoChamador();
+    void teclasAdiantadasNaoPassam();
 
     void docAlcool_data();
     void docAlcool();
@@ -349,6 +350,26 @@ void TstDialogos::suprimentoComOsTextosDoChamador() {
     Aperta(d, Qt::Key_Escape);  // Escape in the amount
     QVERIFY(!d.isVisible());
     QCOMPARE(d.edtVnd->ValorCur(), Currency());
+}
+
+void TstDialogos::teclasAdiantadasNaoPassam() {
+    // A second Enter typed ahead after the password must not reach the screen behind.
+    QLineEdit atras;
+    atras.show();
+    int enterAtras = 0;
+    QObject::connect(&atras, &QLineEdit::returnPressed, [&] { ++enterAtras; });
+    TFPegSng d;
+    QVERIFY(Mostra(d));
+    Aperta(d, Qt::Key_Return);
+    Digita(d, "10");
+    Aperta(d, Qt::Key_Return);
+    Digita(d, "123");
+    QTest::keyClick(d.edtUsu, Qt::Key_Return);
+    QCoreApplication::postEvent(&atras, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+    QVERIFY(!d.isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(enterAtras, 0);
+    QCOMPARE(d.aut.cod, std::string("001"));
 }
 
 // ---- documents -------------------------------------------------------------------
