@@ -35,6 +35,7 @@ TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgBase(pai, true) {
         b = new QRadioButton(tb, box);
         for (QRadioButton* r : {a, b}) {
             r->setFont(Visual::Fonte(Visual::kRotulo, false));
+            r->setStyleSheet("QRadioButton::indicator { width: 22px; height: 22px; }");
             l->addWidget(r);
         }
         auto* bg = new QButtonGroup(box);
