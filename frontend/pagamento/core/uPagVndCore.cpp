@@ -1,0 +1,281 @@
+#include "frontend/pagamento/core/uPagVndCore.h"
+
+#include "common/FormatFloat.h"
+#include "common/Funcoes.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "frontend/pagamento/core/uPagLinhas.h"
+#include "store/uDM.h"
+
+std::string MascPag(Currency v) { return FormatFloat("###,##0.00", v); }
+
+bool TPagVndCore::PrecisaAutorizar(Currency saldo, Currency limite) {
+    return !limite.IsZero() && limite.Abs() < saldo.Abs();
+}
+
+TPagVndCore::TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg) : FEcf(ecf), FDlg(dlg) {
+    UsouCpf = !FEcf.Consumidor().cpf.empty();
+}
+
+void TPagVndCore::Ativa() { FEst.labPagTot = MascPag(FEcf.TotCup()); }
+
+void TPagVndCore::mostraTotais() {
+    FEst.labPagPag = MascPag(FEcf.TotPag());
+    FEst.labPagRst = MascPag((FEcf.TotCup() - FEcf.TotPag()).Abs());
+}
+
+void TPagVndCore::exibePag(const std::string& esp) { FEst.labPagEsp = esp; }
+
+bool TPagVndCore::Tecla(int tecla) {
+    if (tecla == Tecla::Escape) {
+        if (FEcf.TotPag().IsZero()) {
+            FEst.resultado = TPagVndEstado::Cancel;
+            FEst.EfesAtivo = true;
+            return true;
+        }
+        if (!FEst.labPagEsp.empty()) EscapeEntrada();
+        return true;
+    }
+    if (!FEst.EfesAtivo) return true;  // swallowed while the sale is being finished
+    const bool livre = FEst.labPagEsp.empty();
+    switch (tecla) {
+        case Tecla::F1: {
+            std::vector<std::string> l;
+            if (FEcf.TotPag().IsZero()) l.push_back("F2-Desconto");
+            if (FEcf.TemDin()) l.push_back("F4-Dinheiro");
+            if (FEcf.TemChq()) l.push_back("F5-Cheque");
+            if (FEcf.TemCrt()) l.push_back("F6-Cartão");
+            if (FEcf.TemTef()) l.push_back("F7-TEF");
+            if (FEcf.TemTkt()) l.push_back("F8-Ticket");
+            if (FEcf.TemCor()) l.push_back("F9-Conta Corrente");
+            FDlg.Ajuda(l);
+            return true;
+        }
+        case Tecla::F2: Desconto(); return true;
+        case Tecla::F4: if (FEcf.TemDin() && livre) exibePag("DIN"); return true;
+        case Tecla::F5: if (FEcf.TemChq() && livre) exibePag("CHQ"); return true;
+        case Tecla::F6: if (FEcf.TemCrt() && livre) exibePag("CRT"); return true;
+        case Tecla::F7:
+            if (FEcf.TemTef() && livre) {
+                if (FEcf.PrecisaReImprimirTEF()) FEcf.ReImprimeTEF();
+                exibePag("TEF");
+            }
+            return true;
+        case Tecla::F8: if (FEcf.TemTkt() && livre) exibePag("TKT"); return true;
+        case Tecla::F9:
+            if (FEcf.TemCor() && livre) {
+                exibePag("COR");
+                Enter(Currency());  // the whole amount due goes on the account at once
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void TPagVndCore::Desconto() {
+    if (FEcf.IdNiv() < 3) {
+        TIdOper sup = Operador().PedeUsuario();
+        if (sup.niv < 3) return;
+    }
+    Currency des;
+    if (FEcf.TotPag().IsZero()) {
+        des = Operador().PedeDesconto(FEcf.TotCup());
+        FEcf.SetDesc(des);
+    }
+    if (des > Currency()) {
+        FEst.memPag.push_back(" DESCONTO    :  " + MascPag(des));
+        mostraTotais();
+        TLinhaPag l;
+        l.PagTrn = FEcf.Trn();
+        l.PagCup = FEcf.Cupom();
+        l.PagDHA = FEcf.DHA();
+        l.PagEsp = "DSC";
+        l.PagVal = des;
+        l.comUsd = false;
+        l.comConsumidor = false;
+        l.PagPdv = FEcf.Pdv();
+        l.PagOpe = FEcf.IdCod();
+        l.PagTot = FEcf.TotCup();
+        GravaLinhaPag(l);
+        exibePag("");
+    }
+}
+
+void TPagVndCore::EscapeEntrada() {
+    exibePag("");
+    FEst.EfesAtivo = true;
+}
+
+bool TPagVndCore::contaCorrente(Currency valor) {
+    TCliEscolhido c = FDlg.PesquisaCliente(FEcf.CliPsq(), FEcf.PsqCliNum());
+    if (c.CodCli == 0) return false;
+    FEcf.SetConsumidor(c.CodCli, c.NomCli, c.EndCli, c.CpfCli, c.LimCli);
+
+    Currency saldo;
+    if (c.LimCli > Currency()) {
+        double s = 0;
+        int r;
+        try {
+            r = DM().PegaSaldoCliente(c.CodCli, s);
+        } catch (const std::exception&) {
+            r = -1;  // a failed balance call is the same as no back office
+        }
+        if (r == -1) {
+            if (!Operador().TFMessageFec("Sem Comunicação com Retaguarda", "", "Continuar a operação ?"))
+                return false;  // the customer stays attached
+        } else {
+            saldo = Currency::FromDouble(s);
+        }
+    }
+    Currency deb, cre;
+    if (DM().TemMovPend(c.CodCli, deb, cre).IsZero()) deb = cre = Currency();
+    Currency novo = saldo + cre - deb + valor;
+
+    std::string resp = FDlg.ConfirmaCli(c.CpfCli, c.NomCli, c.EndCli, novo, c.LimCli,
+                                        PrecisaAutorizar(novo, c.LimCli));
+    if (resp != "S") {
+        FEcf.SetConsumidor(0, "", "", "", Currency());
+        return false;
+    }
+    UsouCor = true;
+    if (FEcf.CPFCliNFP() && !UsouCpf) UsouCpf = !FEcf.Consumidor().cpf.empty();
+    return true;
+}
+
+void TPagVndCore::Enter(Currency valor) {
+    if (valor > kMaxPagamento) {
+        Operador().TfMessQPara("Valor de pagamento muito alto,", "ignorado por motivo se segurança");
+        return;
+    }
+    if (valor <= Currency()) valor = FEcf.TotCup() - FEcf.TotPag();
+    const std::string esp = FEst.labPagEsp;
+
+    TLinhaPag l;
+    if (esp == "CRT" || esp == "DEB" || esp == "CRE") {
+        int n = 0;
+        if (DM().FazConsult("select count(*) as cnt from cdcrt000") && !DM().qrConsult.Eof())
+            n = int(DM().qrConsult.FieldByName("cnt").AsInteger());
+        l.comDoc = true;
+        if (n > 0) {
+            TCrt crt = FDlg.PegaCartao(FEcf.CrtObr());
+            if (crt.Cod == -1) {
+                exibePag("");
+                return;
+            }
+            l.PagBco = crt.Cod;
+            l.PagDoc = FormatFloat("00", double(crt.Prc)) + crt.Aut.substr(0, std::min<size_t>(6, crt.Aut.size()));
+        }
+    } else if (esp == "CHQ") {
+        TChq chq = FDlg.PegaCheque();
+        if (chq.cpf.empty()) {
+            exibePag("");
+            return;
+        }
+        l.comDoc = true;
+        l.PagBco = StrToIntDef("0" + StrAllTrim(chq.bco), 0);
+        l.PagDoc = chq.doc;
+        l.PagDtv = FormatDateTime("yyyymmdd", chq.dtv);
+    } else if (esp == "COR") {
+        if (!contaCorrente(valor)) {
+            exibePag("");
+            return;
+        }
+    } else if (esp == "TEF") {
+        TRespTEF r = FEcf.pagaTEF(valor);
+        if (r.Result == -1) {
+            exibePag("");
+            return;
+        }
+        GravaLinhaTef(FEcf.DHA(), FEcf.Trn(), ProximaSeqPag(FEcf.DHA(), FEcf.Trn()), r.res);
+        if (!r.res.Saque.IsZero()) valor += r.res.Saque;  // the cash-back comes back as change
+    }
+
+    Currency pago = truncar(FEcf.TotPag(), 2);
+    if (pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) FEcf.IniciaPag(kModo);
+
+    if (FEcf.pagar(esp, kModo, valor) != 0) {
+        Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
+        exibePag("");
+        return;
+    }
+    FEst.memPag.push_back(" PAGTO  " + esp + "  :  " + MascPag(valor));
+
+    Currency usado = valor;
+    if (FEcf.TotPag() > FEcf.TotCup()) usado = valor - (FEcf.TotPag() - FEcf.TotCup()).Abs();
+    TIdCons cons = FEcf.Consumidor();
+    l.PagTrn = FEcf.Trn();
+    l.PagSeq = ProximaSeqPag(FEcf.DHA(), FEcf.Trn());
+    l.PagCup = FEcf.Cupom();
+    l.PagDHA = FEcf.DHA();
+    l.PagTip = FEcf.Tip();
+    l.PagEsp = esp;
+    l.PagVal = valor;
+    l.PagUsd = usado;
+    l.PagPdv = FEcf.Pdv();
+    l.PagOpe = FEcf.IdCod();
+    l.PagCli = cons.cli;
+    l.PagTot = FEcf.TotCup();
+    l.PagCpf = cons.cpf;
+    l.PagNom = cons.nom;
+    l.PagEnd = cons.ender;
+    GravaLinhaPag(l);
+    if (esp == "CRT" || esp == "DEB" || esp == "CRE") UsouCrt = true;
+
+    mostraTotais();
+    exibePag("");
+    if (FEcf.JaPago(kModo) == 1) finaliza();
+}
+
+void TPagVndCore::finaliza() {
+    FEst.EfesAtivo = false;
+    const int cupom = FEcf.Cupom();
+    FEcf.AbreGav();
+    FEst.labLabRst = "TROCO";
+    const Currency troco = (FEcf.TotCup() - FEcf.TotPag()).Abs();
+    try {
+        if (!troco.IsZero()) {
+            FEst.memPag.push_back("");
+            FEst.memPag.push_back(std::string(" LANÇANDO TROCO ") + "  :  " + MascPag(troco));
+            TLinhaPag l;
+            l.PagTrn = FEcf.Trn();
+            l.PagSeq = ProximaSeqPag(FEcf.DHA(), FEcf.Trn());
+            l.PagCup = cupom;
+            l.PagDHA = FEcf.DHA();
+            l.PagEsp = "TRC";
+            l.PagVal = troco;
+            l.comUsd = false;
+            l.comConsumidor = false;
+            l.PagPdv = FEcf.Pdv();
+            l.PagOpe = FEcf.IdCod();
+            l.PagTot = FEcf.TotCup();
+            l.PagTip = FEcf.Tip();
+            GravaLinhaPag(l);
+        }
+        FEcf.FechaCupom(kModo);
+        FEcf.ConcluirVenda();
+        if (LimpaTelaPrincipal) LimpaTelaPrincipal();
+        FEst.resultado = TPagVndEstado::OK;
+    } catch (...) {
+        esperaGaveta(!troco.IsZero());
+        FEst.EfesAtivo = true;
+        throw;
+    }
+    esperaGaveta(!troco.IsZero());
+    FEst.EfesAtivo = true;
+}
+
+void TPagVndCore::esperaGaveta(bool houveTroco) {
+    IOperador& op = Operador();
+    op.ProcessMessages();
+    op.Espera(1000);
+    const std::string tipo = FEcf.TipoGaveta();
+    if (FEcf.GavVerif() == "S" && tipo != "SEM" && tipo != "NAO") {
+        while (FEcf.VerifGav(1) == 0 && !op.KeyIsDown(Tecla::Enter)) op.Espera(kPassoEspera);
+    } else if (houveTroco) {
+        for (int i = 0; i <= FEcf.tmpEsp(); ++i) {
+            if (op.KeyIsDown(Tecla::Enter) || op.KeyIsDown(Tecla::Escape)) break;
+            op.ProcessMessages();
+            op.Espera(kPassoEspera);
+        }
+    }
+}

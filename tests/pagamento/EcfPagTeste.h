@@ -1,0 +1,138 @@
+#pragma once
+// The sale state a payment screen sees, kept the way TEcf keeps it (the discount
+// counts as paid; a tender adds to the paid total; paid when nothing is due), over a
+// real installation whose data module the screens write their rows through.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/pagamento/core/IEcfPag.h"
+#include "frontend/pagamento/core/uPagVndCore.h"
+#include "store/uDM.h"
+#include "tests/support/Instalacao.h"
+
+class EcfPagTeste : public IEcfPag {
+public:
+    Currency FTCup, FTPag, FDes;
+    std::string FDHA = "20260305083000";
+    int FTrn = 7, FCup = 123, FPdv = 2;
+    std::string FTip = "V", FIdCod = "001";
+    int FIdNiv = 1;
+    TIdCons FCons;
+    bool FTemDin = true, FTemChq = true, FTemCrt = true, FTemTef = false, FTemTkt = true, FTemCor = true;
+    std::string FCrtObr = "N", FCliPsq = "N", FPsqCliNum, FTipoGaveta = "SEM", FGavVerif = "N", FRecREC = "S";
+    bool FCPFCliNFP = false;
+    int FTmpEsp = 3;
+    std::set<std::string> recusadas;  // kinds pagar refuses
+    TRespTEF respTEF;
+    std::vector<std::string> chamadas;  // "IniciaPag", "pagar DIN 50,00", "AbreGav", ...
+    std::vector<std::vector<std::string>> recibos;
+
+    Currency TotCup() override { return FTCup; }
+    Currency TotPag() override { return FTPag; }
+    Currency Desconto() override { return FDes; }
+    std::string DHA() override { return FDHA; }
+    int Trn() override { return FTrn; }
+    int Cupom() override { return FCup; }
+    std::string Tip() override { return FTip; }
+    int Pdv() override { return FPdv; }
+    std::string IdCod() override { return FIdCod; }
+    int IdNiv() override { return FIdNiv; }
+    TIdCons Consumidor() override { return FCons; }
+    bool TemDin() override { return FTemDin; }
+    bool TemChq() override { return FTemChq; }
+    bool TemCrt() override { return FTemCrt; }
+    bool TemTef() override { return FTemTef; }
+    bool TemTkt() override { return FTemTkt; }
+    bool TemCor() override { return FTemCor; }
+    std::string CrtObr() override { return FCrtObr; }
+    std::string CliPsq() override { return FCliPsq; }
+    std::string PsqCliNum() override { return FPsqCliNum; }
+    bool CPFCliNFP() override { return FCPFCliNFP; }
+    std::string TipoGaveta() override { return FTipoGaveta; }
+    std::string GavVerif() override { return FGavVerif; }
+    int tmpEsp() override { return FTmpEsp; }
+    std::string RecREC() override { return FRecREC; }
+    bool PrecisaReImprimirTEF() override { return false; }
+
+    void SetDesc(Currency v) override {
+        FTPag = FTPag - FDes + v;
+        FDes = v;
+    }
+    int IniciaPag(int m) override {
+        chamadas.push_back("IniciaPag " + std::to_string(m));
+        return 0;
+    }
+    int pagar(const std::string& esp, int m, Currency v) override {
+        chamadas.push_back("pagar " + esp + " " + MascPag(v));
+        if (recusadas.count(esp)) return 1;
+        FTPag += v;
+        return 0;
+    }
+    int JaPago(int) override { return FTPag >= FTCup ? 1 : 0; }
+    int AbreGav() override {
+        chamadas.push_back("AbreGav");
+        return 0;
+    }
+    int VerifGav(int) override { return 1; }
+    int FechaCupom(int m) override {
+        chamadas.push_back("FechaCupom " + std::to_string(m));
+        return 0;
+    }
+    int ConcluirVenda() override {
+        chamadas.push_back("ConcluirVenda");
+        return 0;
+    }
+    TRespTEF pagaTEF(Currency v) override {
+        chamadas.push_back("pagaTEF " + MascPag(v));
+        return respTEF;
+    }
+    void ReImprimeTEF() override {}
+    void SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,
+                       Currency lim) override {
+        FCons.cli = cli;
+        FCons.nom = nom;
+        FCons.ender = ender;
+        FCons.cpf = cpf;
+        FCons.lim = lim;
+    }
+    void SetTip(const std::string& t) override { FTip = t; }
+    int LimparCupomVenda() override {
+        FTCup = FTPag = FDes = Currency();
+        return 0;
+    }
+    int ImpCab(int m, const std::string&) override {
+        chamadas.push_back("ImpCab " + std::to_string(m));
+        ++FTrn;
+        return 0;
+    }
+    void SetTot(Currency v) override { FTCup = v; }
+    void SetPag(Currency v) override { FTPag = v; }
+    int ImpRecibo(const std::vector<std::string>& l, const std::string&) override {
+        recibos.push_back(l);
+        return 0;
+    }
+};
+
+// One row of cdpag000 as the tests compare it.
+struct LinhaPagLida {
+    int seq;
+    std::string esp;
+    double val, usd;
+    int bco;
+    std::string doc;
+};
+
+inline std::vector<LinhaPagLida> LinhasPag(const std::string& dha, int trn) {
+    std::vector<LinhaPagLida> r;
+    DM().FazConsult("select PagSeq,PagEsp,PagVal,PagUsd,PagBco,PagDoc from cdpag000 where PagDHA=? and PagTrn=? "
+                    "order by rowid",
+                    {dha, trn});
+    for (DM().qrConsult.First(); !DM().qrConsult.Eof(); DM().qrConsult.Next()) {
+        auto& q = DM().qrConsult;
+        r.push_back({int(q.FieldByName("PagSeq").AsInteger()), q.FieldByName("PagEsp").AsString(),
+                     q.FieldByName("PagVal").AsFloat(), q.FieldByName("PagUsd").AsFloat(),
+                     int(q.FieldByName("PagBco").AsInteger()), q.FieldByName("PagDoc").AsString()});
+    }
+    return r;
+}
