@@ -262,14 +262,53 @@ public:
     int Inicializar_SAT();
     void MostraErroSAT(int codigo);
 
+    // ---- cash operations and reports -------------------------------------------------------
+    // uEcf_caixa.cpp (shifts, withdrawals, additions, refunds, cash boxes),
+    // uEcf_relatorios.cpp (the fiscal printer's readings), uEcf_cancela.cpp (cancelling the
+    // last sale, freeing the fiscal printer). Every operation that writes more than one row
+    // writes them in one database transaction: on failure nothing is kept, the operator is
+    // told and the answer is negative; receipts are printed only for what was stored.
+
+    // The amount that, given to IdOper, resumes (opening) or suspends (closing) a shift.
+    static constexpr Currency kRetomaTurno = Currency(-1);
+    // Opening (code given) or closing (empty code) the operator's shift; AbrindoCaixa false
+    // only identifies the operator of the shift already open. 0, or -1 when not stored.
+    int IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor, bool AbrindoCaixa);
+    // Withdrawal, addition and refund: each takes a new transaction number. Amounts of 0 or
+    // less do nothing. 0, or -1 when not stored.
+    int FazSangria(const std::string& mot, Currency Valor, const TIdOper& aut);
+    int FazSuprimento(const std::string& mot, Currency Valor, const TIdOper& aut);
+    int FazDevolucao(Currency Valor);
+    // Makes the cash box (1..4, 0 = the current one) current and reloads its open sale.
+    int TrocaCaixa(int caixa);
+    // The fiscal printer's reports (only with DspFiscal "ECF").
+    int LeituraX();
+    int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq);
+    int ReducaoZ();
+    int MudaHorVerao();
+    bool HorVerao();
+    // Cancels the current or last sale: 0 cancelled, 1 error.
+    int CncCup(int _MOD_, int motivo);
+    // Brings the fiscal printer back to the free state: 0; -1 blocked until midnight; -2 state unknown.
+    int LiberaECF();
+
+protected:
+    // Runs the statements of one cash operation in one transaction on the transaction
+    // database (the data module's connection once it exists). False, with the operator
+    // told `oque` could not be stored, when any of them failed; nothing is then kept.
+    bool GravaNoBanco(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    // The sale (stamp, transaction) flagged as cancelled in its header, payments and items.
+    void MarcaCancelada(class TSQLiteConexao& db, const std::string& dha, int trn, int motivo);
+    // The withdrawal (true) or addition: header, movement, receipt.
+    int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, const TIdOper& aut);
+
+public:
+
 protected:
     // ---- configuration steps (uEcf_config.cpp) --------------------------------------------
     int ConfiguraSat(TIniFile& ini);
     int ConfiguraNfce(TIniFile& ini);
     int ConfiguraEcf(TIniFile& ini);
-    // Brings the fiscal printer back to the free state (the fiscal document store
-    // work extends it).
-    void LiberaECF();
     int ChecaFormasPagamento();
     int ChecaAliquotas();
     void ConfiguraTef(TIniFile& ini);

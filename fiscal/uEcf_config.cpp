@@ -281,7 +281,7 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
     }
     if (!_ecf->Ativo()) return -1;
     try {
-        LiberaECF();
+        LiberaECF();  // uEcf_cancela.cpp; it tells the operator itself
         _ecf->CarregaFormasPagamento();
         _ecf->CarregaAliquotas();
         _ecf->CarregaRelatoriosGerenciais();
@@ -306,20 +306,6 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
     ini.WriteInteger("SISTEMA", "PDV", FEcf);
     ini.WriteString("ECF", "NUMSERIE", FSer);
     return 0;
-}
-
-// A printer left in the middle of a document by a crash or a power cut is brought
-// back to the free state: an open report or voucher is closed, an open coupon or
-// non-fiscal voucher is cancelled (its sale is still open in the local records).
-void TEcf::LiberaECF() {
-    if (!_ecf) return;
-    switch (_ecf->Estado()) {
-        case EstadoECF::Relatorio: _ecf->FechaRelatorio(); break;
-        case EstadoECF::Venda:
-        case EstadoECF::Pagamento: _ecf->CancelaCupom(); break;
-        case EstadoECF::NaoFiscal: _ecf->CancelaNaoFiscal(); break;
-        default: break;
-    }
 }
 
 int TEcf::ChecaFormasPagamento() {

@@ -1,0 +1,170 @@
+// TEcf: cancelling the current or last sale (records, then the device) and freeing a
+// fiscal printer left in an unfinished state.
+//
+// The records of a cancelled sale — header, payments, items — are flagged together in
+// one transaction: a crash never leaves a sale half cancelled. Their transmission flag
+// tells the transfer program what to send: "N" for records it never took, "O" for
+// records it took and must take again.
+#include "common/ports/IOperador.h"
+#include "common/ports/ISistema.h"
+#include "common/Paths.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+
+// The new status of the fiscal document of a cancelled sale.
+std::string novoStatus(const std::string& sta, bool sat) {
+    if (sta == "F") return "H";                 // issued in contingency: send it, then cancel it
+    if (sta == "O") return sat ? "C" : "I";     // SAT cancels here; the NFC-e event goes with the transfer
+    if (sta.empty()) return "C";
+    return sta;
+}
+
+// "N" while never transmitted ("N" or "-"), "O" once transmitted.
+std::string flagTransmissao(const std::string& atual) { return atual == "N" || atual == "-" ? "N" : "O"; }
+
+}  // namespace
+
+void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, int motivo) {
+    auto cab = db.Consulta("select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?",
+                           {dha, trn});
+    if (!cab->IsEmpty()) {
+        const std::string sta = novoStatus(cab->FieldByName("PagSta").AsString(), DspFiscal() == "SAT");
+        db.Executa("update cdcup00c set  PagDev=?,PagTrf=?,PagMot=?,PagSta=? where PagDHA=? and PagTrn=?",
+                   {"S", flagTransmissao(cab->FieldByName("PagTrf").AsString()), motivo, sta, dha, trn});
+    }
+    auto pags = db.Consulta("select rowid,PagTrf,PagDev,PagDHT from cdpag000 where PagDHA=? and PagTrn=?", {dha, trn});
+    for (pags->First(); !pags->Eof(); pags->Next())
+        db.Executa("update cdpag000 set  PagDev=?,PagTrf=? where PagDHA=? and PagTrn=? and PagDHT=?",
+                   {"S", flagTransmissao(pags->FieldByName("PagTrf").AsString()), dha, trn,
+                    pags->FieldByName("PagDHT").AsString()});
+    auto itens = db.Consulta("select rowid,CupDHA,CupTrn,CupSeq,CupTrf,CupDev from cdcup00d where CupDHA=? and CupTrn=?",
+                             {dha, trn});
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        std::string flag = flagTransmissao(itens->FieldByName("CupTrf").AsString());
+        // An item returned before and already transmitted as such has nothing new to send.
+        if (flag == "O" && itens->FieldByName("CupDev").AsString() == "S") flag = "S";
+        db.Executa("update cdcup00d set  CupDev=?,CupTrf=?,CupMot=? where CupDHA=? and CupTrn=? and CupSeq=?",
+                   {"S", flag, motivo, dha, trn, itens->FieldByName("CupSeq").AsInteger()});
+    }
+}
+
+int TEcf::CncCup(int _MOD_, int motivo) {
+    Tela().LabMenTexto("");
+    int cupom = 0;
+    try {
+        TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        if (DMCriado()) DM().AtualizaSis();
+        if (FTrn == 0) {
+            auto rs = db->Consulta("select SisTrn from cdsis000");
+            if (!rs->IsEmpty()) FTrn = int(rs->Field(0).AsInteger());
+        }
+        auto cab = db->Consulta("select PagCup from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        if (!cab->IsEmpty()) cupom = int(cab->Field(0).AsInteger());
+    } catch (const std::exception&) {
+        Operador().TfMessQPara("ERRO LENDO A VENDA !!!", "CANCELAMENTO NAO REALIZADO");
+        return 1;
+    }
+    const std::string dha = FDHA;
+    const int trn = FTrn;
+    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
+
+    if (cupom == 0) return 0;
+    const std::string fiscal = DspFiscal();
+    if (fiscal == "SAT") {
+        // The cancellation CF-e is built from the stored one and sent by the SAT unit.
+        Operador().AcoCfeAbre("SAT");
+        Operador().AcoCfeMostra("RECUPERANDO CUPOM", "C");
+        if (!SAT || !SAT->Disponivel()) {
+            const std::string erro = SAT ? SAT->UltimoErro() : std::string("SAT NAO CONFIGURADO");
+            Operador().AcoCfeMostra(erro, "T");
+            Operador().AcoCfeFecha();
+            Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
+            return 1;
+        }
+        Operador().AcoCfeFecha();
+        return 0;
+    }
+    if (fiscal == "NFC") return 0;  // status "I" or "H": the next transfer sends the event
+    if (FOnLine == 21 || _MOD_ == 5) return 0;
+    try {
+        if (DspAtual() == "ECF") {
+            if (!_ecf) return 1;
+            _ecf->DefineAguardaImpressao(true);
+            _ecf->CancelaCupom();
+        } else {
+            if (nfCancelaCupom() != 0) return 1;
+            // The ESC/POS path collects the receipt's lines until its end: without it the
+            // cancelled receipt would never print and its lines would open the next one.
+            if (CaminhoPos() && nfFimCup() != 0) return 1;
+        }
+    } catch (const std::exception& e) {
+        Operador().TfMessQPara("ERRO CANCELANDO CUPOM !!!", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int TEcf::LiberaECF() {
+    if (!_ecf) return 0;
+    EstadoECF estado;
+    try {
+        estado = _ecf->Estado();
+    } catch (const std::exception&) {
+        estado = EstadoECF::Desconhecido;
+    }
+    try {
+        switch (estado) {
+            case EstadoECF::NaoInicializada:
+            case EstadoECF::Desconhecido:
+                Operador().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", "VERIFIQUE ECF E/OU CABOS !!!");
+                return -2;
+            case EstadoECF::Venda:
+            case EstadoECF::Pagamento:
+            case EstadoECF::Relatorio: {
+                // A coupon left open by a crash (or its linked voucher): the printer cancels
+                // it; the sale still open in the cash boxes is cancelled in the records and
+                // concluded. A managerial report has no coupon: the printer only closes it.
+                _ecf->CancelaCupom();
+                std::string dha;
+                GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) {
+                    auto sis = db.Consulta("select SisDHA from cdsis000");
+                    if (!sis->IsEmpty()) dha = sis->Field(0).AsString();
+                    auto abertas = db.Consulta("select CupCai,CupTrn from cdcup000");
+                    for (abertas->First(); !abertas->Eof(); abertas->Next()) {
+                        const int trn = int(abertas->FieldByName("CupTrn").AsInteger());
+                        if (trn == 0) continue;
+                        MarcaCancelada(db, dha, trn, 0);
+                        db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?", {"N", dha, trn});
+                    }
+                    db.Executa("delete from cdcup000");
+                    db.Executa("delete from tmcom000");
+                });
+                for (int cx = 1; cx <= 4; ++cx) FaTrn[cx] = 0;
+                FTrn = 0;
+                return 0;
+            }
+            case EstadoECF::Bloqueada:
+                Operador().TfMessQPara("ECF BLOQUEADA ATÉ ÀS", "00:00 Hs de HOJE !!!");
+                return -1;
+            case EstadoECF::RequerZ:
+                IdOper("", "", 0, Currency(), false);
+                ReducaoZ();
+                return 0;
+            case EstadoECF::RequerX:
+                LeituraX();
+                return 0;
+            case EstadoECF::NaoFiscal:
+                _ecf->CancelaNaoFiscal();
+                return 0;
+            case EstadoECF::Livre:
+                return 0;
+        }
+    } catch (const std::exception& e) {
+        Operador().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", e.what());
+        return -2;
+    }
+    return 0;
+}
