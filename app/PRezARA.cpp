@@ -18,6 +18,7 @@
 #include "frontend/main/uMain.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/SistemaLinux.h"
+#include "store/uDM.h"
 #include "store/uInstalacao.h"
 
 namespace {
@@ -87,7 +88,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The main screen first (it makes the fiscal core), then the data module it
+    // uses from the moment it is shown.
     FMain = std::make_unique<TFMain>();
+    CriaDM();
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* c = canal.nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::readyRead, c, [c, &FMain] {

@@ -1,0 +1,570 @@
+#include "frontend/main/core/uMainVenda.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/DateTime.h"
+#include "common/FormatFloat.h"
+#include "common/Funcoes.h"
+#include "common/IniFile.h"
+#include "common/LibFuncs.h"
+#include "common/Paths.h"
+#include "common/ports/IOperador.h"
+#include "common/ports/ISistema.h"
+#include "fiscal/produto/uProduto.h"
+#include "fiscal/produto/uProdutoEcf.h"
+#include "fiscal/uEcf.h"
+#include "store/uDM.h"
+
+using namespace RegrasMain;
+
+namespace {
+constexpr const char* kMascaraValor = "###,##0.00";
+constexpr const char* kMascaraItens = "###0";
+// The transfer program, started directly (no shell) and not waited for.
+constexpr const char* kProgramaTransf = "TavTrfPDV";
+
+TDateTime SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
+}  // namespace
+
+TMainVenda::TMainVenda(IMainTela& tela, ITelaVendaPtr controles)
+    : FTela(tela), FEcf(std::make_unique<TEcf>()), FVenda(*FEcf) {
+    TIniFile ini(Caminhos::ConfigIni());
+    Filial = ini.ReadInteger("SISTEMA", "FILIAL", 1);
+    MstValFec = ini.ReadString("SISTEMA", "MOSTRA FECHAMENTO", "N").substr(0, 1);
+    FProd = std::make_shared<TProduto>();
+    FEcf->DefineProd(std::make_shared<TProdutoEcf>(FProd));
+    FEcf->DefineTela(std::move(controles));
+    FVenda.LimparCupomVenda();
+}
+
+TMainVenda::~TMainVenda() = default;
+
+void TMainVenda::fatal(const std::string& l1, const std::string& l2) {
+    Operador().TfMessQPara(l1, l2);
+    FFechando = true;
+    FTela.Fecha();
+}
+
+bool TMainVenda::FormShow() {
+    DM().ChecaMudanca();
+    if (Filial == 0) {
+        fatal("Filial não foi definida!!!");
+        return false;
+    }
+    int r = -1;
+    try {
+        r = FEcf->IdEcf();
+    } catch (const std::exception& e) {
+        Operador().TfMessQPara(e.what(), "");
+        r = -1;
+    }
+    if (r < 0 || FEcf->ecf() < 1) {
+        fatal("Verifique Definições/Cabos/Impressora");
+        return false;
+    }
+    FTela.LogoFiscal(FEcf->DspFiscal());
+    FTela.LabPDV("PDV " + FormatFloat("00", double(FEcf->ecf())));
+    DM().DspFiscal = FEcf->DspFiscal();
+    DM().ecf = FEcf->ecf();
+    DM().fil = Filial;
+    DM().AtualizaSis();
+    DM().PegaHoraServ(Filial, FEcf->ecf());
+
+    const std::string usu = DM().SisUsu();
+    if (!StrAllTrim(usu).empty()) {
+        if (DM().FazConsult("select * from cdusu000 where UsuCod=?", {usu}) && !DM().qrConsult.IsEmpty()) {
+            TIdOper op;
+            op.cod = DM().qrConsult.FieldByName("UsuCod").AsString();
+            op.nom = StrAllTrim(DM().qrConsult.FieldByName("UsuNom").AsString());
+            op.niv = int(DM().qrConsult.FieldByName("UsuNiv").AsInteger());
+            FVenda.IdOper(op.cod, op.nom, op.niv);
+            FTela.LabUsu(op.nom);
+            MostraVendedor();
+        }
+        int m = DM().SisMod();
+        if (m == Modo::Recebimento) m = Modo::Livre;
+        FazMOD(m);
+        if (FFechando) return false;
+    }
+    FTela.TimerAtivo(true);
+    FazMOD(-1);
+    FormActivate();
+    return !FFechando;
+}
+
+void TMainVenda::FormActivate() {
+    const std::string hoje = FormatDateTime("yyyymmdd", Now());
+    FTela.ImgFltCrg(StrAllTrim(DM().SisChk()) != hoje);
+}
+
+void TMainVenda::FazMOD(int modulo) {
+    if (FFechando) return;
+    if (FEcf->ecf() < 1) {
+        fatal("Verifique Cabos/Impressora");
+        return;
+    }
+    const bool reaplica = modulo < 0;
+    if (!reaplica) {
+        if (modulo != F_MOD_) DM().GravaSisMod(modulo);
+        F_MOD_ = modulo;
+    }
+    switch (F_MOD_) {
+        case Modo::Livre:
+            TrocaCaixa(-1);
+            FTela.MostraModo(Modo::Livre);
+            FEcf->SetTip(" ");
+            FVenda.SetConsCli(0);
+            FVenda.SetConsCpf("");
+            FVenda.SetConsNom("");
+            FVenda.SetConsEnd("");
+            SwitchDual(0);
+            break;
+        case Modo::Venda:
+            modo1();
+            break;
+        case Modo::Pagamento:
+            // Re-applying the mode (a resize) never opens the payment screen twice.
+            if (!reaplica) modo2();
+            break;
+        case Modo::Bloqueado:
+            FTela.MostraModo(Modo::Bloqueado);
+            break;
+        case Modo::Recebimento:
+            if (!reaplica) modo5();
+            break;
+        default:
+            break;
+    }
+}
+
+void TMainVenda::modo1() {
+    if (FEcf->DspFiscal() == "NFC" && FEcf->CrtObr() == "S") {
+        int n = 0;
+        if (DM().FazConsult("select count(*) as n from cdcrt000") && !DM().qrConsult.IsEmpty())
+            n = int(DM().qrConsult.FieldByName("n").AsInteger());
+        if (n == 0) {
+            Operador().TfMessQPara("SEM INFORMACOES", "SOBRE ADM DE CARTOES");
+            FazMOD(Modo::Livre);
+            return;
+        }
+    }
+    tmpFOB = FEcf->OnLine();
+    FEcf->SetTip("V");
+    FTela.MostraModo(Modo::Venda);
+    FTela.FocaCodigo();
+    bool algumAberto = false;
+    for (int cx = 1; cx <= 4; ++cx) algumAberto = algumAberto || FVenda.GetTrn4Cx(cx) != 0;
+    if (FEcf->Caixa() >= 1 && algumAberto) TrocaCaixa(0);
+    else TrocaCaixa(1);
+}
+
+void TMainVenda::mostraTrocoAnterior() {
+    if (FEcf->UltTrc().Raw() != 0)
+        FTela.LabTrcAnt("Troco Anterior : R$ " + FormatFloat(kMascaraValor, FEcf->UltTrc()));
+}
+
+void TMainVenda::modo2() {
+    FTela.FocaLimbo();
+    FVenda.SetPag(Currency());
+    EfesAtivo = false;
+    const bool ok = FTela.Pagamento();
+    if (ok) {
+        const std::string dsp = FEcf->DspFiscal();
+        const bool cpf = !FEcf->ConsCpf().empty();
+        // The payment screen's card flag is not known here yet: the consumer CPF
+        // and the register kind decide.
+        const bool cartaoOuCpf = cpf;
+        const std::string reg = FVenda.QualReg();
+        if ((dsp == "SAT" || dsp == "NFC") && (cartaoOuCpf || reg != "E")) {
+            FVenda.ToFisc();
+            DM().AtualizaSis();
+            FVenda.ReImprime(FEcf->UltTrn(), (reg == "P" && !cartaoOuCpf) ? 99 : 2, "N");
+            FVenda.ToAntes();
+        } else if (dsp == "ECF" && (FEcf->DspAtual() != "ECF" || FEcf->OnLine() == 21) && cartaoOuCpf) {
+            FVenda.ToFisc();
+            tmpFOB = FEcf->OnLine();
+            FEcf->SetOnLine(99);
+            DM().AtualizaSis();
+            FVenda.ReImprime(FEcf->UltTrn(), 2, "N");
+            FVenda.ToAntes();
+        }
+        mostraTrocoAnterior();
+        FVenda.LimparCupomVenda();
+        LimpaItemTela();
+        FEcf->SetOnLine(tmpFOB);
+    }
+    limpaItem();
+    EfesAtivo = true;
+    FazMOD(Modo::Venda);
+    FTela.Img2Prc(FVenda.ConsultDual() == 1);
+    FTela.FocaCodigo();
+}
+
+void TMainVenda::modo5() {
+    EfesAtivo = false;
+    FTela.Recebimentos();
+    mostraTrocoAnterior();
+    FVenda.LimparCupomVenda();
+    LimpaItemTela();
+    FazMOD(Modo::Livre);
+    FEcf->SetTip("V");
+    EfesAtivo = true;
+}
+
+TContexto TMainVenda::Contexto() const {
+    TContexto c;
+    c.modo = F_MOD_;
+    c.efesAtivo = EfesAtivo;
+    c.totCup = FEcf->TotCup();
+    c.fazConsult = FEcf->FazConsult();
+    c.codOperador = FEcf->IdCod();
+    c.nomOperador = FTela.LabUsu();
+    c.reimp = FEcf->Reimp();
+    c.imp2via = FEcf->Imp2Via();
+    c.impComanda = FEcf->ImpComanda();
+    c.temVendedor = FEcf->TemVendedor();
+    c.multiCx = FEcf->MultiCx();
+    c.dual = FEcf->Dual();
+    c.tipoGaveta = FEcf->TipoGaveta();
+    return c;
+}
+
+bool TMainVenda::supervisor(int nivel) {
+    if (FEcf->IdNiv() >= nivel || FEcf->IdOpe().empty()) return true;
+    TIdOper quem = Operador().PedeUsuario();
+    return !quem.cod.empty() && quem.niv >= nivel;
+}
+
+bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
+    if (!FTeclasLigadas || FFechando) return false;
+    const TResultadoTecla r = AcaoTecla(Contexto(), tecla, m);
+    bool tomou = r.acao != TAcao::Nada;
+    switch (r.acao) {
+        case TAcao::Nada:
+            break;
+        case TAcao::FechaMenu:
+            oque = 0;
+            FTela.Menu(0);
+            if (F_MOD_ == Modo::Venda) {
+                FVenda.ecf().SetLendoBal(0);
+                FTela.CodTexto("");
+                FTela.FocaCodigo();
+            }
+            FazMOD(-1);
+            break;
+        case TAcao::Bloqueia:
+            FazMOD(Modo::Bloqueado);
+            break;
+        case TAcao::Ajuda:
+            FTela.Ajuda(LinhasAjuda(Contexto()));
+            break;
+        case TAcao::ConsultaPreco:
+            FTela.ConsultaPreco();
+            break;
+        case TAcao::BuscaNome:
+            Operador().PesquisaItem("");
+            break;
+        case TAcao::ModuloVendas:
+        case TAcao::Desbloqueia:
+            FazMOD(Modo::Venda);
+            break;
+        case TAcao::Recebimentos:
+            if (supervisor(r.nivel) && !FEcf->IdCod().empty()) FazMOD(Modo::Recebimento);
+            break;
+        case TAcao::CancelaItem:
+            if (supervisor(r.nivel)) cancelaItem();
+            break;
+        case TAcao::Comandas:
+            FTela.TimerAtivo(false);
+            FTela.Comandas();
+            FTela.TimerAtivo(true);
+            edtCodEnter();
+            break;
+        case TAcao::Reimprime:
+            reimpressao(FEcf->UltTrn());
+            break;
+        case TAcao::ReimprimeEscolha:
+            if (FVenda.ContarTransacoes("RMP") > 0) {
+                int trn = Operador().PedeTransacao("RMP", FEcf->DHA(), FEcf->DspFiscal());
+                if (trn != 0) reimpressao(trn);
+            }
+            break;
+        case TAcao::SegundaVia:
+            segundaVia();
+            break;
+        case TAcao::MenuOperacao:
+            if (supervisor(r.nivel)) {
+                oque = 1;
+                FTela.Menu(1);
+            }
+            break;
+        case TAcao::VoltaLivre:
+            FazMOD(Modo::Livre);
+            FTela.FocaJanela();
+            break;
+        case TAcao::Pagamento:
+            FazMOD(Modo::Pagamento);
+            break;
+        case TAcao::MenuTecnico:
+            if (supervisor(r.nivel)) {
+                oque = 2;
+                FTela.Menu(2);
+            }
+            break;
+        case TAcao::AbreGaveta:
+            FVenda.AbreGav();
+            break;
+        case TAcao::Vendedor:
+            vendedor();
+            break;
+        case TAcao::Consumidor:
+            consumidor();
+            break;
+    }
+    if (r.caixa > 0) {
+        TrocaCaixa(r.caixa);
+        tomou = true;
+    }
+    if (r.alternaDual) SwitchDual(-1);
+    return tomou;
+}
+
+void TMainVenda::cancelaItem() {
+    const auto it = Operador().EscolheItemDev(1, FEcf->DHA(), FEcf->Trn());
+    if (it.seqItem != 0 && FVenda.CncIte(it.seqItem) == 0) {
+        FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
+        FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
+    }
+    FProd->limpa();
+}
+
+void TMainVenda::reimpressao(int trn) {
+    FTela.TimerAtivo(false);
+    const int dual = FVenda.ConsultDual();
+    FEcf->SetOnLine(99);
+    FTela.FocaLimbo();
+    FVenda.ReImprime(trn, F_MOD_, "N");
+    FEcf->SetOnLine(tmpFOB);
+    FVenda.SwitchDual(dual);
+    FVenda.LimparCupomVenda();
+    LimpaItemTela();
+    FTela.FocaCodigo();
+    FTela.TimerAtivo(true);
+}
+
+void TMainVenda::segundaVia() {
+    DM().AtualizaSis();
+    if (FEcf->UltTrn() == 0) return;
+    tmpFOB = FEcf->OnLine();
+    FVenda.ToNFisc();
+    FEcf->SetOnLine(99);
+    FTela.FocaLimbo();
+    FVenda.ReImprime(FEcf->UltTrn(), F_MOD_, "S");
+    FEcf->SetOnLine(tmpFOB);
+    FVenda.LimparCupomVenda();
+    FTela.FocaCodigo();
+    FVenda.ToAntes();
+}
+
+void TMainVenda::consumidor() {
+    const TIdCons c = Operador().IdentificaConsumidor();
+    if (StrAllTrim(c.cpf).empty()) return;
+    if (!DocumentoValido(c.cpf)) {
+        Operador().TfMessQPara("CPF/CGC Inválido !!!", "");
+        return;
+    }
+    FVenda.SetConsCpf(c.cpf);
+    FVenda.SetConsNom(c.nom);
+    FVenda.SetConsEnd(c.ender);
+}
+
+void TMainVenda::vendedor() {
+    const TIdOper v = Operador().EscolheVendedor();
+    if (!v.cod.empty()) FVenda.TrocaVendedor(v.cod, v.nom);
+    MostraVendedor();
+}
+
+void TMainVenda::MostraVendedor() {
+    if (FEcf->TemVendedor() == "N") return;
+    const bool tem = !StrAllTrim(FEcf->CodVendedor()).empty();
+    FTela.Vendedor(tem, tem ? StrAllTrim(FEcf->NomVendedor()) : "");
+}
+
+TTeclaCodigo TMainVenda::edtCodKeyPress(const std::string& texto, char c) {
+    TTeclaCodigo r = TeclaCodigo(texto, c, FProd->dec());
+    if (r.tipo == TTeclaCodigo::Busca) {
+        const std::string cod = Operador().PesquisaItem(std::string(1, c));
+        if (F_MOD_ == Modo::Venda && !cod.empty()) {
+            FTela.CodTexto(cod);
+            edtCodExit(cod);
+        }
+    } else if (r.tipo == TTeclaCodigo::Multiplica) {
+        const auto q = LeMultiplicador(texto);
+        if (q) {
+            FProd->Setqtd(*q);
+            FTela.LabMult(TextoMultiplicador(*q));
+        } else {
+            FProd->Setqtd(1);
+            FTela.LabMult("");
+        }
+        FTela.CodTexto("");
+    }
+    return r;
+}
+
+void TMainVenda::limpaItem() {
+    FProd->limpa();
+    FProd->Setqtd(1);
+    FTela.LabMult("");
+}
+
+void TMainVenda::edtCodExit(const std::string& codigo) {
+    const std::string cod = StrAllTrim(codigo);
+    // A quantity typed without "*", or nothing at all: nothing to look up.
+    if (cod.find(',') != std::string::npos || cod.empty()) {
+        limpaItem();
+        FTela.CodTexto("");
+        FTela.FocaCodigo();
+        return;
+    }
+    FTela.FocaLimbo();
+    FProd->cod = cod;
+    FTela.LabTrcAnt("");
+    FTeclasLigadas = false;
+    auto fim = [&](bool limpaCodigo) {
+        if (limpaCodigo) FTela.CodTexto("");
+        limpaItem();
+        FTela.FocaCodigo();
+        edtCodEnter();
+    };
+    const int r = FProd->busca();
+    if (r != 0) {
+        const std::string txt = TProduto::TraduzErroProduto(r);
+        FTela.LabDsc(txt);
+        if (!txt.empty()) Operador().TfMessQPara(txt, "");
+        fim(true);
+        return;
+    }
+    if (FProd->grp == "A" && !FEcf->JaDoc()) {
+        const std::string doc = StrAllTrim(Operador().PedeDocAlcool());
+        if (doc.empty()) {
+            fim(true);
+            return;
+        }
+        FEcf->SetJaDoc(true);
+        FVenda.SetConsDoc(doc);
+    }
+    FTela.LabDsc(FProd->dsc);
+    FTela.LabQtd(FProd->QtdMask());
+    FTela.LabVnd(FormatFloat(kMascaraValor, FProd->vnd));
+    if (FProd->tot.Abs() > kTeto && ConfirmaItem(FProd->tot) == "N") {
+        fim(true);
+        return;
+    }
+    FTela.ImgErrPap(false);
+    if (FVenda.Estado() == "Livre" && FVenda.ImpCab(F_MOD_, "N") == 1) {
+        FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
+        fim(true);
+        return;
+    }
+    if (FVenda.vender() == 1) {
+        for (int tentativa = 0; FVenda.SalvarItemNoCupom() == 1 && tentativa < 5; ++tentativa)
+            Operador().Espera(100);
+        FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
+        FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
+        FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
+        fim(true);
+    } else {
+        FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
+        fim(true);
+    }
+}
+
+void TMainVenda::edtCodEnter() {
+    if (FFechando) return;
+    if (StrAllTrim(FTela.LabUsu()).empty()) {
+        Operador().TfMessQParaTempo("Sem operador definido!!!", "Reiniciando Sistema", 5);
+        FFechando = true;
+        FTela.Fecha();
+        return;
+    }
+    FTela.CodTexto("");
+    FTela.LabMult("");
+    FProd->Setqtd(1);
+    FTeclasLigadas = true;
+}
+
+std::string TMainVenda::ConfirmaItem(Currency total) {
+    const bool sim = Operador().TFMessageFec("Total da Operação : R$ " + FormatFloat("##,###,###0.00", total),
+                                             "O Valor extrapolou o teto máximo", "Devo continuar a operação ?");
+    return sim ? "S" : "N";
+}
+
+void TMainVenda::LimpaItemTela() {
+    FTela.LabDsc("");
+    FTela.LabVnd("");
+    FTela.LabQtd("");
+    FTela.LabSub("");
+    FTela.LabTot("");
+    FTela.LabQtdIte("");
+}
+
+void TMainVenda::mostraTotais() {
+    if (FEcf->TotCup().Raw() > 0) FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
+    if (FEcf->Itens() > 0) FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
+}
+
+void TMainVenda::TrocaCaixa(int caixa) {
+    if (caixa < 0) {
+        FTela.Caixas(IndicadoresCaixa(false, -1, {}));
+        return;
+    }
+    if (caixa == 0) caixa = FEcf->Caixa();
+    if (FEcf->MultiCx() || caixa != FEcf->Caixa()) FVenda.TrocaCaixa(caixa);
+    std::array<bool, 4> comTrn{};
+    for (int i = 0; i < 4; ++i) comTrn[i] = FVenda.GetTrn4Cx(i + 1) != 0;
+    FTela.Caixas(IndicadoresCaixa(FEcf->MultiCx(), caixa, comTrn));
+    LimpaItemTela();
+    mostraTotais();
+    if (F_MOD_ == Modo::Venda) FTela.FocaCodigo();
+}
+
+void TMainVenda::SwitchDual(int forcado) { FTela.Img2Prc(FVenda.SwitchDual(forcado) == 1); }
+
+void TMainVenda::Comunicar() {
+    FTela.ImgErrNet(false);
+    const std::string prog = Caminhos::Bin() + kProgramaTransf;
+    bool ok = false;
+    std::error_code ec;
+    if (std::filesystem::exists(prog, ec)) {
+        try {
+            ok = Sistema().IniciaPrograma(prog, {});
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (!ok) FTela.ImgErrNet(true);
+}
+
+void TMainVenda::timHoraTimer() {
+    if (FFechando) return;
+    FTela.TimerAtivo(false);
+    const TDateTime agora = Now();
+    FTela.Hora(FormatDateTime("hh:nn", agora), FormatDateTime("dd/mm/yy", agora));
+    const bool nfc = FEcf->DspFiscal() == "NFC";
+    const auto passo = contador.Tick(FTela.ImgErrNetVisivel(), FEcf->SrvPDV().TICK, nfc);
+    if (passo.comunicar) Comunicar();
+    if (passo.contingencia) {
+        const bool pendentes = FVenda.ContingenciaSemEnviar() > 0;
+        FTela.ImgDspFsc(pendentes);
+        if (F_MOD_ == Modo::Livre) FEcf->SetDHC(SemContingencia());
+        if (FEcf->DHC() == SemContingencia() && pendentes) FVenda.TransfContingencia();
+    }
+    FTela.TimerAtivo(true);
+    if (IdleTime() >= kOciosoMaxSeg) {
+        FFechando = true;
+        FTela.Fecha();
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+// TMainVenda: what the main sale screen does, without the window. The Qt screen
+// (TFMain) turns its keys into calls here and draws what it is told through
+// IMainTela; this class holds the mode, drives the fiscal core (TEcf) and the
+// item lookup (TProduto), and writes the mode to the system record.
+//
+// Everything runs on the user-interface thread. While a code is processed the
+// key handler is off (TeclasLigadas false) until the code field takes the focus
+// again (edtCodEnter).
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/Currency.h"
+#include "fiscal/ITelaVenda.h"
+#include "frontend/main/core/uMainRegras.h"
+#include "frontend/main/core/uVendaEcf.h"
+
+class TEcf;
+class TProduto;
+
+// The screen's side: controls to draw and windows to open.
+class IMainTela {
+public:
+    virtual ~IMainTela() = default;
+    // Mode pictures and panels: 0 idle logo, 1 sales panel, 3 blocked picture.
+    virtual void MostraModo(int modo) = 0;
+    virtual void LabPDV(const std::string& t) = 0;
+    virtual void LabUsu(const std::string& t) = 0;
+    virtual std::string LabUsu() const = 0;
+    virtual void Vendedor(bool visivel, const std::string& nome) = 0;
+    virtual void LogoFiscal(const std::string& dsp) = 0;
+    virtual void LabDsc(const std::string& t) = 0;
+    virtual void LabQtd(const std::string& t) = 0;
+    virtual void LabVnd(const std::string& t) = 0;
+    virtual void LabSub(const std::string& t) = 0;
+    virtual void LabTot(const std::string& t) = 0;
+    virtual void LabQtdIte(const std::string& t) = 0;
+    virtual void LabMult(const std::string& t) = 0;
+    virtual void LabTrcAnt(const std::string& t) = 0;
+    virtual void Hora(const std::string& hora, const std::string& data) = 0;
+    virtual void CodTexto(const std::string& t) = 0;
+    virtual void FocaCodigo() = 0;
+    virtual void FocaLimbo() = 0;
+    virtual void FocaJanela() = 0;
+    virtual void Caixas(const RegrasMain::TIndicadores& ind) = 0;
+    virtual void Img2Prc(bool visivel) = 0;
+    virtual void ImgErrNet(bool visivel) = 0;
+    virtual bool ImgErrNetVisivel() const = 0;
+    virtual void ImgDspFsc(bool visivel) = 0;
+    virtual void ImgFltCrg(bool visivel) = 0;
+    virtual void ImgErrPap(bool visivel) = 0;
+    virtual void TimerAtivo(bool ativo) = 0;
+    // Modal windows.
+    virtual void Ajuda(const std::map<std::string, std::string>& linhas) = 0;
+    virtual void ConsultaPreco() = 0;
+    virtual bool Pagamento() = 0;       // true when the sale was paid
+    virtual void Recebimentos() = 0;
+    virtual void Menu(int oque) = 0;     // 0 closes it
+    virtual void Comandas() = 0;
+    // Ends the program (after a fatal check, the idle limit or a menu command).
+    virtual void Fecha() = 0;
+};
+
+class TMainVenda {
+public:
+    // Creates the fiscal core and the item lookup and hands the screen's
+    // controls to the core. Raises when the fiscal core cannot be made.
+    TMainVenda(IMainTela& tela, ITelaVendaPtr controles);
+    ~TMainVenda();
+
+    TEcf& ecf() { return *FEcf; }
+    TProduto& Prod() { return *FProd; }
+    TVendaEcf& venda() { return FVenda; }
+
+    // config.ini "SISTEMA": FILIAL and MOSTRA FECHAMENTO.
+    int Filial = 1;
+    std::string MstValFec = "N";
+    int oque = 0;
+    bool EfesAtivo = true;
+    int tmpFOB = 0;
+    RegrasMain::TContadorTick contador;
+
+    int Modo() const { return F_MOD_; }
+    bool TeclasLigadas() const { return FTeclasLigadas; }
+
+    // FormShow: identify the terminal, the operator of an open session and the
+    // saved mode. False when the program must end (already told and closed).
+    bool FormShow();
+    // FormActivate: the catalogue-load icon.
+    void FormActivate();
+    void FazMOD(int modulo);
+    // A key seen by the window; true when it was taken.
+    bool FormKeyDown(int tecla, RegrasMain::TModificadores m);
+    // A character typed into the code field holding `texto`: what to do with it.
+    RegrasMain::TTeclaCodigo edtCodKeyPress(const std::string& texto, char c);
+    // Enter in the code field.
+    void edtCodExit(const std::string& codigo);
+    void edtCodEnter();
+    void timHoraTimer();
+    void Comunicar();
+    void TrocaCaixa(int caixa);
+    std::string ConfirmaItem(Currency total);
+    void MostraVendedor();
+    void LimpaItemTela();
+    void SwitchDual(int forcado);
+    RegrasMain::TContexto Contexto() const;
+
+private:
+    bool supervisor(int nivel);
+    void limpaItem();
+    void mostraTotais();
+    void reimpressao(int trn);
+    void segundaVia();
+    void cancelaItem();
+    void consumidor();
+    void vendedor();
+    void modo1();
+    void modo2();
+    void modo5();
+    void mostraTrocoAnterior();
+    void fatal(const std::string& l1, const std::string& l2 = "");
+
+    IMainTela& FTela;
+    std::unique_ptr<TEcf> FEcf;
+    std::shared_ptr<TProduto> FProd;
+    TVendaEcf FVenda;
+    int F_MOD_ = 0;
+    bool FTeclasLigadas = true;
+    bool FFechando = false;
+};

@@ -1,0 +1,420 @@
+// The main sale screen driven by keys: a real installation in a temp folder,
+// the real fiscal core configured for the non-fiscal receipt printing to a file,
+// items in the item database, dialogs answered by the scripted operator.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+
+#include "common/Paths.h"
+#include "fiscal/uEcf.h"
+#include "frontend/main/uMain.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+#include "tests/support/Instalacao.h"
+
+namespace {
+
+const char* kConfigBase =
+    "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\n"
+    "[SISTEMA]\nFILIAL=1\nPDV=3\nFAZ CONSULTA=S\nTEM VENDEDOR=S\n";
+
+void Grava(const std::string& caminho, const std::string& texto) {
+    std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+    f << texto;
+}
+
+// Closes the modal window that opens next, after noting the texts of its labels.
+QStringList textosDoModal;
+void FechaModalQuandoAbrir() {
+    textosDoModal.clear();
+    auto* t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            for (QLabel* l : m->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) textosDoModal << l->text();
+            QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
+            t->stop();
+            t->deleteLater();
+        }
+    });
+    t->start();
+}
+
+}  // namespace
+
+class TstMain : public QObject {
+    Q_OBJECT
+    std::unique_ptr<InstalacaoTeste> inst;
+    std::unique_ptr<TFMain> w;
+
+    OperadorScript& op() { return *inst->operador; }
+
+    // The installation with the configuration and the items; an operator in an
+    // open session when `operador`; the saved mode.
+    void prepara(const std::string& extra = "", bool operador = true, int modo = 0) {
+        inst = std::make_unique<InstalacaoTeste>(true);
+        Grava(Caminhos::ConfigIni(), std::string(kConfigBase) + extra);
+        TSQLiteConexao ite(Caminhos::TavriIte());
+        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        const char* item =
+            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "IteEmb,IteBai) values (?,?,?,'','UN','N',?,?,?,1,'22030000',1,1)";
+        ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", "B", 24.90, 24.90});
+        ite.Executa(item, {789100000002LL, 2, "CERVEJA LATA 350ML", "A", 4.50, 4.50});
+        ite.Executa(item, {789100000003LL, 3, "TELEVISOR 32 POL", "B", 600.00, 600.00});
+        ite.Executa(item, {789100000004LL, 4, "VINHO TINTO 750ML", "A", 39.90, 39.90});
+        TSQLiteConexao dat(Caminhos::TavriDat());
+        dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
+        if (operador) dat.Executa("update cdsis000 set SisUsu='007'");
+        dat.Executa("update cdsis000 set SisMod=?", {modo});
+    }
+
+    // The screen as the program makes it: the window, then the data module.
+    void abre(QSize tamanho = QSize(1024, 768)) {
+        w = std::make_unique<TFMain>();
+        CriaDM();
+        w->resize(tamanho);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(!w->labPDV->text().isEmpty() || !w->isVisible());
+        QCoreApplication::processEvents();
+    }
+
+    void aperta(int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* alvo = QApplication::focusWidget();
+        if (!alvo || alvo->window() != w.get()) alvo = w.get();
+        QTest::keyClick(alvo, Qt::Key(tecla), mod);
+        QCoreApplication::processEvents();
+    }
+    void digita(const QString& t) {
+        for (QChar c : t) {
+            QWidget* alvo = QApplication::focusWidget();
+            if (!alvo || alvo->window() != w.get()) alvo = w.get();
+            QTest::keyClicks(alvo, QString(c));
+        }
+        QCoreApplication::processEvents();
+    }
+    void vender(const QString& codigo) {
+        digita(codigo);
+        aperta(Qt::Key_Return);
+    }
+    void salva(const QString& nome) {
+        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+        QDir().mkpath(pasta);
+        QCoreApplication::processEvents();
+        QVERIFY(w->grab().save(pasta + "/" + nome + ".png"));
+    }
+    int sisMod() {
+        TSQLiteConexao dat(Caminhos::TavriDat());
+        auto r = dat.Consulta("select SisMod from cdsis000");
+        return r && !r->IsEmpty() ? int(r->Field(0).AsInteger()) : -1;
+    }
+
+private slots:
+    void cleanup() {
+        if (w) w->close();
+        w.reset();
+        if (DMCriado()) LiberaDM();
+        inst.reset();
+    }
+
+    void partida_data() {
+        QTest::addColumn<bool>("operador");
+        QTest::addColumn<int>("salvo");
+        QTest::addColumn<int>("modo");
+        QTest::newRow("sem operador fica livre") << false << 1 << 0;
+        QTest::newRow("volta para vendas") << true << 1 << 1;
+        QTest::newRow("volta bloqueado") << true << 3 << 3;
+        QTest::newRow("recebimentos volta ao livre") << true << 5 << 0;
+    }
+    void partida() {
+        QFETCH(bool, operador);
+        QFETCH(int, salvo);
+        QFETCH(int, modo);
+        prepara("", operador, salvo);
+        abre();
+        QCOMPARE(w->labPDV->text(), QString("PDV 03"));
+        QCOMPARE(w->_MOD_(), modo);
+        QCOMPARE(w->panVnd->isVisible(), modo == 1);
+        QCOMPARE(w->labUsu->text(), operador ? QString("MARIA") : QString());
+    }
+
+    void f4SoComOperador() {
+        prepara("", false);
+        abre();
+        aperta(Qt::Key_F4);
+        QCOMPARE(w->_MOD_(), 0);
+    }
+
+    void filialZeroFecha() {
+        prepara("FILIAL=0\n");
+        // the [SISTEMA] section already has FILIAL=1: write the file again
+        Grava(Caminhos::ConfigIni(), "[ECF]\nMARCA=NFISC\n[SISTEMA]\nFILIAL=0\n");
+        abre();
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(op().mensagens.size() >= 1);
+        QCOMPARE(QString::fromStdString(op().mensagens.front()), QString("Filial não foi definida!!!|"));
+    }
+
+    void f4GravaOModo() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        QCOMPARE(w->_MOD_(), 1);
+        QCOMPARE(sisMod(), 1);
+        QVERIFY(w->edtCod->hasFocus());
+        aperta(Qt::Key_F10);
+        QCOMPARE(w->_MOD_(), 0);
+        QCOMPARE(sisMod(), 0);
+    }
+
+    void digitacao_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("mult");
+        QTest::newRow("quantidade sem asterisco") << "2,5\n" << "" << "";
+        QTest::newRow("multiplicador") << "3*" << "" << "3 X";
+        QTest::newRow("fracao com dec 3") << "0,250*" << "" << "0,25 X";
+        QTest::newRow("quarta casa descartada") << "0,2501" << "0,250" << "";
+        QTest::newRow("ponto vira virgula") << "1.5.5" << "1,55" << "";
+        QTest::newRow("asterisco no vazio") << "*" << "" << "";
+        QTest::newRow("so virgula nao multiplica") << ",*" << "" << "";
+        QTest::newRow("codigo vazio") << "\n" << "" << "";
+    }
+    void digitacao() {
+        QFETCH(QString, teclas);
+        QFETCH(QString, campo);
+        QFETCH(QString, mult);
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        for (QChar c : teclas) {
+            if (c == '\n') aperta(Qt::Key_Return);
+            else digita(QString(c));
+        }
+        QCOMPARE(w->edtCod->text(), campo);
+        QCOMPARE(w->labMult->text(), mult);
+        QCOMPARE(w->labDsc->text(), QString());  // nothing looked up
+    }
+
+    void multiplicadorVaiParaALinha() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        digita("3*");
+        QCOMPARE(w->labMult->text(), QString("3 X"));
+        vender("789100000001");
+        QCOMPARE(w->labDsc->text(), QString("ARROZ TIPO 1 5KG"));
+        QCOMPARE(w->labQtd->text(), QString("3"));
+        QCOMPARE(w->labVnd->text(), QString("24,90"));
+        QCOMPARE(w->labSub->text(), QString("74,70"));
+        QCOMPARE(w->labMult->text(), QString());
+        QCOMPARE(w->edtCod->text(), QString());
+    }
+
+    void codigoDesconhecido() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        vender("123");
+        QCOMPARE(w->labDsc->text(), QString("Produto não Cadastrado"));
+        QCOMPARE(QString::fromStdString(op().mensagens.back()), QString("Produto não Cadastrado|"));
+    }
+
+    void tetoComN() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        vender("789100000003");
+        QCOMPARE(QString::fromStdString(op().mensagens.back()),
+                 QString("Total da Operação : R$ 600,00|O Valor extrapolou o teto máximo|Devo continuar a operação ?"));
+        QCOMPARE(w->venda().ecf().TotCup().Raw(), 0);
+        QCOMPARE(w->labSub->text(), QString());
+        QCOMPARE(w->edtCod->text(), QString());
+    }
+
+    void documentoDoAlcoolUmaVez() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        op().docsAlcool = {"12345678", "99999999"};
+        vender("789100000002");
+        QVERIFY(w->venda().ecf().JaDoc());
+        vender("789100000004");
+        QCOMPARE(int(op().docsAlcool.size()), 1);  // asked once
+    }
+
+    void documentoDoAlcoolRecusado() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        vender("789100000002");  // no answer: abandoned
+        QVERIFY(!w->venda().ecf().JaDoc());
+        QCOMPARE(w->labQtd->text(), QString());
+    }
+
+    void altF1_data() {
+        QTest::addColumn<long long>("centavos");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<bool>("ajuda");
+        QTest::newRow("venda vazia bloqueia") << 0LL << 3 << false;
+        QTest::newRow("com itens abre a ajuda") << 1250LL << 1 << true;
+    }
+    void altF1() {
+        QFETCH(long long, centavos);
+        QFETCH(int, modo);
+        QFETCH(bool, ajuda);
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        w->venda().ecf().SetTotCup(Currency::FromCents(centavos));
+        if (ajuda) FechaModalQuandoAbrir();
+        aperta(Qt::Key_F1, Qt::AltModifier);
+        QCOMPARE(w->_MOD_(), modo);
+        if (ajuda) {
+            QVERIFY(textosDoModal.contains(QString("F7 - Devolução de Ítem")));
+            QVERIFY(textosDoModal.contains(QString("F10 - Pagamentos")));
+        } else {
+            QCOMPARE(w->FiguraLogo(), QString("BLOQCAIXA"));
+            aperta(Qt::Key_F10);
+            QCOMPARE(w->_MOD_(), 1);
+        }
+    }
+
+    void f10_data() {
+        QTest::addColumn<long long>("centavos");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("vazia volta ao livre") << 0LL << 0 << "";
+        QTest::newRow("com itens abre o pagamento") << 990LL << 1 << "Pagamentos|não disponível";
+    }
+    void f10() {
+        QFETCH(long long, centavos);
+        QFETCH(int, modo);
+        QFETCH(QString, mensagem);
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        w->venda().ecf().SetTotCup(Currency::FromCents(centavos));
+        aperta(Qt::Key_F10);
+        QCOMPARE(w->_MOD_(), modo);
+        if (!mensagem.isEmpty()) QCOMPARE(QString::fromStdString(op().mensagens.back()), mensagem);
+        QVERIFY(w->venda().EfesAtivo);
+    }
+
+    void f9_data() {
+        QTest::addColumn<QString>("reimp");
+        QTest::addColumn<bool>("reimprime");
+        QTest::newRow("reimpressao N nada faz") << "N" << false;
+        QTest::newRow("reimpressao S limpa a tela") << "S" << true;
+    }
+    void f9() {
+        QFETCH(QString, reimp);
+        QFETCH(bool, reimprime);
+        prepara(("[MENU]\nBANCO DE DADOS=" + reimp + "\n").toStdString());
+        abre();
+        aperta(Qt::Key_F4);
+        w->labDsc->setText("MARCA");
+        aperta(Qt::Key_F9);
+        QCOMPARE(w->labDsc->text().isEmpty(), reimprime);
+        QVERIFY(w->timHora->isActive());
+    }
+
+    void alt2ComVariosCaixas() {
+        prepara("MULTI=S\n");
+        abre();
+        aperta(Qt::Key_F4);
+        QCOMPARE(w->FiguraCaixa(0), QString("cxAtual"));
+        aperta(Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(w->venda().ecf().Caixa(), 2);
+        QCOMPARE(w->FiguraCaixa(1), QString("cxAtual"));
+        QVERIFY(w->imgCx[1]->isVisible());
+        for (int i : {0, 2, 3}) {
+            QCOMPARE(w->FiguraCaixa(i), QString());
+            QVERIFY(!w->imgCx[i]->isVisible());
+        }
+    }
+
+    void alt2SemVariosCaixas() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        aperta(Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(w->venda().ecf().Caixa(), 1);
+        for (int i = 0; i < 4; ++i) QVERIFY(!w->imgCx[i]->isVisible());
+    }
+
+    void consumidorInvalido() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        TIdCons c;
+        c.cpf = "12345678900";
+        op().consumidores = {c};
+        aperta(Qt::Key_F12);
+        QCOMPARE(QString::fromStdString(op().mensagens.back()), QString("CPF/CGC Inválido !!!|"));
+    }
+
+    void menusPedemSupervisor() {
+        prepara();
+        abre();
+        // MARIA is level 5: the technical menu asks for level 10; nobody logs in.
+        aperta(Qt::Key_F11, Qt::AltModifier);
+        QCOMPARE(w->venda().oque, 0);
+        TIdOper sup{"001", "GERENTE", 10};
+        op().usuarios = {sup};
+        aperta(Qt::Key_F11, Qt::AltModifier);
+        QCOMPARE(w->venda().oque, 2);
+        QCOMPARE(QString::fromStdString(op().mensagens.back()), QString("Menu Técnico|não disponível"));
+        aperta(Qt::Key_Escape);
+        QCOMPARE(w->venda().oque, 0);
+    }
+
+    void programaDeTransferenciaAusente() {
+        prepara();
+        abre();
+        w->venda().Comunicar();
+        QVERIFY(w->imgErr_Net->isVisibleTo(w.get()));
+    }
+
+    void cartaoObrigatorioSemAdministradoras() {
+        QSKIP("NFC-e issuing needs the branch's certificate set up; covered when the NFC-e test kit lands");
+    }
+
+    void telas_data() {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("livre") << 0 << QSize(1024, 768) << "main-mode0";
+        QTest::newRow("venda") << 1 << QSize(1024, 768) << "main-mode1";
+        QTest::newRow("bloqueado") << 3 << QSize(1024, 768) << "main-mode3";
+        QTest::newRow("venda full hd") << 1 << QSize(1920, 1080) << "main-mode1-1920";
+    }
+    void telas() {
+        QFETCH(int, modo);
+        QFETCH(QSize, tamanho);
+        QFETCH(QString, nome);
+        prepara("MULTI=S\n");
+        abre(tamanho);
+        w->Hora("14:30", "05/03/26");
+        if (modo >= 1) aperta(Qt::Key_F4);
+        if (modo == 1) {
+            digita("2*");
+            vender("789100000001");
+            w->FazMens("Caixa aberto - operadora MARIA");
+        }
+        if (modo == 3) aperta(Qt::Key_F1, Qt::AltModifier);
+        QCOMPARE(w->_MOD_(), modo);
+        salva(nome);
+    }
+};
+
+QTEST_MAIN(TstMain)
+#include "tst_main.moc"
