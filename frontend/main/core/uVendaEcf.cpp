@@ -31,10 +31,8 @@ int TVendaEcf::ContingenciaSemEnviar() { return 0; }
 void TVendaEcf::TransfContingencia() {}
 
 int TVendaEcf::IdOper(const std::string& cod, const std::string& nom, int niv) {
-    FEcf.SetIdCod(cod);
-    FEcf.SetIdOpe(nom);
-    FEcf.SetIdNiv(niv);
-    return 0;
+    // Not opening: only the operator of the session already open, and its opening stamp.
+    return FEcf.IdOper(cod, nom, niv, Currency(), false);
 }
 int TVendaEcf::TrocaCaixa(int caixa) {
     FEcf.SetCaixa(caixa);
