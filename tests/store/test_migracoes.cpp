@@ -98,6 +98,8 @@ struct Partida {
     const char* ite;
 };
 
+void PrintTo(const Partida& p, std::ostream* os) { *os << "dat '" << p.dat << "' ite '" << p.ite << "'"; }
+
 class MigracaoDesde : public ::testing::TestWithParam<Partida> {};
 
 TEST_P(MigracaoDesde, EndsWithTheSameSchemaAndKeepsRows) {
