@@ -418,4 +418,107 @@ protected:
     TSrvPDV FSrvPDV;
     // A raw-path failure already told to the operator in the receipt being printed.
     bool FFalhaAvisada = false;
+
+    // ---- sale flow ---------------------------------------------------------------------------
+    // uEcf_venda.cpp (state, opening, items, writers, device switching, drawer),
+    // uEcf_pagamento.cpp (discount, payment phase, payments and their rows),
+    // uEcf_fechamento.cpp (closing, concluding, clearing, replay of a stored sale),
+    // uEcf_venda_doc.cpp (the SAT and NFC-e documents, until their own units take them).
+    // The sale's running totals are kept so that FTCup is always the items' total and FTPag
+    // starts at the discount (negative for a surcharge): what is due is FTCup - FTPag.
+public:
+    // The line being rung up, as the sale screen copies it from its product lookup (or the
+    // replay of a stored sale fills it).
+    struct TLinhaVenda {
+        std::string cod;         // bar code (digits)
+        int cint = 0;            // internal code
+        std::string dsc;
+        std::string und = "UN";
+        int emb = 1;
+        int bai = 1;
+        std::string tip = "N";   // "P" weighed
+        std::string ori = "0";
+        std::string ncm, cest;
+        double qtd = 0;
+        Currency vnd;            // effective unit price
+        Currency des;            // adjustment: negative = discount, else surcharge
+        Currency tot;            // line total
+        Currency cst;            // cost
+        double ImpFed = 0, ImpEst = 0, ImpMun = 0;  // approximate tax rates, percent
+        TIcm icm;
+        TPIS pis, cof;
+    };
+    // One payment row of the open sale (cdpag000).
+    struct TPagVenda {
+        std::string esp;         // payment kind code
+        Currency val;
+        int bco = 0;             // card brand or bank
+        std::string doc;         // instalments + authentication, or cheque number
+        std::string dtv;         // cheque date "yyyymmdd"
+    };
+
+    TLinhaVenda& Linha() { return FLinha; }
+    void DefineLinha(const TLinhaVenda& l);
+
+    std::string Estado();
+    int ImpCab(int _MOD_, const std::string& forcado);
+    int vender();
+    int SalvarItemNoCupom();
+    int CncIte(int item);
+    void SetDesconto(Currency v);
+    int IniciaPag(int _MOD_);
+    int pagar(const std::string& QPag, Currency VPag, int _MOD_);
+    int JaPago(int _MOD_);
+    int FechaCupom(int _MOD_);
+    int ConcluirVenda();
+    int LimparCupomVenda();
+    void LimparProduto();
+    int ReImprime(int trn, int _MOD_, const std::string& forcado);
+    std::string QualReg() const;
+    int TrocaVendedor(const std::string& cVend, const std::string& nVend);
+    int FrmPag(const std::string& frmPagto);
+    int ContarTransacoes(const std::string& aTipoTransacao);
+    int GetTrn4Cx(int caixa) const;
+    int SwitchDual(int forcado);
+    int ConsultDual() const;
+    int ToFisc();
+    int ToNFisc();
+    int ToAntes();
+    int AbreGav();
+    int VerifGav(int RetForcado);
+    void SetConsCod(int v);
+    void SetConsCpf(const std::string& v);
+    void SetConsNom(const std::string& v);
+    void SetConsEnd(const std::string& v);
+    void SetConsDoc(const std::string& v);
+    void SetConsLim(Currency v);
+    Currency ImpFed() const { return FImpFed; }
+    Currency ImpEst() const { return FImpEst; }
+    Currency ImpMun() const { return FImpMun; }
+
+    // Writes one payment row of the open sale (the next PagSeq taken under the same write
+    // lock); "TRC" writes the change row, "DSC" the discount row. 0, or -1 with the operator
+    // told when it was not stored.
+    int GravaPagamento(const TPagVenda& p);
+    // A tender stored first and then sent to the device (pagar); a tender the device refuses
+    // is taken out of the records again. 0 accepted; 1 refused; -1 not stored (nothing sent).
+    int RegistraPagamento(const TPagVenda& p, int _MOD_);
+    // After a restart: the totals of the sale left open on the current box, read back from
+    // its records (items not cancelled, discount, payments). False when the box has none.
+    bool RetomaVenda();
+
+protected:
+    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
+    int MontarSAT(int trn, int _MOD_);
+    int MontarNFC(int trn, int _MOD_);
+    // Helpers of the sale flow.
+    void RegraOffline();
+    bool NoDispositivo(int _MOD_) const { return FOnLine != 21 && _MOD_ != 5; }
+    bool GravaVenda(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    std::string LegendaPagamento(const std::string& esp);
+
+    TLinhaVenda FLinha;
+    bool FSubTotalizado = false;  // the payment subtotal is on the receipt
+    int FItensDisp = 0;           // lines sent to the device in this coupon
+    int FTrnFechada = 0;          // the transaction FechaCupom closed, for ConcluirVenda
 };

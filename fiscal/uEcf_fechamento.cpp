@@ -1,0 +1,286 @@
+// The end of a sale: closing the coupon, concluding it in the records, clearing the sale
+// state, and the replay of a stored sale (reprint, second copy, the fiscal document of a
+// sale rung up on the non-fiscal printer, the SAT or NFC-e document).
+//
+// Every header update is one statement or one transaction: a crash leaves the sale either
+// as it was before the step or as it is after it.
+#include "common/FormatFloat.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "entities/tavri.controller.entity.Cupons.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+
+const char* const kMascaraValor = "###,##0.00";
+
+std::vector<std::string> linhasDivida(const std::string& nome) {
+    return {"",
+            "RECONHECO A DIVIDA REPRESENTADA NESTE",
+            "DOCUMENTO QUE SE REFERE A MERCADORIAS",
+            "ADQUIRIDAS CONFORME CUPOM ACIMA",
+            "",
+            "",
+            "-------------------------------",
+            nome,
+            ""};
+}
+
+}  // namespace
+
+int TEcf::FechaCupom(int _MOD_) {
+    // 1. The header's totals. A sale whose totals were not stored is not closed on the
+    //    device either: the operator is told and may try again.
+    if (FOnLine != 99) {
+        const bool ok = GravaVenda("FECHAMENTO DA VENDA", [&](TSQLiteConexao& db) {
+            db.Executa(
+                "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N' where PagDHA=?   and PagTrn=?",
+                {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), FDHA, FTrn});
+            if (db.Alteradas() == 0) throw std::runtime_error("venda " + std::to_string(FTrn) + " não encontrada");
+        });
+        if (!ok) return 1;
+    }
+
+    // 2-4.
+    RegraOffline();
+    const bool ecf = DspAtual() == "ECF" && _ecf;
+    bool aguardava = false;
+    int r = 0;
+    try {
+        if (ecf) aguardava = _ecf->AguardaImpressao();
+        if (FOnLine != 21 && _MOD_ != 5) {
+            std::string msg = FMsgCup;
+            if (!StrAllTrim(FCons.cpf).empty() && ecf)
+                _ecf->IdentificaConsumidor(StrAllTrim(FCons.cpf), FCons.nom, FCons.ender);
+            if (!StrAllTrim(FCons.doc).empty()) msg += "\r\nDOC : " + StrAllTrim(FCons.doc);
+            if (ecf) {
+                if (!FImpFed.IsZero() || !FImpEst.IsZero() || !FImpMun.IsZero()) {
+                    auto linha = [&](const char* esfera, Currency v) {
+                        if (v.IsZero()) return;
+                        const double pct = FTCup.IsZero() ? 0.0 : v.ToDouble() / FTCup.ToDouble() * 100.0;
+                        msg += std::string("\r\nVal Aprox Trib : ") + esfera + " R$ " + FormatFloat(kMascaraValor, v) +
+                               " (" + FormatFloat("#0.00", pct) + "%)";
+                    };
+                    linha("FEDERAIS", FImpFed);
+                    linha("ESTADUAIS", FImpEst);
+                    linha("MUNICIPAIS", FImpMun);
+                    msg += " Fonte:IBPT";
+                }
+                _ecf->DefineAguardaImpressao(false);
+                _ecf->FechaCupom(msg);
+            } else if (ImpNow() == "NFISC") {
+                if (nfFechaCupom(msg) != 0) r = 1;
+            }
+            // Card vouchers and their confirmation belong to the card-payment route, which
+            // confirms its own transactions of cdtef000 when it is part of this terminal.
+            if (FVinc.val != 0 && FIndRec != 0) {
+                const Currency valor = Currency::FromDouble(FVinc.val);
+                if (ecf) _ecf->CupomVinculado(FVinc.cup, FVinc.pag, valor, linhasDivida(FCons.nom), 1);
+                else nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), valor, "");
+            }
+            if (ecf) _ecf->DefineAguardaImpressao(aguardava);
+            if (ImpNow() == "NFISC" && nfFimCup() != 0) r = 1;
+        }
+    } catch (const std::exception& e) {
+        if (ecf) {
+            try {
+                _ecf->DefineAguardaImpressao(aguardava);
+            } catch (...) {
+            }
+        }
+        Operador().TfMessQPara("ERRO AO FECHAR O CUPOM", e.what());
+        r = 1;
+    }
+
+    // 5-7.
+    if (FCrtPap == "S" && FOnLine != 21 && ecf) {
+        try {
+            _ecf->CortaPapel();
+        } catch (const EcfErro&) {
+        }
+    }
+    FTrnFechada = FTrn;
+    SetTrn(0);
+    if (FOnLine == 99) {
+        FTItens = 0;
+        FTCup = FSld = FTPag = FDes = Currency();
+        FVinc = TCpVinc{};
+        FCupPOSPRT.clear();
+    }
+    FOnLine = FFOB;
+    return r;
+}
+
+int TEcf::ConcluirVenda() {
+    // FechaCupom has already given the box's number back; the sale it closed is concluded.
+    const int trn = FTrn != 0 ? FTrn : FTrnFechada;
+    FUltTrn = trn;
+    const bool ok = GravaVenda("CONCLUSÃO DA VENDA", [&](TSQLiteConexao& db) {
+        db.Executa("update cdcup00c set PagTrf='N' where PagDHA=?   and PagTrn=?", {FDHA, trn});
+        db.Executa("delete from cdcup000 where CupCai=?", {FCaixa});
+    });
+    LimparCupomVenda();
+    return ok ? 0 : -1;
+}
+
+int TEcf::LimparCupomVenda() {
+    Tela().CupVndLimpa();
+    Tela().CupVndVisivel(false);
+    FTrn = 0;
+    FDav = FTItens = FCup = 0;
+    FTCup = FSld = FTPag = FDes = Currency();
+    FImpFed = FImpEst = FImpMun = Currency();
+    FSit.clear();
+    FCons = TIdCons{};
+    FVinc = TCpVinc{};
+    FCupPOSPRT.clear();
+    FJaDoc = false;
+    FSubTotalizado = false;
+    FItensDisp = 0;
+    FTrnFechada = 0;
+    LimparProduto();
+    return 0;
+}
+
+
+int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
+    if (!DMCriado() || !FEntityCupons) return -1;
+    // 1.
+    DM().AtualizaSis();
+    const std::string tipAntes = FTip;
+    const int trnAntes = FTrn;
+    FTrn = trn;
+    const std::string imp = ImpNow();
+    const bool documento = imp == "NFC" || imp == "SAT";
+    const std::string forcado = documento ? "S" : forcadoPedido;
+
+    // 2. The stored sale. Read as absent until found.
+    Currency des, tot, sld;
+    std::string cancel = "S";
+    try {
+        FEntityCupons->Parametros().DHA(FDHA).TRN(trn).Total(Currency()).Cancel("S").EndParametros();
+        FEntityCupons->Buscar()
+            .Getters()
+            .getDesconto(des)
+            .getTotal(tot)
+            .getStatus(FSit)
+            .getCancel(cancel)
+            .getTipo(FTip)
+            .getCUP(FCup)
+            .getDAV(FDav)
+            .getTRF(FTrf)
+            .getCliente()
+            .getCodigo(FCons.cli)
+            .getCNPF(FCons.cpf)
+            .getNome(FCons.nom)
+            .getEnder(FCons.ender)
+            .getSaldo(sld)
+            .EndGettersCliente()
+            .EndGetters();
+    } catch (const std::exception&) {
+        cancel = "S";
+    }
+    auto termina = [&](int r) {
+        FTip = tipAntes;
+        // The replayed sale's consumer, numbers and totals never pass on to the next sale.
+        LimparCupomVenda();
+        SetTrn(trnAntes);
+        return r;
+    };
+
+    // 3.
+    const bool nuncaImpresso = FDav == -FCup;
+    if (cancel == "S" || tot.IsZero() || (!nuncaImpresso && forcado == "N")) return termina(0);
+
+    // 4.
+    const std::string dha = DM().SisDHA();
+    TResultSetPtr pags;
+    try {
+        pags = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {dha, trn});
+    } catch (const std::exception&) {
+        return termina(-1);
+    }
+    if (pags->IsEmpty()) return termina(0);
+
+    if (documento) {
+        // 6. The SAT or NFC-e document.
+        for (pags->First(); !pags->Eof(); pags->Next()) {
+            if (pags->FieldByName("PagEsp").AsString() != "COR") continue;
+            FVinc.pag = std::to_string(FRecibo.copREC);
+            FVinc.val = pags->FieldByName("PagVal").AsFloat();
+            FVinc.cup = std::to_string(FCup);
+        }
+        Operador().AcoCfeAbre(imp);
+        const int r = imp == "NFC" ? MontarNFC(trn, _MOD_) : MontarSAT(FTrn, _MOD_);
+        int resposta = 0;
+        if (r == 0 || r == -6) {
+            Operador().AcoCfeMostra("Imprimindo...", "");
+            if (FVinc.val != 0 && FIndRec != 0)
+                nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), Currency::FromDouble(FVinc.val), "");
+        } else if (r != 99) {
+            resposta = -1;
+        }
+        Operador().AcoCfeFecha();
+        return termina(resposta);
+    }
+
+    // 5. Replay on a printer. A replay never records a second sale: it runs as a reprint.
+    if (forcado != "S") ToNFisc();
+    FOnLine = 99;
+    const bool fiscal = DspAtual() == "ECF";
+    if (FTip == "V" && ImpCab(_MOD_, forcado) != 0) {
+        FOnLine = FFOB;
+        if (forcado != "S") ToAntes();
+        return termina(-1);
+    }
+    FDes = des;
+    FSld = sld;
+    try {
+        if (fiscal) FCup = StrToIntDef(_ecf->NumCupom(), 0);
+        else FDav = nfNumCupom() != 0 ? nfNumCupom() : FDav;
+    } catch (const EcfErro&) {
+    }
+    FTCup = Currency();
+    try {
+        auto itens = DM().dbPDV->Consulta(
+            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq", {dha, trn});
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            TLinhaVenda l;
+            l.cod = itens->FieldByName("CupCod").AsString();
+            l.dsc = itens->FieldByName("CupDsc").AsString();
+            l.icm.sit = itens->FieldByName("CupSit").AsString();
+            l.qtd = itens->FieldByName("CupQtd").AsFloat();
+            l.vnd = itens->FieldByName("CupVnd").AsCurrency().Round2();
+            l.tot = itens->FieldByName("CupTot").AsCurrency().Round2();
+            l.und = itens->FieldByName("CupUnd").AsString();
+            l.tip = itens->FieldByName("CupTip").AsString();
+            // The stored figures are the rates themselves (percent of the line total).
+            l.ImpFed = itens->FieldByName("CupImpFed").AsFloat();
+            l.ImpEst = itens->FieldByName("CupImpEst").AsFloat();
+            l.ImpMun = itens->FieldByName("CupImpMun").AsFloat();
+            DefineLinha(l);
+            vender();
+        }
+        if (FTip == "V") {
+            IniciaPag(_MOD_);
+            FTPag = FDes;
+            for (pags->First(); !pags->Eof(); pags->Next()) {
+                const std::string esp = pags->FieldByName("PagEsp").AsString();
+                if (esp == "TRC" || esp == "DSC") continue;
+                pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), _MOD_);
+                if (!fiscal) continue;
+                std::string trf = pags->FieldByName("PagTrf").AsString();
+                trf = trf == "N" ? "N" : "O";
+                DM().Faz("update cdpag000 set PagTrf=?,PagCup=?,PagDav=? where PagDHA=?   and PagDHT=?",
+                         {trf, FCup, FDav, pags->FieldByName("PagDHA").AsString(),
+                          pags->FieldByName("PagDHT").AsString()});
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    FechaCupom(_MOD_);
+    if (forcado != "S") ToAntes();
+    return termina(0);
+}

@@ -1,0 +1,232 @@
+// The sale's payment: the discount, the payment phase, each tender on the device and in
+// its row of cdpag000, and the paid test.
+//
+// Amounts are Currency all the way to the device; devices receive them truncated to two
+// places. FTCup stays the items' total; FTPag starts at the discount (a surcharge is a
+// negative discount) and grows with every tender except the change ("TRC") and the
+// discount line ("DSC"), so what is still due is always FTCup - FTPag.
+#include "common/DateTime.h"
+#include "common/FormatFloat.h"
+#include "common/Funcoes.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+const char* const kOnde = " where PagDHA=?   and PagTrn=?";
+// A difference under one cent counts as paid.
+constexpr Currency kTolerancia = Currency::FromRaw(80);
+}  // namespace
+
+std::string TEcf::LegendaPagamento(const std::string& esp) {
+    if (esp == "TEF") return "CARTAO TEF";
+    if (esp == "TRC") return "TROCO";
+    if (esp == "DES") return "DESCONTO";
+    if (esp == "DSC") return {};
+    if (DMCriado()) return StrAllTrim(DM().SisPag(esp));
+    return FDados->SisPag(esp);
+}
+
+void TEcf::SetDesconto(Currency v) {
+    FDes = v;
+    FTPag = v;
+    if (DMCriado() && FTrn > 0)
+        DM().Faz(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
+}
+
+int TEcf::IniciaPag(int _MOD_) {
+    if (DMCriado()) DM().AtualizaSis();
+    RegraOffline();
+    if (FTrn == 0 && DMCriado()) SetTrn(DM().SisTrn());
+    if (FDHA.empty() && DMCriado()) FDHA = DM().SisDHA();
+    if (FOnLine == 21 || _MOD_ == 5) {
+        if (_MOD_ == 5 && DMCriado()) {
+            DM().AtualizaSis();
+            SetTrn(DM().SisTrn());
+        }
+        FTPag = FDes;
+        return 0;
+    }
+    // The payment subtotal goes on the receipt once, with the discount or surcharge.
+    if (DspAtual() == "ECF") {
+        try {
+            if (EstadoTexto(_ecf->Estado()) == "Venda") _ecf->SubtotalizaCupom(-FDes);
+        } catch (const EcfErro& e) {
+            Operador().TfMessQPara("ERRO NA ECF", e.what());
+            return 1;
+        }
+    } else if (ImpNow() == "NFISC" && !FSubTotalizado) {
+        // The receipt prints the total, the adjustment and the new total; the sale total
+        // itself stays the items' total (the discount is counted in FTPag).
+        const Currency total = FTCup;
+        const int r = nfSubTotalizacupom(-FDes);
+        FTCup = total;
+        if (r != 0) return 1;
+    }
+    FSubTotalizado = true;
+    if (FOnLine != 99) FTPag = FDes;
+    return 0;
+}
+
+int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
+    RegraOffline();
+    if (DMCriado()) DM().AtualizaSis();
+    const std::string legenda = LegendaPagamento(QPag);
+    const Currency valor = VPag.Trunc2();
+    if (NoDispositivo(_MOD_) && QPag != "DSC") {
+        if (DspAtual() != "ECF") {
+            if (ImpNow() == "NFISC" && nfEfetuaPagamento(legenda, valor) != 0) return 1;
+            if (QPag == "COR") {
+                FVinc.pag.clear();
+                FVinc.val = VPag.ToDouble();
+                FVinc.cup = FormatFloat("000000", double(FCup));
+            }
+        } else {
+            try {
+                auto forma = _ecf->AchaFPGDescricao(legenda);
+                if (!forma) {
+                    if (legenda.empty()) return 1;
+                    _ecf->CarregaFormasPagamento();
+                    forma = _ecf->AchaFPGDescricao(legenda);
+                }
+                if (!forma) return 1;
+                _ecf->DefineAguardaImpressao(true);
+                _ecf->EfetuaPagamento(forma->Indice, valor);
+                if (QPag == "COR") {
+                    FVinc.pag = forma->Indice;
+                    FVinc.val = VPag.ToDouble();
+                    FVinc.cup = _ecf->NumCupom();
+                }
+            } catch (const EcfErro& e) {
+                Operador().TfMessQPara("PAGAMENTO NÃO REGISTRADO", e.what());
+                return 1;
+            }
+        }
+    }
+    if (QPag != "TRC" && QPag != "DSC") FTPag += valor;
+    return 0;
+}
+
+int TEcf::JaPago(int _MOD_) {
+    RegraOffline();
+    if (FOnLine != 21 && _MOD_ != 5 && DspAtual() == "ECF") {
+        try {
+            const Currency resta = _ecf->Subtotal() - _ecf->TotalPago();
+            if (resta > Currency()) return 0;
+            FTrcAnt = resta.Abs();
+            return 1;
+        } catch (const EcfErro&) {
+            return 0;
+        }
+    }
+    if (FTCup > FTPag + kTolerancia) return 0;
+    FTrcAnt = (FTPag - FTCup).Abs();
+    return 1;
+}
+
+int TEcf::FrmPag(const std::string& frmPagto) {
+    if (frmPagto.empty() || DspAtual() != "ECF" || !_ecf) return 0;
+    try {
+        if (!_ecf->AchaFPGDescricao(frmPagto)) {
+            _ecf->ProgramaFormaPagamento(frmPagto, true);
+            _ecf->CarregaFormasPagamento();
+        }
+    } catch (const EcfErro&) {
+        return 1;
+    }
+    return 0;
+}
+
+// ---- payment rows -----------------------------------------------------------------------------
+
+int TEcf::GravaPagamento(const TPagVenda& p) {
+    if (FTrn <= 0) return -1;
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const Currency total = (FTCup - FDes).Round2();
+    const Currency valor = p.val.Round2();
+    const bool ok = GravaVenda("PAGAMENTO", [&](TSQLiteConexao& db) {
+        if (p.esp == "DSC") {
+            db.Executa(
+                "insert into cdpag000 ( PagTrn,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot) values "
+                "( ?,?,?,?,?,?,?,?,?)",
+                {FTrn, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total});
+            return;
+        }
+        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        int seq = 1;
+        if (!rs->IsEmpty()) seq = int(rs->FieldByName("PagSeq").AsInteger()) + 1;
+        if (p.esp == "TRC") {
+            db.Executa(
+                "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
+                "values ( ?,?,?,?,?,?,?,?,?,?,?)",
+                {FTrn, seq, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total, FTip});
+            return;
+        }
+        // The part of the tender used to pay: the amount less the change it produces.
+        Currency devido = FTCup - FTPag;
+        if (devido < Currency()) devido = Currency();
+        const Currency usado = (valor < devido ? valor : devido).Round2();
+        db.Executa(
+            "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,"
+            "PagTot,PagCpf,PagNom,PagEnd,PagBco,PagDoc,PagDtv) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {FTrn, seq, FCup, FDHA, FTip, agora, p.esp, valor, usado, FEcf, FOper.cod, FCons.cli, total, FCons.cpf,
+             FCons.nom, FCons.ender, p.bco, p.doc, p.dtv});
+    });
+    return ok ? 0 : -1;
+}
+
+int TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
+    if (GravaPagamento(p) != 0) return -1;
+    if (pagar(p.esp, p.val, _MOD_) == 0) return 0;
+    // Refused by the device: the row just written goes again.
+    GravaVenda("PAGAMENTO RECUSADO", [&](TSQLiteConexao& db) {
+        db.Executa(
+            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 where "
+            "PagDHA=? and PagTrn=?)",
+            {FDHA, FTrn, FDHA, FTrn});
+    });
+    return 1;
+}
+
+bool TEcf::RetomaVenda() {
+    if (!DMCriado()) return false;
+    const int trn = FaTrn[FCaixa];
+    if (trn <= 0) return false;
+    try {
+        TSQLiteConexao& db = *DM().dbPDV;
+        auto cab = db.Consulta("select PagDes,PagDev,PagCup,PagDav,PagTip from cdcup00c where PagDHA=? and PagTrn=?",
+                               {FDHA, trn});
+        if (cab->IsEmpty()) return false;
+        FTrn = trn;
+        FDes = cab->FieldByName("PagDes").AsCurrency().Round2();
+        FCup = int(cab->FieldByName("PagCup").AsInteger());
+        FDav = int(cab->FieldByName("PagDav").AsInteger());
+        FTip = cab->FieldByName("PagTip").AsString();
+        FTCup = FImpFed = FImpEst = FImpMun = Currency();
+        FTItens = 0;
+        auto itens = db.Consulta(
+            "select CupTot,CupQtd,CupTip,CupImpFed,CupImpEst,CupImpMun from cdcup00d where CupDHA=? and CupTrn=? and "
+            "CupDev='N'",
+            {FDHA, trn});
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const Currency tot = itens->FieldByName("CupTot").AsCurrency().Round2();
+            const double qtd = itens->FieldByName("CupQtd").AsFloat();
+            const std::string tip = itens->FieldByName("CupTip").AsString();
+            FTCup += tot;
+            FTItens += (tip == "P" || qtd < 1) ? 1 : int(qtd);
+            FImpFed += tot * (itens->FieldByName("CupImpFed").AsFloat() / 100.0);
+            FImpEst += tot * (itens->FieldByName("CupImpEst").AsFloat() / 100.0);
+            FImpMun += tot * (itens->FieldByName("CupImpMun").AsFloat() / 100.0);
+        }
+        auto pags = db.Consulta(
+            "select coalesce(sum(PagVal),0) as v from cdpag000 where PagDHA=? and PagTrn=? and PagEsp not in "
+            "('TRC','DSC')",
+            {FDHA, trn});
+        FTPag = FDes + pags->FieldByName("v").AsCurrency().Round2();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,483 @@
+// The sale on its way in: the device state, opening the sale, ringing up, storing and
+// cancelling items, the consumer and salesperson writers, the fiscal/non-fiscal switching
+// and the drawer.
+//
+// "On the device" means: the fiscal printer when ImpNow names an ECF brand, the
+// non-fiscal receipt when it is "NFISC"; it is skipped when FOnLine is 21 (the SAT and
+// NFC-e modes keep only totals and records until the document is issued) and in the
+// receipt-of-account mode 5.
+#include <cmath>
+
+#include "common/FormatFloat.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "entities/tavri.controller.entity.Cupons.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+
+const char* const kMascaraValor = "###,##0.00";
+const char* const kOnde = " where PagDHA=?   and PagTrn=?";
+
+// How many the line counts for in the item count: one for a weighed item or a fraction,
+// otherwise its whole units.
+int contaItens(const std::string& tip, double qtd) {
+    if (tip == "P" || qtd < 1) return 1;
+    return int(std::trunc(qtd));
+}
+
+int64_t codigoNumerico(const std::string& cod) {
+    int64_t n = 0;
+    for (char c : cod) {
+        if (c < '0' || c > '9') continue;
+        if (n > (INT64_MAX - 9) / 10) break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+// ---- helpers ------------------------------------------------------------------------------
+
+void TEcf::RegraOffline() {
+    const std::string i = ImpNow();
+    if (i == "SAT" || i == "NFC") FOnLine = 21;
+}
+
+bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
+    try {
+        TSQLiteConexao& db = *DM().dbPDV;
+        db.Executa("begin immediate transaction");
+        try {
+            passos(db);
+            db.Executa("commit transaction");
+        } catch (...) {
+            try {
+                db.Executa("rollback transaction");
+            } catch (...) {
+            }
+            throw;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            DM().GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + e.what());
+        } catch (...) {
+        }
+        Operador().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
+        return false;
+    }
+}
+
+void TEcf::DefineLinha(const TLinhaVenda& l) {
+    FLinha = l;
+    if (auto* simples = dynamic_cast<TProdutoSimples*>(FProduto.get())) simples->total = l.tot;
+}
+
+void TEcf::LimparProduto() { DefineLinha(TLinhaVenda{}); }
+
+// ---- state --------------------------------------------------------------------------------
+
+std::string TEcf::Estado() {
+    RegraOffline();
+    if (FOnLine != 21 && ImpNow() != "NFISC" && _ecf) {
+        try {
+            const std::string e = EstadoTexto(_ecf->Estado());
+            return e == "NaoFiscal" ? std::string() : e;
+        } catch (const EcfErro&) {
+            return {};
+        }
+    }
+    if (FTItens == 0) return "Livre";
+    return FTPag > Currency() ? "Pagamento" : "Venda";
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+int TEcf::ImpCab(int _MOD_, const std::string&) {
+    Tela().SemPapVisivel(false);
+    if (DMCriado()) DM().AtualizaSis();
+    FImpFed = FImpEst = FImpMun = Currency();
+    FTItens = 0;
+    FTCup = FSld = FTPag = FDes = Currency();
+    FCup = 0;
+    FSit.clear();
+    FSubTotalizado = false;
+    FItensDisp = 0;
+    if (DspFiscal() == "ECF" && FOnLine == 21 && !StrAllTrim(FCons.cpf).empty()) FOnLine = 0;
+    RegraOffline();
+
+    if (NoDispositivo(_MOD_) && FTip == "V") {
+        const bool temCpf = !StrAllTrim(FCons.cpf).empty();
+        if (DspAtual() == "ECF") {
+            try {
+                if (EstadoTexto(_ecf->Estado()) != "Venda") {
+                    _ecf->DefineAguardaImpressao(true);
+                    if (temCpf) _ecf->AbreCupom(FCons.cpf, FCons.nom, FCons.ender);
+                    else _ecf->AbreCupom();
+                    _ecf->DefineAguardaImpressao(false);
+                }
+                FCup = StrToIntDef(_ecf->NumCupom(), 0);
+            } catch (const EcfErro& e) {
+                Operador().TfMessQPara("ERRO NA ECF", e.what());
+                return 1;
+            }
+        } else if (ImpNow() == "NFISC") {
+            if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) != 0) return 1;
+            // nfNumCupom has no number of its own: the receipt keeps the DAV nfAbreCupom took.
+            if (int n = nfNumCupom(); n != 0) FDav = n;
+        }
+    }
+
+    if (FOnLine == 99) return 0;
+    int trn = 0;
+    try {
+        if (!FEntityCupons) throw std::runtime_error("registro de vendas indisponível");
+        trn = FEntityCupons->Parametros()
+                  .Filial(FFil)
+                  .PDV(FEcf)
+                  .DHA(FDHA)
+                  .Caixa(FCaixa)
+                  .Operador(FOper.cod)
+                  .Vendedor(FCodVendedor)
+                  .Tipo(FTip)
+                  .CUP(FCup)
+                  .DAV(FDav)
+                  .Cancel("-")
+                  .Cliente()
+                  .Codigo(FCons.cli)
+                  .Nome(FCons.nom)
+                  .CNPF(FCons.cpf)
+                  .Ender(FCons.ender)
+                  .EndCliente()
+                  .EndParametros()
+                  .AbrirCupom();
+    } catch (const std::exception&) {
+        trn = -1;
+    }
+    if (trn <= 0) {
+        // Nothing was stored: the coupon just opened is not left on the device.
+        if (NoDispositivo(_MOD_) && DspAtual() == "ECF") {
+            try {
+                _ecf->CancelaCupom();
+            } catch (const EcfErro&) {
+            }
+        }
+        FCupPOSPRT.clear();
+        Operador().TfMessQPara("VENDA NÃO ABERTA", "Falha ao gravar a venda");
+        return -1;
+    }
+    SetTrn(trn);
+    return 0;
+}
+
+// ---- items ----------------------------------------------------------------------------------
+
+int TEcf::vender() {
+    const TLinhaVenda& l = FLinha;
+    if (l.qtd == 0 || l.vnd.IsZero() || l.tot.IsZero()) return 0;
+    const std::string tipoAjuste = l.des.IsNegative() ? "D" : "A";
+    if (FOnLine != 21) {
+        if (DspAtual() == "ECF") {
+            try {
+                _ecf->DefineAguardaImpressao(false);
+                _ecf->VendeItem(l.cod, l.dsc, l.icm.sit, l.qtd, l.vnd, l.des.Abs(), l.und, "$", tipoAjuste);
+            } catch (const EcfErro& e) {
+                Operador().TfMessQPara("ITEM NÃO REGISTRADO", e.what());
+                return 0;
+            }
+        } else if (ImpNow() == "NFISC") {
+            if (auto* simples = dynamic_cast<TProdutoSimples*>(FProduto.get())) simples->total = l.tot;
+            if (nfVendeItem(l.cod, l.dsc, tipoAjuste, "$", l.und, l.des.Abs(), l.vnd, l.qtd, l.icm.sit) != 0) return 0;
+        }
+        ++FItensDisp;
+    }
+    FTCup += l.tot.Trunc2();
+    FTItens += contaItens(l.tip, l.qtd);
+    FImpFed += l.tot * (l.ImpFed / 100.0);
+    FImpEst += l.tot * (l.ImpEst / 100.0);
+    FImpMun += l.tot * (l.ImpMun / 100.0);
+    if (FOnLine != 99) {
+        const bool cfe = ImpNow() == "NFC" || ImpNow() == "SAT";
+        const std::string qtd = l.qtd == std::trunc(l.qtd) ? FormatFloat("#########0", l.qtd)
+                                                           : FormatFloat(cfe ? "#####0.0000" : "#####0.000", l.qtd);
+        Tela().CupVndVisivel(true);
+        Tela().CupVndAdiciona(l.cod + " " + l.dsc);
+        Tela().CupVndAdiciona(qtd + " " + l.und + " " + FormatFloat(kMascaraValor, l.vnd) + " = " +
+                              FormatFloat(kMascaraValor, l.tot));
+        Tela().CupVndAdiciona("");
+    }
+    return 1;
+}
+
+int TEcf::SalvarItemNoCupom() {
+    const TLinhaVenda& l = FLinha;
+    bool ok = false;
+    try {
+        if (FEntityCupons) {
+            ok = FEntityCupons->Parametros()
+                     .Filial(FFil)
+                     .PDV(FEcf)
+                     .DHA(FDHA)
+                     .TRN(FTrn)
+                     .Tipo(FTip)
+                     .Item()
+                     .CodInt(l.cint)
+                     .Cba(codigoNumerico(l.cod))
+                     .Qtde(l.qtd)
+                     .Und(l.und)
+                     .Emb(l.emb)
+                     .Bai(l.bai)
+                     .Descr(l.dsc)
+                     .ItemTipo(l.tip)
+                     .Ori(l.ori)
+                     .Ncm(l.ncm)
+                     .Cest(l.cest)
+                     .IteCst(l.cst)
+                     .IteVnd(l.vnd)
+                     .IteTotal(l.tot)
+                     .ImpMun(Currency::FromDouble(l.ImpMun))
+                     .ImpEst(Currency::FromDouble(l.ImpEst))
+                     .ImpFed(Currency::FromDouble(l.ImpFed))
+                     .CFOP(l.icm.CFOP)
+                     .ImpIcmImp(l.icm.sit)
+                     .ImpIcmCST(l.icm.CST)
+                     .ImpIcmBas(Currency::FromDouble(l.icm.bas))
+                     .ImpIcmRed(l.icm.red)
+                     .ImpIcmAlq(l.icm.alq)
+                     .ImpIcmVal(Currency::FromDouble(l.icm.val))
+                     .ImpPisCST(l.pis.CST)
+                     .ImpPisBas(l.pis.bas)
+                     .ImpPisAlq(l.pis.alq)
+                     .ImpPisVal(l.pis.val)
+                     .ImpCofCST(l.cof.CST)
+                     .ImpCofBas(l.cof.bas)
+                     .ImpCofAlq(l.cof.alq)
+                     .ImpCofVal(l.cof.val)
+                     .EndItem()
+                     .EndParametros()
+                     .SalvarItem();
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) return 0;
+
+    // The line was rung up but not stored: it is taken off the receipt and the totals, so
+    // the customer never pays for a line the records do not have.
+    FTCup -= l.tot.Trunc2();
+    FTItens -= contaItens(l.tip, l.qtd);
+    FImpFed -= l.tot * (l.ImpFed / 100.0);
+    FImpEst -= l.tot * (l.ImpEst / 100.0);
+    FImpMun -= l.tot * (l.ImpMun / 100.0);
+    if (FOnLine != 21) {
+        try {
+            if (DspAtual() == "ECF") _ecf->CancelaItemVendido(FItensDisp);
+            else if (ImpNow() == "NFISC") nfCancelaItemVendido(FItensDisp, l.tot);
+        } catch (const EcfErro&) {
+        }
+    }
+    Operador().TfMessQPara("ITEM NÃO GRAVADO", "O item foi cancelado. Registre-o de novo.");
+    return -1;
+}
+
+int TEcf::CncIte(int item) {
+    RegraOffline();
+    std::string tip;
+    double qtd = 0;
+    Currency tot, fed, est, mun;
+    try {
+        if (!FEntityCupons) return 1;
+        FEntityCupons->Parametros().PDV(FEcf).DHA(FDHA).TRN(FTrn).Item().ItemSeq(item).EndItem().EndParametros();
+        // Cleared first: a line that is not there must not answer with the last one read.
+        FEntityCupons->Parametros().Item().IteTotal(Currency()).Qtde(0).ItemTipo("").ImpFed(Currency())
+            .ImpEst(Currency()).ImpMun(Currency()).EndItem().EndParametros();
+        FEntityCupons->BuscarItem()
+            .Getters()
+            .getItem()
+            .getItemTot(tot)
+            .getItemImpFed(fed)
+            .getItemImpEst(est)
+            .getItemImpMun(mun)
+            .getItemTipo(tip)
+            .getItemQtde(qtd)
+            .EndGettersItem()
+            .EndGetters();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    if (tot.IsZero()) return 1;  // no such line in the open sale
+    if (FOnLine != 21) {
+        if (DspAtual() == "ECF") {
+            try {
+                _ecf->CancelaItemVendido(item);
+            } catch (const EcfErro& e) {
+                Operador().TfMessQPara("ITEM NÃO CANCELADO", e.what());
+                return 1;
+            }
+        } else if (ImpNow() == "NFISC") {
+            if (nfCancelaItemVendido(item, tot) != 0) return 1;
+        }
+    }
+    bool devolvido = false;
+    try {
+        devolvido = FEntityCupons->Parametros().PDV(FEcf).DHA(FDHA).TRN(FTrn).Item().ItemSeq(item).EndItem()
+                        .EndParametros()
+                        .DevolverItem();
+    } catch (const std::exception&) {
+        devolvido = false;
+    }
+    if (!devolvido) {
+        Operador().TfMessQPara("CANCELAMENTO NÃO GRAVADO", "Verifique o banco de dados");
+        return 1;
+    }
+    // The stored rates are percentages of the line total: the line's share of each sum is
+    // what vender added for it.
+    FTCup -= tot.Trunc2();
+    FImpFed -= tot * (fed.ToDouble() / 100.0);
+    FImpEst -= tot * (est.ToDouble() / 100.0);
+    FImpMun -= tot * (mun.ToDouble() / 100.0);
+    if (FOnLine != 99)
+        Tela().CupVndAdiciona(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
+                              FormatFloat(kMascaraValor, tot));
+    FTItens -= contaItens(tip, qtd);
+    if (FTItens < 0) FTItens = 0;
+    return 0;
+}
+
+// ---- writers ----------------------------------------------------------------------------------
+
+int TEcf::TrocaVendedor(const std::string& cVend, const std::string& nVend) {
+    FCodVendedor = cVend;
+    FNomVendedor = nVend;
+    if (FTCup > Currency() && DMCriado())
+        DM().Faz(std::string("update cdcup00c set  PagVen=?") + kOnde, {cVend, FDHA, FTrn});
+    return 0;
+}
+
+void TEcf::SetConsCod(int v) {
+    FCons.cli = v;
+    if (FTrn > 0 && v > 0 && DMCriado()) DM().Faz(std::string("update cdcup00c set  PagCli=?") + kOnde, {v, FDHA, FTrn});
+}
+
+namespace {
+void gravaConsumidor(int trn, const std::string& dha, const char* coluna, const std::string& v) {
+    if (trn > 0 && !v.empty() && DMCriado())
+        DM().Faz(std::string("update cdcup00c set  ") + coluna + "=?" + kOnde, {v, dha, trn});
+}
+}  // namespace
+
+void TEcf::SetConsCpf(const std::string& v) {
+    FCons.cpf = v;
+    gravaConsumidor(FTrn, FDHA, "PagCPF", v);
+}
+void TEcf::SetConsNom(const std::string& v) {
+    FCons.nom = v;
+    gravaConsumidor(FTrn, FDHA, "PagNom", v);
+}
+void TEcf::SetConsEnd(const std::string& v) {
+    FCons.ender = v;
+    gravaConsumidor(FTrn, FDHA, "PagEnd", v);
+}
+void TEcf::SetConsDoc(const std::string& v) {
+    FCons.doc = v;
+    gravaConsumidor(FTrn, FDHA, "PagDoc", v);
+}
+void TEcf::SetConsLim(Currency v) { FCons.lim = v; }
+
+int TEcf::GetTrn4Cx(int caixa) const {
+    if (caixa < 1 || caixa > 4) return 0;
+    return FaTrn[caixa];
+}
+
+int TEcf::ContarTransacoes(const std::string& aTipoTransacao) {
+    if (!FEntityCupons) return 0;
+    try {
+        return FEntityCupons->Parametros()
+            .DHA(FDHA)
+            .TRN(0)
+            .Operacao(aTipoTransacao)
+            .DspFiscal(DspFiscal())
+            .EndParametros()
+            .ContarTransacao();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string TEcf::QualReg() const {
+    if (ImpNow() == "SAT") return SATCfg.REG.substr(0, 1);
+    if (ImpNow() == "NFC") return NFCCfg.REG.substr(0, 1);
+    return "E";
+}
+
+// ---- device switching -------------------------------------------------------------------------
+
+int TEcf::ToFisc() {
+    if (StrAllTrim(FImp.Fisc).empty()) return 0;
+    FImp.Antes = FImp.Atual;
+    FImp.Atual = 1;
+    return 1;
+}
+
+int TEcf::ToNFisc() {
+    if (StrAllTrim(FImp.NFisc).empty()) return 0;
+    FImp.Antes = FImp.Atual;
+    FImp.Atual = 2;
+    return 1;
+}
+
+int TEcf::ToAntes() {
+    if (FImp.Antes == 0) return 0;
+    FImp.Atual = FImp.Antes;
+    FImp.Antes = 0;
+    return FImp.Atual;
+}
+
+int TEcf::SwitchDual(int forcado) {
+    if (!FDual) return 0;
+    if (forcado >= 0) {
+        if (forcado == 0) ToFisc();
+        else ToNFisc();
+        return forcado;
+    }
+    FImp.Antes = 0;
+    FImp.Atual = FImp.Atual == 2 ? 1 : 2;
+    return FImp.Atual == 2 ? 1 : 0;
+}
+
+int TEcf::ConsultDual() const { return FDual && FImp.Atual == 2 ? 1 : 0; }
+
+// ---- drawer ---------------------------------------------------------------------------------
+
+int TEcf::AbreGav() {
+    const std::string tipo = StrAllTrim(FGavTip);
+    if (tipo == "ECF") {
+        try {
+            if (_ecf) _ecf->AbreGaveta();
+        } catch (const EcfErro& e) {
+            Operador().TfMessQPara("GAVETA NÃO ABERTA", e.what());
+        }
+    } else if (tipo == "NFISC" || tipo == "SERIAL") {
+        nfAbreGaveta();
+    }
+    // "NFC" and "SAT" open the drawer through the document printer, prepared by the
+    // NFC-e unit (ConfigDanfe); until it is part of this terminal they do nothing.
+    return 0;
+}
+
+int TEcf::VerifGav(int RetForcado) {
+    const std::string tipo = StrAllTrim(FGavTip);
+    if (tipo == "SEM" || tipo == "NFISC") return RetForcado;
+    if (tipo == "ECF") {
+        try {
+            return _ecf && !_ecf->GavetaAberta() ? 1 : 0;
+        } catch (const EcfErro&) {
+            return 0;
+        }
+    }
+    return 0;
+}
