@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -71,7 +72,7 @@ class TstMain : public QObject {
         ite.Executa(item, {789100000004LL, 4, "VINHO TINTO 750ML", "A", 39.90, 39.90});
         TSQLiteConexao dat(Caminhos::TavriDat());
         dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
-        if (operador) dat.Executa("update cdsis000 set SisUsu='007'");
+        if (operador) dat.Executa("update cdsis000 set SisUsu='007', SisDHA='20260305080000'");
         dat.Executa("update cdsis000 set SisMod=?", {modo});
     }
 
@@ -217,6 +218,9 @@ private slots:
         QCOMPARE(w->labSub->text(), QString("74,70"));
         QCOMPARE(w->labMult->text(), QString());
         QCOMPARE(w->edtCod->text(), QString());
+        QCOMPARE(w->labTot->text(), QString("74,70"));
+        QCOMPARE(w->labQtdIte->text(), QString("3"));
+        QVERIFY(w->memCup->toPlainText().contains("ARROZ TIPO 1 5KG"));
     }
 
     void codigoDesconhecido() {
@@ -265,7 +269,7 @@ private slots:
         QTest::addColumn<int>("modo");
         QTest::addColumn<bool>("ajuda");
         QTest::newRow("venda vazia bloqueia") << 0LL << 3 << false;
-        QTest::newRow("com itens abre a ajuda") << 1250LL << 1 << true;
+        QTest::newRow("com itens abre a ajuda") << 2490LL << 1 << true;
     }
     void altF1() {
         QFETCH(long long, centavos);
@@ -274,7 +278,8 @@ private slots:
         prepara();
         abre();
         aperta(Qt::Key_F4);
-        w->venda().ecf().SetTotCup(Currency::FromCents(centavos));
+        if (centavos) vender("789100000001");
+        QCOMPARE(w->venda().ecf().TotCup(), Currency::FromCents(centavos));
         if (ajuda) FechaModalQuandoAbrir();
         aperta(Qt::Key_F1, Qt::AltModifier);
         QCOMPARE(w->_MOD_(), modo);
@@ -293,7 +298,7 @@ private slots:
         QTest::addColumn<int>("modo");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("vazia volta ao livre") << 0LL << 0 << "";
-        QTest::newRow("com itens abre o pagamento") << 990LL << 1 << "Pagamentos|não disponível";
+        QTest::newRow("com itens abre o pagamento") << 2490LL << 1 << "Pagamentos|não disponível";
     }
     void f10() {
         QFETCH(long long, centavos);
@@ -302,7 +307,8 @@ private slots:
         prepara();
         abre();
         aperta(Qt::Key_F4);
-        w->venda().ecf().SetTotCup(Currency::FromCents(centavos));
+        if (centavos) vender("789100000001");
+        QCOMPARE(w->venda().ecf().TotCup(), Currency::FromCents(centavos));
         aperta(Qt::Key_F10);
         QCOMPARE(w->_MOD_(), modo);
         if (!mensagem.isEmpty()) QCOMPARE(QString::fromStdString(op().mensagens.back()), mensagem);
@@ -362,6 +368,32 @@ private slots:
         QCOMPARE(QString::fromStdString(op().mensagens.back()), QString("CPF/CGC Inválido !!!|"));
     }
 
+    void cancelamentoDeItem() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        vender("789100000001");
+        vender("789100000001");
+        QCOMPARE(w->labTot->text(), QString("49,80"));
+        op().itensDev = {OperadorScript::TRespItemDev{1, Currency::FromCents(2490)}};
+        aperta(Qt::Key_F7);
+        QCOMPARE(w->venda().ecf().TotCup(), Currency::FromCents(2490));
+        QCOMPARE(w->labTot->text(), QString("24,90"));
+    }
+
+    void consumidorValido() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        TIdCons c;
+        c.cpf = "52998224725";
+        c.nom = "JOSE DA SILVA";
+        op().consumidores = {c};
+        aperta(Qt::Key_F12);
+        QCOMPARE(w->venda().ecf().ConsCpf(), std::string("52998224725"));
+        QCOMPARE(w->venda().ecf().ConsNom(), std::string("JOSE DA SILVA"));
+    }
+
     void menusPedemSupervisor() {
         prepara();
         abre();
@@ -406,6 +438,8 @@ private slots:
         w->Hora("14:30", "05/03/26");
         if (modo >= 1) aperta(Qt::Key_F4);
         if (modo == 1) {
+            op().docsAlcool = {"12345678"};
+            vender("789100000004");
             digita("2*");
             vender("789100000001");
             w->FazMens("Caixa aberto - operadora MARIA");

@@ -469,7 +469,7 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
         fim(true);
         return;
     }
-    if (FVenda.vender() == 1) {
+    if (FVenda.vender(*FProd) == 1) {
         for (int tentativa = 0; FVenda.SalvarItemNoCupom() == 1 && tentativa < 5; ++tentativa)
             Operador().Espera(100);
         FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));

@@ -1,32 +1,59 @@
 #include "frontend/main/core/uVendaEcf.h"
 
+#include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 
-// The sale flow of the fiscal core is not in TEcf yet: these answer the failure
-// the screen handles (no sale opened, no line registered, nothing cancelled or
-// reprinted), never a success.
-std::string TVendaEcf::Estado() { return "Livre"; }
-int TVendaEcf::ImpCab(int, const std::string&) { return 1; }
-int TVendaEcf::vender() { return 0; }
-int TVendaEcf::SalvarItemNoCupom() { return 0; }
-int TVendaEcf::CncIte(int) { return -1; }
-int TVendaEcf::ReImprime(int, int, const std::string&) { return -1; }
-void TVendaEcf::TrocaVendedor(const std::string&, const std::string&) {}
-void TVendaEcf::AbreGav() { FEcf.nfAbreGaveta(); }
-void TVendaEcf::LimparCupomVenda() { FEcf.Tela().CupVndLimpa(); }
-void TVendaEcf::SetConsCli(int) {}
-void TVendaEcf::SetConsCpf(const std::string&) {}
-void TVendaEcf::SetConsNom(const std::string&) {}
-void TVendaEcf::SetConsEnd(const std::string&) {}
-void TVendaEcf::SetConsDoc(const std::string&) {}
+std::string TVendaEcf::Estado() { return FEcf.Estado(); }
+int TVendaEcf::ImpCab(int modo, const std::string& dav) { return FEcf.ImpCab(modo, dav); }
+
+int TVendaEcf::vender(const TProduto& p) {
+    TEcf::TLinhaVenda l;
+    l.cod = p.cba.empty() ? p.cod : p.cba;
+    l.cint = p.cint;
+    l.dsc = p.dsc;
+    l.und = p.und;
+    l.emb = p.emb;
+    l.bai = p.bai;
+    l.tip = p.tip;
+    l.ori = p.ori;
+    l.ncm = p.ncm;
+    l.cest = p.cest;
+    l.qtd = p.qtd();
+    l.vnd = p.vndEfet.IsZero() ? p.vnd : p.vndEfet;
+    l.tot = p.tot;
+    l.cst = p.cst;
+    l.ImpFed = p.ImpFed;
+    l.ImpEst = p.ImpEst;
+    l.ImpMun = p.ImpMun;
+    l.icm = p.icm;
+    l.pis = p.pis;
+    l.cof = p.cof;
+    FEcf.DefineLinha(l);
+    return FEcf.vender();
+}
+
+int TVendaEcf::SalvarItemNoCupom() { return FEcf.SalvarItemNoCupom(); }
+int TVendaEcf::CncIte(int item) { return FEcf.CncIte(item); }
+int TVendaEcf::ReImprime(int trn, int modo, const std::string& segundaVia) {
+    return FEcf.ReImprime(trn, modo, segundaVia);
+}
+void TVendaEcf::TrocaVendedor(const std::string& cod, const std::string& nom) { FEcf.TrocaVendedor(cod, nom); }
+void TVendaEcf::AbreGav() { FEcf.AbreGav(); }
+void TVendaEcf::LimparCupomVenda() { FEcf.LimparCupomVenda(); }
+void TVendaEcf::SetConsCli(int cli) { FEcf.SetConsCod(cli); }
+void TVendaEcf::SetConsCpf(const std::string& v) { FEcf.SetConsCpf(v); }
+void TVendaEcf::SetConsNom(const std::string& v) { FEcf.SetConsNom(v); }
+void TVendaEcf::SetConsEnd(const std::string& v) { FEcf.SetConsEnd(v); }
+void TVendaEcf::SetConsDoc(const std::string& v) { FEcf.SetConsDoc(v); }
 void TVendaEcf::SetPag(Currency v) { FEcf.SetTotPag(v); }
-int TVendaEcf::SwitchDual(int) { return 0; }
-int TVendaEcf::ConsultDual() { return 0; }
-void TVendaEcf::ToFisc() {}
-void TVendaEcf::ToNFisc() {}
-void TVendaEcf::ToAntes() {}
-std::string TVendaEcf::QualReg() { return "E"; }
-int TVendaEcf::ContarTransacoes(const std::string&) { return 0; }
+int TVendaEcf::SwitchDual(int forcado) { return FEcf.SwitchDual(forcado); }
+int TVendaEcf::ConsultDual() { return FEcf.ConsultDual(); }
+void TVendaEcf::ToFisc() { FEcf.ToFisc(); }
+void TVendaEcf::ToNFisc() { FEcf.ToNFisc(); }
+void TVendaEcf::ToAntes() { FEcf.ToAntes(); }
+std::string TVendaEcf::QualReg() { return FEcf.QualReg(); }
+int TVendaEcf::ContarTransacoes(const std::string& tipo) { return FEcf.ContarTransacoes(tipo); }
+// The fiscal document store (contingency) is not in TEcf yet: nothing waits to be sent.
 int TVendaEcf::ContingenciaSemEnviar() { return 0; }
 void TVendaEcf::TransfContingencia() {}
 
@@ -34,8 +61,10 @@ int TVendaEcf::IdOper(const std::string& cod, const std::string& nom, int niv) {
     // Not opening: only the operator of the session already open, and its opening stamp.
     return FEcf.IdOper(cod, nom, niv, Currency(), false);
 }
+// The box's own sale comes back with the cash operations' TrocaCaixa; until it is
+// there only the current box changes.
 int TVendaEcf::TrocaCaixa(int caixa) {
     FEcf.SetCaixa(caixa);
-    return 0;
+    return caixa;
 }
-int TVendaEcf::GetTrn4Cx(int) { return 0; }
+int TVendaEcf::GetTrn4Cx(int caixa) { return FEcf.GetTrn4Cx(caixa); }

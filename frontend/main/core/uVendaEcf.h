@@ -1,15 +1,13 @@
 #pragma once
 // The calls of the fiscal core that the main sale screen makes, gathered in one
-// place. Each forwards to TEcf. The sale flow's calls (Estado, ImpCab, vender,
-// CncIte, ReImprime, the consumer writers, the cash boxes, dual issuing) forward
-// as they become available in TEcf; until a call is there its body answers the
-// failure the screen already handles, so nothing is ever reported as done that
-// was not done.
+// place. Each forwards to TEcf; a call the core does not have yet answers the
+// failure the screen already handles (see the .cpp), never a success.
 #include <string>
 
 #include "common/Currency.h"
 
 class TEcf;
+class TProduto;
 
 class TVendaEcf {
 public:
@@ -21,8 +19,8 @@ public:
     std::string Estado();
     // Opens a sale: 0, 1 on failure.
     int ImpCab(int modo, const std::string& dav);
-    // Registers the current line: 1 when it was registered.
-    int vender();
+    // Hands the item lookup's line to the core and registers it: 1 when registered.
+    int vender(const TProduto& p);
     // Stores the registered line with its tax data: 1 asks for another try.
     int SalvarItemNoCupom();
     // Cancels a line of the open sale: 0 when cancelled.
