@@ -15,7 +15,9 @@
 #include "entities/uAtualizaBanco.h"
 #include "frontend/base/KeyTracker.h"
 #include "frontend/base/OperadorQt.h"
+#include "frontend/dialogs/logic/RegrasDialogos.h"
 #include "frontend/main/uMain.h"
+#include "frontend/speech/uFalaConsulta.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/SistemaLinux.h"
 #include "store/uDM.h"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     // The main screen first (it makes the fiscal core), then the data module it
     // uses from the moment it is shown.
     FMain = std::make_unique<TFMain>();
+    FMain->aoFalarPreco = FalaConsulta(RegrasDialogos::PastaVoz);
     CriaDM();
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* c = canal.nextPendingConnection()) {
