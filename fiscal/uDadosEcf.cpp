@@ -72,34 +72,10 @@ std::optional<TFilialEcf> TDadosEcf::Filial() {
 
 TCli TDadosEcf::PegaDadosEmi() {
     if (DMCriado()) return DM().PegaDadosEmi();
-    TCli c;
     auto r = con().Consulta("select * from cdfil000");
-    if (r->IsEmpty()) return c;
-    auto s = [&](const char* k) { return r->HasField(k) ? r->FieldByName(k).AsString() : std::string(); };
-    auto i = [&](const char* k) { return r->HasField(k) ? int(r->FieldByName(k).AsInteger()) : 0; };
-    c.cod = i("FilCod");
-    c.CNJPPF = s("FilCGC");
-    c.ins = s("FilIns");
-    c.insMun = s("FilInsMun");
-    c.CNAE = s("FilCNAE");
-    c.CRT = s("FilCrt");
-    c.raz = s("FilRaz");
-    c.nom = s("FilFan");
-    c.ender = s("FilEnd");
-    c.endNum = s("FilEndNum");
-    c.bai = s("FilBai");
-    c.tel = s("FilTel");
-    c.CrtDig.Ser = s("FilCerSer");
-    c.CrtDig.Sen = s("FilCerSen");
-    c.CrtDig.UF = s("FilUF");
-    c.CrtDig.MUNFG = i("FilMunIBG");
-    c.CrtDig.Amb = i("FilAmb");
-    c.CrtDig.ID = s("FilCscID");
-    c.CrtDig.CSC = s("FilCscNum");
-    c.mun.codIBGE = s("FilMunIBG");
-    c.mun.nom = s("FilMun");
-    c.mun.UF = s("FilUF");
-    return c;
+    if (r->IsEmpty()) return TCli{};
+    return MontaDadosEmi(
+        [&](const char* k) { return r->HasField(k) ? r->FieldByName(k).AsString() : std::string(); });
 }
 
 int TDadosEcf::TrnAberta(int caixa) {

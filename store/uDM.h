@@ -227,3 +227,6 @@ TDM& DM();
 void CriaDM();
 void LiberaDM();
 bool DMCriado();
+
+// The branch (emitter) record from the columns of cdfil000, read through `campo`.
+TCli MontaDadosEmi(const std::function<std::string(const char*)>& campo);

@@ -1,5 +1,6 @@
 // TDM: the system record (cdsis000), the branch record, counters, users and the
 // customer's pending movements.
+#include <cstdlib>
 #include <map>
 
 #include "common/Funcoes.h"
@@ -83,8 +84,12 @@ TCli TDM::PegaDadosEmi() {
         "FilMun,FilMunIBG, FilCrt,FilCNAE,FilAmb, FilCerSer,FilCerSen, FilCscID ,FilCscNum, FilUF from cdfil000",
         'A');
     if (!qrInterno.Active() || qrInterno.Eof()) return c;
-    auto s = [&](const char* campo) { return qrInterno.FieldByName(campo).AsString(); };
-    auto i = [&](const char* campo) { return int(qrInterno.FieldByName(campo).AsInteger()); };
+    return MontaDadosEmi([&](const char* campo) { return qrInterno.FieldByName(campo).AsString(); });
+}
+
+TCli MontaDadosEmi(const std::function<std::string(const char*)>& s) {
+    auto i = [&](const char* campo) { return std::atoi(s(campo).c_str()); };
+    TCli c;
     c.cod = i("FilCod");
     c.CNJPPF = s("FilCGC");
     c.ins = s("FilIns");
