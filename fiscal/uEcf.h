@@ -497,7 +497,8 @@ public:
     Currency ImpMun() const { return FImpMun; }
 
     // Writes one payment row of the open sale (the next PagSeq taken under the same write
-    // lock); "TRC" writes the change row, "DSC" the discount row. 0, or -1 with the operator
+    // lock); "TRC" writes the sale's one change row (replacing an earlier one; a zero change
+    // only removes it), "DSC" the discount row. 0, or -1 with the operator
     // told when it was not stored.
     int GravaPagamento(const TPagVenda& p);
     // A tender stored first and then sent to the device (pagar); a tender the device refuses
@@ -521,4 +522,5 @@ protected:
     bool FSubTotalizado = false;  // the payment subtotal is on the receipt
     int FItensDisp = 0;           // lines sent to the device in this coupon
     int FTrnFechada = 0;          // the transaction FechaCupom closed, for ConcluirVenda
+    Currency FPagos;              // tenders of this sale counted as paid (discount apart)
 };

@@ -105,7 +105,7 @@ int TEcf::FechaCupom(int _MOD_) {
     SetTrn(0);
     if (FOnLine == 99) {
         FTItens = 0;
-        FTCup = FSld = FTPag = FDes = Currency();
+        FTCup = FSld = FTPag = FDes = FPagos = Currency();
         FVinc = TCpVinc{};
         FCupPOSPRT.clear();
     }
@@ -130,7 +130,7 @@ int TEcf::LimparCupomVenda() {
     Tela().CupVndVisivel(false);
     FTrn = 0;
     FDav = FTItens = FCup = 0;
-    FTCup = FSld = FTPag = FDes = Currency();
+    FTCup = FSld = FTPag = FDes = FPagos = Currency();
     FImpFed = FImpEst = FImpMun = Currency();
     FSit.clear();
     FCons = TIdCons{};

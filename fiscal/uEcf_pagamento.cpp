@@ -31,7 +31,7 @@ std::string TEcf::LegendaPagamento(const std::string& esp) {
 
 void TEcf::SetDesconto(Currency v) {
     FDes = v;
-    FTPag = v;
+    FTPag = v + FPagos;
     if (DMCriado() && FTrn > 0)
         DM().Faz(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
 }
@@ -46,7 +46,7 @@ int TEcf::IniciaPag(int _MOD_) {
             DM().AtualizaSis();
             SetTrn(DM().SisTrn());
         }
-        FTPag = FDes;
+        FTPag = FDes + FPagos;
         return 0;
     }
     // The payment subtotal goes on the receipt once, with the discount or surcharge.
@@ -66,7 +66,9 @@ int TEcf::IniciaPag(int _MOD_) {
         if (r != 0) return 1;
     }
     FSubTotalizado = true;
-    if (FOnLine != 99) FTPag = FDes;
+    // Tenders already registered (a payment screen opened again, a sale resumed after a
+    // restart) stay paid.
+    if (FOnLine != 99) FTPag = FDes + FPagos;
     return 0;
 }
 
@@ -105,7 +107,10 @@ int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
             }
         }
     }
-    if (QPag != "TRC" && QPag != "DSC") FTPag += valor;
+    if (QPag != "TRC" && QPag != "DSC") {
+        FTPag += valor;
+        FPagos += valor;
+    }
     return 0;
 }
 
@@ -158,6 +163,11 @@ int TEcf::GravaPagamento(const TPagVenda& p) {
         int seq = 1;
         if (!rs->IsEmpty()) seq = int(rs->FieldByName("PagSeq").AsInteger()) + 1;
         if (p.esp == "TRC") {
+            // A sale has one change row: written again (a sale resumed after a restart
+            // and paid anew), it replaces the one already there.
+            // A zero change only takes a stale row away.
+            db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TRC'", {FDHA, FTrn});
+            if (valor.IsZero()) return;
             db.Executa(
                 "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
                 "values ( ?,?,?,?,?,?,?,?,?,?,?)",
@@ -224,7 +234,8 @@ bool TEcf::RetomaVenda() {
             "select coalesce(sum(PagVal),0) as v from cdpag000 where PagDHA=? and PagTrn=? and PagEsp not in "
             "('TRC','DSC')",
             {FDHA, trn});
-        FTPag = FDes + pags->FieldByName("v").AsCurrency().Round2();
+        FPagos = pags->FieldByName("v").AsCurrency().Round2();
+        FTPag = FDes + FPagos;
     } catch (const std::exception&) {
         return false;
     }

@@ -102,7 +102,7 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
     if (DMCriado()) DM().AtualizaSis();
     FImpFed = FImpEst = FImpMun = Currency();
     FTItens = 0;
-    FTCup = FSld = FTPag = FDes = Currency();
+    FTCup = FSld = FTPag = FDes = FPagos = Currency();
     FCup = 0;
     FSit.clear();
     FSubTotalizado = false;
