@@ -1,0 +1,475 @@
+#include "frontend/menus/core/uMenuCmd.h"
+
+#include <filesystem>
+#include <fstream>
+#include <zip.h>
+
+#include "common/FormatFloat.h"
+#include "common/IniFile.h"
+#include "common/LibFuncs.h"
+#include "common/Paths.h"
+#include "common/ports/IOperador.h"
+#include "common/ports/ISistema.h"
+#include "fiscal/uEcf.h"
+#include "store/uDM.h"
+
+namespace {
+std::string Masc(Currency v) { return FormatFloat("###,###,##0.00", v); }
+void Msg(const std::string& l1, const std::string& l2 = "") { Operador().TfMessQPara(l1, l2); }
+}  // namespace
+
+TMenuCmd::TMenuCmd(TEcf& ecf, IMenuTela& tela) : FEcf(ecf), FTela(tela) {}
+
+std::string TMenuCmd::Config(const char* secao, const char* chave, const char* padrao) {
+    try {
+        return TIniFile(Caminhos::ConfigIni()).ReadString(secao, chave, padrao).substr(0, 1);
+    } catch (const std::exception&) {
+        return std::string(padrao).substr(0, 1);
+    }
+}
+
+bool TMenuCmd::TemReducaoHoje() {
+    const std::string hoje = FormatDateTime("yyyymmdd", Now());
+    return DM().FazConsult("select RezDat,RezFec from cdrez000 where RezDat=?", {hoje}) && !DM().qrConsult.Eof();
+}
+
+// ---- FazSubMenu ------------------------------------------------------------------------
+
+std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
+    std::vector<std::string> m;
+    const std::string dsp = FEcf.DspFiscal();
+    const bool ecfFiscal = dsp == "ECF";
+    const bool sat = dsp == "SAT";
+    const bool nfc = dsp == "NFC";
+    const bool nfp = FEcf.FazerNFP() == "S";
+    if (oque == 1) {
+        if (modo == 0) {
+            const bool semOperador = StrAllTrim(FEcf.IdCod()).empty();
+            const bool fecPrc = FEcf.FecPrc() == "S";
+            if (semOperador) {
+                m.push_back("ABRIR CAIXA");
+                if (fecPrc) m.push_back("RETORNAR OPERADOR");
+            } else {
+                m.push_back("FECHAR CAIXA");
+                if (fecPrc) m.push_back("TROCAR OPERADOR");
+            }
+            if (ecfFiscal) {
+                m.push_back(kSeparador);
+                m.push_back("LEITURA X");
+            }
+            if (sat || nfc) {
+                m.push_back(kSeparador);
+                m.push_back("EXPORTAR XML DE VENDA");
+            }
+            if (sat) {
+                m.push_back("SAT-Consultar Estado");
+                m.push_back("SAT-Extrair/Enviar LOGs");
+            }
+            if (semOperador && TemReducaoHoje()) {
+                m.push_back(kSeparador);
+                m.push_back("ENCERRAR DIA");
+            }
+            m.push_back(kSeparador);
+            if (FEcf.TemTef()) {
+                m.push_back("TEF ADMINISTRADOR");
+                m.push_back(kSeparador);
+            }
+            m.push_back("SAIR DO SISTEMA");
+            m.push_back(kSeparador);
+            if (!semOperador) {
+                m.push_back("SANGRIA");
+                m.push_back("SUPRIMENTO");
+                m.push_back("DEVOLUCAO");
+                m.push_back(kSeparador);
+            }
+            if (Config("MENU", "RECEBER CARGA", "S") == "S") m.push_back("RECEBER CARGA");
+            m.push_back("CARGA DE CLIENTES");
+            m.push_back("CARGA DE USUARIOS");
+            m.push_back("CARGA DE PARAMETROS");
+            if (nfp) {
+                m.push_back(kSeparador);
+                m.push_back("GERAR/ENVIAR NFP");
+            }
+            if (FEcf.Reimp() == "S") m.push_back("REINDEX BCO DADOS");
+        } else if (modo == 1) {
+            m.push_back(FEcf.Estado() == "Livre" ? "CANCELAR VENDA" : "CANCELAR VENDA ATUAL");
+        } else if (modo == 2 || modo == 5) {
+            m.push_back("CANCELAR VENDA");
+        }
+    } else if (oque == 2) {
+        if (ecfFiscal) {
+            m.push_back("PROGRAMAR FORMAS PAGTO");
+            m.push_back("PROGRAMAR PARAMETROS");
+            m.push_back(kSeparador);
+            m.push_back("MUDAR HORARIO DE VERÃO");
+            m.push_back("LEITURA MEMORIA FISCAL");
+            if (nfp) {
+                m.push_back("GERAR/ENVIAR NFP");
+                m.push_back("GERAR NFP POR DATA");
+            }
+        }
+        if (sat || nfc) m.push_back("EXPORTAR XML DE VENDA");
+        if (sat) {
+            m.push_back(kSeparador);
+            m.push_back("SAT-Extrair/Enviar LOGs");
+            m.push_back("SAT-Consultar Estado");
+            m.push_back(kSeparador);
+            m.push_back("SAT-Desbloquear");
+            m.push_back("SAT-Atualizar Software");
+            m.push_back("SAT-Teste Fim a Fim");
+        }
+    }
+    return m;
+}
+
+// ---- running an entry ----------------------------------------------------------------------
+
+void TMenuCmd::NaoDisponivel(const std::string& entrada) { Msg(entrada, "NÃO DISPONÍVEL NESTE TERMINAL"); }
+
+bool TMenuCmd::Executa(const std::string& e) {
+    if (FTela.Modo() == 99 || e == kSeparador || e.empty()) return true;
+    if (e == "ABRIR CAIXA" || e == "RETORNAR OPERADOR") {
+        AbreCaixa(e == "RETORNAR OPERADOR");
+    } else if (e == "FECHAR CAIXA") {
+        if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        FechaCaixa();
+    } else if (e == "TROCAR OPERADOR") {
+        if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        FTela.LimpaTrocoAnterior();
+        FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true);
+        FTela.MostraOperador();
+    } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
+        Sangria(e == "SUPRIMENTO");
+    } else if (e == "DEVOLUCAO") {
+        Currency v = Operador().TFPegVnd("Devolucao em Dinheiro Retirado do Caixa", "DEVOLUC:");
+        if (Operador().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), ""))
+            FEcf.FazDevolucao(v);
+    } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
+        Cancela(e == "CANCELAR VENDA ATUAL");
+    } else if (e == "LEITURA X") {
+        FTela.EscondePapel();
+        if (FEcf.LeituraX() != 0) Msg("Erro !!!");
+    } else if (e == "ENCERRAR DIA") {
+        if (!EncerraDia()) return false;
+    } else if (e == "SAIR DO SISTEMA") {
+        FTela.FechaAplicacao();
+    } else if (e == "PROGRAMAR FORMAS PAGTO") {
+        ProgramaFormas();
+    } else if (e == "MUDAR HORARIO DE VERÃO") {
+        if (FEcf.MudaHorVerao() != 0)
+            Msg("Problemas ao alterar o horário de verão");
+        else
+            Msg(std::string("A impressora agora ") + (FEcf.HorVerao() ? "" : "não") + " está em Horário de Verão");
+    } else if (e == "LEITURA MEMORIA FISCAL") {
+        auto r = Operador().PedeLeituraMemoriaFiscal();
+        if (r.OK) {
+            std::string arq;
+            if (r.arquivo)
+                arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) + " a " +
+                      FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
+            FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq);
+        }
+    } else if (e == "EXPORTAR XML DE VENDA") {
+        auto r = Operador().PedePeriodoExpXML();
+        if (r.OK && ExportaXML(r.dti, r.dtf) != 0) Msg("Erro na exportação", "dos arquivos XML");
+    } else if (e == "REINDEX BCO DADOS") {
+        Reindex();
+    } else if (e == "RECEBER CARGA") {
+        Carga(0);
+    } else if (e == "CARGA DE CLIENTES") {
+        Carga(1);
+    } else if (e == "CARGA DE USUARIOS") {
+        Carga(2);
+    } else if (e == "CARGA DE PARAMETROS") {
+        Carga(3);
+    } else if (e == "TEF ADMINISTRADOR") {
+        FTela.Mensagem("TEF NÃO DISPONIVEL...");
+        FTela.Timer(true);
+        return true;  // the message stays on the line
+    } else if (e == "GERAR/ENVIAR NFP" || e == "GERAR NFP POR DATA" || e.rfind("SAT-", 0) == 0) {
+        if (e != "SAT-Teste Fim a Fim") NaoDisponivel(e);
+    } else if (e == "PROGRAMAR PARAMETROS") {
+        // listed, runs nothing
+    }
+    FTela.Mensagem("");
+    FTela.FimDoComando();
+    return true;
+}
+
+bool TMenuCmd::AbreCaixa(bool retornar) {
+    TIdOper u = Operador().PedeUsuario();
+    const std::string cod = StrAllTrim(u.cod);
+    bool tem = false;
+    if (DM().FazConsult("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {cod}))
+        tem = !DM().qrConsult.Eof();
+    if (!retornar) {
+        if (tem) {
+            Msg("Operador Possui Movimentação anterior neste PDV");
+            return false;
+        }
+        if (cod.empty()) return false;
+        Currency v = Operador().TFPegVnd("Entrada de Valores Iniciais do Caixa", "VALOR :");
+        if (FEcf.IdOper(u.cod, u.nom, u.niv, v, true) != 0) return false;
+        FTela.MostraOperador();
+        FTela.DefineModo(1);
+        if (FEcf.AbreComX() == "S") FEcf.LeituraX();
+        return true;
+    }
+    if (!tem || cod.empty()) {
+        Msg("Movimento do Operador não encontrado neste PDV");
+        return false;
+    }
+    if (FEcf.IdOper(u.cod, u.nom, u.niv, TEcf::kRetomaTurno, true) != 0) return false;
+    FTela.MostraOperador();
+    FTela.DefineModo(1);
+    return true;
+}
+
+void TMenuCmd::Sangria(bool suprimento) {
+    FTela.Timer(false);
+    auto r = suprimento ? Operador().PedeSangria("MOTIVO DO SUPRIMENTO", "SUPRIMENTO EM DINHEIRO")
+                        : Operador().PedeSangria("", "");
+    if (!r.valor.IsZero()) {
+        if (suprimento) {
+            if (Operador().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom, Masc(r.valor)))
+                FEcf.FazSuprimento(r.motivo, r.valor, r.aut);
+        } else if (Operador().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
+            FEcf.FazSangria(r.motivo, r.valor, r.aut);
+        }
+    }
+    FTela.Timer(true);
+}
+
+void TMenuCmd::Cancela(bool atual) {
+    const int modo = FTela.Modo();
+    auto regraModo = [&] {
+        if (modo != 0) FTela.DefineModo(modo == 5 ? 0 : 1);
+    };
+    if (!atual) {
+        int trn = Operador().PedeTransacao("CNC", FEcf.DHA(), FEcf.DspFiscal());
+        FEcf.SetTrn(trn);
+        if (trn != 0) {
+            auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
+            if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) regraModo();
+        }
+        FEcf.LimparCupomVenda();
+        FTela.LimpaVenda();
+        return;
+    }
+    auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
+    if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) {
+        regraModo();
+        DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
+        DM().Faz("delete from tmcom000");
+        FEcf.ConcluirVenda();
+        FEcf.LimparCupomVenda();
+        FTela.LimpaVenda();
+    }
+}
+
+bool TMenuCmd::EncerraDia() {
+    if (DM().FazConsult("select AtvOpe,AtvNom from cdatv000") && !DM().qrConsult.Eof()) {
+        Msg("Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() + " com Movimentação em aberto neste PDV");
+        return true;  // told; the menu closes
+    }
+    if (!Operador().TFMessageFec("Por favor confirme a Redução Z", "A emissão da redução Z irá inutilizar este terminal",
+                                 "até o dia seguinte, confirma operação ?"))
+        return false;
+    TIdOper u = Operador().PedeUsuario();
+    if (u.niv < 3) return false;
+    FTela.Mensagem("Gerando Reducao Z, aguarde...");
+    if (FEcf.ReducaoZ() != 0) Msg("Erro !!!");
+    FTela.MostraOperador();
+    const std::string posZ = FEcf.posZ();
+    if (posZ == "S") {
+        FTela.FechaAplicacao();
+    } else if (posZ == "D") {
+        // The workstation is switched off through the system port (never in tests).
+        Sistema().Desliga();
+    }
+    return true;
+}
+
+void TMenuCmd::ProgramaFormas() {
+    struct Forma {
+        std::string nome;
+        const char* ok;
+        const char* falha;
+    };
+    std::vector<Forma> f = {
+        {DM().SisPag("CHQ"), "Pagamento em cheque cadastrado com sucesso", "Pagamento em cheque não cadastro"},
+        {DM().SisPag("CRT"), "Pagamento em Cartão POS cadastrado com sucesso", "Pagamento em Cartão POS não cadastro"},
+        {FEcf.TemTef() ? "CARTAO TEF" : "", "Pagamento em Cartao TEF com sucesso",
+         "Pagamento em Cartao TEF não cadastro"},
+        {DM().SisPag("COR"), "Pagamento em Conta Corrente cadastrado com sucesso",
+         "Pagamento em Conta Corrente não cadastro"},
+        {DM().SisPag("CRD"), "Pagamento em Crediário cadastrado com sucesso", "Pagamento em Crediário não cadastro"},
+        {DM().SisPag("TKT"), "Pagamento em Ticket cadastrado com sucesso", "Pagamento em Ticket não cadastro"},
+        {DM().SisPag("PRM"), "Pagamento em Promissória cadastrado com sucesso",
+         "Pagamento em Promissória não cadastro"},
+        {DM().SisPag("BOL"), "Pagamento em Boleto cadastrado com sucesso", "Pagamento em Boleto não cadastro"},
+    };
+    for (auto& x : f) {
+        if (StrAllTrim(x.nome).empty()) continue;
+        Msg(FEcf.FrmPag(x.nome) == 0 ? x.ok : x.falha);
+    }
+}
+
+void TMenuCmd::Carga(int crg) {
+    FTela.DefineModo(99);
+    FTela.Timer(false);
+    if (FTela.CargaInicial(crg)) {
+        if (crg == 0) DM().FazRTx("update cdsis000 set SisChk=?", {FormatDateTime("yyyymmdd", Now())});
+        FTela.EscondeFaltaCarga();
+    } else {
+        FTela.MostraErroRede();
+    }
+    FTela.Timer(true);
+    FTela.Mensagem("");
+    FTela.DefineModo(0);
+}
+
+void TMenuCmd::Reindex() {
+    DM().qrSis.Close();
+    DM().qrConsult.Close();
+    DM().qrInterno.Close();
+    DM().qrGeral.Close();
+    DM().FazGeral("vacuum", 'E');
+    DM().AtualizaSis();
+    FEcf.SetOnLine(FEcf.OnLine() == 21 ? 25 : 21);
+    FEcf.SetFOB(FEcf.OnLine());
+}
+
+// ---- cash closing ------------------------------------------------------------------------
+
+TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency informado) {
+    TFechamento f;
+    f.texto = "Fechamento de Caixa\n\n";
+    f.recibo = {"Fechamento de Caixa", ""};
+    for (auto& l : linhas) {
+        f.calculado += l.valor * l.TipOpe;
+        std::string s = l.TipOpe == 1 ? "(+) " : (l.TipOpe < 0 ? "(-) " : "");
+        s += StrLPad(l.TipDsc, 25) + Masc(l.valor);
+        f.texto += s + "\n";
+        f.recibo.push_back(s);
+    }
+    const std::string calc = "Valor Dinh Calculado  : R$ " + Masc(f.calculado);
+    f.texto += "=\n" + calc + "\n";
+    f.recibo.push_back(calc);
+    const std::string inf = "Valor Final Informado : R$ " + Masc(informado);
+    const std::string cal = "Valor Final Calculado : R$ " + Masc(f.calculado);
+    f.texto += "\n----------------------\nChecagem Dinheiro\n----------------------\n" + inf + "\n" + cal + "\n";
+    f.recibo.insert(f.recibo.end(), {"----------------------", "* Checagem Dinheiro", "----------------------", inf, cal});
+    std::string dif;
+    if (informado > f.calculado) dif = " Diferença a Maior : R$ " + Masc(informado - f.calculado);
+    if (f.calculado > informado) dif = " Diferença a Menor : R$ " + Masc(f.calculado - informado);
+    if (!dif.empty()) {
+        f.texto += dif + "\n";
+        f.recibo.push_back(dif);
+    }
+    f.recibo.push_back("***");
+    f.texto += "\n<OK> - Imprimir\n<NO> - Encerrar";
+    return f;
+}
+
+void TMenuCmd::FechaCaixa() {
+    FTela.LimpaTrocoAnterior();
+    Currency informado = Operador().TFPegVnd("Entrada de Valores Finais do Caixa", "VALOR :");
+    FTela.EscondePapel();
+    FEcf.LeituraX();
+    if (FEcf.MultiCx()) {
+        if (DM().FazConsult("select distinct CupCai,CupTrn from cdcup000")) {
+            std::vector<int> trns;
+            for (auto& q = DM().qrConsult; !q.Eof(); q.Next()) trns.push_back(int(q.FieldByName("CupTrn").AsInteger()));
+            for (int t : trns)
+                DM().Faz("update cdcup00c set PagTrf=?,PagDev=? where PagDHA=?   and PagTrn=?", {"N", "S", FEcf.DHA(), t});
+            DM().Faz("delete from cdcup000");
+        }
+    }
+    FTela.MostraOperador();
+    std::vector<TLinhaFecCai> linhas;
+    DM().AbreFecCai(FEcf.DHA());
+    for (auto& q = DM().qrFecCai; !q.Eof(); q.Next())
+        linhas.push_back({q.FieldByName("TipDsc").AsString(), q.FieldByName("valor").AsCurrency(),
+                          int(q.FieldByName("TipOpe").AsInteger())});
+    TFechamento f = MontaFechamento(linhas, informado);
+    FEcf.IdOper("", "", 0, informado, true);
+    FTela.MostraOperador();
+    if (Config("SISTEMA", "MOSTRA FECHAMENTO", "N") == "S") {
+        if (FTela.MostraFechamento(f.texto)) FEcf.ImpRecibo(f.recibo, "R");
+    } else {
+        Msg("Caixa Fechado !!!");
+    }
+}
+
+// ---- XML export ----------------------------------------------------------------------------
+
+std::string TMenuCmd::ArquivoXML(TDateTime dti, TDateTime dtf) {
+    return Caminhos::XML() + "XML" + FormatDateTime("dd-mm", dti) + "a" + FormatDateTime("dd-mm", dtf) + ".zip";
+}
+
+void TMenuCmd::ApagaTudo(const std::string& pasta) {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(pasta, ec))
+        if (e.is_regular_file()) std::filesystem::remove(e.path(), ec);
+}
+
+int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
+    namespace fs = std::filesystem;
+    const std::string pasta = Caminhos::XML();
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    if (ec || !fs::is_directory(pasta)) {
+        Msg("Sem acesso ao diretório Destino (" + pasta + ")", std::to_string(ec.value()));
+        return 0;
+    }
+    const std::string arq = ArquivoXML(dti, dtf);
+    const std::string tmp = Caminhos::Tmp();
+    fs::create_directories(tmp, ec);
+    ApagaTudo(tmp);
+    std::vector<std::pair<std::string, std::string>> docs;
+    if (DM().FazConsult("select CupChv,CupXML from cdcup00x where CupDHA>=?   and CupDHA<=?",
+                        {FormatDateTime("yyyymmdd", dti) + "000000", FormatDateTime("yyyymmdd", dtf) + "999999"}))
+        for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
+            docs.emplace_back(q.FieldByName("CupChv").AsString(), q.FieldByName("CupXML").AsString());
+
+    FTela.Timer(false);
+    FTela.Progresso(int(docs.size()));
+    std::vector<std::string> arquivos;
+    for (auto& [chv, xml] : docs) {
+        // The key names the file: only its digits and letters, so no key can leave the folder.
+        std::string nome;
+        for (char c : chv)
+            if (std::isalnum(static_cast<unsigned char>(c))) nome += c;
+        if (nome.empty()) continue;
+        std::ofstream f(tmp + nome + ".xml", std::ios::binary | std::ios::trunc);
+        f << xml;
+        arquivos.push_back(nome + ".xml");
+        FTela.Passo();
+        Operador().ProcessMessages();
+    }
+    FTela.FimProgresso();
+    FTela.Timer(true);
+
+    int erro = 0;
+    zip_t* z = zip_open(arq.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (!z) return -1;
+    for (auto& a : arquivos) {
+        zip_source_t* s = zip_source_file(z, (tmp + a).c_str(), 0, -1);
+        if (!s) continue;
+        zip_int64_t i = zip_file_add(z, a.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(s);
+            continue;
+        }
+        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        return -1;
+    }
+    ApagaTudo(tmp);  // moved into the archive
+    if (!fs::exists(arq)) return -1;
+    Msg(fs::path(arq).filename().string(), "em " + pasta);
+    return 0;
+}

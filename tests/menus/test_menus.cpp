@@ -1,0 +1,272 @@
+// TMenuCmd over a real installation and the real TEcf: the entries each menu lists,
+// what the cash entries ask and store, the closing summary, the XML export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <zip.h>
+
+#include "common/IniFile.h"
+#include "frontend/menus/core/uMenuCmd.h"
+#include "tests/venda/VendaTeste.h"
+
+namespace {
+
+using venda_teste::VendaTeste;
+using Lista = std::vector<std::string>;
+const std::string S = TMenuCmd::kSeparador;
+
+class TelaTeste : public IMenuTela {
+public:
+    int modo = 0;
+    std::vector<std::string> eventos;
+    std::vector<std::string> fechamentos;
+    bool imprimir = true;
+    bool cargaOk = true;
+    int Modo() override { return modo; }
+    void DefineModo(int m) override { modo = m; }
+    void Mensagem(const std::string& t) override {
+        if (!t.empty()) eventos.push_back("msg " + t);
+    }
+    void FechaAplicacao() override { eventos.push_back("fecha"); }
+    void LimpaVenda() override { eventos.push_back("limpa"); }
+    bool CargaInicial(int crg) override {
+        eventos.push_back("carga " + std::to_string(crg));
+        return cargaOk;
+    }
+    bool MostraFechamento(const std::string& t) override {
+        fechamentos.push_back(t);
+        return imprimir;
+    }
+    void FimDoComando() override { eventos.push_back("fim"); }
+};
+
+class Menus : public VendaTeste {
+protected:
+    void Abre(const std::string& extra = "") {
+        Prepara(venda_teste::kNFiscPos, extra);
+        menu = std::make_unique<TMenuCmd>(*ecf, tela);
+    }
+    Currency R(double v) { return Currency::FromDouble(v); }
+    TelaTeste tela;
+    std::unique_ptr<TMenuCmd> menu;
+};
+
+TEST_F(Menus, OperacaoSemOperadorNoModoZero) {
+    Abre("[MENU]\nRECEBER CARGA=N\n");
+    ecf->SetIdCod("");
+    EXPECT_EQ(menu->FazSubMenu(1, 0), (Lista{"ABRIR CAIXA", S, "SAIR DO SISTEMA", S, "CARGA DE CLIENTES",
+                                             "CARGA DE USUARIOS", "CARGA DE PARAMETROS"}));
+}
+
+TEST_F(Menus, OperacaoComOperadorNoModoZero) {
+    Abre();
+    EXPECT_EQ(menu->FazSubMenu(1, 0),
+              (Lista{"FECHAR CAIXA", S, "SAIR DO SISTEMA", S, "SANGRIA", "SUPRIMENTO", "DEVOLUCAO", S, "RECEBER CARGA",
+                     "CARGA DE CLIENTES", "CARGA DE USUARIOS", "CARGA DE PARAMETROS"}));
+}
+
+struct CasoModo {
+    const char* nome;
+    int modo;
+    bool vendaAberta;
+    Lista esperado;
+};
+class MenuPorModo : public Menus, public ::testing::WithParamInterface<CasoModo> {};
+TEST_P(MenuPorModo, Cancelamentos) {
+    Abre();
+    if (GetParam().vendaAberta) ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    EXPECT_EQ(menu->FazSubMenu(1, GetParam().modo), GetParam().esperado);
+    EXPECT_TRUE(menu->FazSubMenu(2, GetParam().modo).empty());  // non-fiscal: no technical entries
+}
+INSTANTIATE_TEST_SUITE_P(
+    Modos, MenuPorModo,
+    ::testing::Values(CasoModo{"VendaLivre", 1, false, {"CANCELAR VENDA"}},
+                      CasoModo{"VendaAberta", 1, true, {"CANCELAR VENDA ATUAL"}},
+                      CasoModo{"Pagamento", 2, false, {"CANCELAR VENDA"}},
+                      CasoModo{"Recebimento", 5, false, {"CANCELAR VENDA"}}, CasoModo{"Tecnico99", 99, false, {}}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Menus, TecnicoDaImpressoraFiscal) {
+    Prepara(venda_teste::kEcf);
+    TMenuCmd m(*ecf, tela);
+    EXPECT_EQ(m.FazSubMenu(2, 0), (Lista{"PROGRAMAR FORMAS PAGTO", "PROGRAMAR PARAMETROS", S, "MUDAR HORARIO DE VERÃO",
+                                         "LEITURA MEMORIA FISCAL"}));
+    ecf->SetIdCod("");
+    auto op = m.FazSubMenu(1, 0);
+    EXPECT_EQ(op[1], S);
+    EXPECT_EQ(op[2], "LEITURA X");
+}
+
+TEST_F(Menus, AbrirCaixaComMovimentoAnteriorRecusado) {
+    Abre();
+    ecf->SetIdCod("");
+    DM().Faz("insert into cdatv000 (AtvOpe,AtvNom,AtvDHA) values ('002','JOAO','20260304080000')");
+    op->usuarios.push_back(TIdOper{"002", "JOAO", 1});
+    EXPECT_TRUE(menu->Executa("ABRIR CAIXA"));
+    ASSERT_EQ(op->mensagens.size(), 1u);
+    EXPECT_EQ(op->mensagens[0].first, "Operador Possui Movimentação anterior neste PDV");
+    EXPECT_TRUE(op->prompts.empty());  // no opening amount asked
+    EXPECT_EQ(tela.modo, 0);
+}
+
+TEST_F(Menus, AbrirCaixaPedeValorEVaiParaVenda) {
+    Abre();
+    ecf->SetIdCod("");
+    op->usuarios.push_back(TIdOper{"002", "JOAO", 1});
+    op->precos.push_back(R(150));
+    EXPECT_TRUE(menu->Executa("ABRIR CAIXA"));
+    EXPECT_EQ(op->prompts, (Lista{"Entrada de Valores Iniciais do Caixa|VALOR :"}));
+    EXPECT_EQ(tela.modo, 1);
+    EXPECT_EQ(ecf->IdCod(), "002");
+    EXPECT_EQ(tela.eventos.back(), "fim");
+}
+
+TEST_F(Menus, FecharCaixaRecusadoDeixaOMenuAberto) {
+    Abre();
+    EXPECT_FALSE(menu->Executa("FECHAR CAIXA"));
+    EXPECT_EQ(op->mensagens.size(), 0u);
+    EXPECT_TRUE(tela.eventos.empty());
+}
+
+// The summary: signs, padding, the calculated cash and the difference line.
+struct CasoFechamento {
+    const char* nome;
+    double informado;
+    std::string diferenca;  // empty: no line
+};
+class Fechamento : public ::testing::TestWithParam<CasoFechamento> {};
+TEST_P(Fechamento, DiferencaDeDinheiro) {
+    std::vector<TLinhaFecCai> l = {{"ABERTURA", Currency(20), 1},
+                                   {"DINHEIRO", Currency(130), 1},
+                                   {"CARTAO", Currency(55), 0},
+                                   {"SANGRIA", Currency(30), -1}};
+    TFechamento f = MontaFechamento(l, Currency::FromDouble(GetParam().informado));
+    EXPECT_EQ(f.calculado, Currency(120));
+    EXPECT_EQ(f.recibo[2], "(+) ABERTURA" + std::string(17, ' ') + "20,00");
+    EXPECT_EQ(f.recibo[4], "CARTAO" + std::string(19, ' ') + "55,00");  // no sign, not counted
+    EXPECT_EQ(f.recibo[5], "(-) SANGRIA" + std::string(18, ' ') + "30,00");
+    EXPECT_EQ(f.recibo[6], "Valor Dinh Calculado  : R$ 120,00");
+    EXPECT_EQ(f.recibo.back(), "***");
+    const std::string penultima = f.recibo[f.recibo.size() - 2];
+    if (GetParam().diferenca.empty()) {
+        EXPECT_EQ(penultima, "Valor Final Calculado : R$ 120,00");
+        EXPECT_EQ(f.texto.find("Diferença"), std::string::npos);
+    } else {
+        EXPECT_EQ(penultima, GetParam().diferenca);
+        EXPECT_NE(f.texto.find(GetParam().diferenca + "\n"), std::string::npos);
+    }
+    EXPECT_TRUE(f.texto.ends_with("\n<OK> - Imprimir\n<NO> - Encerrar"));
+}
+INSTANTIATE_TEST_SUITE_P(Valores, Fechamento,
+                         ::testing::Values(CasoFechamento{"AMenor", 100, " Diferença a Menor : R$ 20,00"},
+                                           CasoFechamento{"AMaior", 125.5, " Diferença a Maior : R$ 5,50"},
+                                           CasoFechamento{"Igual", 120, ""}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Menus, FecharCaixaMostraEImprimeOResumo) {
+    Abre("[SISTEMA]\nMOSTRA FECHAMENTO=SIM\n[RECIBOS]\nFONTE=NFISC\nRECEBIMENTO=1\n");
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(120))), 0);
+    ASSERT_EQ(Paga("DIN", R(120)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    op->simNao.push_back(true);
+    op->precos.push_back(R(100));
+    EXPECT_TRUE(menu->Executa("FECHAR CAIXA"));
+    ASSERT_EQ(tela.fechamentos.size(), 1u);
+    EXPECT_NE(tela.fechamentos[0].find(" Diferença a Menor : R$ 20,00"), std::string::npos);
+    EXPECT_EQ(ecf->IdCod(), "");
+    EXPECT_NE(Recibo().find("Checagem Dinheiro"), std::string::npos);
+}
+
+TEST_F(Menus, FecharCaixaSemMostrarAvisa) {
+    Abre();
+    op->simNao.push_back(true);
+    EXPECT_TRUE(menu->Executa("FECHAR CAIXA"));
+    EXPECT_TRUE(tela.fechamentos.empty());
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "Caixa Fechado !!!");
+}
+
+TEST_F(Menus, SangriaDeZeroNadaPergunta) {
+    Abre();
+    op->sangrias.push_back({});
+    EXPECT_TRUE(menu->Executa("SANGRIA"));
+    EXPECT_TRUE(op->simNao.empty());
+    auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='SAN'");
+    EXPECT_EQ(rs->FieldByName("n").AsInteger(), 0);
+}
+
+TEST_F(Menus, EncerrarDiaComOutroOperadorAberto) {
+    Abre();
+    DM().Faz("insert into cdatv000 (AtvOpe,AtvNom,AtvDHA) values ('003','ANA','20260305070000')");
+    op->simNao.push_back(true);
+    EXPECT_TRUE(menu->Executa("ENCERRAR DIA"));
+    ASSERT_EQ(op->mensagens.size(), 1u);
+    EXPECT_EQ(op->mensagens[0].first, "Operador ANA com Movimentação em aberto neste PDV");
+    EXPECT_EQ(op->simNao.size(), 1u);  // the Z confirmation was never asked
+}
+
+TEST_F(Menus, EncerrarDiaRecusadoDeixaOMenu) {
+    Abre();
+    EXPECT_FALSE(menu->Executa("ENCERRAR DIA"));
+    op->simNao.push_back(true);
+    op->usuarios.push_back(TIdOper{"004", "CAIXA", 2});
+    EXPECT_FALSE(menu->Executa("ENCERRAR DIA"));  // the login is not a supervisor
+}
+
+struct CasoCancela {
+    const char* nome;
+    int modo;
+    int modoDepois;
+};
+class CancelaVenda : public Menus, public ::testing::WithParamInterface<CasoCancela> {};
+TEST_P(CancelaVenda, VoltaAoModo) {
+    Abre();
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    ASSERT_EQ(Paga("DIN", R(10)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    tela.modo = GetParam().modo;
+    op->transacoes.push_back(ecf->UltTrn() ? ecf->UltTrn() : 1);
+    op->cancelamentos.push_back({"S", 0});
+    EXPECT_TRUE(menu->Executa("CANCELAR VENDA"));
+    EXPECT_EQ(tela.modo, GetParam().modoDepois);
+    EXPECT_NE(std::find(tela.eventos.begin(), tela.eventos.end(), "limpa"), tela.eventos.end());
+}
+INSTANTIATE_TEST_SUITE_P(Modos, CancelaVenda,
+                         ::testing::Values(CasoCancela{"Pagamento", 2, 1}, CasoCancela{"Recebimento", 5, 0}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Menus, CargaGravaDataEVoltaAoModoZero) {
+    Abre();
+    tela.modo = 0;
+    EXPECT_TRUE(menu->Executa("RECEBER CARGA"));
+    EXPECT_EQ(tela.eventos.front(), "carga 0");
+    EXPECT_EQ(tela.modo, 0);
+    DM().AtualizaSis();
+    EXPECT_EQ(DM().SisChk(), "20260305");
+}
+
+TEST_F(Menus, ExportaXMLSemDocumentosNaoGeraArquivo) {
+    Abre();
+    EXPECT_EQ(menu->ExportaXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5)), -1);
+}
+
+TEST_F(Menus, ExportaXMLCompactaOsDocumentosDoPeriodo) {
+    Abre();
+    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260302101010','CFe3526','<CFe>a</CFe>')");
+    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260310101010','CFe9999','<CFe>b</CFe>')");
+    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260303101010','../../x','<CFe>c</CFe>')");
+    EXPECT_EQ(menu->ExportaXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5)), 0);
+    const std::string arq = TMenuCmd::ArquivoXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5));
+    EXPECT_TRUE(arq.ends_with("/XML/XML01-03a05-03.zip"));
+    int erro = 0;
+    zip_t* z = zip_open(arq.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(z, nullptr);
+    std::set<std::string> nomes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) nomes.insert(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_close(z);
+    EXPECT_EQ(nomes, (std::set<std::string>{"CFe3526.xml", "x.xml"}));
+    EXPECT_TRUE(std::filesystem::is_empty(Caminhos::Tmp()));
+}
+
+}  // namespace
