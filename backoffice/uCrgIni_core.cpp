@@ -1,0 +1,190 @@
+#include "backoffice/uCrgIni_core.h"
+
+#include <exception>
+#include <functional>
+
+#include "backoffice/Token.h"
+#include "backoffice/tavri.controller.servicos.factory.h"
+#include "backoffice/uCrgIni_destinos.h"
+#include "store/uDM.h"
+
+namespace {
+
+using Busca = bool (iModelServicoCargaInicial::*)(rest::IDataSetSink*);
+
+std::string ErroServico(iModelServicoCargaInicial& srv) {
+    std::string erro, native;
+    srv.Servico().Erro(erro);
+    srv.Servico().Native(native);
+    return erro + " - " + native;
+}
+
+// Receives one dataset as it streams in and stores it row by row.
+class TReceptor : public rest::IDataSetSink {
+public:
+    TReceptor(ICrgIniTela& tela, ICrgDestino& destino, const char* processando)
+        : tela_(tela), destino_(destino), processando_(processando) {}
+
+    void Inicio(const rest::TCamposPtr& campos, int64_t total) override {
+        tela_.Texto(kMsgTrabalhosIniciais);
+        tela_.ProcessMessages();
+        iniciou = true;
+        destino_.Inicia();
+        destino_.Campos(*campos);
+        tela_.Texto(processando_);
+        tela_.ProcessMessages();
+        tela_.BarraMax(total > 0 ? total : 0);
+        tela_.BarraPos(0);
+    }
+    void Linha(const rest::TLinha& linha) override {
+        tela_.BarraPos(++pos_);
+        tela_.ProcessMessages();
+        destino_.Grava(linha);
+    }
+    void Fim() override { fim = true; }
+
+    bool iniciou = false;
+    bool fim = false;
+
+private:
+    ICrgIniTela& tela_;
+    ICrgDestino& destino_;
+    const char* processando_;
+    int64_t pos_ = 0;
+};
+
+}  // namespace
+
+// One table of the back office: how it is fetched, what the screen says, where it goes.
+struct TCrgIni::TDescarga {
+    Busca busca;
+    const char* obtendo;
+    const char* processando;
+    const char* prefixoLog;
+    std::function<ICrgDestinoPtr(const TCrgIni&)> destino;
+};
+
+std::string MsgFimCarga(bool sucesso) {
+    return std::string("Carga executada com ") + (sucesso ? "Sucesso" : "Erros") + " <ESC>";
+}
+
+void TCrgIni::MostraTexto(const std::string& texto) {
+    FTela.Texto(texto);
+    FTela.ProcessMessages();
+}
+
+void TCrgIni::Falha() {
+    MostraTexto(kMsgFalhaCarga);
+    FTela.BarraPos(0);
+}
+
+int TCrgIni::Baixa(const TDescarga& d, iModelServicoCargaInicial& srv) {
+    MostraTexto(d.obtendo);
+    ICrgDestinoPtr destino = d.destino(*this);
+    TReceptor receptor(FTela, *destino, d.processando);
+    std::string erro;
+    try {
+        if (!(srv.*d.busca)(&receptor))
+            erro = ErroServico(srv);
+        else if (!receptor.iniciou || !receptor.fim)
+            erro = "Tabela não recebida do servidor";  // an "OK" without the dataset replaces nothing
+        else
+            destino->Confirma();
+    } catch (const std::exception& e) {
+        erro = e.what();
+    } catch (...) {
+        erro = "Erro desconhecido";
+    }
+    if (erro.empty()) return 0;
+    // The table keeps its old rows: the deletion and whatever arrived go back.
+    destino->Desfaz();
+    Falha();
+    DM().GravaLog(d.prefixoLog + erro);
+    return -1;
+}
+
+int TCrgIni::Grupo(const TDescarga* const* descargas, int n, iModelServicoCargaInicial& srv) {
+    for (int i = 0; i < n; ++i)
+        if (Baixa(*descargas[i], srv) < 0) return -1;
+    return 0;
+}
+
+int TCrgIni::GrupoItens(iModelServicoCargaInicial& srv) {
+    static const TDescarga itens{&iModelServicoCargaInicial::Produtos, "Obtendo Itens do Servidor...",
+                                 "Processando Itens...", "Abrindo arquivo de Carga (Produtos) : ",
+                                 [](const TCrgIni& c) { return DestinoProdutos(c.DspFiscal); }};
+    static const TDescarga icms{&iModelServicoCargaInicial::ICMS, "Obtendo ICMS do Servidor...", "Processando Icms...",
+                                "Abrindo arquivo de Carga (ICMS) : ", [](const TCrgIni&) { return DestinoIcms(); }};
+    static const TDescarga unidades{&iModelServicoCargaInicial::Unidades, "Obtendo Unidades do Servidor...",
+                                    "Processando Unidades...", "Abrindo arquivo de Carga : ",
+                                    [](const TCrgIni&) { return DestinoUnid(); }};
+    static const TDescarga* const grupo[] = {&itens, &icms, &unidades};
+    if (Grupo(grupo, 3, srv) < 0) return -1;
+
+    MostraTexto(kMsgReparando);
+    DestinoUnid()->Vacuum();
+
+    if (!srv.CargaInicialPDVJa()) {
+        std::string erro = ErroServico(srv);
+        Falha();
+        DM().GravaLog(kPrefixoJaCarga + erro);
+        return -1;
+    }
+    return 0;
+}
+
+int TCrgIni::Executa() {
+    static const TDescarga clientes{&iModelServicoCargaInicial::Clientes, "Obtendo Clientes do Servidor...",
+                                    "Processando Clientes...", "Abrindo arquivo de Carga de Clientes: ",
+                                    [](const TCrgIni&) { return DestinoClientes(); }};
+    static const TDescarga usuarios{&iModelServicoCargaInicial::Usuarios, "Obtendo Usuarios do Servidor...",
+                                    "Processando Usuarios...", "Abrindo arquivo de Carga de Usuarios: ",
+                                    [](const TCrgIni&) { return DestinoUsuarios(); }};
+    static const TDescarga cartoes{&iModelServicoCargaInicial::Cartoes, "Obtendo Cartoes do Servidor...",
+                                   "Processando Cartoes...", "Abrindo arquivo de Carga de Cartoes: ",
+                                   [](const TCrgIni&) { return DestinoCartoes(); }};
+    static const TDescarga motivos{&iModelServicoCargaInicial::Motivos, "Obtendo Motivos do Servidor...",
+                                   "Processando Motivos...", "Abrindo arquivo de Motivos: ",
+                                   [](const TCrgIni&) { return DestinoMotivos(); }};
+    static const TDescarga* const gClientes[] = {&clientes};
+    static const TDescarga* const gUsuarios[] = {&usuarios};
+    static const TDescarga* const gParametros[] = {&cartoes, &motivos};
+
+    int resultado = 0;
+    FFecha = true;
+    FToken.clear();
+    try {
+        FToken = PegaToken(fil, ecf, DspFiscal);
+    } catch (const std::exception&) {
+        Falha();
+        return -1;
+    }
+    if (FToken.empty()) {
+        // The back office let us in without a token: nothing was fetched or
+        // replaced, so the caller must not count this as a download.
+        FFecha = false;
+        return -1;
+    }
+
+    auto srv = TControllerServicoFactory::New()->CargaInicial();
+    srv->Token(FToken);
+    try {
+        if (crg == kCrgCompleta && resultado == 0) resultado = GrupoItens(*srv);
+        if ((crg == kCrgCompleta || crg == kCrgClientes) && resultado == 0) resultado = Grupo(gClientes, 1, *srv);
+        if ((crg == kCrgCompleta || crg == kCrgUsuarios) && resultado == 0) resultado = Grupo(gUsuarios, 1, *srv);
+        if ((crg == kCrgCompleta || crg == kCrgParametros) && resultado == 0) resultado = Grupo(gParametros, 2, *srv);
+        FTela.BarraPos(0);
+    } catch (const std::exception& e) {
+        // Every download handles its own failures; this is what is left (the
+        // compaction, the log file itself).
+        resultado = -1;
+        Falha();
+        try {
+            DM().GravaLog(e.what());
+        } catch (...) {
+        }
+    }
+    if (!FToken.empty()) Deslogar(FToken);
+    MostraTexto(MsgFimCarga(resultado >= 0));
+    return resultado;
+}
