@@ -60,7 +60,7 @@ TSQLiteConexao::~TSQLiteConexao() {
 }
 
 void TSQLiteConexao::esvaziaCache() {
-    for (auto& [sql, st] : lru_) sqlite3_finalize(st);
+    for (auto& [sql, c] : lru_) sqlite3_finalize(c.st);
     lru_.clear();
     cache_.clear();
 }
@@ -71,7 +71,7 @@ void TSQLiteConexao::falha(int rc) {
     throw EDatabaseError(msg);
 }
 
-sqlite3_stmt* TSQLiteConexao::prepara(const std::string& sql) {
+TSQLiteConexao::Compilado& TSQLiteConexao::prepara(const std::string& sql) {
     if (auto it = cache_.find(sql); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->second;
@@ -80,14 +80,14 @@ sqlite3_stmt* TSQLiteConexao::prepara(const std::string& sql) {
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) falha(rc);
     if (!st) throw EDatabaseError("comando vazio");
-    lru_.emplace_front(sql, st);
+    lru_.emplace_front(sql, Compilado{st, nullptr});
     cache_[sql] = lru_.begin();
     if (lru_.size() > kCacheMax) {
         cache_.erase(lru_.back().first);
-        sqlite3_finalize(lru_.back().second);
+        sqlite3_finalize(lru_.back().second.st);
         lru_.pop_back();
     }
-    return st;
+    return lru_.front().second;
 }
 
 void TSQLiteConexao::liga(sqlite3_stmt* st, const Valores& valores) {
@@ -111,7 +111,7 @@ void TSQLiteConexao::liga(sqlite3_stmt* st, const Valores& valores) {
 
 void TSQLiteConexao::Executa(const std::string& sql, const Valores& valores) {
     if (!valores.empty()) {
-        sqlite3_stmt* st = prepara(sql);
+        sqlite3_stmt* st = prepara(sql).st;
         Reset r{st};
         liga(st, valores);
         int rc;
@@ -141,16 +141,25 @@ void TSQLiteConexao::Executa(const std::string& sql, const Valores& valores) {
 }
 
 TResultSetPtr TSQLiteConexao::Consulta(const std::string& sql, const Valores& valores) {
-    sqlite3_stmt* st = prepara(sql);
+    Compilado& c = prepara(sql);
+    sqlite3_stmt* st = c.st;
     Reset r{st};
     liga(st, valores);
+    // Names are checked after the first step: a statement that SQLite
+    // recompiles because the schema changed is recompiled then, and may name
+    // other columns than the ones kept from its last run.
+    int rc = sqlite3_step(st);
     int n = sqlite3_column_count(st);
-    std::vector<std::string> campos;
-    campos.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) campos.emplace_back(sqlite3_column_name(st, i));
-    auto rs = std::make_shared<TResultSet>(std::move(campos));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    bool mesmos = c.campos && int(c.campos->nomes().size()) == n;
+    for (int i = 0; mesmos && i < n; ++i) mesmos = c.campos->nomes()[size_t(i)] == sqlite3_column_name(st, i);
+    if (!mesmos) {
+        std::vector<std::string> campos;
+        campos.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) campos.emplace_back(sqlite3_column_name(st, i));
+        c.campos = std::make_shared<TCampos>(std::move(campos));
+    }
+    auto rs = std::make_shared<TResultSet>(c.campos);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         Valores linha;
         linha.reserve(size_t(n));
         for (int i = 0; i < n; ++i) linha.push_back(leColuna(st, i));

@@ -39,7 +39,11 @@ public:
 
 private:
     class Stmt;
-    sqlite3_stmt* prepara(const std::string& sql);
+    struct Compilado {
+        sqlite3_stmt* st;
+        TCamposPtr campos;  // names of its rows, kept between runs
+    };
+    Compilado& prepara(const std::string& sql);
     void liga(sqlite3_stmt* st, const Valores& valores);
     [[noreturn]] void falha(int rc);
     void esvaziaCache();
@@ -47,8 +51,8 @@ private:
     sqlite3* db_ = nullptr;
     std::string caminho_;
     // LRU cache of compiled statements by text.
-    std::list<std::pair<std::string, sqlite3_stmt*>> lru_;
-    std::unordered_map<std::string, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> cache_;
+    std::list<std::pair<std::string, Compilado>> lru_;
+    std::unordered_map<std::string, std::list<std::pair<std::string, Compilado>>::iterator> cache_;
     static constexpr size_t kCacheMax = 64;
 };
 

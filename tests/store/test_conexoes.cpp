@@ -116,3 +116,19 @@ TEST(ConexoesArquivo, TwoConnectionsSeeEachOthersCommitsOnly) {
     EXPECT_EQ(d2->EndDataSet()->FieldByName("n").AsInteger(), 1);
     d1->RollBack();
 }
+
+TEST_F(Conexoes, QueryRunAgainAfterTheTableChangedReadsTheNewColumns) {
+    ds->Sentenca("create table t (a integer, b text)").EndExecute();
+    ds->Sentenca("insert into t values (1,'x')").EndExecute();
+    ds->Sentenca("select * from t").Open();
+    EXPECT_EQ(ds->EndDataSet()->FieldCount(), 2);
+    ds->Sentenca("drop table t").EndExecute();
+    ds->Sentenca("create table t (c real, a integer, z text)").EndExecute();
+    ds->Sentenca("insert into t values (2.5, 7, 'q')").EndExecute();
+    ds->Sentenca("select * from t").Open();
+    auto r = ds->EndDataSet();
+    ASSERT_EQ(r->FieldCount(), 3);
+    EXPECT_EQ(r->FieldName(0), "c");
+    EXPECT_EQ(r->FieldByName("A").AsInteger(), 7);
+    EXPECT_EQ(r->FieldByName("z").AsString(), "q");
+}
