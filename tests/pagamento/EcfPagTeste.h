@@ -104,6 +104,8 @@ public:
     int ImpCab(int m, const std::string&) override {
         chamadas.push_back("ImpCab " + std::to_string(m));
         ++FTrn;
+        // The header the fiscal core writes when a sale or receivable opens.
+        DM().Faz("insert into cdcup00c (PagTrn,PagDHA,PagTip) values (?,?,?)", {FTrn, FDHA, FTip});
         return 0;
     }
     void SetTot(Currency v) override { FTCup = v; }
