@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/uSplash.h"
+#include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
 #include "entities/uAtualizaBanco.h"
 #include "frontend/base/KeyTracker.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     FMain = std::make_unique<TFMain>();
     FMain->aoFalarPreco = FalaConsulta(RegrasDialogos::PastaVoz);
     CriaDM();
+    InstalaRetaguardaDM();
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* c = canal.nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::readyRead, c, [c, &FMain] {
