@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fiscal/uEcf.h"
+#include "frontend/carga/uCrgIni.h"
 #include "frontend/dialogs/uDlgBase.h"
 
 TFMenuCmd::TFMenuCmd(TEcf& ecf, IMenuTela& tela, int oque, QWidget* pai)
@@ -128,4 +130,14 @@ void AbreMenuTecnico(TEcf& ecf, IMenuTela& tela, QWidget* pai) {
 bool MostraFechamentoQt(const std::string& texto, QWidget* pai) {
     TFFechamento f(texto, pai);
     return f.exec() == QDialog::Accepted;
+}
+
+bool FazCrgIni(TEcf& ecf, int crg, QWidget* pai) {
+    TFCrgIni w(pai);
+    w.DspFiscal = QString::fromStdString(ecf.DspFiscal());
+    w.ecf = ecf.ecf();
+    w.fil = ecf.Fil();
+    w.crg = crg;
+    w.exec();
+    return w.Resultado() == 0;
 }

@@ -52,3 +52,8 @@ protected:
 void AbreMenuOperacoes(TEcf& ecf, IMenuTela& tela, QWidget* pai);
 void AbreMenuTecnico(TEcf& ecf, IMenuTela& tela, QWidget* pai);
 bool MostraFechamentoQt(const std::string& texto, QWidget* pai);
+// The download window (TFCrgIni) for a load kind (0 catalogue, 1 customers, 2 users,
+// 3 parameters), modally, with the fiscal device, terminal and branch of the core; true
+// when every download went through. IMenuTela::CargaInicial can answer it directly; the
+// caller switches its timer and shows imgErr_Net as TMenuCmd asks.
+bool FazCrgIni(TEcf& ecf, int crg, QWidget* pai);

@@ -111,6 +111,12 @@ private slots:
         QCOMPARE(tela_.fins, 1);
     }
 
+    // The download window with no back office listening: the load fails and says so.
+    void cargaSemRetaguardaFalha() {
+        cria("[ECF]\nMARCA=NFISC\n[SERVIDOR PDV]\nIP=127.0.0.1\nPORTA=1\n");
+        QVERIFY(!FazCrgIni(*ecf_, 1, principal_.get()));
+    }
+
     void resumoDoFechamento_data() {
         QTest::addColumn<int>("tecla");
         QTest::addColumn<bool>("imprime");
