@@ -1,13 +1,18 @@
 // TfPagVnd driven by keys on a real installation, over the sale state of EcfPagTeste.
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
 
 #include "frontend/dialogs/uDlgBase.h"
+#include "common/Funcoes.h"
 #include "frontend/pagamento/uChq.h"
+#include "frontend/pagamento/uCrt.h"
+#include "frontend/pagamento/uMessageCli.h"
 #include "frontend/pagamento/uPagVnd.h"
 #include "tests/pagamento/EcfPagTeste.h"
 
@@ -155,6 +160,62 @@ private slots:
         QCOMPARE(l[0].bco, 341);
         QCOMPARE(l[0].doc, std::string("000777"));
         QCOMPARE(inst_->operador->mensagens.front(), std::string("CPF/CGC Inválido !!!|"));
+    }
+
+    // One administrator and one kind are skipped; the brand allows 3 instalments.
+    void cartaoPeloDialogo() {
+        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+                 "(5,'VISA',1,'REDE','C',3,'')");
+        TfPagVnd& f = abre();
+        tecla(Qt::Key_F6);
+        QTimer::singleShot(0, this, [this] {
+            auto* d = dynamic_cast<TFPegCrt*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->cmbCrt));
+            tecla(Qt::Key_Return);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtPrc));
+            d->edtPrc->selectAll();
+            digita("2");
+            tecla(Qt::Key_Return);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtAut));
+            digita("ab1234");
+            tecla(Qt::Key_Return);
+        });
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        auto l = linhas();
+        QCOMPARE(int(l.size()), 1);
+        QCOMPARE(l[0].bco, 5);
+        QCOMPARE(l[0].doc, std::string("02AB1234"));
+        QVERIFY(f.UsouCrt());
+    }
+
+    // Above the limit only a password of level 3 or more confirms the account.
+    void confirmacaoComSupervisor_data() {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<QString>("resposta");
+        QTest::newRow("supervisor") << 3 << "S";
+        QTest::newRow("operador") << 2 << "N";
+    }
+    void confirmacaoComSupervisor() {
+        QFETCH(int, nivel);
+        QFETCH(QString, resposta);
+        DM().Faz("insert into cdusu000 (UsuCod,UsuNom,UsuNiv,UsuSen) values ('009','CHEFE',?,?)",
+                 {nivel, SenhaCifrada("4321")});
+        TFMessageCli d;
+        d.Autorizar = "S";
+        d.Mostra("11144477735", "MARIA", "RUA A");
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(!d.btnSim->isVisible());
+        QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.edtAut));
+        QTest::keyClick(d.edtAut, Qt::Key_S);  // letters do not answer here
+        QVERIFY(d.isVisible());
+        d.edtAut->clear();
+        QTest::keyClicks(d.edtAut, "4321");
+        QTest::keyClick(d.edtAut, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(d.Resultado), resposta);
+        QVERIFY(!d.isVisible());
     }
 };
 
