@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/uLigaTelas.h"
 #include "app/uSplash.h"
 #include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     // uses from the moment it is shown.
     FMain = std::make_unique<TFMain>();
     FMain->aoFalarPreco = FalaConsulta(RegrasDialogos::PastaVoz);
+    LigaTelas(*FMain);
     CriaDM();
     InstalaRetaguardaDM();
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
