@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/uLigaTelas.h"
+#include "frontend/ligacoes/uLigaTelas.h"
 #include "app/uSplash.h"
 #include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"

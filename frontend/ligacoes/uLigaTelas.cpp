@@ -1,4 +1,4 @@
-#include "app/uLigaTelas.h"
+#include "frontend/ligacoes/uLigaTelas.h"
 
 #include <QLabel>
 #include <QLineEdit>
