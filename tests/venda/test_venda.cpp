@@ -117,6 +117,35 @@ TEST_F(VendaTeste, DualVendeNaNaoFiscalDepoisDeTrocar) {
     EXPECT_EQ(ecf->ImpNow(), "BEMATECH");
 }
 
+TEST_F(VendaTeste, DualReemiteNaFiscalAVendaFeitaNaNaoFiscal) {
+    Prepara(kDual);
+    ASSERT_EQ(ecf->SwitchDual(1), 1);
+    ecf->SetConsCpf("12345678909");
+    ASSERT_EQ(Vende(Item("1", "PAO", 2, Currency::FromCents(150))), 0);
+    ASSERT_EQ(Vende(Item("2", "LEITE", 1, Currency::FromCents(500))), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    const int trn = ecf->UltTrn();
+    EXPECT_EQ(Bobina().find("PAO"), std::string::npos);
+
+    // The main screen issues it on the fiscal printer because it carries a CPF.
+    ASSERT_EQ(ecf->SwitchDual(0), 0);
+    ecf->SetOnLine(99);
+    ASSERT_EQ(ecf->ReImprime(trn, 1, "S"), 0);
+    const std::string b = Bobina();
+    EXPECT_NE(b.find("PAO"), std::string::npos) << b;
+    EXPECT_NE(b.find("LEITE"), std::string::npos) << b;
+    EXPECT_NE(b.find("CONSUMIDOR CPF/CNPJ: 12345678909"), std::string::npos) << b;
+    EXPECT_NE(b.find("TROCO R$"), std::string::npos) << b;
+    EXPECT_EQ(ecf->EcfDriver()->Estado(), EstadoECF::Livre);
+    auto p = Sql("select PagCup,PagTrf from cdpag000 where PagTrn=? and PagEsp='DIN'", {trn});
+    EXPECT_GT(p->FieldByName("PagCup").AsInteger(), 0);
+    EXPECT_EQ(p->FieldByName("PagTrf").AsString(), "N");
+    EXPECT_EQ(Sql("select count(*) as n from cdcup00c")->FieldByName("n").AsInteger(), 1);
+    EXPECT_EQ(ecf->ConsCpf(), "");
+}
+
 TEST_F(VendaTeste, SegundaViaReimprimeSemGravarOutraVenda) {
     Prepara(kNFiscPos);
     ecf->SetConsCpf("");
