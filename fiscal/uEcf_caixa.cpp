@@ -242,3 +242,39 @@ int TEcf::FazDevolucao(Currency Valor) {
     SetTrn(trn);
     return 0;
 }
+
+int TEcf::TrocaCaixa(int caixa) {
+    LimparCupomVenda();
+    SetCaixa(caixa == 0 ? FCaixa : caixa);
+    if (FTrn == 0) return FCaixa;
+    // The box's open sale comes back from its stored items, counted and shown as when rung up.
+    try {
+        TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        auto rs = db->Consulta(
+            "select CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev "
+            "from cdcup00d where CupPdv=? and CupDHA=? and CupTrn=? order by CupSeq",
+            {FEcf, FDHA, FTrn});
+        for (rs->First(); !rs->Eof(); rs->Next()) {
+            const Currency tot = Currency::FromDouble(rs->FieldByName("CupTot").AsFloat());
+            const Currency vnd = Currency::FromDouble(rs->FieldByName("CupVnd").AsFloat());
+            const double qtd = rs->FieldByName("CupQtd").AsFloat();
+            const std::string und = rs->FieldByName("CupUnd").AsString();
+            if (rs->FieldByName("CupDev").AsString() != "S") {
+                FTCup += tot.Trunc2();
+                FTItens += rs->FieldByName("CupTip").AsString() == "P" || qtd < 1 ? 1 : int(qtd);
+                FImpFed += tot * (rs->FieldByName("CupImpFed").AsFloat() / 100.0);
+                FImpEst += tot * (rs->FieldByName("CupImpEst").AsFloat() / 100.0);
+                FImpMun += tot * (rs->FieldByName("CupImpMun").AsFloat() / 100.0);
+            }
+            const std::string q = qtd == double(int64_t(qtd)) ? FormatFloat("#########0", qtd) : FormatFloat("#####0.000", qtd);
+            Tela().CupVndVisivel(true);
+            Tela().CupVndAdiciona(rs->FieldByName("CupCod").AsString() + " " + rs->FieldByName("CupDsc").AsString());
+            Tela().CupVndAdiciona(q + " " + und + " " + FormatFloat("###,##0.00", vnd) + " = " +
+                                  FormatFloat("###,##0.00", tot));
+            Tela().CupVndAdiciona("");
+        }
+    } catch (const std::exception&) {
+        Operador().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
+    }
+    return FCaixa;
+}

@@ -259,3 +259,43 @@ TEST_F(Caixa, RelatoriosSemImpressoraFiscalNadaFazem) {
 
 }  // namespace
 }  // namespace caixa_teste
+
+namespace caixa_teste {
+namespace {
+
+class TelaTeste : public ITelaVenda {
+public:
+    std::vector<std::string> linhas;
+    void CupVndAdiciona(const std::string& l) override { linhas.push_back(l); }
+    void CupVndLimpa() override { linhas.clear(); }
+};
+
+TEST_F(Caixa, TrocaCaixaRecarregaAVendaAbertaDoCaixa) {
+    NaoFiscal("[SISTEMA]\nMULTI=SIM\n");
+    auto tela = std::make_shared<TelaTeste>();
+    ecf->DefineTela(tela);
+    ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, Currency(), true), 0);
+    for (int seq : {1, 2, 3})
+        Db().Executa("insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,"
+                     "CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev) values (2,?,5,?,789,'ARROZ',?,'UN',10,?,'N',10,0,0,?)",
+                     {kStamp, seq, seq == 1 ? 2.0 : 0.5, seq == 1 ? 20.0 : 5.0, seq == 3 ? "S" : "N"});
+    ecf->SetCaixa(2);
+    ecf->SetTrn(5);
+    ecf->SetCaixa(1);
+    EXPECT_EQ(ecf->TrocaCaixa(2), 2);
+    EXPECT_EQ(ecf->Trn(), 5);
+    EXPECT_EQ(ecf->TotCup(), Currency::FromUnits(25));  // the returned item is shown, not counted
+    EXPECT_EQ(ecf->Itens(), 3);
+    ASSERT_EQ(tela->linhas.size(), 9u);
+    EXPECT_EQ(tela->linhas[1], "2 UN 10,00 = 20,00");
+    EXPECT_EQ(tela->linhas[4], "0,500 UN 10,00 = 5,00");
+    // 0 keeps the current box and reloads it.
+    EXPECT_EQ(ecf->TrocaCaixa(0), 2);
+    EXPECT_EQ(ecf->TotCup(), Currency::FromUnits(25));
+    EXPECT_EQ(ecf->TrocaCaixa(1), 1);
+    EXPECT_EQ(ecf->Trn(), 0);
+    EXPECT_EQ(ecf->TotCup(), Currency());
+}
+
+}  // namespace
+}  // namespace caixa_teste
