@@ -61,10 +61,6 @@ int TVendaEcf::IdOper(const std::string& cod, const std::string& nom, int niv) {
     // Not opening: only the operator of the session already open, and its opening stamp.
     return FEcf.IdOper(cod, nom, niv, Currency(), false);
 }
-// The box's own sale comes back with the cash operations' TrocaCaixa; until it is
-// there only the current box changes.
-int TVendaEcf::TrocaCaixa(int caixa) {
-    FEcf.SetCaixa(caixa);
-    return caixa;
-}
+// The box becomes current and its own open sale comes back.
+int TVendaEcf::TrocaCaixa(int caixa) { return FEcf.TrocaCaixa(caixa); }
 int TVendaEcf::GetTrn4Cx(int caixa) { return FEcf.GetTrn4Cx(caixa); }
