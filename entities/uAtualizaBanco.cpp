@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/Paths.h"
 #include "common/ports/IOperador.h"
+#include "store/SQLiteConexao.h"
+#include <fstream>
 #include "entities/tavri.controller.entity.factory.h"
 #include "store/uMigracoes.h"
 
@@ -71,7 +74,15 @@ bool TAtualizaBanco::AtualizaDat() {
     static const Textos t{"Aguarde, Atualizando Banco de Dados de Sistema...",
                           "Aguarde, Atualizando Banco de Dados de Sistema para ",
                           "Erro Atualizando Banco de Dados de Sistema para ", ""};
-    return roda(t, MigracoesDat(), FVersaoDat, &iControllerEntityAtualizaDB::AtualizarDat);
+    if (!roda(t, MigracoesDat(), FVersaoDat, &iControllerEntityAtualizaDB::AtualizarDat)) return false;
+    // A missing index only costs speed: a failure here is logged, not fatal.
+    try {
+        TSQLiteConexao c(Caminhos::TavriDat());
+        for (const auto& sql : IndicesDeApoioDat()) c.Executa(sql);
+    } catch (const std::exception& e) {
+        std::ofstream(Caminhos::Log() + "pdv.log", std::ios::app) << "Indices de apoio: " << e.what() << "\n";
+    }
+    return true;
 }
 
 bool TAtualizaBanco::AtualizaIte() {

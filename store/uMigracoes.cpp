@@ -277,3 +277,13 @@ const std::vector<TPassoMigracao>& MigracoesIte() {
     };
     return passos;
 }
+
+const std::vector<std::string>& IndicesDeApoioDat() {
+    static const std::vector<std::string> v = {
+        "CREATE INDEX IF NOT EXISTS ixcup00d_trn ON cdcup00d (CupDHA, CupTrn, CupSeq)",
+        "CREATE INDEX IF NOT EXISTS ixpag000_trn ON cdpag000 (PagDHA, PagTrn)",
+        "CREATE INDEX IF NOT EXISTS ixcup00c_trn ON cdcup00c (PagDHA, PagTrn)",
+        "CREATE INDEX IF NOT EXISTS ixcup00x_trn ON cdcup00x (CupDHA, CupTrn)",
+    };
+    return v;
+}

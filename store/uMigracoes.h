@@ -22,3 +22,8 @@ const std::vector<TPassoMigracao>& MigracoesIte();
 // The item table's creation statements of the two layouts.
 std::string CriacaoCdite000Interina();
 std::string CriacaoCdite000Final();
+
+// Indexes for the lookups a sale makes by session and transaction (next line
+// number, payments and header of a transaction). They change no table and no
+// version: made after the steps, when missing, on every start.
+const std::vector<std::string>& IndicesDeApoioDat();
