@@ -448,13 +448,14 @@ public:
         TIcm icm;
         TPIS pis, cof;
     };
-    // One payment row of the open sale (cdpag000).
+    // One payment row of the open sale (cdpag000). The rest of the row comes from the sale:
+    // transaction, coupon, stamp, kind, terminal, operator, the consumer and the sale total.
     struct TPagVenda {
         std::string esp;         // payment kind code
         Currency val;
-        int bco = 0;             // card brand or bank
-        std::string doc;         // instalments + authentication, or cheque number
-        std::string dtv;         // cheque date "yyyymmdd"
+        int bco = 0;             // card brand or bank ("CRT", "DEB", "CRE", "CHQ")
+        std::string doc;         // instalments + authentication, or cheque number (same kinds)
+        std::string dtv;         // cheque date "yyyymmdd" ("CHQ")
     };
 
     TLinhaVenda& Linha() { return FLinha; }
@@ -497,9 +498,9 @@ public:
     Currency ImpMun() const { return FImpMun; }
 
     // Writes one payment row of the open sale (the next PagSeq taken under the same write
-    // lock); "TRC" writes the sale's one change row (replacing an earlier one; a zero change
-    // only removes it), "DSC" the discount row. 0, or -1 with the operator
-    // told when it was not stored.
+    // lock; PagUsd the part of the amount still due); "TRC" writes the sale's one change row
+    // (replacing an earlier one; a zero change only removes it), "DSC" the discount row.
+    // 0, or -1 with the operator told when it was not stored.
     int GravaPagamento(const TPagVenda& p);
     // A tender stored first and then sent to the device (pagar); a tender the device refuses
     // is taken out of the records again. 0 accepted; 1 refused; -1 not stored (nothing sent).

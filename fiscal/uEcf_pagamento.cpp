@@ -147,9 +147,14 @@ int TEcf::FrmPag(const std::string& frmPagto) {
 // ---- payment rows -----------------------------------------------------------------------------
 
 int TEcf::GravaPagamento(const TPagVenda& p) {
-    if (FTrn <= 0) return -1;
+    if (FTrn <= 0) {
+        Operador().TfMessQPara("PAGAMENTO NÃO GRAVADO", "Nenhuma venda aberta");
+        return -1;
+    }
     const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
-    const Currency total = (FTCup - FDes).Round2();
+    // Every payment row carries the sale total (the items' total; the discount is a row
+    // of its own).
+    const Currency total = FTCup.Round2();
     const Currency valor = p.val.Round2();
     const bool ok = GravaVenda("PAGAMENTO", [&](TSQLiteConexao& db) {
         if (p.esp == "DSC") {
@@ -178,11 +183,25 @@ int TEcf::GravaPagamento(const TPagVenda& p) {
         Currency devido = FTCup - FTPag;
         if (devido < Currency()) devido = Currency();
         const Currency usado = (valor < devido ? valor : devido).Round2();
-        db.Executa(
-            "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,"
-            "PagTot,PagCpf,PagNom,PagEnd,PagBco,PagDoc,PagDtv) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {FTrn, seq, FCup, FDHA, FTip, agora, p.esp, valor, usado, FEcf, FOper.cod, FCons.cli, total, FCons.cpf,
-             FCons.nom, FCons.ender, p.bco, p.doc, p.dtv});
+        std::string cols = "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
+                           "PagCpf,PagNom,PagEnd";
+        Valores v{FTrn,     seq,  FCup,      FDHA,     FTip,     agora,     p.esp,    valor,
+                  usado,    FEcf, FOper.cod, FCons.cli, total,   FCons.cpf, FCons.nom, FCons.ender};
+        // Cards keep the brand and instalments + authentication; cheques the bank, the
+        // cheque number and its date.
+        const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";
+        if (cartao || p.esp == "CHQ") {
+            cols += ",PagBco,PagDoc";
+            v.push_back(p.bco);
+            v.push_back(p.doc);
+        }
+        if (p.esp == "CHQ") {
+            cols += ",PagDtv";
+            v.push_back(p.dtv);
+        }
+        std::string marcas;
+        for (size_t i = 0; i < v.size(); ++i) marcas += i ? ",?" : "?";
+        db.Executa("insert into cdpag000 ( " + cols + ") values ( " + marcas + ")", v);
     });
     return ok ? 0 : -1;
 }
