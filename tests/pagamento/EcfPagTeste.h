@@ -1,12 +1,15 @@
 #pragma once
 // The sale state a payment screen sees, kept the way TEcf keeps it (the discount
 // counts as paid; a tender adds to the paid total; paid when nothing is due), over a
-// real installation whose data module the screens write their rows through.
+// real installation whose data module the rows are written through. For what the real
+// fiscal core cannot reach here (the card route, the back office); the rows themselves
+// are tested over TEcf in tests/pagamento_ecf.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/pagamento/core/IEcfPag.h"
+#include "frontend/pagamento/core/uPagLinhas.h"
 #include "frontend/pagamento/core/uPagVndCore.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
@@ -27,6 +30,7 @@ public:
     TRespTEF respTEF;
     std::vector<std::string> chamadas;  // "IniciaPag", "pagar DIN 50,00", "AbreGav", ...
     std::vector<std::vector<std::string>> recibos;
+    int ultimaSeq = 0;
 
     Currency TotCup() override { return FTCup; }
     Currency TotPag() override { return FTPag; }
@@ -68,6 +72,41 @@ public:
         if (recusadas.count(esp)) return 1;
         FTPag += v;
         return 0;
+    }
+    int RegistraPagamento(const TPagVenda& p, int m) override {
+        if (GravaPagamento(p) != 0) return -1;
+        if (pagar(p.esp, m, p.val) == 0) return 0;
+        DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
+        return 1;
+    }
+    int GravaPagamento(const TPagVenda& p) override {
+        TLinhaPag l;
+        l.PagTrn = FTrn;
+        l.PagCup = FCup;
+        l.PagDHA = FDHA;
+        l.PagEsp = p.esp;
+        l.PagVal = p.val;
+        l.PagPdv = FPdv;
+        l.PagOpe = FIdCod;
+        l.PagTot = FTCup;
+        if (p.esp == "DSC" || p.esp == "TRC") {
+            l.comUsd = l.comConsumidor = false;
+            if (p.esp == "TRC") l.PagTip = FTip;
+        } else {
+            l.PagTip = FTip;
+            const Currency devido = FTCup - FTPag;
+            l.PagUsd = p.val < devido ? p.val : (devido < Currency() ? Currency() : devido);
+            l.PagCli = FCons.cli;
+            l.PagCpf = FCons.cpf;
+            l.PagNom = FCons.nom;
+            l.PagEnd = FCons.ender;
+            l.comDoc = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE" || p.esp == "CHQ";
+            l.PagBco = p.bco;
+            l.PagDoc = p.doc;
+            l.PagDtv = p.dtv;
+        }
+        if (p.esp != "DSC") l.PagSeq = ultimaSeq = ProximaSeqPag(FDHA, FTrn);
+        return GravaLinhaPag(l) ? 0 : -1;
     }
     int JaPago(int) override { return FTPag >= FTCup ? 1 : 0; }
     int AbreGav() override {

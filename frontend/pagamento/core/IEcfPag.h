@@ -11,6 +11,17 @@
 #include "common/Currency.h"
 #include "common/uStructs.h"
 
+// One payment row of the open sale as the screen hands it to the fiscal core, which
+// fills in the rest (transaction, sequence, coupon, stamps, kind, terminal, operator,
+// consumer, sale total, the part used).
+struct TPagVenda {
+    std::string esp;  // payment kind code
+    Currency val;
+    int bco = 0;      // card brand or bank ("CRT", "DEB", "CRE", "CHQ")
+    std::string doc;  // instalments + authentication, or cheque number (same kinds)
+    std::string dtv;  // cheque date "yyyymmdd" ("CHQ")
+};
+
 class IEcfPag {
 public:
     virtual ~IEcfPag() = default;
@@ -51,6 +62,12 @@ public:
     virtual void SetDesc(Currency v) = 0;
     virtual int IniciaPag(int _MOD_) = 0;
     virtual int pagar(const std::string& esp, int _MOD_, Currency valor) = 0;
+    // A tender stored in cdpag000 first and then handed to the device (pagar); one the
+    // device refuses is taken out of the records again. 0 accepted; 1 refused; -1 not
+    // stored (the operator told, nothing sent to the device).
+    virtual int RegistraPagamento(const TPagVenda& p, int _MOD_) = 0;
+    // The discount ("DSC") and change ("TRC") rows. 0, or -1 (the operator told).
+    virtual int GravaPagamento(const TPagVenda& p) = 0;
     virtual int JaPago(int _MOD_) = 0;
     virtual int AbreGav() = 0;
     virtual int VerifGav(int forcado) = 0;

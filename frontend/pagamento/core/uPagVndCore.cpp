@@ -80,23 +80,14 @@ void TPagVndCore::Desconto() {
     Currency des;
     if (FEcf.TotPag().IsZero()) {
         des = Operador().PedeDesconto(FEcf.TotCup());
+        // The discount row is stored before the discount counts: one that could not be
+        // stored (the operator told) gives no discount.
+        if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != 0) return;
         FEcf.SetDesc(des);
     }
     if (des > Currency()) {
         FEst.memPag.push_back(" DESCONTO    :  " + MascPag(des));
         mostraTotais();
-        TLinhaPag l;
-        l.PagTrn = FEcf.Trn();
-        l.PagCup = FEcf.Cupom();
-        l.PagDHA = FEcf.DHA();
-        l.PagEsp = "DSC";
-        l.PagVal = des;
-        l.comUsd = false;
-        l.comConsumidor = false;
-        l.PagPdv = FEcf.Pdv();
-        l.PagOpe = FEcf.IdCod();
-        l.PagTot = FEcf.TotCup();
-        GravaLinhaPag(l);
         exibePag("");
     }
 }
@@ -150,20 +141,20 @@ void TPagVndCore::Enter(Currency valor) {
     if (valor <= Currency()) valor = FEcf.TotCup() - FEcf.TotPag();
     const std::string esp = FEst.labPagEsp;
 
-    TLinhaPag l;
+    TPagVenda pag;
+    pag.esp = esp;
     if (esp == "CRT" || esp == "DEB" || esp == "CRE") {
         int n = 0;
         if (DM().FazConsult("select count(*) as cnt from cdcrt000") && !DM().qrConsult.Eof())
             n = int(DM().qrConsult.FieldByName("cnt").AsInteger());
-        l.comDoc = true;
         if (n > 0) {
             TCrt crt = FDlg.PegaCartao(FEcf.CrtObr());
             if (crt.Cod == -1) {
                 exibePag("");
                 return;
             }
-            l.PagBco = crt.Cod;
-            l.PagDoc = FormatFloat("00", double(crt.Prc)) + crt.Aut.substr(0, std::min<size_t>(6, crt.Aut.size()));
+            pag.bco = crt.Cod;
+            pag.doc = FormatFloat("00", double(crt.Prc)) + crt.Aut.substr(0, std::min<size_t>(6, crt.Aut.size()));
         }
     } else if (esp == "CHQ") {
         TChq chq = FDlg.PegaCheque();
@@ -171,10 +162,9 @@ void TPagVndCore::Enter(Currency valor) {
             exibePag("");
             return;
         }
-        l.comDoc = true;
-        l.PagBco = StrToIntDef("0" + StrAllTrim(chq.bco), 0);
-        l.PagDoc = chq.doc;
-        l.PagDtv = FormatDateTime("yyyymmdd", chq.dtv);
+        pag.bco = StrToIntDef("0" + StrAllTrim(chq.bco), 0);
+        pag.doc = chq.doc;
+        pag.dtv = FormatDateTime("yyyymmdd", chq.dtv);
     } else if (esp == "COR") {
         if (!contaCorrente(valor)) {
             exibePag("");
@@ -193,32 +183,18 @@ void TPagVndCore::Enter(Currency valor) {
     Currency pago = truncar(FEcf.TotPag(), 2);
     if (pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) FEcf.IniciaPag(kModo);
 
-    if (FEcf.pagar(esp, kModo, valor) != 0) {
-        Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
+    // The tender's row is stored before the device takes it (and taken out again when the
+    // device refuses it), so a tender on the receipt is never missing from the records.
+    pag.val = valor;
+    const int r = FEcf.RegistraPagamento(pag, kModo);
+    if (r != 0) {
+        // Refused: nothing recorded. Not stored: the operator was told and the device
+        // never saw it. Either way the operator chooses a tender again.
+        if (r == 1) Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
         exibePag("");
         return;
     }
     FEst.memPag.push_back(" PAGTO  " + esp + "  :  " + MascPag(valor));
-
-    Currency usado = valor;
-    if (FEcf.TotPag() > FEcf.TotCup()) usado = valor - (FEcf.TotPag() - FEcf.TotCup()).Abs();
-    TIdCons cons = FEcf.Consumidor();
-    l.PagTrn = FEcf.Trn();
-    l.PagSeq = ProximaSeqPag(FEcf.DHA(), FEcf.Trn());
-    l.PagCup = FEcf.Cupom();
-    l.PagDHA = FEcf.DHA();
-    l.PagTip = FEcf.Tip();
-    l.PagEsp = esp;
-    l.PagVal = valor;
-    l.PagUsd = usado;
-    l.PagPdv = FEcf.Pdv();
-    l.PagOpe = FEcf.IdCod();
-    l.PagCli = cons.cli;
-    l.PagTot = FEcf.TotCup();
-    l.PagCpf = cons.cpf;
-    l.PagNom = cons.nom;
-    l.PagEnd = cons.ender;
-    GravaLinhaPag(l);
     if (esp == "CRT" || esp == "DEB" || esp == "CRE") UsouCrt = true;
 
     mostraTotais();
@@ -228,7 +204,6 @@ void TPagVndCore::Enter(Currency valor) {
 
 void TPagVndCore::finaliza() {
     FEst.EfesAtivo = false;
-    const int cupom = FEcf.Cupom();
     FEcf.AbreGav();
     FEst.labLabRst = "TROCO";
     const Currency troco = (FEcf.TotCup() - FEcf.TotPag()).Abs();
@@ -236,20 +211,10 @@ void TPagVndCore::finaliza() {
         if (!troco.IsZero()) {
             FEst.memPag.push_back("");
             FEst.memPag.push_back(std::string(" LANÇANDO TROCO ") + "  :  " + MascPag(troco));
-            TLinhaPag l;
-            l.PagTrn = FEcf.Trn();
-            l.PagSeq = ProximaSeqPag(FEcf.DHA(), FEcf.Trn());
-            l.PagCup = cupom;
-            l.PagDHA = FEcf.DHA();
-            l.PagEsp = "TRC";
-            l.PagVal = troco;
-            l.comUsd = false;
-            l.comConsumidor = false;
-            l.PagPdv = FEcf.Pdv();
-            l.PagOpe = FEcf.IdCod();
-            l.PagTot = FEcf.TotCup();
-            l.PagTip = FEcf.Tip();
-            GravaLinhaPag(l);
+            // The device has taken every tender: a change row that could not be stored
+            // (the operator told) does not keep the coupon open; the change is still in the
+            // tender rows (PagVal less PagUsd).
+            FEcf.GravaPagamento({.esp = "TRC", .val = troco});
         }
         FEcf.FechaCupom(kModo);
         FEcf.ConcluirVenda();

@@ -41,6 +41,11 @@ bool TEcfPag::PrecisaReImprimirTEF() { return F.DspFiscal() == "ECF" && F.DspAtu
 void TEcfPag::SetDesc(Currency v) { F.SetDesconto(v); }
 int TEcfPag::IniciaPag(int m) { return F.IniciaPag(m); }
 int TEcfPag::pagar(const std::string& esp, int m, Currency v) { return F.pagar(esp, v, m); }
+namespace {
+TEcf::TPagVenda PagEcf(const TPagVenda& p) { return {p.esp, p.val, p.bco, p.doc, p.dtv}; }
+}  // namespace
+int TEcfPag::RegistraPagamento(const TPagVenda& p, int m) { return F.RegistraPagamento(PagEcf(p), m); }
+int TEcfPag::GravaPagamento(const TPagVenda& p) { return F.GravaPagamento(PagEcf(p)); }
 int TEcfPag::JaPago(int m) { return F.JaPago(m); }
 int TEcfPag::AbreGav() { return F.AbreGav(); }
 int TEcfPag::VerifGav(int f) { return F.VerifGav(f); }

@@ -38,6 +38,8 @@ public:
     void SetDesc(Currency v) override;
     int IniciaPag(int m) override;
     int pagar(const std::string& esp, int m, Currency v) override;
+    int RegistraPagamento(const TPagVenda& p, int m) override;
+    int GravaPagamento(const TPagVenda& p) override;
     int JaPago(int m) override;
     int AbreGav() override;
     int VerifGav(int f) override;
