@@ -1,5 +1,7 @@
-// The sale payment's rules on a real installation: the rows it writes in cdpag000
-// and cdtef000, what it shows, and the fiscal-core calls it makes.
+// The sale payment's rules on a real installation over a stand-in of the fiscal core:
+// the fiscal-core calls it makes and their order, the dialogs, the card route and the
+// customer account. The rows of each tender, the change, the discount and the limits
+// are tested over the real TEcf (tests/pagamento_ecf).
 #include <gtest/gtest.h>
 
 #include "common/ports/IOperador.h"
@@ -50,56 +52,6 @@ TEST_F(PagVnd, ZeroPagaExatamenteOQueFalta) {
                                                        "ConcluirVenda"}));
 }
 
-struct CasoLimite {
-    const char* nome;
-    double valor;
-    bool aceito;
-};
-class LimitePagamento : public PagVnd, public ::testing::WithParamInterface<CasoLimite> {};
-
-TEST_P(LimitePagamento, AcimaDeDezMilRecusado) {
-    ecf.FTCup = R(20000);
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F4);
-    p.Enter(R(GetParam().valor));
-    EXPECT_EQ(linhas().size(), GetParam().aceito ? 1u : 0u);
-    if (!GetParam().aceito) {
-        ASSERT_EQ(op().mensagens.size(), 1u);
-        EXPECT_EQ(op().mensagens[0], "Valor de pagamento muito alto,|ignorado por motivo se segurança");
-        EXPECT_EQ(p.Estado().labPagEsp, "DIN");  // the entry stays for another value
-    }
-}
-INSTANTIATE_TEST_SUITE_P(Valores, LimitePagamento,
-                         ::testing::Values(CasoLimite{"DezMil", 10000.00, true},
-                                           CasoLimite{"DezMilEUmCentavo", 10000.01, false}),
-                         [](const auto& i) { return std::string(i.param.nome); });
-
-TEST_F(PagVnd, DinheiroComTroco) {
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F4);
-    p.Enter(R(50));
-    auto l = linhas();
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0].esp, "DIN");
-    EXPECT_EQ(l[0].seq, 1);
-    EXPECT_DOUBLE_EQ(l[0].val, 50.00);
-    EXPECT_DOUBLE_EQ(l[0].usd, 42.30);
-    EXPECT_EQ(l[1].esp, "TRC");
-    EXPECT_EQ(l[1].seq, 2);
-    EXPECT_DOUBLE_EQ(l[1].val, 7.70);
-    EXPECT_EQ(p.Estado().labPagRst, "7,70");
-    EXPECT_EQ(p.Estado().memPag.back(), " LANÇANDO TROCO   :  7,70");
-}
-
-TEST_F(PagVnd, DescontoZeroNadaGrava) {
-    ecf.FIdNiv = 3;
-    op().descontos.push_back(Currency());
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F2);
-    EXPECT_TRUE(linhas().empty());
-    EXPECT_TRUE(p.Estado().memPag.empty());
-}
-
 TEST_F(PagVnd, DescontoComSupervisorEDepoisEscapeNaoSai) {
     ecf.FIdNiv = 1;
     op().usuarios.push_back(TIdOper{"009", "SUPER", 3});
@@ -140,34 +92,6 @@ TEST_F(PagVnd, EscapeSemNadaPagoCancela) {
     EXPECT_EQ(p.Estado().resultado, TPagVndEstado::Cancel);
 }
 
-TEST_F(PagVnd, CartaoSemTiposGravaBancoZero) {
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F6);
-    p.Enter(Currency());
-    auto l = linhas();
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].esp, "CRT");
-    EXPECT_EQ(l[0].bco, 0);
-    EXPECT_EQ(l[0].doc, "");
-    EXPECT_TRUE(p.UsouCrt);
-}
-
-TEST_F(PagVnd, CartaoComTiposLevaBandeiraEParcelas) {
-    Cartoes();
-    TCrt c;
-    c.Cod = 5;
-    c.Prc = 3;
-    c.Aut = "ABC1234567";
-    dlg.cartoes.push_back(c);
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F6);
-    p.Enter(Currency());
-    auto l = linhas();
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].bco, 5);
-    EXPECT_EQ(l[0].doc, "03ABC123");
-}
-
 TEST_F(PagVnd, CartaoAbandonadoNadaGrava) {
     Cartoes();
     TPagVndCore p(ecf, dlg);
@@ -178,31 +102,7 @@ TEST_F(PagVnd, CartaoAbandonadoNadaGrava) {
     EXPECT_FALSE(p.UsouCrt);
 }
 
-TEST_F(PagVnd, ChequeGravaBancoDocumentoEData) {
-    dlg.cheques.push_back(TChq{"11144477735", " 341", "000123", EncodeDate(2026, 4, 1)});
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F5);
-    p.Enter(Currency());
-    auto l = linhas();
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].bco, 341);
-    EXPECT_EQ(l[0].doc, "000123");
-    DM().FazConsult("select PagDtv from cdpag000");
-    EXPECT_EQ(DM().qrConsult.FieldByName("PagDtv").AsString(), "20260401");
-}
-
-TEST_F(PagVnd, PagamentoRecusadoNaoGrava) {
-    ecf.recusadas = {"TKT"};
-    TPagVndCore p(ecf, dlg);
-    p.Tecla(Tecla::F8);
-    p.Enter(R(10));
-    EXPECT_TRUE(linhas().empty());
-    ASSERT_EQ(op().mensagens.size(), 1u);
-    EXPECT_EQ(op().mensagens[0], "TKT : Pagamento Inválido - Não Programado na ECF|");
-    EXPECT_EQ(p.Estado().labPagEsp, "");
-}
-
-TEST_F(PagVnd, DoisPagamentosSequenciasUmEDois) {
+TEST_F(PagVnd, CartaoDoSegundoPagamentoLevaSequenciaDois) {
     ecf.FTemTef = true;
     ecf.respTEF.Result = 0;
     TPagVndCore p(ecf, dlg);
