@@ -85,12 +85,6 @@ bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLit
 }
 
 int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor, bool AbrindoCaixa) {
-    FOper.cod = cod;
-    FOper.nom = nom;
-    FOper.niv = niv;
-    FCodVendedor = cod;
-    FNomVendedor = nom;
-
     const bool abrindo = !StrAllTrim(cod).empty();
     const std::string codigo = StrAllTrim(cod);
     std::string stamp;
@@ -153,6 +147,14 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
         });
         if (!ok) return -1;
     }
+
+    // The operator changes only with the shift stored: a refused write leaves the
+    // terminal with the operator the database still has.
+    FOper.cod = cod;
+    FOper.nom = nom;
+    FOper.niv = niv;
+    FCodVendedor = cod;
+    FNomVendedor = nom;
 
     // Log files of the devices, one per shift.
     if (FTrace == "S" && SAT && ImpNow() == "SAT") {
