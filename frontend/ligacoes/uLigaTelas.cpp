@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "accounts/pagrec/uPagRec.h"
+#include "fiscal/uEcf.h"
 #include "frontend/main/uMain.h"
 #include "frontend/menus/uMenus.h"
 #include "frontend/pagamento/uAbrePagamento.h"
@@ -17,7 +18,10 @@ public:
 
     int Modo() override { return m_.venda().Modo(); }
     void DefineModo(int modo) override { modo_ = modo; }
-    void MostraOperador() override { m_.venda().MostraVendedor(); }
+    void MostraOperador() override {
+        m_.LabUsu(m_.venda().ecf().IdOpe());
+        m_.venda().MostraVendedor();
+    }
     void Timer(bool ligado) override { m_.TimerAtivo(ligado); }
     void Mensagem(const std::string& texto) override { m_.FazMens(texto); }
     void EscondePapel() override { m_.imgErr_Pap->hide(); }
