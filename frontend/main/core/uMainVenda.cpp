@@ -332,7 +332,8 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
 }
 
 void TMainVenda::cancelaItem() {
-    const auto it = Operador().EscolheItemDev(1, FEcf->DHA(), FEcf->Trn());
+    // The lines are stored under this terminal's number: the list is read with it.
+    const auto it = Operador().EscolheItemDev(FEcf->ecf(), FEcf->DHA(), FEcf->Trn());
     if (it.seqItem != 0 && FVenda.CncIte(it.seqItem) == 0) {
         FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
         FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
