@@ -53,7 +53,10 @@ void LigaTelas(TFMain& m) {
         QLabel* acima = m.imgVen && m.imgVen->isVisible() ? m.imgVen : m.labPDV;
         int topo = acima ? acima->mapTo(&m, QPoint(0, acima->height())).y() + 10 : 10;
         auto r = AbrePagamento(m.venda().ecf(), &m, topo, [&m] { m.venda().LimpaItemTela(); });
-        return r.ok;
+        TPagamentoTela t(r.ok);
+        t.UsouCrt = r.UsouCrt;
+        t.UsouCpf = r.UsouCpf;
+        return t;
     };
     m.aoRecebimentos = [&m] { AbreRecebimento(m.venda().ecf(), &m); };
     m.aoMenu = [&m](int oque) {

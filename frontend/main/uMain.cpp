@@ -529,7 +529,7 @@ void TFMain::ConsultaPreco() {
 
 void TFMain::naoDisponivel(const std::string& oque) { Operador().TfMessQPara(oque, "não disponível"); }
 
-bool TFMain::Pagamento() {
+TPagamentoTela TFMain::Pagamento() {
     if (aoPagamento) return aoPagamento();
     naoDisponivel("Pagamentos");
     return false;

@@ -38,7 +38,7 @@ public:
     std::function<void(Currency)> aoFalarPreco;
     // The windows of later work open through these when set; otherwise a
     // "não disponível" notice. Pagamento answers true when the sale was paid.
-    std::function<bool()> aoPagamento;
+    std::function<TPagamentoTela()> aoPagamento;
     std::function<void()> aoRecebimentos;
     std::function<void(int)> aoMenu;
     std::function<void()> aoComandas;
@@ -93,7 +93,7 @@ public:
     void TimerAtivo(bool ativo) override;
     void Ajuda(const std::map<std::string, std::string>& linhas) override;
     void ConsultaPreco() override;
-    bool Pagamento() override;
+    TPagamentoTela Pagamento() override;
     void Recebimentos() override;
     void Menu(int oque) override;
     void Comandas() override;

@@ -169,13 +169,11 @@ void TMainVenda::modo2() {
     FTela.FocaLimbo();
     FVenda.SetPag(Currency());
     EfesAtivo = false;
-    const bool ok = FTela.Pagamento();
-    if (ok) {
+    const TPagamentoTela pag = FTela.Pagamento();
+    if (pag.ok) {
         const std::string dsp = FEcf->DspFiscal();
-        const bool cpf = !FEcf->ConsCpf().empty();
-        // The payment screen's card flag is not known here yet: the consumer CPF
-        // and the register kind decide.
-        const bool cartaoOuCpf = cpf;
+        // A hand-entered card or a consumer CPF makes the sale go out on the fiscal device.
+        const bool cartaoOuCpf = pag.UsouCrt || pag.UsouCpf || !FEcf->ConsCpf().empty();
         const std::string reg = FVenda.QualReg();
         if ((dsp == "SAT" || dsp == "NFC") && (cartaoOuCpf || reg != "E")) {
             FVenda.ToFisc();

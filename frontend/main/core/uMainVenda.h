@@ -21,6 +21,14 @@ class TEcf;
 class TProduto;
 
 // The screen's side: controls to draw and windows to open.
+// What the payment screen reports when it closes.
+struct TPagamentoTela {
+    TPagamentoTela(bool pago = false) : ok(pago) {}
+    bool ok = false;       // paid, closed and concluded
+    bool UsouCrt = false;  // a hand-entered card tender was registered
+    bool UsouCpf = false;  // a consumer CPF is attached to the sale
+};
+
 class IMainTela {
 public:
     virtual ~IMainTela() = default;
@@ -55,7 +63,7 @@ public:
     // Modal windows.
     virtual void Ajuda(const std::map<std::string, std::string>& linhas) = 0;
     virtual void ConsultaPreco() = 0;
-    virtual bool Pagamento() = 0;       // true when the sale was paid
+    virtual TPagamentoTela Pagamento() = 0;
     virtual void Recebimentos() = 0;
     virtual void Menu(int oque) = 0;     // 0 closes it
     virtual void Comandas() = 0;
