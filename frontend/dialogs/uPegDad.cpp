@@ -89,3 +89,20 @@ bool TFPegDat::teclaEm(QObject* campo, QKeyEvent* e) {
     }
     return false;
 }
+
+void TDlgPeriodo::aoMostrar() {
+    OK = true;
+    dti = dtf = Now();
+    edtDti->DefineData(dti);
+    edtDtf->DefineData(dtf);
+    simNao->Trava();
+    edtDti->setFocus();
+    edtDti->setSelectedSection(QDateTimeEdit::DaySection);
+}
+
+void TDlgPeriodo::responde(bool sim) {
+    OK = sim;
+    dti = edtDti->Data();
+    dtf = edtDtf->Data();
+    fecha();
+}

@@ -33,3 +33,22 @@ protected:
 private:
     void responde(bool sim);
 };
+
+// A dialog asking for a period (first and last date) and then S or N: the
+// fields, the opening (both dates today, focus on the first day) and the answer.
+class TDlgPeriodo : public TDlgBase {
+public:
+    using TDlgBase::TDlgBase;
+
+    bool OK = true;
+    TDateTime dti = 0;
+    TDateTime dtf = 0;
+
+    TEdtData* edtDti = nullptr;
+    TEdtData* edtDtf = nullptr;
+    TSimNao* simNao = nullptr;
+
+protected:
+    void aoMostrar() override;
+    void responde(bool sim);
+};

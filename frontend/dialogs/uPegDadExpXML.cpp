@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-TFPegDadExpXML::TFPegDadExpXML(QWidget* pai) : TDlgBase(pai, true) {
+TFPegDadExpXML::TFPegDadExpXML(QWidget* pai) : TDlgPeriodo(pai, true) {
     setObjectName("TFPegDadExpXML");
     auto* g = new QGridLayout(this);
     g->setContentsMargins(36, 30, 36, 30);
@@ -35,23 +35,6 @@ TFPegDadExpXML::TFPegDadExpXML(QWidget* pai) : TDlgBase(pai, true) {
     for (QWidget* w : {static_cast<QWidget*>(edtDti), static_cast<QWidget*>(edtDtf),
                        static_cast<QWidget*>(simNao->btnSim), static_cast<QWidget*>(simNao->btnNao)})
         vigia(w);
-}
-
-void TFPegDadExpXML::aoMostrar() {
-    OK = true;
-    dti = dtf = Now();
-    edtDti->DefineData(dti);
-    edtDtf->DefineData(dtf);
-    simNao->Trava();
-    edtDti->setFocus();
-    edtDti->setSelectedSection(QDateTimeEdit::DaySection);
-}
-
-void TFPegDadExpXML::responde(bool sim) {
-    OK = sim;
-    dti = edtDti->Data();
-    dtf = edtDtf->Data();
-    fecha();
 }
 
 bool TFPegDadExpXML::teclaEm(QObject* campo, QKeyEvent* e) {

@@ -3,22 +3,10 @@
 #include "common/DateTime.h"
 #include "frontend/dialogs/uPegDad.h"
 
-class TFPegDadExpXML : public TDlgBase {
+class TFPegDadExpXML : public TDlgPeriodo {
 public:
     explicit TFPegDadExpXML(QWidget* pai = nullptr);
 
-    bool OK = true;
-    TDateTime dti = 0;
-    TDateTime dtf = 0;
-
-    TEdtData* edtDti = nullptr;
-    TEdtData* edtDtf = nullptr;
-    TSimNao* simNao = nullptr;
-
 protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
-    void aoMostrar() override;
-
-private:
-    void responde(bool sim);
 };

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgBase(pai, true) {
+TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgPeriodo(pai, true) {
     setObjectName("TFPegDadLMF");
     auto* g = new QGridLayout(this);
     g->setContentsMargins(36, 30, 36, 30);
@@ -66,23 +66,6 @@ TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgBase(pai, true) {
                        static_cast<QWidget*>(rdbCompl), static_cast<QWidget*>(rdbArq), static_cast<QWidget*>(rdbImp),
                        static_cast<QWidget*>(simNao->btnSim), static_cast<QWidget*>(simNao->btnNao)})
         vigia(w);
-}
-
-void TFPegDadLMF::aoMostrar() {
-    OK = true;
-    dti = dtf = Now();
-    edtDti->DefineData(dti);
-    edtDtf->DefineData(dtf);
-    simNao->Trava();
-    edtDti->setFocus();
-    edtDti->setSelectedSection(QDateTimeEdit::DaySection);
-}
-
-void TFPegDadLMF::responde(bool sim) {
-    OK = sim;
-    dti = edtDti->Data();
-    dtf = edtDtf->Data();
-    fecha();
 }
 
 bool TFPegDadLMF::teclaEm(QObject* campo, QKeyEvent* e) {
