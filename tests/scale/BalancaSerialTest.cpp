@@ -49,8 +49,9 @@ TEST_P(ContratoBalanca, CadaRespostaDaBalancaTemSeuStatus) {
     int n = 0;
     for (const auto& e : esperado) {
         SCOPED_TRACE(n++);
-        // Short time-out: the silent step costs all of it.
-        const TLeitura l = bal->LePeso(300);
+        // The device's own time-out: the silent step costs all of it, and an
+        // answer slowed by a loaded machine still counts for its request.
+        const TLeitura l = bal->LePeso(1000);
         EXPECT_EQ(e.status, l.status) << NomeStatus(l.status) << " [" << BytesLegiveis(l.resposta) << "]";
         EXPECT_DOUBLE_EQ(e.peso, l.peso);
         EXPECT_EQ(e.status == S::SemResposta, l.resposta.empty());

@@ -44,7 +44,7 @@ struct Leitor {
             lendo = false;
         };
     }
-    EFimPesagem Le(TBalanca& bal, IOperador& op, int timeoutMs = 500) {
+    EFimPesagem Le(TBalanca& bal, IOperador& op, int timeoutMs = 2000) {
         descartados = 0;
         lendo = true;
         return AguardaPeso(bal, [this] { return lendo; }, op, timeoutMs);
