@@ -176,14 +176,16 @@ private slots:
 
         const std::string b = bobina();
         if (cartao) {
-            // The screen replays the sale with ReImprime(..., "N"), which goes on only
-            // for a sale never printed; a sale on the non-fiscal receipt has its DAV
-            // number, so nothing reaches the fiscal printer yet. Which side changes is
-            // still to be decided; the test says so until then.
-            QEXPECT_FAIL("cartao digitado vai para a fiscal",
-                         "replay with \"N\" skips a sale printed on the non-fiscal receipt", Abort);
+            // Already printed on the non-fiscal receipt, the sale is replayed on the
+            // fiscal printer all the same.
             QVERIFY2(b.find("ARROZ TIPO 1 5KG") != std::string::npos, b.c_str());
             QVERIFY2(b.find("24,90") != std::string::npos, b.c_str());
+            // once on each printer: the replay does not print the receipt again
+            const std::string r = recibo();
+            QCOMPARE(r.find("ARROZ TIPO 1 5KG"), r.rfind("ARROZ TIPO 1 5KG"));
+            // and the payment rows carry the fiscal coupon's number
+            QVERIFY(DM().FazConsult("select min(PagCup) as m from cdpag000 where PagTrn=?", {trn}));
+            QVERIFY(DM().qrConsult.FieldByName("m").AsInteger() > 0);
         } else {
             QVERIFY2(b.find("ARROZ") == std::string::npos, b.c_str());
         }

@@ -185,7 +185,9 @@ void TMainVenda::modo2() {
             tmpFOB = FEcf->OnLine();
             FEcf->SetOnLine(99);
             DM().AtualizaSis();
-            FVenda.ReImprime(FEcf->UltTrn(), 2, "N");
+            // Forced: the sale already went out on the non-fiscal receipt (it has its
+            // DAV number), and an unforced replay only takes sales never printed.
+            FVenda.ReImprime(FEcf->UltTrn(), 2, "S");
             FVenda.ToAntes();
         }
         mostraTrocoAnterior();
