@@ -17,6 +17,7 @@
 #include "common/DateTime.h"
 #include "common/FormatFloat.h"
 #include "common/LibFuncs.h"
+#include "common/LogRotativo.h"
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
@@ -96,12 +97,8 @@ std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLi
 void TEcf::FalhaImpressao(const std::string& mensagem) {
     const std::string impressora =
         CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string()) : (Necf ? Necf->DeviceName() : std::string());
-    {
-        std::ofstream log(Caminhos::Log() + "impressora.log", std::ios::app | std::ios::binary);
-        if (log)
-            log << FormatDateTime("dd-mm hh:nn:ss", Now()) << " impressora " << impressora << ": " << mensagem
-                << "\r\n";
-    }
+    AnexaLog(Caminhos::Log() + "impressora.log",
+             FormatDateTime("dd-mm hh:nn:ss", Now()) + " impressora " + impressora + ": " + mensagem + "\r\n");
     if (FFalhaAvisada) return;
     FFalhaAvisada = true;
     Operador().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/DateTime.h"
+#include "common/LogRotativo.h"
 #include "common/Paths.h"
 #include "store/EDatabaseError.h"
 
@@ -168,8 +169,7 @@ void TDM::gravaErro(const std::string& prefixo, const std::string& extensao, con
 // ---- text log, SAT signature ------------------------------------------------
 
 void TDM::GravaLog(const std::string& texto) {
-    std::ofstream f(Caminhos::Log() + "logErro.log", std::ios::binary | std::ios::app);
-    if (f) f << FormatDateTime("dd-mm hh:nn:ss", Now()) << " " << texto << "\n";
+    AnexaLog(Caminhos::Log() + "logErro.log", FormatDateTime("dd-mm hh:nn:ss", Now()) + " " + texto + "\n");
 }
 
 void TDM::ChecaMudanca() {

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "common/LogRotativo.h"
 #include "common/ports/IOperador.h"
 
 namespace rest {
@@ -445,16 +445,15 @@ std::string MontaPedido(const std::string& evento, bool pureJson, const TRESTCli
 void Registra(const TRESTClientPoolerCfg& cfg, const std::string& url, const std::string& evento, long status,
               size_t bytes, long long ms, const std::string& erro) {
     if (cfg.ArquivoLog.empty()) return;
-    std::ofstream f(cfg.ArquivoLog, std::ios::app);
-    if (!f) return;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char quando[32];
     std::strftime(quando, sizeof quando, "%d-%m %H:%M:%S", &tm);
-    f << quando << " POST " << url << " " << evento << " status=" << status << " bytes=" << bytes << " ms=" << ms;
-    if (!erro.empty()) f << " erro=" << erro;
-    f << "\n";
+    std::string linha = std::string(quando) + " POST " + url + " " + evento + " status=" + std::to_string(status) +
+                        " bytes=" + std::to_string(bytes) + " ms=" + std::to_string(ms);
+    if (!erro.empty()) linha += " erro=" + erro;
+    AnexaLog(cfg.ArquivoLog, linha + "\n");
 }
 
 struct Easy {

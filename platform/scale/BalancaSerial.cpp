@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+
+#include "common/LogRotativo.h"
 
 namespace {
 // A scale answers a few bytes; a longer stream without a frame in it is noise
@@ -108,8 +109,6 @@ TLeitura TBalancaSerial::LePeso(int timeoutMs) {
 void TBalancaSerial::Log(const std::string& linha) const {
     if (cfg_.arqLog.empty()) return;
     // The device log must never stop a sale: a log that cannot be written is skipped.
-    std::ofstream f(cfg_.arqLog, std::ios::app);
-    if (!f) return;
     const auto agora = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(agora);
     const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000);
@@ -119,5 +118,5 @@ void TBalancaSerial::Log(const std::string& linha) const {
     std::strftime(quando, sizeof quando, "%d/%m/%Y %H:%M:%S", &tm);
     char comMs[48];
     std::snprintf(comMs, sizeof comMs, "%s.%03d", quando, ms);
-    f << comMs << ' ' << linha << '\n';
+    AnexaLog(cfg_.arqLog, std::string(comMs) + ' ' + linha + '\n');
 }
