@@ -146,6 +146,53 @@ int TEcf::FrmPag(const std::string& frmPagto) {
 
 // ---- payment rows -----------------------------------------------------------------------------
 
+int TEcf::ProximaSeqPag(TSQLiteConexao& db) {
+    auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+    if (rs->IsEmpty()) return 1;
+    return int(rs->FieldByName("PagSeq").AsInteger()) + 1;
+}
+
+void TEcf::InsereTroco(TSQLiteConexao& db, Currency valor, const std::string& agora, Currency total) {
+    // A sale has one change row: written again (a sale resumed after a restart and paid
+    // anew), it replaces the one already there. A zero change only takes a stale row away.
+    db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TRC'", {FDHA, FTrn});
+    if (valor.IsZero()) return;
+    db.Executa(
+        "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
+        "values ( ?,?,?,?,?,?,?,?,?,?,?)",
+        {FTrn, ProximaSeqPag(db), FCup, FDHA, agora, std::string("TRC"), valor, FEcf, FOper.cod, total, FTip});
+}
+
+void TEcf::InsereTender(TSQLiteConexao& db, const TPagVenda& p, Currency valor, Currency usado,
+                        const std::string& agora, Currency total) {
+    std::string cols = "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
+                       "PagCpf,PagNom,PagEnd";
+    Valores v{FTrn,  ProximaSeqPag(db), FCup, FDHA,      FTip,      agora,      p.esp,       valor,
+              usado, FEcf,              FOper.cod, FCons.cli, total, FCons.cpf, FCons.nom, FCons.ender};
+    // Cards keep the brand and instalments + authentication; cheques the bank, the
+    // cheque number and its date.
+    const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";
+    if (cartao || p.esp == "CHQ") {
+        cols += ",PagBco,PagDoc";
+        v.push_back(p.bco);
+        v.push_back(p.doc);
+    }
+    if (p.esp == "CHQ") {
+        cols += ",PagDtv";
+        v.push_back(p.dtv);
+    }
+    std::string marcas;
+    for (size_t i = 0; i < v.size(); ++i) marcas += i ? ",?" : "?";
+    db.Executa("insert into cdpag000 ( " + cols + ") values ( " + marcas + ")", v);
+}
+
+Currency TEcf::PorcaoUsada(Currency valor) const {
+    // The part of the tender used to pay: the amount less the change it produces.
+    Currency devido = FTCup - FTPag;
+    if (devido < Currency()) devido = Currency();
+    return (valor < devido ? valor : devido).Round2();
+}
+
 int TEcf::GravaPagamento(const TPagVenda& p) {
     if (FTrn <= 0) {
         Operador().TfMessQPara("PAGAMENTO NÃO GRAVADO", "Nenhuma venda aberta");
@@ -164,44 +211,11 @@ int TEcf::GravaPagamento(const TPagVenda& p) {
                 {FTrn, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total});
             return;
         }
-        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
-        int seq = 1;
-        if (!rs->IsEmpty()) seq = int(rs->FieldByName("PagSeq").AsInteger()) + 1;
         if (p.esp == "TRC") {
-            // A sale has one change row: written again (a sale resumed after a restart
-            // and paid anew), it replaces the one already there.
-            // A zero change only takes a stale row away.
-            db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TRC'", {FDHA, FTrn});
-            if (valor.IsZero()) return;
-            db.Executa(
-                "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
-                "values ( ?,?,?,?,?,?,?,?,?,?,?)",
-                {FTrn, seq, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total, FTip});
+            InsereTroco(db, valor, agora, total);
             return;
         }
-        // The part of the tender used to pay: the amount less the change it produces.
-        Currency devido = FTCup - FTPag;
-        if (devido < Currency()) devido = Currency();
-        const Currency usado = (valor < devido ? valor : devido).Round2();
-        std::string cols = "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
-                           "PagCpf,PagNom,PagEnd";
-        Valores v{FTrn,     seq,  FCup,      FDHA,     FTip,     agora,     p.esp,    valor,
-                  usado,    FEcf, FOper.cod, FCons.cli, total,   FCons.cpf, FCons.nom, FCons.ender};
-        // Cards keep the brand and instalments + authentication; cheques the bank, the
-        // cheque number and its date.
-        const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";
-        if (cartao || p.esp == "CHQ") {
-            cols += ",PagBco,PagDoc";
-            v.push_back(p.bco);
-            v.push_back(p.doc);
-        }
-        if (p.esp == "CHQ") {
-            cols += ",PagDtv";
-            v.push_back(p.dtv);
-        }
-        std::string marcas;
-        for (size_t i = 0; i < v.size(); ++i) marcas += i ? ",?" : "?";
-        db.Executa("insert into cdpag000 ( " + cols + ") values ( " + marcas + ")", v);
+        InsereTender(db, p, valor, PorcaoUsada(valor), agora, total);
     });
     return ok ? 0 : -1;
 }
@@ -225,14 +239,21 @@ bool TEcf::RetomaVenda() {
     if (trn <= 0) return false;
     try {
         TSQLiteConexao& db = *DM().dbPDV;
-        auto cab = db.Consulta("select PagDes,PagDev,PagCup,PagDav,PagTip from cdcup00c where PagDHA=? and PagTrn=?",
-                               {FDHA, trn});
+        auto cab = db.Consulta(
+            "select PagDes,PagDev,PagCup,PagDav,PagTip,PagCli,PagCpf,PagNom,PagEnd from cdcup00c where PagDHA=? and "
+            "PagTrn=?",
+            {FDHA, trn});
         if (cab->IsEmpty()) return false;
         FTrn = trn;
         FDes = cab->FieldByName("PagDes").AsCurrency().Round2();
         FCup = int(cab->FieldByName("PagCup").AsInteger());
         FDav = int(cab->FieldByName("PagDav").AsInteger());
         FTip = cab->FieldByName("PagTip").AsString();
+        // The consumer identified for the sale goes on with it.
+        FCons.cli = int(cab->FieldByName("PagCli").AsInteger());
+        FCons.cpf = cab->FieldByName("PagCpf").AsString();
+        FCons.nom = cab->FieldByName("PagNom").AsString();
+        FCons.ender = cab->FieldByName("PagEnd").AsString();
         FTCup = FImpFed = FImpEst = FImpMun = Currency();
         FTItens = 0;
         auto itens = db.Consulta(

@@ -13,7 +13,7 @@ TEST_F(CargaTeste, DataModuleUsaARetaguarda) {
     DM().DspFiscal = "SAT";
     double saldo = -1;
     EXPECT_EQ(DM().PegaSaldoCliente(1, saldo), 0);
-    EXPECT_NEAR(saldo, 183.70, 1e-9);
+    EXPECT_NEAR(saldo, -183.70, 1e-9);  // the account's sign: the customer owes
     auto e = srv_.Estado();
     EXPECT_EQ(e["logins"], e["logouts"]);
     srv_.Para();

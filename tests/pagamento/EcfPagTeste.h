@@ -153,6 +153,80 @@ public:
         recibos.push_back(l);
         return 0;
     }
+    // The receivable's rows as the fiscal core writes them (tested over TEcf in
+    // tests/pagamento_ecf); here through the data module, for the screen's rules.
+    TSaldoCliente SaldoCliente(int cliente) override {
+        TSaldoCliente r;
+        double s = 0;
+        if (DM().PegaSaldoCliente(cliente, s) == 0) {
+            r.saldo = Currency::FromDouble(s).Round(4);
+            return r;
+        }
+        r.origem = TSaldoCliente::Origem::Local;
+        if (DM().FazConsult("select CliSal from cdcli000 where CliCod=?", {cliente}) && !DM().qrConsult.Eof())
+            r.saldo = DM().qrConsult.FieldByName("CliSal").AsCurrency();
+        return r;
+    }
+    TResRecebimento RegistraRecebimento(const TPagVenda& p) override {
+        chamadas.push_back("RegistraRecebimento " + p.esp + " " + MascPag(p.val));
+        TLinhaPag l;
+        l.PagTrn = FTrn;
+        l.PagSeq = ultimaSeq = ProximaSeqPag(FDHA, FTrn);
+        l.PagCup = FCup;
+        l.PagDHA = FDHA;
+        l.PagTip = FTip;
+        l.PagEsp = p.esp;
+        l.PagVal = p.val;
+        const Currency devido = FTCup - FTPag;
+        l.PagUsd = p.esp == "DSC" ? p.val : (p.val < devido ? p.val : (devido < Currency() ? Currency() : devido));
+        l.PagPdv = FPdv;
+        l.PagOpe = FIdCod;
+        l.PagCli = FCons.cli;
+        l.PagTot = FTCup;
+        l.PagCpf = FCons.cpf;
+        l.PagNom = FCons.nom;
+        l.PagEnd = FCons.ender;
+        l.comDoc = p.esp == "CHQ";
+        l.PagBco = p.bco;
+        l.PagDoc = p.doc;
+        l.PagDtv = p.dtv;
+        if (!GravaLinhaPag(l)) return TResRecebimento::NaoGravado;
+        if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != 0) {
+            DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
+            return TResRecebimento::NaoGravado;
+        }
+        return TResRecebimento::Gravado;
+    }
+    bool falhaConclusao = false;
+    TResRecebimento ConcluiRecebimento(Currency B) override {
+        chamadas.push_back("ConcluiRecebimento");
+        if (falhaConclusao) return TResRecebimento::NaoGravado;
+        const Currency troco = (FTCup - FTPag).Abs().Trunc2();
+        if (!troco.IsZero()) {
+            TLinhaPag l;
+            l.PagTrn = FTrn;
+            l.PagSeq = ProximaSeqPag(FDHA, FTrn);
+            l.PagCup = FCup;
+            l.PagDHA = FDHA;
+            l.PagEsp = "TRC";
+            l.PagVal = troco;
+            l.comUsd = l.comConsumidor = false;
+            l.PagPdv = FPdv;
+            l.PagOpe = FIdCod;
+            l.PagTot = FTCup;
+            l.PagTip = FTip;
+            GravaLinhaPag(l);
+        }
+        DM().Faz("update cdcup00c set PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,"
+                 "PagTrf='N' where PagDHA=? and PagTrn=?",
+                 {(B + FTCup).Abs().Round2(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, FTCup.Round2(),
+                  FDes.Round2(), (FTCup - FDes).Round2(), FDHA, FTrn});
+        return TResRecebimento::Gravado;
+    }
+    TResRecebimento DescartaRecebimento() override {
+        DM().Faz("delete from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        return TResRecebimento::Gravado;
+    }
 };
 
 // One row of cdpag000 as the tests compare it.

@@ -255,8 +255,9 @@ def main():
     rndc = random.Random(7)
     escreve(a.saida, "cartoes", ([c, dc, d, m, t, a_, an, cnpj(rndc), b] for c, dc, d, m, t, a_, an, b in CARTOES))
     escreve(a.saida, "motivos", (list(m) for m in MOTIVOS))
-    # Account balances of the customers with a credit limit (what they owe today).
-    saldos = {str(c[0]): "%.2f" % round(rnd.uniform(0, float(c[7])), 2) for c in cli if c[7]}
+    # Account balances of the customers with a credit limit, with the account's sign:
+    # what they owe today, as a negative balance.
+    saldos = {str(c[0]): "%.2f" % -round(rnd.uniform(0, float(c[7])), 2) for c in cli if c[7]}
     with open(os.path.join(a.saida, "saldos.json"), "w", encoding="utf-8") as f:
         json.dump(saldos, f, indent=0)
     # Open order tabs: comanda number -> order with its lines (item code, quantity).

@@ -1,11 +1,10 @@
 #include "accounts/pagrec/core/uPagRecCore.h"
 
+#include "common/DateTime.h"
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
-#include "frontend/pagamento/core/uPagLinhas.h"
-#include "store/uDM.h"
 
 namespace {
 std::string M4(Currency v) { return FormatFloat("###,###0.00", v); }
@@ -41,20 +40,9 @@ bool TPagRecCore::Abre() {
     aCliente.Limite = c.LimCli;
     if (aCliente.cod != 0) {
         // The balance: the back office's account balance; without it, the local one.
-        double s = 0;
-        int r;
-        try {
-            r = DM().PegaSaldoCliente(aCliente.cod, s);
-        } catch (const std::exception&) {
-            r = -1;
-        }
-        if (r == 0) {
-            aCliente.Saldo = Currency::FromDouble(s).Round(4);
-        } else {
-            Currency local;
-            if (DM().FazConsult("select CliSal from cdcli000 where CliCod=?", {aCliente.cod}) && !DM().qrConsult.Eof())
-                local = DM().qrConsult.FieldByName("CliSal").AsCurrency();
-            aCliente.Saldo = local;
+        FSaldo = FEcf.SaldoCliente(aCliente.cod);
+        aCliente.Saldo = FSaldo.saldo;
+        if (FSaldo.origem == TSaldoCliente::Origem::Local) {
             FEst.aviso = "Sem Comunicação com Retaguarda - saldo local do cadastro";
             Operador().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro", 3000);
         }
@@ -68,7 +56,9 @@ void TPagRecCore::mostraCliente() {
     FEst.labRecCliCod = "Cliente : " + std::to_string(aCliente.cod) + "  CPF : " + aCliente.CNJPPF;
     FEst.labRecCliNom = "Nome : " + aCliente.nom;
     FEst.labRecCliend = " End :" + aCliente.ender;
-    const Currency T = -B();
+    // What the customer owes, offered as the amount to receive: never a negative amount
+    // (a customer in credit owes nothing).
+    const Currency T = FSaldo.Devido();
     FEcf.SetTot(T);
     FEst.memRecPag.push_back("Saldo de Contas a Receber :   R$  " + M4(T));
     FEst.edtRecTotCupVisivel = true;
@@ -76,14 +66,21 @@ void TPagRecCore::mostraCliente() {
 }
 
 bool TPagRecCore::ConfirmaValor(Currency v) {
-    const Currency absB = B().Abs();
-    if (v > absB) {
+    const Currency devido = FSaldo.Devido();
+    // Nothing or less is no payment: a negative amount would record money leaving the till
+    // as if it had come in.
+    if (v <= Currency()) {
+        Operador().TfMessQPara("Valor de Pagamento Inválido", "Informe um valor maior que zero");
+        FEst.edtRecTotCup = devido;
+        return false;
+    }
+    if (v > devido) {
         const bool ok = Operador().TFMessageFec(
             "Valor de Pagamento MAIOR que o Saldo",
-            "O valor excente, (R$ " + FormatFloat("###,###,##0.00", v - absB) + "), será lançado a",
+            "O valor excente, (R$ " + FormatFloat("###,###,##0.00", v - devido) + "), será lançado a",
             "crédito na conta do cliente, confirma operação ?");
         if (!ok) {
-            FEst.edtRecTotCup = absB;
+            FEst.edtRecTotCup = devido;
             return false;
         }
     }
@@ -132,10 +129,14 @@ bool TPagRecCore::Tecla(int t) {
             const Currency d = Operador().PedeDesconto(T);
             FEcf.SetDesc(d);
             if (d > Currency()) {
+                iniciaPagamento();
+                if (FEcf.RegistraRecebimento(TPagVenda{"DSC", d}) != TResRecebimento::Gravado) {
+                    FEcf.SetDesc(Currency());  // not stored: not given
+                    return true;
+                }
                 FEst.memRecPag.push_back(" DESCONTO    :  " + MascPag(d));
                 FEst.labRecTotPag = MascPag(FEcf.TotPag());
                 FEst.labRecRstVal = MascPag((T - FEcf.TotPag()).Abs());
-                gravaLinha("DSC", d, d, sequencia(), nullptr);
                 exibeRec("");
             }
             return true;
@@ -149,36 +150,10 @@ bool TPagRecCore::Tecla(int t) {
     }
 }
 
-int TPagRecCore::sequencia() {
+void TPagRecCore::iniciaPagamento() {
+    // The payment phase starts before the first row (nothing paid yet, or only the discount).
     const Currency P = truncar(FEcf.TotPag(), 2);
-    if (P.IsZero() || P == truncar(FEcf.Desconto(), 2)) FEcf.IniciaPag(kModo);
-    return ProximaSeqPag(FEcf.DHA(), FEcf.Trn());
-}
-
-void TPagRecCore::gravaLinha(const std::string& esp, Currency val, Currency usd, int seq, const TChq* chq) {
-    TLinhaPag l;
-    l.PagTrn = FEcf.Trn();
-    l.PagSeq = seq;
-    l.PagCup = FEcf.Cupom();
-    l.PagDHA = FEcf.DHA();
-    l.PagTip = FEcf.Tip();
-    l.PagEsp = esp;
-    l.PagVal = val;
-    l.PagUsd = usd;
-    l.PagPdv = FEcf.Pdv();
-    l.PagOpe = FEcf.IdCod();
-    l.PagCli = aCliente.cod;
-    l.PagTot = FEcf.TotCup();
-    l.PagCpf = aCliente.CNJPPF;
-    l.PagNom = aCliente.nom;
-    l.PagEnd = aCliente.ender;
-    if (chq) {
-        l.comDoc = true;
-        l.PagBco = StrToIntDef(StrAllTrim(chq->bco), 0);
-        l.PagDoc = chq->doc;
-        l.PagDtv = FormatDateTime("yyyymmdd", chq->dtv);
-    }
-    GravaLinhaPag(l);
+    if (P.IsZero() || P == truncar(FEcf.Desconto(), 2)) (void)FEcf.IniciaPag(kModo);
 }
 
 void TPagRecCore::Enter(Currency v) {
@@ -196,18 +171,21 @@ void TPagRecCore::Enter(Currency v) {
             return;
         }
     }
-    const int seq = sequencia();  // enters the payment phase before the first tender
-    if (FEcf.pagar(esp, kModo, v) != 0) {
-        Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado", "");
+    iniciaPagamento();
+    TPagVenda p{esp, v};
+    if (esp == "CHQ") {
+        p.bco = StrToIntDef(StrAllTrim(chq.bco), 0);
+        p.doc = chq.doc;
+        p.dtv = FormatDateTime("yyyymmdd", chq.dtv);
+    }
+    // Stored first, then counted: a tender the core did not keep is not taken (it told why).
+    if (FEcf.RegistraRecebimento(p) != TResRecebimento::Gravado) {
         exibeRec("");
         return;
     }
     FEst.memRecPag.push_back(" PAGTO  " + esp + "  :  " + MascPag(v));
     Operador().ProcessMessages();
     const Currency T = FEcf.TotCup(), P = FEcf.TotPag();
-    Currency usado = v;
-    if (P > T) usado = v - (P - T);
-    gravaLinha(esp, v, usado, seq, esp == "CHQ" ? &chq : nullptr);
     FEst.labRecTotPag = MascPag(P);
     FEst.labRecRstVal = MascPag((T - P).Abs());
     exibeRec("");
@@ -225,10 +203,11 @@ std::vector<std::string> TPagRecCore::Recibo(Currency B, Currency T, const std::
                                   "Cliente : " + StrAllTrim(nome),
                                   "Saldo Total    : R$ " + M4(B.Abs()),
                                   "Valor Pago     : R$ " + M4(T)};
+    // The account after this payment, with its sign: still owing, or in credit.
     const Currency resto = B + T;
     if (!truncar(resto, 2).IsZero()) {
-        if (T < B.Abs()) r.push_back("Saldo Residual : R$ " + M4(resto.Abs()));
-        else if (T > B.Abs()) r.push_back("Saldo a Credito: R$ " + M4(resto.Abs()));
+        if (resto < Currency()) r.push_back("Saldo Residual : R$ " + M4(resto.Abs()));
+        else r.push_back("Saldo a Credito: R$ " + M4(resto));
     } else {
         r.push_back("Sem Saldo Devedor");
     }
@@ -238,37 +217,20 @@ std::vector<std::string> TPagRecCore::Recibo(Currency B, Currency T, const std::
 
 void TPagRecCore::conclui() {
     FEst.EfesAtivo = false;
-    FEcf.AbreGav();
+    (void)FEcf.AbreGav();
     FEst.labRecRst = "TROCO";
     const Currency T = FEcf.TotCup();
     try {
         const Currency troco = (T - FEcf.TotPag()).Abs();
-        if (!troco.IsZero()) {
+        if (!troco.Trunc2().IsZero()) {
             FEst.memRecPag.push_back("");
             FEst.memRecPag.push_back(std::string(" LANÇANDO TROCO ") + "  :  " + MascPag(troco));
-            TLinhaPag l;
-            l.PagTrn = FEcf.Trn();
-            l.PagSeq = sequencia();
-            l.PagCup = FEcf.Cupom();
-            l.PagDHA = FEcf.DHA();
-            l.PagEsp = "TRC";
-            l.PagVal = troco;
-            l.comUsd = false;
-            l.comConsumidor = false;
-            l.PagPdv = FEcf.Pdv();
-            l.PagOpe = FEcf.IdCod();
-            l.PagTot = T;
-            l.PagTip = FEcf.Tip();
-            GravaLinhaPag(l);
         }
-        DM().Faz("update cdcup00c set  PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=? where PagDHA=?   and PagTrn=?",
-                 {(B() + T).Abs().Round2(), aCliente.cod, aCliente.CNJPPF, aCliente.nom, aCliente.ender, FEcf.DHA(),
-                  FEcf.Trn()});
-        if (FEcf.RecREC() == "S") FEcf.ImpRecibo(Recibo(B(), T, aCliente.nom), "R");
-        const Currency d = FEcf.Desconto();
-        DM().Faz("update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf=? where PagDHA=?   and PagTrn=?",
-                 {T.Round2(), d.Round2(), (T - d).Round2(), "N", FEcf.DHA(), FEcf.Trn()});
-        FEst.resultado = TPagRecEstado::OK;
+        // The change row and the header in one transaction; the receipt only for what was kept.
+        if (FEcf.ConcluiRecebimento(B()) == TResRecebimento::Gravado) {
+            if (FEcf.RecREC() == "S") (void)FEcf.ImpRecibo(Recibo(B(), T, aCliente.nom), "R");
+            FEst.resultado = TPagRecEstado::OK;
+        }
     } catch (...) {
         esperaGaveta();
         throw;
@@ -294,7 +256,11 @@ void TPagRecCore::esperaGaveta() {
 void TPagRecCore::EscapeEntrada() {
     if (!FEcf.TotPag().IsZero()) {
         Operador().TfMessQParaTempo("Os valores já recebidos", "serão desconsiderados !!!", 5);
-        DM().Faz("delete from cdpag000  where PagDHA=? and PagTrn=?", {FEcf.DHA(), FEcf.Trn()});
+        if (FEcf.DescartaRecebimento() != TResRecebimento::Gravado) {
+            // The rows are still there: the screen stays, so nothing looks discarded that is not.
+            exibeRec("");
+            return;
+        }
     }
     exibeRec("");
     FEst.resultado = TPagRecEstado::Cancel;

@@ -4,9 +4,11 @@
 // "R"), with a receipt.
 //
 // The customer's balance B follows the account's sign: negative when the customer owes
-// (the screen offers -B). It is asked of the back office (PegaSaldoCliente); when the
-// back office cannot be reached the customer's local balance (cdcli000.CliSal) is used
-// and the operator is told so.
+// (the screen offers -B, and nothing for a customer in credit). The fiscal core asks the
+// back office for it and, when the back office cannot be reached, takes the customer's
+// local balance (cdcli000.CliSal, the same sign); the operator is then told so. Every row
+// and header update is the fiscal core's (RegistraRecebimento, ConcluiRecebimento,
+// DescartaRecebimento); an amount of zero or less is refused.
 //
 // Flow: Abre (customer search) -> ConfirmaValor (the amount) -> Tecla F4..F8 opens a
 // tender entry -> Enter(value) takes it -> paid: concluded, receipt, drawer wait, OK.
@@ -63,8 +65,7 @@ private:
     void limpa();
     void mostraCliente();
     void exibeRec(const std::string& esp);
-    int sequencia();
-    void gravaLinha(const std::string& esp, Currency val, Currency usd, int seq, const TChq* chq);
+    void iniciaPagamento();
     void conclui();
     void esperaGaveta();
     Currency B() const { return aCliente.Saldo; }
@@ -72,5 +73,6 @@ private:
     IEcfPag& FEcf;
     IDialogosPag& FDlg;
     TCli aCliente;
+    TSaldoCliente FSaldo;
     TPagRecEstado FEst;
 };

@@ -10,6 +10,7 @@
 
 #include "common/Currency.h"
 #include "common/uStructs.h"
+#include "fiscal/uEcfReceber.h"
 
 // One payment row of the open sale as the screen hands it to the fiscal core, which
 // fills in the rest (transaction, sequence, coupon, stamps, kind, terminal, operator,
@@ -86,6 +87,11 @@ public:
     virtual void SetTot(Currency v) = 0;
     virtual void SetPag(Currency v) = 0;
     virtual int ImpRecibo(const std::vector<std::string>& linhas, const std::string& tipo) = 0;
+    // The receivable's writer of the fiscal core (TEcf, uEcf_receber.cpp).
+    virtual TSaldoCliente SaldoCliente(int cliente) = 0;
+    [[nodiscard]] virtual TResRecebimento RegistraRecebimento(const TPagVenda& p) = 0;
+    [[nodiscard]] virtual TResRecebimento ConcluiRecebimento(Currency saldo) = 0;
+    [[nodiscard]] virtual TResRecebimento DescartaRecebimento() = 0;
 };
 
 using IEcfPagPtr = std::shared_ptr<IEcfPag>;

@@ -55,6 +55,10 @@ public:
     void SetTot(Currency v) override;
     void SetPag(Currency v) override;
     int ImpRecibo(const std::vector<std::string>& l, const std::string& t) override;
+    TSaldoCliente SaldoCliente(int cliente) override;
+    TResRecebimento RegistraRecebimento(const TPagVenda& p) override;
+    TResRecebimento ConcluiRecebimento(Currency saldo) override;
+    TResRecebimento DescartaRecebimento() override;
 
 private:
     TEcf& F;

@@ -1,0 +1,104 @@
+// The receivable's writer: a payment towards a customer's current account (mode 5, kind
+// "R"). Its rows have the shape of the sale's payment rows (uEcf_pagamento.cpp) and are
+// written the same way: one transaction per write, the next PagSeq read under the same
+// write lock as the insert, the operator told when nothing was kept.
+//
+// Balances carry the account's sign: negative when the customer owes. After a payment of T
+// on a balance B the account stands at B + T; the header keeps its magnitude (PagSld) and
+// the customer's local balance (cdcli000.CliSal) the signed value, so the balance shown
+// when the back office cannot be reached is the one this terminal last knew.
+#include <stdexcept>
+
+#include "common/DateTime.h"
+#include "common/ports/IOperador.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+constexpr const char* kRecebimento = "RECEBIMENTO";
+}  // namespace
+
+TSaldoCliente TEcf::SaldoCliente(int cliente) {
+    TSaldoCliente r;
+    if (!DMCriado()) {
+        r.origem = TSaldoCliente::Origem::Local;
+        return r;
+    }
+    double s = 0;
+    int res = -1;
+    try {
+        res = DM().PegaSaldoCliente(cliente, s);
+    } catch (const std::exception&) {
+        res = -1;
+    }
+    if (res == 0) {
+        r.saldo = Currency::FromDouble(s).Round(4);
+        return r;
+    }
+    r.origem = TSaldoCliente::Origem::Local;
+    try {
+        auto rs = DM().dbPDV->Consulta("select CliSal from cdcli000 where CliCod=?", {cliente});
+        if (!rs->IsEmpty()) r.saldo = rs->FieldByName("CliSal").AsCurrency().Round2();
+    } catch (const std::exception&) {
+        r.saldo = Currency();
+    }
+    return r;
+}
+
+TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
+    if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
+        Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
+        return TResRecebimento::NaoGravado;
+    }
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const Currency total = FTCup.Round2();
+    const Currency valor = p.val.Round2();
+    const bool desconto = p.esp == "DSC";
+    // The discount is a row like a tender, its whole value used; it counts as paid through
+    // the discount itself (SetDesconto), not through pagar.
+    const bool ok = GravaVenda(kRecebimento, [&](TSQLiteConexao& db) {
+        InsereTender(db, p, valor, desconto ? valor : PorcaoUsada(valor), agora, total);
+    });
+    if (!ok) return TResRecebimento::NaoGravado;
+    if (desconto || pagar(p.esp, p.val, 5) == 0) return TResRecebimento::Gravado;
+    // Not counted: the row just written goes again, so records and totals agree.
+    (void)GravaVenda("RECEBIMENTO RECUSADO", [&](TSQLiteConexao& db) {
+        db.Executa(
+            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 where "
+            "PagDHA=? and PagTrn=?)",
+            {FDHA, FTrn, FDHA, FTrn});
+    });
+    Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", p.esp + " não aceito");
+    return TResRecebimento::NaoGravado;
+}
+
+TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
+    if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
+        Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
+        return TResRecebimento::NaoGravado;
+    }
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const Currency T = FTCup.Round2();
+    const Currency troco = (FTCup - FTPag).Abs().Trunc2();
+    const Currency novo = (saldo + FTCup).Round2();
+    const bool ok = GravaVenda(kRecebimento, [&](TSQLiteConexao& db) {
+        if (!troco.IsZero()) InsereTroco(db, troco, agora, T);
+        db.Executa(
+            "update cdcup00c set  PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,PagTrf='N' "
+            "where PagDHA=?   and PagTrn=?",
+            {novo.Abs(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, T, FDes.Round2(), (FTCup - FDes).Round2(), FDHA,
+             FTrn});
+        if (db.Alteradas() == 0) throw std::runtime_error("recebimento " + std::to_string(FTrn) + " não encontrado");
+        if (FCons.cli > 0) db.Executa("update cdcli000 set CliSal=? where CliCod=?", {novo, FCons.cli});
+    });
+    return ok ? TResRecebimento::Gravado : TResRecebimento::NaoGravado;
+}
+
+TResRecebimento TEcf::DescartaRecebimento() {
+    if (FTrn <= 0 || !DMCriado()) return TResRecebimento::Gravado;
+    const bool ok = GravaVenda("DESCARTE DO RECEBIMENTO", [&](TSQLiteConexao& db) {
+        db.Executa("delete from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+    });
+    return ok ? TResRecebimento::Gravado : TResRecebimento::NaoGravado;
+}
