@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     // uses from the moment it is shown.
     FMain = std::make_unique<TFMain>();
     FMain->aoFalarPreco = FalaConsulta(RegrasDialogos::PastaVoz);
+    FMain->aoPronta = [](const std::string& linha) { registra(linha); };
     LigaTelas(*FMain);
     CriaDM();
     InstalaRetaguardaDM();

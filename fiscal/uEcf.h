@@ -16,6 +16,7 @@
 //
 // Return codes follow the terminal's convention: 0 success, negative (or 1) failure,
 // the operator told through the message windows of the operator port.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "fiscal/IProduto.h"
 #include "fiscal/ITelaVenda.h"
 #include "fiscal/uDadosEcf.h"
+#include "fiscal/uEcfReceber.h"
 #include "platform/escpos/CodePage.h"
 #include "platform/escpos/Dialeto.h"
 
@@ -108,6 +110,8 @@ public:
     int nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias);
     int nfEnviaComando(const std::string& comando);
     int nfAbreGaveta();
+    // The slip of a sale cancelled after its receipt was printed: DAV, transaction, value.
+    int nfComprovanteCancelamento(int trn, int dav, Currency total);
     int ImpNFis(const std::string& linha);
     int ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo);
     int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte);
@@ -279,8 +283,13 @@ public:
     int FazSangria(const std::string& mot, Currency Valor, const TIdOper& aut);
     int FazSuprimento(const std::string& mot, Currency Valor, const TIdOper& aut);
     int FazDevolucao(Currency Valor);
-    // Makes the cash box (1..4, 0 = the current one) current and reloads its open sale.
+    // Makes the cash box (1..4, 0 = the current one) current and reloads its open sale: its
+    // header, totals and payments, its lines on the screen and the receipt waiting for its end.
     int TrocaCaixa(int caixa);
+    // At start-up: takes up the sale left open on the current box (after a crash or a power
+    // cut). A sale already closed whose conclusion was missing is concluded. Answers the
+    // transaction taken up, 0 when none.
+    int RetomaCaixa();
     // The fiscal printer's reports (only with DspFiscal "ECF").
     int LeituraX();
     int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq);
@@ -320,6 +329,9 @@ protected:
     int EnviaRaw(const std::string& bytes);
     void FalhaImpressao(const std::string& mensagem);
     zorbal::escpos::TPosPrinter& PosAtivo();
+    // The two lines of one item on the non-fiscal receipt.
+    int nfLinhaItem(const std::string& codigo, const std::string& descricao, const std::string& unidade,
+                    Currency precoUnitario, double quantidade, Currency total);
 
     // ---- fields, in the order the terminal has always declared them -------------------------
     std::shared_ptr<iControllerEntityCupons> FEntityCupons;
@@ -405,6 +417,8 @@ protected:
     TRecibo FRecibo;
     bool FCupSol = false;
     std::vector<std::string> FCupPOSPRT;
+    // The receipt text of each box's open sale while another box is current (TrocaCaixa).
+    std::array<std::vector<std::string>, 5> FReciboCaixa;
     std::string FSubNFis;
     int FTamMaxLin = 48;
     int FLinFimCup = 12;
@@ -509,7 +523,35 @@ public:
     // its records (items not cancelled, discount, payments). False when the box has none.
     bool RetomaVenda();
 
+    // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
+    // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its
+    // header, each tender is a row written here (one transaction each, the next PagSeq taken
+    // under the write lock), and the conclusion writes the change row and closes the header in
+    // one transaction, before any receipt is printed.
+
+    // The customer's account balance (negative when the customer owes): the back office's
+    // answer, or the local one of cdcli000 when the back office cannot be reached.
+    TSaldoCliente SaldoCliente(int cliente);
+    // A tender, or the discount ("DSC": value and used value both the discount), of the open
+    // receivable, stored and then counted as paid (pagar in mode 5).
+    [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);
+    // The receivable is paid: the change row (|T - P|, when not zero) and the header (new
+    // balance |B + T|, the customer, subtotal, discount, total, PagTrf 'N') in one transaction;
+    // the customer's local balance becomes B + T. `saldo` is B, the balance before this payment.
+    [[nodiscard]] TResRecebimento ConcluiRecebimento(Currency saldo);
+    // The tenders of the open receivable are dropped (the operator left with Escape).
+    [[nodiscard]] TResRecebimento DescartaRecebimento();
+
 protected:
+    // The row writers shared by the sale's and the receivable's payments; each runs inside the
+    // caller's transaction, so the sequence read and the insert hold the same write lock.
+    int ProximaSeqPag(class TSQLiteConexao& db);
+    void InsereTroco(class TSQLiteConexao& db, Currency valor, const std::string& agora, Currency total);
+    void InsereTender(class TSQLiteConexao& db, const TPagVenda& p, Currency valor, Currency usado,
+                      const std::string& agora, Currency total);
+    // The part of a tender that pays what is still due (the rest is change).
+    Currency PorcaoUsada(Currency valor) const;
+
     // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
     int MontarSAT(int trn, int _MOD_);
     int MontarNFC(int trn, int _MOD_);

@@ -246,37 +246,98 @@ int TEcf::FazDevolucao(Currency Valor) {
 }
 
 int TEcf::TrocaCaixa(int caixa) {
+    // The receipt text waiting for the end of a sale belongs to that sale's box: it waits
+    // there while another box sells, and comes back with the box.
+    if (FCaixa >= 1 && FCaixa <= 4) {
+        FReciboCaixa[FCaixa].clear();
+        if (FTrn != 0) FReciboCaixa[FCaixa].swap(FCupPOSPRT);
+    }
     LimparCupomVenda();
     SetCaixa(caixa == 0 ? FCaixa : caixa);
+    std::vector<std::string> recibo;
+    recibo.swap(FReciboCaixa[FCaixa]);
     if (FTrn == 0) return FCaixa;
-    // The box's open sale comes back from its stored items, counted and shown as when rung up.
+    // The box's open sale comes back from its records: header, totals and payments, then its
+    // lines on the screen as when rung up.
+    const bool cabecalho = RetomaVenda();
+    struct Linha {
+        int seq;
+        std::string cod, dsc, und, tip;
+        double qtd;
+        Currency vnd, tot;
+        double fed, est, mun;
+        bool devolvida;
+    };
+    std::vector<Linha> linhas;
     try {
         TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
         auto rs = db->Consulta(
-            "select CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev "
+            "select CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev "
             "from cdcup00d where CupPdv=? and CupDHA=? and CupTrn=? order by CupSeq",
             {FEcf, FDHA, FTrn});
-        for (rs->First(); !rs->Eof(); rs->Next()) {
-            const Currency tot = Currency::FromDouble(rs->FieldByName("CupTot").AsFloat());
-            const Currency vnd = Currency::FromDouble(rs->FieldByName("CupVnd").AsFloat());
-            const double qtd = rs->FieldByName("CupQtd").AsFloat();
-            const std::string und = rs->FieldByName("CupUnd").AsString();
-            if (rs->FieldByName("CupDev").AsString() != "S") {
-                FTCup += tot.Trunc2();
-                FTItens += rs->FieldByName("CupTip").AsString() == "P" || qtd < 1 ? 1 : int(qtd);
-                FImpFed += tot * (rs->FieldByName("CupImpFed").AsFloat() / 100.0);
-                FImpEst += tot * (rs->FieldByName("CupImpEst").AsFloat() / 100.0);
-                FImpMun += tot * (rs->FieldByName("CupImpMun").AsFloat() / 100.0);
-            }
-            const std::string q = qtd == double(int64_t(qtd)) ? FormatFloat("#########0", qtd) : FormatFloat("#####0.000", qtd);
-            Tela().CupVndVisivel(true);
-            Tela().CupVndAdiciona(rs->FieldByName("CupCod").AsString() + " " + rs->FieldByName("CupDsc").AsString());
-            Tela().CupVndAdiciona(q + " " + und + " " + FormatFloat("###,##0.00", vnd) + " = " +
-                                  FormatFloat("###,##0.00", tot));
-            Tela().CupVndAdiciona("");
-        }
+        for (rs->First(); !rs->Eof(); rs->Next())
+            linhas.push_back({int(rs->FieldByName("CupSeq").AsInteger()), rs->FieldByName("CupCod").AsString(),
+                              rs->FieldByName("CupDsc").AsString(), rs->FieldByName("CupUnd").AsString(),
+                              rs->FieldByName("CupTip").AsString(), rs->FieldByName("CupQtd").AsFloat(),
+                              Currency::FromDouble(rs->FieldByName("CupVnd").AsFloat()),
+                              Currency::FromDouble(rs->FieldByName("CupTot").AsFloat()),
+                              rs->FieldByName("CupImpFed").AsFloat(), rs->FieldByName("CupImpEst").AsFloat(),
+                              rs->FieldByName("CupImpMun").AsFloat(), rs->FieldByName("CupDev").AsString() == "S"});
     } catch (const std::exception&) {
         Operador().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
     }
+    if (!cabecalho) {
+        // Lines without their header: the totals come from the lines alone.
+        for (const Linha& l : linhas) {
+            if (l.devolvida) continue;
+            FTCup += l.tot.Trunc2();
+            FTItens += l.tip == "P" || l.qtd < 1 ? 1 : int(l.qtd);
+            FImpFed += l.tot * (l.fed / 100.0);
+            FImpEst += l.tot * (l.est / 100.0);
+            FImpMun += l.tot * (l.mun / 100.0);
+        }
+    }
+    for (const Linha& l : linhas) {
+        const std::string q =
+            l.qtd == double(int64_t(l.qtd)) ? FormatFloat("#########0", l.qtd) : FormatFloat("#####0.000", l.qtd);
+        Tela().CupVndVisivel(true);
+        Tela().CupVndAdiciona(l.cod + " " + l.dsc);
+        Tela().CupVndAdiciona(q + " " + l.und + " " + FormatFloat("###,##0.00", l.vnd) + " = " +
+                              FormatFloat("###,##0.00", l.tot));
+        Tela().CupVndAdiciona("");
+    }
+    FItensDisp = int(linhas.size());
+    if (!recibo.empty()) {
+        FCupPOSPRT = std::move(recibo);
+    } else if (!linhas.empty() && ImpNow() == "NFISC" && CaminhoPos() && FOnLine != 21 && FOnLine != 99) {
+        // A sale taken up after a restart: the receipt collected in memory was lost with the
+        // process. It is written again from the records, so the customer gets it whole.
+        if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) == 0) {
+            for (const Linha& l : linhas) {
+                nfLinhaItem(l.cod, l.dsc, l.und, l.vnd, l.qtd, l.tot);
+                if (l.devolvida) nfCancelaItemVendido(l.seq, l.tot);
+            }
+        }
+    }
     return FCaixa;
+}
+
+int TEcf::RetomaCaixa() {
+    const int trn = FaTrn[FCaixa];
+    if (trn <= 0 || !DMCriado()) return 0;
+    // A sale closed before the process ended, whose conclusion was all that was missing, is
+    // concluded now rather than offered again.
+    try {
+        auto cab = DM().dbPDV->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
+        if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
+            FTrn = trn;
+            FTrnFechada = trn;
+            (void)ConcluirVenda();
+            SetTrn(0);
+            return 0;
+        }
+    } catch (const std::exception&) {
+    }
+    TrocaCaixa(FCaixa);
+    return FTrn;
 }

@@ -190,11 +190,16 @@ int TEcf::nfNumCupom() { return 0; }
 int TEcf::nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string&,
                       const std::string&, const std::string& unidade, Currency, Currency precoUnitario,
                       double quantidade, const std::string&) {
+    return nfLinhaItem(codigo, descricao, unidade, precoUnitario, quantidade, FProduto->tot());
+}
+
+int TEcf::nfLinhaItem(const std::string& codigo, const std::string& descricao, const std::string& unidade,
+                      Currency precoUnitario, double quantidade, Currency total) {
     const int W = FTamMaxLin;
     ImpNFis(pad(codigo, 14) + " " + pad(descricao, W - 15));
     std::string l2 = direita(FormatFloat("#####0.000", quantidade), 10) + " " + unidade + " X " +
                      direita(FormatFloat("######0.00", precoUnitario), 10) + " = " +
-                     direita(FormatFloat("######0.00", FProduto->tot()), 10);
+                     direita(FormatFloat("######0.00", total), 10);
     ImpNFis(l2 + espacos(W - tam(l2)));
     return 0;
 }

@@ -343,6 +343,12 @@ void TFMain::FormShow() {
     DM().AtualizaMensagem = [this] { FazMens(""); };
     if (!FVenda->FormShow()) return;
     FVenda->timHoraTimer();
+    if (aoPronta) {
+        const TEcf& e = FVenda->ecf();
+        aoPronta("Tela principal pronta: modo " + std::to_string(FVenda->Modo()) + ", caixa " +
+                 std::to_string(e.Caixa()) + ", venda aberta " + std::to_string(e.Trn()) + " com " +
+                 std::to_string(e.Itens()) + " itens");
+    }
 }
 
 void TFMain::changeEvent(QEvent* e) {

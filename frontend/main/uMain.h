@@ -42,6 +42,9 @@ public:
     std::function<void()> aoRecebimentos;
     std::function<void(int)> aoMenu;
     std::function<void()> aoComandas;
+    // Called once the screen has identified the terminal and taken up its mode (and the
+    // sale left open on the box, if any), with a line for the program's log.
+    std::function<void(const std::string&)> aoPronta;
 
     // Controls (names of the form).
     QLineEdit* edtCod = nullptr;

@@ -348,6 +348,37 @@ private slots:
         }
     }
 
+    // The program ends in the middle of a sale (its memory lost; the records stay): the next
+    // start shows the sale again, and the next item joins it.
+    void vendaAbertaVoltaNaPartida() {
+        prepara("", true, 1);
+        op().docsAlcool = {"RG 1234", "RG 1234"};
+        abre();
+        QCOMPARE(w->_MOD_(), 1);
+        vender("789100000001");
+        vender("789100000002");
+        QCOMPARE(w->labTot->text(), QString("29,40"));
+        const int trn = w->venda().ecf().Trn();
+        QVERIFY(trn > 0);
+        w->close();
+        w.reset();
+        if (DMCriado()) LiberaDM();
+
+        abre();
+        QCOMPARE(w->_MOD_(), 1);
+        QCOMPARE(w->venda().ecf().Trn(), trn);
+        QCOMPARE(w->labTot->text(), QString("29,40"));
+        QCOMPARE(w->labQtdIte->text(), QString("2"));
+        QVERIFY(w->memCup->toPlainText().contains("ARROZ TIPO 1 5KG"));
+        QVERIFY(w->memCup->toPlainText().contains("CERVEJA LATA 350ML"));
+        vender("789100000004");
+        QCOMPARE(w->venda().ecf().Trn(), trn);
+        QCOMPARE(w->labTot->text(), QString("69,30"));
+        TSQLiteConexao dat(Caminhos::TavriDat());
+        QCOMPARE(int(dat.Consulta("select count(*) from cdcup00c where PagDev='-'")->Field(0).AsInteger()), 1);
+        QCOMPARE(int(dat.Consulta("select count(*) from cdcup00d where CupTrn=?", {trn})->Field(0).AsInteger()), 3);
+    }
+
     void alt2SemVariosCaixas() {
         prepara();
         abre();

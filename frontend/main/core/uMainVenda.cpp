@@ -85,6 +85,9 @@ bool TMainVenda::FormShow() {
         }
         int m = DM().SisMod();
         if (m == Modo::Recebimento) m = Modo::Livre;
+        // A sale left open on the box (the program ended in the middle of it) comes back on
+        // the screen with its items and totals, to be finished or cancelled.
+        if (FEcf->RetomaCaixa() != 0 && m != Modo::Pagamento) m = Modo::Venda;
         FazMOD(m);
         if (FFechando) return false;
     }
