@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/IniFile.h"
 #include "common/Paths.h"
 #include "platform/ecf/EcfModelos.h"
 
@@ -71,6 +72,15 @@ IEcfDriverPtr EcfPadrao(const std::string& marca) {
     std::error_code ec;
     std::filesystem::create_directories(Caminhos::Dat() + "ecf", ec);
     cfg.CaminhoMemoria = Caminhos::Dat() + "ecf/memoria.json";
+    // A printer is numbered when it is installed at the till; the virtual one is installed
+    // with its first activation and takes this terminal's number ("PDV" of "SISTEMA").
+    // Without a number the terminal would refuse to sell on it.
+    try {
+        cfg.NumECF = TIniFile(Caminhos::ConfigIni()).ReadInteger("SISTEMA", "PDV", 1);
+    } catch (const std::exception&) {
+        cfg.NumECF = 1;
+    }
+    if (cfg.NumECF < 1 || cfg.NumECF > 999) cfg.NumECF = 1;
     return CriaEcf(marca, std::move(cfg));
 }
 

@@ -294,12 +294,12 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
         _ecf->DefineSinalGavetaInvertido(FGavInvert == "S");
         FEcf = _ecf->NumECF();
         if (FEcf == -9999) {
-            FOnLine = 21;
-            FEcf = ini.ReadInteger("SISTEMA", "PDV", 1);
-            FSer = kSerieNaoFiscal;
-        } else {
-            FSer = _ecf->NumSerie();
+            // A printer never numbered records no coupon of this terminal: selling on it would
+            // leave every sale without its fiscal document. The start refuses, saying why.
+            Operador().TfMessQPara("ECF SEM NÚMERO DE CAIXA", "Faça a intervenção técnica do ECF");
+            return -1;
         }
+        FSer = _ecf->NumSerie();
     } catch (const EcfErro&) {
         return -1;
     }

@@ -114,6 +114,10 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
         const bool temCpf = !StrAllTrim(FCons.cpf).empty();
         if (DspAtual() == "ECF") {
             try {
+                // The day's first coupon: the catalogue's tax rates the printer lacks are
+                // programmed while it still may (a load may have brought new ones since the
+                // start). A rate still missing refuses its item with the printer's reason.
+                if (EstadoTexto(_ecf->Estado()) == "Livre" && _ecf->DataMovimento().empty()) (void)ChecaAliquotas();
                 if (EstadoTexto(_ecf->Estado()) != "Venda") {
                     _ecf->DefineAguardaImpressao(true);
                     if (temCpf) _ecf->AbreCupom(FCons.cpf, FCons.nom, FCons.ender);

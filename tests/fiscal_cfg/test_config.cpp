@@ -291,23 +291,41 @@ TEST_F(EcfTeste, MarcaDesconhecidaRecusaAPartida) {
     EXPECT_EQ(op->mensagens[0].second, "XPTO");
 }
 
-TEST_F(EcfTeste, ImpressoraFiscalVirtualSemNumeroUsaOPdv) {
+TEST_F(EcfTeste, ImpressoraFiscalVirtualNovaRecebeONumeroDoPdv) {
     Config("[SISTEMA]\nPDV=9\n[ECF]\nMARCA=EPSON\nPORTA=COM3\n[TEF]\nTIPO=SITEF\nSUPORTA SAQUE=SIM\n");
     ASSERT_EQ(Cria(), 0) << (op->mensagens.empty() ? "" : op->mensagens[0].first);
     ASSERT_NE(ecf->EcfDriver(), nullptr);
     EXPECT_EQ(ecf->EcfDriver()->Porta(), "COM3");
     EXPECT_EQ(ecf->DspFiscal(), "ECF");
     EXPECT_EQ(ecf->DspAtual(), "ECF");
-    EXPECT_EQ(ecf->OnLine(), 21);  // terminal number -9999: nothing goes to the printer during the sale
+    // Installed with this terminal's number: every sale goes to the printer as it is rung.
+    EXPECT_EQ(ecf->EcfDriver()->NumECF(), 9);
+    EXPECT_EQ(ecf->OnLine(), 0);
     EXPECT_EQ(ecf->ecf(), 9);
     EXPECT_EQ(Ini().ReadInteger("SISTEMA", "PDV", 0), 9);
-    EXPECT_EQ(Ini().ReadString("ECF", "NUMSERIE", ""), kSerieNaoFiscal);
+    EXPECT_EQ(Ini().ReadString("ECF", "NUMSERIE", ""), ecf->EcfDriver()->NumSerie());
+    EXPECT_NE(Ini().ReadString("ECF", "NUMSERIE", ""), kSerieNaoFiscal);
     EXPECT_FALSE(ecf->MultiCx());
     EXPECT_TRUE(ecf->TemTef());
     EXPECT_EQ(ecf->TEFTip(), TTefRota::CliSiTef);
     ASSERT_NE(ecf->Tef(), nullptr);
     EXPECT_TRUE(ecf->Tef()->Parametros().suportaSaque);
     EXPECT_FALSE(ecf->Tef()->Parametros().suportaDesconto);
+}
+
+// A fiscal printer never numbered would record no coupon: the start refuses and says why.
+TEST_F(EcfTeste, ImpressoraFiscalSemNumeroRecusaAPartida) {
+    Instala(&TFabricaDispositivos::Ecf, [](const std::string& m) {
+        EcfVirtualConfig c;
+        c.CaminhoMemoria = Caminhos::Dat() + "ecf-sem-numero.json";
+        c.NumECF = -9999;
+        return CriaEcf(m, c);
+    });
+    Config("[ECF]\nMARCA=EPSON\n");
+    EXPECT_EQ(Cria(), -1);
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "ECF SEM NÚMERO DE CAIXA");
+    EXPECT_EQ(op->mensagens.back().second, "Faça a intervenção técnica do ECF");
 }
 
 // The virtual fiscal printer with a terminal number of its own, answering on one port.
