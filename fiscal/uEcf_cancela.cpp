@@ -5,6 +5,7 @@
 // one transaction: a crash never leaves a sale half cancelled. Their transmission flag
 // tells the transfer program what to send: "N" for records it never took, "O" for
 // records it took and must take again.
+#include "common/FormatFloat.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "common/Paths.h"
@@ -53,7 +54,8 @@ void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, i
 
 int TEcf::CncCup(int _MOD_, int motivo) {
     Tela().LabMenTexto("");
-    int cupom = 0;
+    int cupom = 0, dav = 0;
+    Currency total;
     try {
         TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
         if (DMCriado()) DM().AtualizaSis();
@@ -61,8 +63,12 @@ int TEcf::CncCup(int _MOD_, int motivo) {
             auto rs = db->Consulta("select SisTrn from cdsis000");
             if (!rs->IsEmpty()) FTrn = int(rs->Field(0).AsInteger());
         }
-        auto cab = db->Consulta("select PagCup from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
-        if (!cab->IsEmpty()) cupom = int(cab->Field(0).AsInteger());
+        auto cab = db->Consulta("select PagCup,PagDav,PagTot from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        if (!cab->IsEmpty()) {
+            cupom = int(cab->FieldByName("PagCup").AsInteger());
+            dav = int(cab->FieldByName("PagDav").AsInteger());
+            total = cab->FieldByName("PagTot").AsCurrency().Round2();
+        }
     } catch (const std::exception&) {
         Operador().TfMessQPara("ERRO LENDO A VENDA !!!", "CANCELAMENTO NAO REALIZADO");
         return 1;
@@ -70,9 +76,22 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     const std::string dha = FDHA;
     const int trn = FTrn;
     if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
+    // The change of a sale no longer made is not shown as the last one.
+    FTrcAnt = Currency();
 
-    if (cupom == 0) return 0;
     const std::string fiscal = DspFiscal();
+    // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):
+    // the customer still gets a slip saying it was cancelled.
+    if (cupom == 0 && ImpNow() == "NFISC" && FOnLine != 21 && _MOD_ != 5) {
+        if (FTItens > 0) {
+            // The open sale: its receipt so far is closed as cancelled.
+            if (nfCancelaCupom() != 0) return 1;
+            if (CaminhoPos() && nfFimCup() != 0) return 1;
+            return 0;
+        }
+        return nfComprovanteCancelamento(trn, dav, total) != 0 ? 1 : 0;
+    }
+    if (cupom == 0) return 0;
     if (fiscal == "SAT") {
         // The cancellation CF-e is built from the stored one and sent by the SAT unit.
         Operador().AcoCfeAbre("SAT");
@@ -167,4 +186,12 @@ int TEcf::LiberaECF() {
         return -2;
     }
     return 0;
+}
+
+int TEcf::nfComprovanteCancelamento(int trn, int dav, Currency total) {
+    std::vector<std::string> linhas = {"*** VENDA CANCELADA ***", " ",
+                                       "DAV : " + FormatFloat("000000", double(dav)) + "   TRANSACAO : " +
+                                           std::to_string(trn),
+                                       "VALOR : R$ " + FormatFloat("###,##0.00", total)};
+    return nfRelatorioGerencial(linhas, 1);
 }

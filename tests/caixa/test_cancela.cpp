@@ -72,6 +72,22 @@ TEST_F(Cancela, NaoFiscalImprimeOCupomCancelado) {
     EXPECT_NE(Recibo().find("*** CUPOM CANCELADO"), std::string::npos) << Recibo();
 }
 
+// A receipt sale (no coupon number, its DAV on the receipt) cancelled after it was printed:
+// the customer gets a slip saying so.
+TEST_F(Cancela, VendaDoReciboNaoFiscalImprimeComprovanteDeCancelamento) {
+    NaoFiscal();
+    ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, Currency(), true), 0);
+    Venda(8, 0, "", "N");
+    Db().Executa("update cdcup00c set PagDav=123 where PagTrn=8");
+    ecf->SetTrn(8);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    const std::string r = Recibo();
+    EXPECT_NE(r.find("*** VENDA CANCELADA ***"), std::string::npos) << r;
+    EXPECT_NE(r.find("DAV : 000123   TRANSACAO : 8"), std::string::npos) << r;
+    EXPECT_NE(r.find("VALOR : R$ 30,00"), std::string::npos) << r;
+    EXPECT_EQ(ecf->UltTrc(), Currency());
+}
+
 TEST_F(Cancela, TransacaoZeroTomaAUltimaDoSistema) {
     NaoFiscal();
     ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, Currency(), true), 0);
@@ -87,6 +103,7 @@ struct CasoSemImpressao {
     int cup;
     int online;
     int mod;
+    bool comprovante = false;  // a receipt sale (no coupon number) gets the cancellation slip
 };
 void PrintTo(const CasoSemImpressao& c, std::ostream* os) { *os << c.nome; }
 class SemImpressao : public Cancela, public ::testing::WithParamInterface<CasoSemImpressao> {};
@@ -99,11 +116,16 @@ TEST_P(SemImpressao, SoOsRegistros) {
     ecf->SetOnLine(GetParam().online);
     ASSERT_EQ(ecf->CncCup(GetParam().mod, 0), 0);
     EXPECT_EQ(Texto("select PagDev from cdcup00c where PagTrn=3"), "S");
-    EXPECT_EQ(Recibo(), "");
+    if (GetParam().comprovante) {
+        EXPECT_NE(Recibo().find("*** VENDA CANCELADA ***"), std::string::npos) << Recibo();
+        EXPECT_EQ(Recibo().find("*** CUPOM CANCELADO"), std::string::npos) << Recibo();
+    } else {
+        EXPECT_EQ(Recibo(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, SemImpressao,
-                         ::testing::Values(CasoSemImpressao{"SemNumeroDeDocumento", 0, 0, 1},
+                         ::testing::Values(CasoSemImpressao{"SemNumeroDeDocumento", 0, 0, 1, true},
                                            CasoSemImpressao{"ForaDeLinha", 55, 21, 1},
                                            CasoSemImpressao{"Recebimento", 55, 0, 5}),
                          [](const auto& i) { return std::string(i.param.nome); });

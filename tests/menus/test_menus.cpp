@@ -30,6 +30,7 @@ public:
     }
     void FechaAplicacao() override { eventos.push_back("fecha"); }
     void LimpaVenda() override { eventos.push_back("limpa"); }
+    void LimpaTrocoAnterior() override { eventos.push_back("troco"); }
     bool CargaInicial(int crg) override {
         eventos.push_back("carga " + std::to_string(crg));
         return cargaOk;
@@ -235,6 +236,32 @@ TEST_P(CancelaVenda, VoltaAoModo) {
 INSTANTIATE_TEST_SUITE_P(Modos, CancelaVenda,
                          ::testing::Values(CasoCancela{"Pagamento", 2, 1}, CasoCancela{"Recebimento", 5, 0}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// "CANCELAR VENDA" on a receipt sale: the slip on the non-fiscal printer, the cashier told,
+// the cancelled sale's change off the screen.
+TEST_F(Menus, CancelarVendaImprimeComprovanteConfirmaELimpaOTroco) {
+    Abre();
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(Paga("DIN", R(20)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    const int trn = ecf->UltTrn();
+    ASSERT_EQ(ecf->UltTrc(), R(10));
+    const size_t antes = Recibo().size();
+    tela.modo = 1;
+    op->transacoes.push_back(trn);
+    op->cancelamentos.push_back({"S", 0});
+    EXPECT_TRUE(menu->Executa("CANCELAR VENDA"));
+    const std::string slip = Recibo().substr(antes);
+    EXPECT_NE(slip.find("*** VENDA CANCELADA ***"), std::string::npos) << slip;
+    EXPECT_NE(slip.find("TRANSACAO : " + std::to_string(trn)), std::string::npos) << slip;
+    EXPECT_NE(slip.find("VALOR : R$ 10,00"), std::string::npos) << slip;
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "VENDA CANCELADA");
+    EXPECT_EQ(op->mensagens.back().second, "Transação " + std::to_string(trn));
+    EXPECT_NE(std::find(tela.eventos.begin(), tela.eventos.end(), "troco"), tela.eventos.end());
+    EXPECT_EQ(ecf->UltTrc(), Currency());
+}
 
 TEST_F(Menus, CargaGravaDataEVoltaAoModoZero) {
     Abre();

@@ -250,7 +250,11 @@ void TMenuCmd::Cancela(bool atual) {
         FEcf.SetTrn(trn);
         if (trn != 0) {
             auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
-            if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) regraModo();
+            if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) {
+                regraModo();
+                FTela.LimpaTrocoAnterior();
+                Msg("VENDA CANCELADA", "Transação " + std::to_string(trn));
+            }
         }
         FEcf.LimparCupomVenda();
         FTela.LimpaVenda();
@@ -259,6 +263,8 @@ void TMenuCmd::Cancela(bool atual) {
     auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
     if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) {
         regraModo();
+        FTela.LimpaTrocoAnterior();
+        Msg("VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
         DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
         DM().Faz("delete from tmcom000");
         FEcf.ConcluirVenda();
