@@ -1,11 +1,15 @@
 #include "backoffice/uDMServicos.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
 #include "backoffice/Token.h"
 #include "backoffice/tavri.controller.servicos.factory.h"
+#include "common/DateTime.h"
+#include "common/LogRotativo.h"
+#include "common/Paths.h"
 #include "common/ports/ISistema.h"
 
 int InitTerm(int filial, int pdv, std::string& dataHora) {
@@ -47,12 +51,39 @@ std::optional<std::chrono::system_clock::time_point> DataHoraServidor(const std:
     return std::chrono::system_clock::from_time_t(tt);
 }
 
+namespace {
+std::atomic<long long> gDiferencaRelogio{0};
+std::atomic<bool> gDiferencaLogada{false};
+}  // namespace
+
+std::optional<long long> DiferencaRelogioServidor() {
+    if (!gDiferencaLogada.load()) return std::nullopt;
+    return gDiferencaRelogio.load();
+}
+
+void EsqueceDiferencaRelogio() {
+    gDiferencaLogada = false;
+    gDiferencaRelogio = 0;
+}
+
 int PegaHoraServ(int filial, int pdv, std::string* erro) {
     try {
         std::string dh;
         if (InitTerm(filial, pdv, dh) < 0) return -1;
         auto quando = DataHoraServidor(dh);
         if (!quando) throw EServico("'" + dh + "' não é uma data e hora válida");
+        if (Sistema().RelogioSincronizado()) {
+            // The system's time service keeps the clock: setting it from the back office would
+            // fight it. The difference is kept, and logged once per run.
+            const long long dif =
+                std::chrono::duration_cast<std::chrono::seconds>(*quando - Sistema().Agora()).count();
+            gDiferencaRelogio = dif;
+            if (!gDiferencaLogada.exchange(true))
+                AnexaLog(Caminhos::Log() + "relogio.log",
+                         FormatDateTime("dd-mm hh:nn:ss", Now()) + " relógio sincronizado pelo sistema (NTP): " +
+                             "não acertado pela retaguarda; diferença da retaguarda " + std::to_string(dif) + " s\r\n");
+            return 0;
+        }
         Sistema().AcertaRelogio(*quando);  // a refusal by the system is ignored
         return 0;
     } catch (const std::exception& e) {

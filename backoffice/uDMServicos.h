@@ -15,8 +15,15 @@ int InitTerm(int filial, int pdv, std::string& dataHora);
 
 // Sets the workstation clock from the server (Sistema().AcertaRelogio; a
 // refusal is ignored). 0, or -1 on any failure with the clock left alone;
-// the reason goes to *erro when given.
+// the reason goes to *erro when given. When the system's time service keeps the
+// clock synchronised (Sistema().RelogioSincronizado()) the clock is not set: the
+// difference (server minus local, seconds) is kept and written once per run to
+// log/relogio.log.
 int PegaHoraServ(int filial, int pdv, std::string* erro = nullptr);
+// The difference kept by PegaHoraServ on a synchronised clock; nullopt before any.
+std::optional<long long> DiferencaRelogioServidor();
+// Forgets it (and the log already written), as at a new run.
+void EsqueceDiferencaRelogio();
 
 // Local time of a "yyyymmddhhnnss" text (milliseconds 0); nullopt when the text
 // is not a valid date-time.

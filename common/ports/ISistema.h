@@ -17,6 +17,9 @@ public:
     virtual long long IdleMs() const { return 0; }
     // Sets the workstation clock; a refusal (no privilege) is reported as false and ignored by callers.
     virtual bool AcertaRelogio(std::chrono::system_clock::time_point t) { return false; }
+    // True when the system's own time service (NTP) keeps the clock synchronised: the
+    // terminal then leaves the clock to it.
+    virtual bool RelogioSincronizado() const { return false; }
     // Starts a program directly (no shell); false when it could not be started.
     virtual bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) { return false; }
     // Powers the computer off. Never called by tests.

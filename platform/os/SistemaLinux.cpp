@@ -1,6 +1,7 @@
 #include "platform/os/SistemaLinux.h"
 
 #include <spawn.h>
+#include <sys/timex.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +22,16 @@ bool TSistemaLinux::AcertaRelogio(std::chrono::system_clock::time_point t) {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
     return ::clock_settime(CLOCK_REALTIME, &ts) == 0;
+}
+
+bool TSistemaLinux::RelogioSincronizado() const {
+    // The kernel's view, which NTP daemons (chrony, ntpd, systemd-timesyncd) keep: the clock
+    // is synchronised unless the status says "unsynchronised" or the call answers TIME_ERROR
+    // (the same test as "System clock synchronized" of timedatectl). A read only: modes 0.
+    timex tx{};
+    tx.modes = 0;
+    const int r = ::adjtimex(&tx);
+    return r != -1 && r != TIME_ERROR && !(tx.status & STA_UNSYNC);
 }
 
 bool TSistemaLinux::IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@ public:
     long long IdleMs() const override;
     void RegistraEntrada();
     bool AcertaRelogio(std::chrono::system_clock::time_point t) override;
+    bool RelogioSincronizado() const override;
     bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) override;
     bool Desliga() override;
 

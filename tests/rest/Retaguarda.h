@@ -22,7 +22,9 @@ class SistemaGravador : public ISistema {
 public:
     std::chrono::system_clock::time_point agora = std::chrono::system_clock::now();
     std::vector<std::chrono::system_clock::time_point> acertos;
+    bool sincronizado = false;  // the system's time service keeps the clock
     std::chrono::system_clock::time_point Agora() const override { return agora; }
+    bool RelogioSincronizado() const override { return sincronizado; }
     bool AcertaRelogio(std::chrono::system_clock::time_point t) override {
         acertos.push_back(t);
         return false;  // as an unprivileged terminal would answer; callers ignore it

@@ -29,6 +29,34 @@ std::tm Local(std::chrono::system_clock::time_point t) {
     return tm;
 }
 
+// A clock kept by NTP is not fought: the difference is kept and logged once per run.
+TEST_F(Retaguarda, RelogioSincronizadoNaoEAcertadoEADiferencaVaiUmaVezAoLog) {
+    Inicia({"--clock", "20260102030405"});
+    sis_->sincronizado = true;
+    sis_->agora = *DataHoraServidor("20260102030305");  // the workstation 60 s behind
+    EsqueceDiferencaRelogio();
+    std::string erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    EXPECT_TRUE(sis_->acertos.empty());
+    ASSERT_TRUE(DiferencaRelogioServidor().has_value());
+    EXPECT_EQ(*DiferencaRelogioServidor(), 60);
+    std::ifstream f(Caminhos::Log() + "relogio.log");
+    std::string linha, log;
+    int linhas = 0;
+    while (std::getline(f, linha)) {
+        ++linhas;
+        log += linha;
+    }
+    EXPECT_EQ(linhas, 1) << log;
+    EXPECT_NE(log.find("diferença da retaguarda 60 s"), std::string::npos) << log;
+    // Not synchronised any more: the back office sets the clock again.
+    sis_->sincronizado = false;
+    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    EXPECT_EQ(sis_->acertos.size(), 1u);
+    EsqueceDiferencaRelogio();
+}
+
 TEST_F(Retaguarda, RelogioDoServidorEGravadoNaoAcertado) {
     Inicia({"--clock", "20260102030405"});
     std::string erro;
