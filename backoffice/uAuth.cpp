@@ -28,6 +28,8 @@ TCfgServidor LeCfgServidor(const std::string& arquivoIni) {
         std::string v = ini.ReadString(kSecao, "VERIFICA CERTIFICADO", "S");
         c.VerificaCertificado = v.empty() || (v[0] != 'N' && v[0] != 'n');
         c.ArquivoCA = ini.ReadString(kSecao, "CERTIFICADO CA", "");
+        const int porta = ini.ReadInteger(kSecao, "PORTA", kPortaServicos);
+        if (porta > 0 && porta < 65536) c.Porta = porta;
     } catch (...) {
         // An unreadable file counts as a missing one: the defaults apply.
     }

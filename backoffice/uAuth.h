@@ -9,7 +9,8 @@
 //   PROTOCOLO             "http" or "https" ("http")
 //   VERIFICA CERTIFICADO  "N" accepts any TLS certificate ("S")
 //   CERTIFICADO CA        CA bundle for a back office with a certificate of its own ("")
-// The port is always 55407.
+//   PORTA                 the services' port (55407); another value only for a back office
+//                         (or a test's stand-in) listening elsewhere
 #include <functional>
 #include <string>
 

@@ -83,8 +83,9 @@ const std::string& ConfigIniPadrao() {
 ;TICK DE CARGA=20
 
 [SERVER]
-; Endereco do servidor da retaguarda (porta 55407).
+; Endereco do servidor da retaguarda e a porta dos servicos.
 ;PRIMARIO=LocalHost
+;PORTA=55407
 ; S (maiuscula): servidor de teste nesta maquina, na raiz.
 ;DEBUG=NAO
 ; Protocolo: http ou https.

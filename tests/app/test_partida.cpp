@@ -16,6 +16,7 @@
 #include "store/EDatabaseError.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/TempDir.h"
+#include "ServidorBO.h"
 
 extern char** environ;
 
@@ -46,7 +47,16 @@ struct Processo {
     }
 };
 
+// The back office every terminal of these tests talks to: a stand-in of their own on a free
+// loopback port, never whatever answers on the services' default port.
+int PortaRetaguarda() {
+    static ServidorBO srv;
+    if (srv.Porta() == 0) srv.Inicia();
+    return srv.Porta();
+}
+
 Processo inicia(const std::string& raiz, bool sairAoAbrir) {
+    ApontaRetaguarda(raiz, PortaRetaguarda());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;

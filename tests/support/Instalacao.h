@@ -23,3 +23,8 @@ private:
 // Brings the databases of the current root up to the given versions (steps at or
 // below each), recording them, without the splash texts.
 void LevaAteVersao(const std::string& versaoDat, const std::string& versaoIte);
+
+// Points config.ini below `raiz` (the installer's text, when there is none yet) at a back
+// office on 127.0.0.1:porta, so a terminal started by a test talks to the test's own
+// stand-in and never to whatever answers on the services' default port.
+void ApontaRetaguarda(const std::string& raiz, int porta);

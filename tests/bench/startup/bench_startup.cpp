@@ -13,6 +13,7 @@
 
 #include "store/SQLiteConexao.h"
 #include "tests/support/Instalacao.h"
+#include "ServidorBO.h"
 
 extern char** environ;
 
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
         ite.Executa("commit");
     }
     std::printf("catalogue: %ld items in %s\n", itens, Caminhos::TavriIte().c_str());
+    // The start-up asks the back office for the clock: a stand-in of the benchmark's own.
+    ServidorBO retaguarda;
+    retaguarda.Inicia();
+    ApontaRetaguarda(Caminhos::Raiz(), retaguarda.Porta());
     setenv("TAVRI_PDV_ROOT", Caminhos::Raiz().c_str(), 1);
     setenv("ZORBAL_PDV_SAIR_AO_ABRIR", "1", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
