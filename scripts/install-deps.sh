@@ -13,6 +13,7 @@ PKGS=(
   python3 python3-aiosmtpd python3-pyftpdlib
   cups cups-client socat espeak-ng
   fonts-dejavu-core
+  xvfb xdotool
 )
 missing=()
 for p in "${PKGS[@]}"; do
