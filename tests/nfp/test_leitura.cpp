@@ -36,7 +36,7 @@ TEST(DissecarNFP, LeAteOPrimeiroE05) {
         {"o ultimo antes do E05 vale",
          E01("S1", "000001") + "\n" + E01("S1", "000002") + "\n" + E02("99999999000199") + "\n" + E02(kCNPJ) + "\n",
          kCNPJ, "000002"},
-        {"linhas curtas", "E01ABC\r\nE02" + std::string(50, 'x') + "\r\n", "xxxxxxxxxx", ""},
+        {"linhas curtas", "E01ABC\r\nE02" + std::string(50, 'x') + "\r\n", "xxxxxxxxx", ""},  // 45-53
         {"sem registros", "lixo\r\n\r\nE0\r\n", "", ""},
         {"vazio", "", "", ""},
     };
