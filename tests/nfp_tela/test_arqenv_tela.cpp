@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/ports/IOperador.h"
 #include "frontend/arqenv/uArqEnv.h"
 #include "tests/nfp/ServidoresNfp.h"
 #include "tests/support/TempDir.h"
