@@ -12,7 +12,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 
-class TFArqEnv : public TDlgBase, public IArqEnv, private IArqEnvTela {
+class TFArqEnv : public TDlgBase, public IArqEnv, public IArqEnvTela {
 public:
     explicit TFArqEnv(const TConfigNfp& cfg, QWidget* pai = nullptr);
     ~TFArqEnv() override;
@@ -27,14 +27,16 @@ public:
     QProgressBar* prgEnvia = nullptr;
     QLabel* labFaz = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
+    // What the transfer shows (IArqEnvTela).
     void Rotulo(const std::string& texto) override;
     void Mostra() override;
     void Progresso(std::int64_t feito, std::int64_t total) override;
     void Fecha() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
 
     std::unique_ptr<TArqEnv> FEnv;
 };
