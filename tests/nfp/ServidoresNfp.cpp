@@ -1,6 +1,8 @@
 #include "tests/nfp/ServidoresNfp.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -128,11 +130,28 @@ void ServidorMariaDB::Inicia() {
     const std::string dados = pasta_ + "/data";
     const std::string log = pasta_ + "/mariadb.log";
     if (!instalado_ && !fs::exists(dados + "/mysql")) {
-        fs::create_directories(dados);
-        pid_t p = roda({"/usr/bin/mariadb-install-db", "--no-defaults", "--user=root", "--datadir=" + dados,
-                        "--auth-root-authentication-method=normal", "--skip-test-db"},
-                       -1, log);
-        if (espera(p) != 0) throw std::runtime_error("mariadb-install-db falhou; veja " + log);
+        // One installation at a time on the machine: tests run in parallel, and two
+        // bootstraps at once have been seen to fail. A failed one is tried once more.
+        int trava = open("/tmp/zorbal-mariadb-install.lock", O_CREAT | O_RDWR, 0666);
+        if (trava >= 0) flock(trava, LOCK_EX);
+        int rc = -1;
+        for (int tentativa = 0; tentativa < 2 && rc != 0; ++tentativa) {
+            std::error_code ec;
+            fs::remove_all(dados, ec);
+            fs::create_directories(dados);
+            pid_t p = roda({"/usr/bin/mariadb-install-db", "--no-defaults", "--user=root", "--datadir=" + dados,
+                            "--auth-root-authentication-method=normal", "--skip-test-db"},
+                           -1, log);
+            rc = espera(p);
+        }
+        if (trava >= 0) {
+            flock(trava, LOCK_UN);
+            close(trava);
+        }
+        if (rc != 0) {
+            const std::string l = Le(log);
+            throw std::runtime_error("mariadb-install-db falhou: " + l.substr(l.size() > 800 ? l.size() - 800 : 0));
+        }
     }
     if (porta_ == 0) porta_ = PortaLivre();
     pid_ = roda({"/usr/sbin/mariadbd", "--no-defaults", "--user=root", "--datadir=" + dados,
