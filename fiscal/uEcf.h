@@ -509,8 +509,38 @@ public:
     // its records (items not cancelled, discount, payments). False when the box has none.
     bool RetomaVenda();
 
+    // ---- the fiscal document store (uEcf_documentos.cpp) --------------------------------------
+    // The document of the sale at hand, SAT CF-e or NFC-e, as GravaXML stores it and
+    // RecuperaXML loads it back. The key, number and SAT serial are read from the XML
+    // itself when left empty (TEcf::CompletaDocumento), so the two modes store alike.
+    struct TDocumentoFiscal {
+        std::string xml;        // NFC-e: the note as composed/signed, or the nfeProc once authorised; SAT: the CF-e
+        std::string chave;      // 44 digits
+        int numero = 0;         // nNF / nCFe
+        std::string serieSAT;   // nserieSAT (SAT only)
+        int sessao = 0;         // the SAT driver's session number
+        void Limpa() { *this = TDocumentoFiscal{}; }
+    };
+    TDocumentoFiscal& Documento() { return FDoc; }
+    TDocumentoFiscal& DocumentoCanc() { return FDocCanc; }
+    // Fills key, number and SAT serial of a document from its XML (NFe/CFe Id, nNF/nCFe, nserieSAT).
+    static void CompletaDocumento(TDocumentoFiscal& d);
+    // Stores FDoc as the document of (FEcf, FDHA, FTrn) with status FSit, replacing the row
+    // stored before, and writes number and status into the sale header; one transaction.
+    enum : int { kXmlGravado = 0, kXmlNaoGravado = -1 };
+    [[nodiscard]] int GravaXML();
+    // Stores FDocCanc as the sale's cancellation document (one row per sale).
+    [[nodiscard]] int GravaXMLCanc();
+    // Loads the stored document of (FEcf, FDHA, FTrn) into FDoc and <root>/tmp/CFE.xml.
+    enum : int { kXmlCarregado = 0, kXmlAusente = 254, kXmlErro = 255 };
+    [[nodiscard]] int RecuperaXML();
+    // The stored cancellation document of (FEcf, FDHA, FTrn); false when none.
+    [[nodiscard]] bool RecuperaXMLCanc(TDocumentoFiscal& d);
+
 protected:
-    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
+    TDocumentoFiscal FDoc, FDocCanc;
+
+    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp, uEcf_nfce.cpp).
     int MontarSAT(int trn, int _MOD_);
     int MontarNFC(int trn, int _MOD_);
     // Helpers of the sale flow.
