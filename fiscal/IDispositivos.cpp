@@ -5,6 +5,7 @@
 
 #include "common/Paths.h"
 #include "platform/ecf/EcfModelos.h"
+#include "platform/nfe/NfceMotor.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ TFabricaDispositivos gFabrica;
 ISatPtr SatIndisponivel() { return std::make_shared<TSatIndisponivel>(); }
 IPacoteSatPtr PacoteSatSemAtualizacao(const std::string&) { return std::make_shared<TPacoteSatNenhum>(); }
 INfcePtr NfceIndisponivel() { return std::make_shared<TNfceIndisponivel>(); }
+INfcePtr NfcePadrao() { return std::make_shared<TNfceMotor>(FabricaDispositivos().NfceSefaz()); }
 ITefPtr TefIndisponivel() { return std::make_shared<TTefIndisponivel>(); }
 
 IEcfDriverPtr EcfPadrao(const std::string& marca) {
@@ -82,7 +84,8 @@ TFabricaDispositivos FabricaDispositivos() {
     }
     if (!f.Sat) f.Sat = SatIndisponivel;
     if (!f.PacoteSat) f.PacoteSat = PacoteSatSemAtualizacao;
-    if (!f.Nfce) f.Nfce = NfceIndisponivel;
+    if (!f.Nfce) f.Nfce = NfcePadrao;
+    if (!f.NfceSefaz) f.NfceSefaz = SefazIndisponivel;
     if (!f.Tef) f.Tef = TefIndisponivel;
     if (!f.Ecf) f.Ecf = EcfPadrao;
     return f;

@@ -520,7 +520,14 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     }
     if (auto fil = FDados->Filial()) FProduto->DefineCrt(fil->FilCrt);
 
-    NFC->Configura(TNfceParametros{FNFCServer, NFCCfg.IMP, NFCCfg.REG, FEmi});
+    FAutXML = ini.ReadString("NFC", "CNPJ AUTXML", CnpjSoftwareHouse());
+    TNfceParametros pn;
+    pn.envio = FNFCServer;
+    pn.imp = NFCCfg.IMP;
+    pn.reg = NFCCfg.REG;
+    pn.emitente = FEmi;
+    pn.versaoQrCode = ini.ReadInteger("NFC", "VERSAO QRCODE", 2) == 3 ? 3 : 2;
+    NFC->Configura(pn);
     if (!NFC->Disponivel()) {
         Operador().TfMessQPara("NFC-e", "não disponível neste terminal");
         return -1;

@@ -5,6 +5,9 @@
 #include "common/Paths.h"
 #include "platform/nfe/Esquemas.h"
 #include "platform/nfe/NFCeXml.h"
+#include "platform/nfe/dados/Dados.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -59,7 +62,16 @@ TNfceMotor::TNfceMotor(INfceSefazPtr sefaz) : sefaz_(sefaz ? std::move(sefaz) : 
 void TNfceMotor::Configura(const TNfceParametros& p) {
     p_ = p;
     if (p_.pastaCertificados.empty()) p_.pastaCertificados = Caminhos::Dat() + "certs/";
-    if (p_.pastaEsquemas.empty()) p_.pastaEsquemas = Caminhos::Dat() + "SCHEMAS/";
+    if (p_.pastaEsquemas.empty()) {
+        p_.pastaEsquemas = Caminhos::Dat() + "SCHEMAS/";
+        // An installation made before the schemas were shipped gets them now (only what
+        // is missing is written).
+        try {
+            if (!std::filesystem::exists(p_.pastaEsquemas + nfe::kEsquemaNFe)) nfe::InstalaArquivosNFe(Caminhos::Dat());
+        } catch (const std::exception& e) {
+            erro_ = e.what();
+        }
+    }
     if (p_.tabelaUrls.empty()) p_.tabelaUrls = Caminhos::Dat() + "nfce-urls.ini";
     urls_ = nfe::TTabelaUrls();
     (void)urls_.Sobrepoe(p_.tabelaUrls);  // optional: the shipped table stands alone
