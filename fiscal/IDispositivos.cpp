@@ -9,6 +9,10 @@
 
 namespace {
 
+// The NFC-e engine of platform/nfe; its web services stay "not available" until a
+// terminal carries a client (INfceDocumento::DefineSefaz).
+INfcePtr NfcePadrao() { return std::make_shared<TNfceMotor>(); }
+
 constexpr const char* kSemSat = "SAT não disponível neste terminal";
 
 class TSatIndisponivel : public ISat {
@@ -64,7 +68,6 @@ TFabricaDispositivos gFabrica;
 ISatPtr SatIndisponivel() { return std::make_shared<TSatIndisponivel>(); }
 IPacoteSatPtr PacoteSatSemAtualizacao(const std::string&) { return std::make_shared<TPacoteSatNenhum>(); }
 INfcePtr NfceIndisponivel() { return std::make_shared<TNfceIndisponivel>(); }
-INfcePtr NfcePadrao() { return std::make_shared<TNfceMotor>(FabricaDispositivos().NfceSefaz()); }
 ITefPtr TefIndisponivel() { return std::make_shared<TTefIndisponivel>(); }
 
 IEcfDriverPtr EcfPadrao(const std::string& marca) {
@@ -85,7 +88,6 @@ TFabricaDispositivos FabricaDispositivos() {
     if (!f.Sat) f.Sat = SatIndisponivel;
     if (!f.PacoteSat) f.PacoteSat = PacoteSatSemAtualizacao;
     if (!f.Nfce) f.Nfce = NfcePadrao;
-    if (!f.NfceSefaz) f.NfceSefaz = SefazIndisponivel;
     if (!f.Tef) f.Tef = TefIndisponivel;
     if (!f.Ecf) f.Ecf = EcfPadrao;
     return f;

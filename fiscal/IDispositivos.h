@@ -28,8 +28,6 @@ struct TFabricaDispositivos {
     std::function<ISatPtr()> Sat;
     std::function<IPacoteSatPtr(const std::string& marca)> PacoteSat;
     std::function<INfcePtr()> Nfce;
-    // The NFC-e web services the default engine sends through.
-    std::function<INfceSefazPtr()> NfceSefaz;
     std::function<ITefPtr()> Tef;
     // The fiscal printer of an ECF brand; nullptr for a name that is not one.
     std::function<IEcfDriverPtr(const std::string& marca)> Ecf;
@@ -44,8 +42,6 @@ void DefineFabricaDispositivos(TFabricaDispositivos f);
 ISatPtr SatIndisponivel();
 IPacoteSatPtr PacoteSatSemAtualizacao(const std::string& marca);
 INfcePtr NfceIndisponivel();
-// The NFC-e engine of platform/nfe over FabricaDispositivos().NfceSefaz().
-INfcePtr NfcePadrao();
 ITefPtr TefIndisponivel();
 // The virtual fiscal printer of platform/ecf, its memory kept under <root>/dat/ecf/.
 IEcfDriverPtr EcfPadrao(const std::string& marca);

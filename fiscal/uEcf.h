@@ -330,7 +330,6 @@ protected:
     TSATCfg SATCfg;
     std::string FNFCServer;
     std::string FNFCCrtObr;
-    std::string FAutXML;  // CNPJ allowed to fetch the notes ("CNPJ AUTXML" of "NFC")
     std::unique_ptr<zorbal::rawprint::TRawPrint> Necf;
     IEcfDriverPtr _ecf;
     TNFP FNFP;
@@ -510,64 +509,8 @@ public:
     // its records (items not cancelled, discount, payments). False when the box has none.
     bool RetomaVenda();
 
-    // ---- the fiscal document store (uEcf_documentos.cpp) --------------------------------------
-    // The document of the sale at hand, SAT CF-e or NFC-e, as GravaXML stores it and
-    // RecuperaXML loads it back. The key, number and SAT serial are read from the XML
-    // itself when left empty (TEcf::CompletaDocumento), so the two modes store alike.
-    struct TDocumentoFiscal {
-        std::string xml;        // NFC-e: the note as composed/signed, or the nfeProc once authorised; SAT: the CF-e
-        std::string chave;      // 44 digits
-        int numero = 0;         // nNF / nCFe
-        std::string serieSAT;   // nserieSAT (SAT only)
-        int sessao = 0;         // the SAT driver's session number
-        void Limpa() { *this = TDocumentoFiscal{}; }
-    };
-    TDocumentoFiscal& Documento() { return FDoc; }
-    TDocumentoFiscal& DocumentoCanc() { return FDocCanc; }
-    // Fills key, number and SAT serial of a document from its XML (NFe/CFe Id, nNF/nCFe, nserieSAT).
-    static void CompletaDocumento(TDocumentoFiscal& d);
-    // Stores FDoc as the document of (FEcf, FDHA, FTrn) with status FSit, replacing the row
-    // stored before, and writes number and status into the sale header; one transaction.
-    enum : int { kXmlGravado = 0, kXmlNaoGravado = -1 };
-    [[nodiscard]] int GravaXML();
-    // Stores FDocCanc as the sale's cancellation document (one row per sale).
-    [[nodiscard]] int GravaXMLCanc();
-    // Loads the stored document of (FEcf, FDHA, FTrn) into FDoc and <root>/tmp/CFE.xml.
-    enum : int { kXmlCarregado = 0, kXmlAusente = 254, kXmlErro = 255 };
-    [[nodiscard]] int RecuperaXML();
-    // The stored cancellation document of (FEcf, FDHA, FTrn); false when none.
-    [[nodiscard]] bool RecuperaXMLCanc(TDocumentoFiscal& d);
-
-    // ---- NFC-e (uEcf_nfce.cpp; sending in uEcf_nfce_envio.cpp) --------------------------------
-    // The certificate and the engine: 0 ready; -1 the certificate failed to load (log-CERTIF);
-    // -2 expired. In SAT mode the Inicializar_SAT answer (positive day counts shown, then 0).
-    [[nodiscard]] int ConfigCertDig();
-    // Prepares the document printer; always 0.
-    int ConfigDanfe();
-    // FDoc.xml against the schemas: 0, or -3 (the schema's message in log-VALIDA).
-    [[nodiscard]] int ValidaXML();
-    // Signs FDoc.xml and completes its QR code: 0, or -4 (log-ASSINA).
-    [[nodiscard]] int AssinaXML();
-    // Prints the DANFE NFC-e of FDoc (two copies in offline contingency): 0 printed,
-    // -1 not printed (the operator is told; the note stays stored and can be printed again).
-    [[nodiscard]] int ImprimeNFC();
-    // FDHC when no contingency is running (01/01/2001 00:00:00).
-    static TDateTime SemContingencia();
-
 protected:
-    TDocumentoFiscal FDoc, FDocCanc;
-    // The note of the stored sale `trn` (stamp FDHA), read from its records; false with
-    // the message naming the field when the records cannot make a note.
-    [[nodiscard]] bool ComporNFC(int trn, nfe::TNFCe& nota, std::string& erro);
-    // Sends the signed note in FDoc (status "A", "F" or "H") and records the answer:
-    // 0 authorised, -6 not sent / issued in contingency.
-    [[nodiscard]] int EnviaNFC(int trn);
-    // Sends the cancellation of the authorised note (status "I"): 0 sent, -6 not sent.
-    [[nodiscard]] int EnviaCancelamentoNFC(int trn);
-    // "Erro : " + message into <root>/log/<prefixo> + "yyyymmddhhnnss" + ".log".
-    void LogNfce(const std::string& prefixo, const std::string& mensagem);
-
-    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp, uEcf_nfce.cpp).
+    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
     int MontarSAT(int trn, int _MOD_);
     int MontarNFC(int trn, int _MOD_);
     // Helpers of the sale flow.

@@ -3,8 +3,6 @@
 // at each status change; cdcup00xc for the cancellation document), so it can be printed
 // again, cancelled, sent later or exported.
 //
-// Both modes store through here: the SAT unit and the NFC-e units fill FDoc (FDocCanc)
-// and call GravaXML (GravaXMLCanc); RecuperaXML loads the stored document back.
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +10,7 @@
 #include "common/Paths.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uEcf_documentos.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 
@@ -54,7 +53,7 @@ std::string chaveDe(const std::string& xml) {
 
 }  // namespace
 
-void TEcf::CompletaDocumento(TDocumentoFiscal& d) {
+void CompletaDocumento(TDocumentoFiscal& d) {
     if (d.chave.empty()) d.chave = chaveDe(d.xml);
     if (d.numero == 0) {
         std::string n = textoDe(d.xml, "nNF");
@@ -64,51 +63,50 @@ void TEcf::CompletaDocumento(TDocumentoFiscal& d) {
     if (d.serieSAT.empty()) d.serieSAT = textoDe(d.xml, "nserieSAT");
 }
 
-int TEcf::GravaXML() {
-    if (!FEntityCupons) return kXmlNaoGravado;
-    CompletaDocumento(FDoc);
-    const bool sat = ImpNow() == "SAT";
+int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
+    auto* cupons = ecf.EntityCupons();
+    if (!cupons) return kXmlNaoGravado;
+    CompletaDocumento(doc);
+    const bool sat = ecf.ImpNow() == "SAT";
     try {
-        const bool ok = FEntityCupons->Parametros()
-                            .Filial(FFil)
-                            .PDV(FEcf)
-                            .DHA(FDHA)
-                            .TRN(FTrn)
-                            .SerieSAT(sat ? FDoc.serieSAT : std::string())
+        const bool ok = cupons->Parametros()
+                            .Filial(ecf.Fil())
+                            .PDV(ecf.ecf())
+                            .DHA(ecf.DHA())
+                            .TRN(ecf.Trn())
+                            .SerieSAT(sat ? doc.serieSAT : std::string())
                             .DHI(agoraDoc())
-                            .XML(FDoc.xml)
-                            .Chave(FDoc.chave)
-                            .CUP(FDoc.numero)
-                            .Sessao(sat ? FDoc.sessao : 0)
-                            .Status(FSit)
+                            .XML(doc.xml)
+                            .Chave(doc.chave)
+                            .CUP(doc.numero)
+                            .Sessao(sat ? doc.sessao : 0)
+                            .Status(ecf.SitCFE())
                             .EndParametros()
                             .SalvarXML();
-        if (!ok) return kXmlNaoGravado;
+        return ok ? kXmlGravado : kXmlNaoGravado;
     } catch (const std::exception& e) {
         if (DMCriado()) {
             try {
-                DM().GravaLog("documento da venda " + std::to_string(FTrn) + " não gravado: " + e.what());
+                DM().GravaLog("documento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
             } catch (...) {
             }
         }
         return kXmlNaoGravado;
     }
-    FCup = FDoc.numero;
-    return kXmlGravado;
 }
 
-int TEcf::GravaXMLCanc() {
+int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
     if (!DMCriado()) return kXmlNaoGravado;
-    CompletaDocumento(FDocCanc);
-    const bool sat = ImpNow() == "SAT";
+    CompletaDocumento(doc);
+    const bool sat = ecf.ImpNow() == "SAT";
     try {
         TSQLiteConexao& db = *DM().dbPDV;
         db.Executa("begin immediate transaction");
         try {
-            db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {FEcf, FDHA, FTrn});
+            db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {ecf.ecf(), ecf.DHA(), ecf.Trn()});
             // The document number is left unset, as the stored rows always had it.
             db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
-                       {FEcf, FDHA, FTrn, FDocCanc.xml, FDocCanc.chave, sat ? FDocCanc.sessao : 0});
+                       {ecf.ecf(), ecf.DHA(), ecf.Trn(), doc.xml, doc.chave, sat ? doc.sessao : 0});
             db.Executa("commit transaction");
         } catch (...) {
             try {
@@ -120,32 +118,32 @@ int TEcf::GravaXMLCanc() {
         return kXmlGravado;
     } catch (const std::exception& e) {
         try {
-            DM().GravaLog("cancelamento da venda " + std::to_string(FTrn) + " não gravado: " + e.what());
+            DM().GravaLog("cancelamento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
         } catch (...) {
         }
         return kXmlNaoGravado;
     }
 }
 
-int TEcf::RecuperaXML() {
+int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     const std::string arquivo = Caminhos::Tmp() + "CFE.xml";
     try {
         if (!DMCriado()) throw std::runtime_error("sem banco de dados");
         auto rs = DM().dbPDV->Consulta(
             "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and CupTrn=?",
-            {FEcf, FDHA, FTrn});
+            {ecf.ecf(), ecf.DHA(), ecf.Trn()});
         if (rs->IsEmpty()) return kXmlAusente;
-        FDoc.Limpa();
-        FDoc.xml = rs->FieldByName("CupXML").AsString();
-        FDoc.chave = rs->FieldByName("CupChv").AsString();
-        FDoc.numero = int(rs->FieldByName("CupCup").AsInteger());
-        FDoc.serieSAT = rs->FieldByName("CupSer").AsString();
-        FDoc.sessao = int(rs->FieldByName("CupSes").AsInteger());
-        CompletaDocumento(FDoc);
+        doc = TDocumentoFiscal{};
+        doc.xml = rs->FieldByName("CupXML").AsString();
+        doc.chave = rs->FieldByName("CupChv").AsString();
+        doc.numero = int(rs->FieldByName("CupCup").AsInteger());
+        doc.serieSAT = rs->FieldByName("CupSer").AsString();
+        doc.sessao = int(rs->FieldByName("CupSes").AsInteger());
+        CompletaDocumento(doc);
         std::error_code ec;
         std::filesystem::create_directories(Caminhos::Tmp(), ec);
         std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-        f << FDoc.xml;
+        f << doc.xml;
         f.close();
         if (!f) throw std::runtime_error("não gravou " + arquivo);
         return kXmlCarregado;
@@ -156,13 +154,14 @@ int TEcf::RecuperaXML() {
     }
 }
 
-bool TEcf::RecuperaXMLCanc(TDocumentoFiscal& d) {
+bool RecuperaXMLCanc(TEcf& ecf, TDocumentoFiscal& d) {
     if (!DMCriado()) return false;
     try {
         auto rs = DM().dbPDV->Consulta(
-            "select CupXML,CupChv,CupSes from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {FEcf, FDHA, FTrn});
+            "select CupXML,CupChv,CupSes from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
+            {ecf.ecf(), ecf.DHA(), ecf.Trn()});
         if (rs->IsEmpty()) return false;
-        d.Limpa();
+        d = TDocumentoFiscal{};
         d.xml = rs->FieldByName("CupXML").AsString();
         d.chave = rs->FieldByName("CupChv").AsString();
         d.sessao = int(rs->FieldByName("CupSes").AsInteger());

@@ -217,9 +217,6 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
         int resposta = 0;
         if (r == 0 || r == -6) {
             Operador().AcoCfeMostra("Imprimindo...", "");
-            // The DANFE of the note (a contingency note too); a failed printout leaves the
-            // note stored, to be printed again, and is told to the operator there.
-            if (imp == "NFC") (void)ImprimeNFC();
             if (FVinc.val != 0 && FIndRec != 0)
                 nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), Currency::FromDouble(FVinc.val), "");
         } else if (r != 99) {

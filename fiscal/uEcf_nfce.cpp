@@ -16,12 +16,15 @@
 #include "common/LibFuncs.h"
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
+#include "common/IniFile.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uEcf_nfce.h"
 #include "platform/escpos/PosPrinter.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/DanfeNFCe.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "store/uNumeroNFC.h"
 
 namespace {
 
@@ -67,9 +70,9 @@ Currency moeda(const TResultSetPtr& rs, const char* campo) {
 
 }  // namespace
 
-TDateTime TEcf::SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
+TDateTime nfce::SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
 
-void TEcf::LogNfce(const std::string& prefixo, const std::string& mensagem) {
+void nfce::Log(const std::string& prefixo, const std::string& mensagem) {
     try {
         std::error_code ec;
         std::filesystem::create_directories(Caminhos::Log(), ec);
@@ -79,82 +82,35 @@ void TEcf::LogNfce(const std::string& prefixo, const std::string& mensagem) {
     }
 }
 
-int TEcf::ConfigCertDig() {
-    const std::string imp = ImpNow();
-    if (imp == "NFC") {
-        if (!NFC) return -1;
-        if (FNFCServer == "LOCAL") {
-            const int r = NFC->ConfigCertDig();
-            if (r == -1) {
-                LogNfce("log-CERTIF", NFC->UltimoErro());
-                return -1;
-            }
-            FEmi.CrtDig.Venc = NFC->Certificado().validade;
-            if (r == -2) return -2;
-        }
-        return 0;
-    }
-    if (imp == "SAT" && SATCfg.ENVIO == "LOCAL") {
-        const int r = Inicializar_SAT();
-        if (r > 0) {
-            Operador().AcoCfeMostra("SEM COMUNICAÇÃO HÁ " + std::to_string(r) + " DIAS", "");
-            return 0;
-        }
-        return r;
-    }
-    return 0;
-}
-
-int TEcf::ConfigDanfe() {
-    // The ESC/POS printer of the NFC-e ("IMPNFC", TIPO=DIRETA) was set up by IdEcf; each
-    // printout activates it, prints one item per line without the item adjustment line
-    // and releases it. The SAT extract is the SAT unit's own.
-    return 0;
-}
-
-int TEcf::ValidaXML() {
-    std::string erro;
-    if (NFC && NFC->ValidaXML(FDoc.xml, erro)) return 0;
-    LogNfce("log-VALIDA", erro);
-    const std::string primeira = erro.substr(0, erro.find('\n'));
-    Operador().TfMessQPara("NFC-e NÃO VALIDADA", primeira);
-    return -3;
-}
-
-int TEcf::AssinaXML() {
-    std::string erro;
-    if (NFC && NFC->AssinaXML(FDoc.xml, erro)) {
-        FDoc.chave.clear();
-        CompletaDocumento(FDoc);
-        return 0;
-    }
-    LogNfce("log-ASSINA", erro);
-    Operador().TfMessQPara("NFC-e NÃO ASSINADA", erro);
-    return -4;
-}
-
-bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
+bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     n = nfe::TNFCe{};
-    // 5. identification
-    n.ide.serie = FEcf;
-    n.ide.nNF = FCup;
-    n.ide.cNF = nfe::SorteiaCNF(FCup);
+    const TCli& emi = ecf.Emi();
+    // identification
+    n.ide.serie = ecf.ecf();
+    n.ide.nNF = ecf.Cupom();
+    n.ide.cNF = nfe::SorteiaCNF(ecf.Cupom());
     n.ide.dhEmi = Now();
-    n.ide.tpAmb = FEmi.CrtDig.Amb == 1 ? 1 : 2;
+    n.ide.tpAmb = emi.CrtDig.Amb == 1 ? 1 : 2;
     n.ide.natOp = "VENDA";
-    n.ide.verProc = "ZORBAL PDV " + FVrsApl;
-    // 6. emitter, consumer, authorised reader
-    n.emit = FEmi;
-    n.destDoc = SoNumero(apara(FCons.cpf));
-    n.destNome = apara(FCons.nom);
-    if (!FAutXML.empty()) n.autXML.push_back(FAutXML);
-
-    // 7. items — of the sale's own stamp (FDHA), so a note sent later from another cash
-    // session still reads its own lines.
+    n.ide.verProc = "ZORBAL PDV " + ecf.VersaoApl();
+    // emitter, consumer, authorised reader (the software house by default)
+    n.emitente = emi;
+    n.destDoc = SoNumero(apara(ecf.ConsCpf()));
+    n.destNome = apara(ecf.ConsNom());
+    try {
+        TIniFile ini(Caminhos::ConfigIni());
+        const std::string aut = ini.ReadString("NFC", "CNPJ AUTXML", CnpjSoftwareHouse());
+        if (!aut.empty()) n.autXML.push_back(aut);
+    } catch (const std::exception&) {
+        n.autXML.push_back(CnpjSoftwareHouse());
+    }
+    const std::string dha = ecf.DHA();
+    // items — of the sale's own stamp, so a note sent later from another cash session
+    // still reads its own lines.
     TResultSetPtr rs;
     try {
         rs = DM().dbPDV->Consulta("select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
-                                  {FDHA, trn});
+                                  {dha, trn});
     } catch (const std::exception& e) {
         erro = std::string("itens da venda: ") + e.what();
         return false;
@@ -176,7 +132,7 @@ bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
         it.orig = apara(rs->FieldByName("CupOri").AsString());
         if (it.orig.empty()) it.orig = "0";
         const std::string cst = apara(rs->FieldByName("CupIcmCST").AsString());
-        it.CST = FEmi.CRT == "1" ? cst : cstDaNota(cst);
+        it.CST = emi.CRT == "1" ? cst : cstDaNota(cst);
         it.vBC = moeda(rs, "CupIcmBas");
         it.pICMS = rs->FieldByName("CupIcmAlq").AsFloat();
         it.vICMS = moeda(rs, "CupIcmVal");
@@ -190,7 +146,7 @@ bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
         it.cofBC = moeda(rs, "CupCofBas");
         it.pCOFINS = rs->FieldByName("CupCofAlq").AsFloat();
         it.vCOFINS = moeda(rs, "CupCofVal");
-        if (FEmi.CRT == "1") {
+        if (emi.CRT == "1") {
             if (it.pisCST.empty()) it.pisCST = "49";
             if (it.cofCST.empty()) it.cofCST = "49";
         }
@@ -211,12 +167,12 @@ bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
         return false;
     }
 
-    // 8. payments, change and the sale's discount
+    // payments, change and the sale's discount
     Currency descontoVenda, jaRateado;
     for (const auto& it : n.itens) jaRateado += it.vDesc;
     try {
         rs = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=?   and PagDev=? order by PagSeq",
-                                  {FDHA, trn, "N"});
+                                  {dha, trn, "N"});
     } catch (const std::exception& e) {
         erro = std::string("pagamentos da venda: ") + e.what();
         return false;
@@ -238,10 +194,10 @@ bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
         p.vPag = val;
         if (esp == "CRE" || esp == "DEB" || esp == "CRT" || esp == "TEF") {
             // The layout asks for the card group with every card payment; the details go
-            // only when the shop's state demands them (FNFCCrtObr).
-            p.cartao = p.tPag == "03" || p.tPag == "04" || FNFCCrtObr == "S";
+            // only when the shop's state demands them (ecf.CrtObr()).
+            p.cartao = p.tPag == "03" || p.tPag == "04" || ecf.CrtObr() == "S";
             p.tpIntegra = esp == "TEF" ? 1 : 2;
-            if (FNFCCrtObr == "S") {
+            if (ecf.CrtObr() == "S") {
                 p.cartao = true;
                 p.cAut = apara(rs->FieldByName("PagDoc").AsString());
                 try {
@@ -293,36 +249,47 @@ bool TEcf::ComporNFC(int trn, nfe::TNFCe& n, std::string& erro) {
 int TEcf::MontarNFC(int trn, int _MOD_) {
     IOperador& op = Operador();
     const bool local = FNFCServer == "LOCAL";
+    auto* motor = dynamic_cast<INfceDocumento*>(NFC.get());
+    if (!NFC || !NFC->Disponivel() || !motor) {
+        op.TfMessQPara("NFC-e", "não disponível neste terminal");
+        return -1;
+    }
     FTrn = trn;
 
     // 1. Certificate and printer.
     op.AcoCfeMostra("CONFIGURANDO PARAMETROS", "");
-    const int cert = ConfigCertDig();
-    if (cert == -1 || cert == -2) {
-        op.AcoCfeMostraCrt("Problemas com o Certificado Digital");
-        op.TfMessQPara("Problemas com o Certificado Digital", NFC ? NFC->UltimoErro() : std::string());
-        op.Espera(3000);
-        return -7;
-    }
-    if (local)
+    if (local) {
+        const int cert = NFC->ConfigCertDig();
+        if (cert == -1) nfce::Log("log-CERTIF", motor->UltimoErro());
+        if (cert == -1 || cert == -2) {
+            op.AcoCfeMostraCrt("Problemas com o Certificado Digital");
+            op.TfMessQPara("Problemas com o Certificado Digital", motor->UltimoErro());
+            op.Espera(3000);
+            return -7;
+        }
+        FEmi.CrtDig.Venc = motor->Certificado().validade;
         op.AcoCfeMostraCrtValidade("Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc),
                                    FEmi.CrtDig.Venc);
-    (void)ConfigDanfe();
+    }
 
     // 2. A note composed before is loaded back; an authorised one is only printed again.
-    FDoc.Limpa();
+    TDocumentoFiscal doc;
+    auto imprime = [&](int r) {
+        if ((r == 0 || r == -6) && _MOD_ != 99) (void)nfce::Imprime(*this, doc);
+        return r;
+    };
     if (uma(FSit, {"O", "F", "H", "I"})) {
-        if (RecuperaXML() != kXmlCarregado) return -2;
-        if (FSit == "O") return 0;
+        if (RecuperaXML(*this, doc) != kXmlCarregado) return -2;
+        if (FSit == "O") return imprime(0);
     }
 
     // 3. The number: the one the sale holds, or the next one, stored with it.
     if (FCup == 0) {
         FTrf = (FTrf.empty() || FTrf == "N") ? "N" : "O";
         try {
-            FCup = DM().NumeroNFCDaVenda(FDHA, trn, FTrf);
+            FCup = NumeroNFCDaVenda(DM(), FDHA, trn, FTrf);
         } catch (const std::exception& e) {
-            LogNfce("log-NUMERO", e.what());
+            nfce::Log("log-NUMERO", e.what());
             op.TfMessQPara("NFC-e NÃO NUMERADA", e.what());
             return -1;
         }
@@ -336,77 +303,89 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
         nfe::TNFCe nota;
         std::string erro;
         try {
-            if (!ComporNFC(trn, nota, erro)) throw nfe::ECampo("", erro);
-            FDoc.xml = NFC->GeraXML(nota);
+            if (!nfce::Compoe(*this, trn, nota, erro)) throw nfe::ECampo("", erro);
+            doc.xml = motor->GeraXML(nota);
         } catch (const nfe::ECampo& e) {
-            LogNfce("log-VALIDA", e.what());
+            nfce::Log("log-VALIDA", e.what());
             op.TfMessQPara("NFC-e NÃO GERADA", e.what());
             return -3;
         } catch (const std::exception& e) {
-            LogNfce("log-VALIDA", e.what());
+            nfce::Log("log-VALIDA", e.what());
             op.TfMessQPara("NFC-e NÃO GERADA", e.what());
             return -1;
         }
-        FDoc.numero = FCup;
-        CompletaDocumento(FDoc);
+        doc.numero = FCup;
+        CompletaDocumento(doc);
         if (!local) {
             // Composed and stored: another program signs and sends it.
-            if (GravaXML() != kXmlGravado) return -1;
-            return 99;
+            return GravaXML(*this, doc) == kXmlGravado ? 99 : -1;
         }
-    } else if (FDoc.xml.empty()) {
-        if (RecuperaXML() != kXmlCarregado) return -2;
+    } else if (doc.xml.empty()) {
+        if (RecuperaXML(*this, doc) != kXmlCarregado) return -2;
     }
     if (!local) return 99;
 
     // 9.1 Validate.
     if (!uma(FSit, {"V", "A", "I", "H", "F"})) {
         op.AcoCfeMostra("Validando Documento", "");
-        if (ValidaXML() != 0) return -3;
+        std::string erro;
+        if (!motor->ValidaXML(doc.xml, erro)) {
+            nfce::Log("log-VALIDA", erro);
+            op.TfMessQPara("NFC-e NÃO VALIDADA", erro.substr(0, erro.find('\n')));
+            return -3;
+        }
         FSit = "V";
-        if (GravaXML() != kXmlGravado) return -1;
+        if (GravaXML(*this, doc) != kXmlGravado) return -1;
     }
     // 9.2 Sign.
     if (!uma(FSit, {"A", "F", "I", "H"})) {
         op.AcoCfeMostra("Assinando Documento", "");
-        if (AssinaXML() != 0) return -4;
+        std::string erro;
+        if (!motor->AssinaXML(doc.xml, erro)) {
+            nfce::Log("log-ASSINA", erro);
+            op.TfMessQPara("NFC-e NÃO ASSINADA", erro);
+            return -4;
+        }
+        doc.chave.clear();
+        CompletaDocumento(doc);
         FSit = "A";
-        if (GravaXML() != kXmlGravado) return -1;
+        if (GravaXML(*this, doc) != kXmlGravado) return -1;
     }
     // 9.3 / 9.4 Send the cancellation, or the note.
-    if (FSit == "I") return EnviaCancelamentoNFC(trn);
+    if (FSit == "I") return nfce::EnviaCancelamento(*this, *motor, doc);
     if (!uma(FSit, {"C", "J"})) {
-        const int r = EnviaNFC(trn);
-        if (r != 0) return r;
+        const int r = nfce::Envia(*this, *motor, doc);
+        if (r != 0) return imprime(r);
     }
-    return resposta;
+    return imprime(resposta);
 }
 
-int TEcf::ImprimeNFC() {
-    if (!PosPrinter) {
+int nfce::Imprime(TEcf& ecf, const TDocumentoFiscal& doc) {
+    auto* pp = ecf.PosPrinterNFis();
+    if (!pp) {
         Operador().TfMessQPara("DANFE NFC-e", "impressora da NFC-e não configurada (IMPNFC)");
         return -1;
     }
-    const bool autorizada = FDoc.xml.find("<protNFe") != std::string::npos;
-    const bool contingencia = nfe::EmContingencia(FDoc.xml);
+    const bool autorizada = doc.xml.find("<protNFe") != std::string::npos;
+    const bool contingencia = nfe::EmContingencia(doc.xml);
     if (!autorizada && !contingencia) {
         // A note neither authorised nor issued in contingency is not a document yet.
         Operador().TfMessQPara("NFC-e NÃO AUTORIZADA", "DANFE não impresso");
         return -1;
     }
     try {
-        auto& p = *PosPrinter;
-        p.SetColunas(NFCCfg.IMP.POSColunas > 0 ? NFCCfg.IMP.POSColunas : 48);
+        auto& p = *pp;
+        const auto& imp = ecf.NfcCfg().IMP;
+        p.SetColunas(imp.POSColunas > 0 ? imp.POSColunas : 48);
         p.Ativar();
-        const std::string corte = NFCCfg.IMP.Corte;
         std::vector<std::string> vias = contingencia ? std::vector<std::string>{"Via do Consumidor", "Via do Estabelecimento"}
                                                       : std::vector<std::string>{""};
         for (const auto& via : vias) {
             nfe::TOpcoesDanfe o;
             o.colunas = p.Colunas();
             o.via = via;
-            for (const auto& l : nfe::LinhasDanfe(FDoc.xml, o)) p.ImprimirLinha(l);
-            if (corte != "N") p.CortarPapel(corte == "T");
+            for (const auto& l : nfe::LinhasDanfe(doc.xml, o)) p.ImprimirLinha(l);
+            if (imp.Corte != "N") p.CortarPapel(imp.Corte == "T");
             else p.PularLinhas(p.LinhasEntreCupons());
         }
         p.Desativar();

@@ -1,32 +1,31 @@
 // Sending the signed NFC-e and its cancellation to SEFAZ through the engine's web
 // services (INfceSefaz). The offline contingency, the "LIMITE" rule and the
 // cancellation event build on these two steps.
-#include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uEcf_nfce.h"
 #include "platform/nfe/DanfeNFCe.h"
 
-int TEcf::EnviaNFC(int trn) {
+int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
     Operador().AcoCfeMostra("Enviando Documento", "");
-    const TRespostaSefaz r = NFC->Sefaz().Autoriza(FDoc.xml, FDoc.chave);
+    const TRespostaSefaz r = motor.Sefaz().Autoriza(doc.xml, doc.chave);
     if (r.Autorizada()) {
-        FDHC = SemContingencia();
-        FSit = FSit == "H" ? "I" : "O";
+        ecf.SetDHC(SemContingencia());
+        ecf.SetSitCFE(ecf.SitCFE() == "H" ? "I" : "O");
         // The note with its protocol is the file the law requires to keep and hand over.
-        if (!r.protocolo.empty()) FDoc.xml = nfe::MontaNfeProc(FDoc.xml, r.protocolo);
-        if (GravaXML() != kXmlGravado) return -1;
-        return 0;
+        if (!r.protocolo.empty()) doc.xml = nfe::MontaNfeProc(doc.xml, r.protocolo);
+        return GravaXML(ecf, doc) == kXmlGravado ? 0 : -1;
     }
     const std::string motivo = r.Respondeu() ? std::to_string(r.cStat) + " - " + r.xMotivo : r.erro;
-    LogNfce("log-ENVIO-" + std::to_string(FCup) + "-", motivo);
-    if (GravaXML() != kXmlGravado) return -1;
+    Log("log-ENVIO-" + std::to_string(ecf.Cupom()) + "-", motivo);
+    if (GravaXML(ecf, doc) != kXmlGravado) return -1;
     return -6;
 }
 
-int TEcf::EnviaCancelamentoNFC(int trn) {
+int nfce::EnviaCancelamento(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal&) {
     Operador().AcoCfeMostra("Enviando Cancelamento", "");
-    LogNfce("log-ENVIO-" + std::to_string(FCup) + "-", NFC->Sefaz().Disponivel()
-                                                          ? "cancelamento da NFC-e ainda não enviado"
-                                                          : "NFC-e: envio à SEFAZ não disponível neste terminal");
+    Log("log-ENVIO-" + std::to_string(ecf.Cupom()) + "-", motor.Sefaz().Disponivel()
+                                                            ? "cancelamento da NFC-e ainda não enviado"
+                                                            : "NFC-e: envio à SEFAZ não disponível neste terminal");
     return -6;
 }

@@ -155,12 +155,6 @@ public:
     // The next NFC-e number, advanced in the database in one statement so two
     // processes never get the same number. Raises EDatabaseError on failure.
     int PegaProxNFC();
-    // The NFC-e number of the sale (stamp `dha`, transaction `trn`): the one it already
-    // holds in cdcup00c.PagCup, or the next one (PegaProxNFC) written into the header
-    // with the transmission flag `trf` in the same database transaction. So a number
-    // once drawn stays with its sale, a retry reuses it, and no number is drawn twice
-    // or lost to a failed write. Raises EDatabaseError on failure (nothing drawn).
-    int NumeroNFCDaVenda(const std::string& dha, int trn, const std::string& trf);
     // The customer's account movements not yet sent: sales on the customer
     // account (debit) and receipts other than change (credit); returns the sum.
     Currency TemMovPend(int cliente, Currency& debito, Currency& credito);

@@ -74,28 +74,6 @@ int TDM::PegaProxNFC() {
     return n;
 }
 
-int TDM::NumeroNFCDaVenda(const std::string& dha, int trn, const std::string& trf) {
-    dbPDV->Executa("begin immediate transaction");
-    try {
-        auto rs = dbPDV->Consulta("select PagCup from cdcup00c where PagDHA=?   and PagTrn=?", {dha, trn});
-        if (rs->IsEmpty()) throw EDatabaseError("venda " + std::to_string(trn) + " não encontrada");
-        int n = int(rs->Field(0).AsInteger());
-        if (n == 0) {
-            n = PegaProxNFC();
-            dbPDV->Executa("update cdcup00c set  PagCup=?,PagTrf=? where PagDHA=?   and PagTrn=?", {n, trf, dha, trn});
-        }
-        dbPDV->Executa("commit transaction");
-        return n;
-    } catch (...) {
-        try {
-            dbPDV->Executa("rollback transaction");
-        } catch (...) {
-        }
-        if (qrSis.Active()) qrSis.Refresh();
-        throw;
-    }
-}
-
 // ---- branch -----------------------------------------------------------------------
 
 TCli TDM::PegaDadosEmi() {

@@ -76,7 +76,7 @@ struct TPagNFCe {
 
 struct TNFCe {
     TIdeNFCe ide;
-    TCli emit;                   // CNPJ, IE, names, address, town (codIBGE, nom, UF), CRT, CNAE, IM
+    TCli emitente;               // CNPJ, IE, names, address, town (codIBGE, nom, UF), CRT, CNAE, IM
     std::string destDoc;         // CPF (11) or CNPJ (14) digits; empty = consumer not identified
     std::string destNome;
     std::vector<std::string> autXML;  // CNPJs allowed to fetch the note

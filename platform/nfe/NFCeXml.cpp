@@ -249,7 +249,7 @@ void pisCofins(xmlNodePtr imposto, bool pis, const std::string& cst, Currency bc
 
 TNFCeGerada GeraNFCe(const TNFCe& nota) {
     const TIdeNFCe& ide = nota.ide;
-    const TCli& e = nota.emit;
+    const TCli& e = nota.emitente;
     const bool homologacao = ide.tpAmb == 2;
 
     // ---- what the key and the emitter need -------------------------------------------

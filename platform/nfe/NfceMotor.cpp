@@ -61,20 +61,20 @@ TNfceMotor::TNfceMotor(INfceSefazPtr sefaz) : sefaz_(sefaz ? std::move(sefaz) : 
 
 void TNfceMotor::Configura(const TNfceParametros& p) {
     p_ = p;
-    if (p_.pastaCertificados.empty()) p_.pastaCertificados = Caminhos::Dat() + "certs/";
-    if (p_.pastaEsquemas.empty()) {
-        p_.pastaEsquemas = Caminhos::Dat() + "SCHEMAS/";
+    pastaCertificados_ = Caminhos::Dat() + "certs/";
+    {
+        pastaEsquemas_ = Caminhos::Dat() + "SCHEMAS/";
         // An installation made before the schemas were shipped gets them now (only what
         // is missing is written).
         try {
-            if (!std::filesystem::exists(p_.pastaEsquemas + nfe::kEsquemaNFe)) nfe::InstalaArquivosNFe(Caminhos::Dat());
+            if (!std::filesystem::exists(pastaEsquemas_ + nfe::kEsquemaNFe)) nfe::InstalaArquivosNFe(Caminhos::Dat());
         } catch (const std::exception& e) {
             erro_ = e.what();
         }
     }
-    if (p_.tabelaUrls.empty()) p_.tabelaUrls = Caminhos::Dat() + "nfce-urls.ini";
+    tabelaUrls_ = Caminhos::Dat() + "nfce-urls.ini";
     urls_ = nfe::TTabelaUrls();
-    (void)urls_.Sobrepoe(p_.tabelaUrls);  // optional: the shipped table stands alone
+    (void)urls_.Sobrepoe(tabelaUrls_);  // optional: the shipped table stands alone
     const auto& c = p_.emitente.CrtDig;
     TSefazParametros s;
     s.uf = c.UF.empty() ? p_.emitente.mun.UF : c.UF;
@@ -85,14 +85,19 @@ void TNfceMotor::Configura(const TNfceParametros& p) {
     sefaz_->Configura(s);
 }
 
-std::string TNfceMotor::PastaEsquemas() const { return p_.pastaEsquemas; }
+std::string TNfceMotor::PastaEsquemas() const { return pastaEsquemas_; }
+
+void TNfceMotor::DefineSefaz(INfceSefazPtr s) {
+    sefaz_ = s ? std::move(s) : SefazIndisponivel();
+    Configura(p_);
+}
 
 int TNfceMotor::ConfigCertDig() {
     const auto& c = p_.emitente.CrtDig;
-    const std::string quem = impressao(p_.pastaCertificados + "|" + c.Ser + "|" + c.Sen);
+    const std::string quem = impressao(pastaCertificados_ + "|" + c.Ser + "|" + c.Sen);
     if (quem != carregado_ || !assinador_.Carregado()) {
         carregado_.clear();
-        if (!assinador_.Carrega(p_.pastaCertificados, c.Ser, c.Sen)) {
+        if (!assinador_.Carrega(pastaCertificados_, c.Ser, c.Sen)) {
             erro_ = assinador_.Erro();
             return -1;
         }
@@ -123,7 +128,7 @@ std::string TNfceMotor::GeraXML(const nfe::TNFCe& nota) { return nfe::GeraNFCe(n
 
 bool TNfceMotor::ValidaXML(const std::string& xml, std::string& erro) {
     const bool proc = xml.find("<nfeProc") != std::string::npos;
-    auto r = nfe::ValidaContraEsquema(xml, p_.pastaEsquemas, proc ? nfe::kEsquemaProcNFe : nfe::kEsquemaNFe);
+    auto r = nfe::ValidaContraEsquema(xml, pastaEsquemas_, proc ? nfe::kEsquemaProcNFe : nfe::kEsquemaNFe);
     erro = r.mensagem;
     return r.ok;
 }
@@ -165,11 +170,11 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
     const std::string url = urls_.QrCode(uf, d.tpAmb), urlChave = urls_.UrlChave(uf, d.tpAmb);
     if (url.empty() || urlChave.empty()) {
         erro = "Endereço do QR Code / consulta da NFC-e não configurado para " + uf + " (ambiente " +
-               std::to_string(d.tpAmb) + "): preencha " + p_.tabelaUrls;
+               std::to_string(d.tpAmb) + "): preencha " + tabelaUrls_;
         return false;
     }
     std::string qr;
-    if (p_.versaoQrCode == 3) {
+    if (versaoQr_ == 3) {
         if (!nfe::QrCodeV3(url, d, [this](const std::string& t, std::string& s) { return assinador_.AssinaTexto(t, s); },
                            qr)) {
             erro = assinador_.Erro();

@@ -1,15 +1,18 @@
 #pragma once
 // The NFC-e engine this terminal carries: INfce over the builder (NFCeXml), the schema
 // validation (Esquemas), the signer (Assinador), the QR code (QrCodeNFCe) and a
-// web-service client given at construction (SefazIndisponivel() until one is).
+// web-service client given at construction or later (SefazIndisponivel() until one is).
+// Its files live below the installation root: dat/certs/ (the A1 PKCS#12 files),
+// dat/SCHEMAS/ (the NF-e schemas), dat/nfce-urls.ini (the QR addresses).
 #include <memory>
 #include <mutex>
 
 #include "platform/nfe/Assinador.h"
 #include "platform/nfe/INfce.h"
+#include "platform/nfe/INfceDocumento.h"
 #include "platform/nfe/QrCodeNFCe.h"
 
-class TNfceMotor : public INfce {
+class TNfceMotor : public INfce, public INfceDocumento {
 public:
     explicit TNfceMotor(INfceSefazPtr sefaz = nullptr);
     bool Disponivel() const override { return true; }
@@ -20,6 +23,8 @@ public:
     // -1 when it does not load or belongs to another company (another CNPJ root); -2 expired.
     int ConfigCertDig() override;
     std::string UltimoErro() const override { return erro_; }
+    void DefineVersaoQrCode(int v) override { versaoQr_ = v == 3 ? 3 : 2; }
+    void DefineSefaz(INfceSefazPtr s) override;
     TCertificadoA1 Certificado() const override;
     std::string GeraXML(const nfe::TNFCe& nota) override;
     [[nodiscard]] bool ValidaXML(const std::string& xml, std::string& erro) override;
@@ -35,6 +40,8 @@ private:
     INfceSefazPtr sefaz_;
     nfe::TAssinador assinador_;
     nfe::TTabelaUrls urls_;
+    std::string pastaCertificados_, pastaEsquemas_, tabelaUrls_;
+    int versaoQr_ = 2;
     std::string carregado_;  // folder|serial|password digest of the certificate loaded
     std::string erro_;
 };

@@ -22,7 +22,6 @@ using venda_teste::kDHA;
 // The fiscal core with the NFC-e steps within reach of the tests.
 class TEcfNfce : public TEcf {
 public:
-    using TEcf::FDoc;
     using TEcf::MontarNFC;
     // Takes the stored sale up as the reprint does and composes/signs/sends its note.
     int Emite(int trn) {

@@ -163,12 +163,19 @@ TEST_F(Corpus, DeMilVendas) {
                         &saida);
     EXPECT_NE(rc, 0) << "xmllint found problems:\n" << saida.substr(0, 3000);
 
-    // The signatures, by xmlsec1, trusting the test authority.
+    // The signatures, by xmlsec1, trusting the test authority: one run over every file
+    // (it stops at the first that fails, and names it).
     const std::string ca = PastaCertsTeste() + "ca.pem";
-    Roda("cd '" + pasta + "' && ls *.xml | xargs -P 2 -I{} sh -c 'xmlsec1 --verify --id-attr:Id infNFe --trusted-pem \"" +
-             ca + "\" {} >/dev/null 2>&1 || echo FALHOU {}'",
-         &saida);
-    EXPECT_EQ(saida, "") << saida.substr(0, 2000);
+    std::string arquivos;
+    for (const auto& n : notas) arquivos += " '" + std::filesystem::path(n.arq).filename().string() + "'";
+    const int rcSig = Roda("cd '" + pasta + "' && xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" + ca + "'" +
+                               arquivos,
+                           &saida);
+    EXPECT_EQ(rcSig, 0) << saida.substr(saida.size() > 2000 ? saida.size() - 2000 : 0);
+    size_t oks = 0;
+    for (size_t i = saida.find("\nOK\n"); i != std::string::npos; i = saida.find("\nOK\n", i + 1)) ++oks;
+    if (saida.rfind("OK\n", 0) == 0) ++oks;
+    EXPECT_EQ(oks, notas.size());
 
     // Key, QR code and totals, recomputed here.
     for (const auto& n : notas) {

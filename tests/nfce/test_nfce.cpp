@@ -36,7 +36,7 @@ TEST_F(NfceTeste, VendaViraNotaAssinadaENumerada) {
     std::string saida;
     EXPECT_TRUE(nfe_teste::VerificaComXmlsec1(xml, Caminhos::Tmp(), PastaCertsTeste() + "ca.pem", &saida)) << saida;
     // Not authorised, not in contingency: no DANFE.
-    EXPECT_EQ(nfce->ImprimeNFC(), -1);
+    EXPECT_FALSE(std::filesystem::exists(Caminhos::Tmp() + "nfce.prn"));
 }
 
 TEST_F(NfceTeste, EnvioForaDoTerminalSoCompoeEGuarda) {
@@ -153,11 +153,10 @@ TEST_F(NfceTeste, NotaAutorizadaNaoERecompostaSoRecarregada) {
     DM().dbPDV->Executa("update cdcup00c set PagSta='O' where PagDHA=? and PagTrn=?", {kDHA, trn});
     const int n = SisNFC();
     EXPECT_EQ(nfce->Emite(trn), 0);
-    EXPECT_EQ(nfce->FDoc.xml, proc);
+    EXPECT_EQ(Xml(trn), proc);
     EXPECT_EQ(SisNFC(), n);
     EXPECT_EQ(fiscal_teste::LeArquivo(Caminhos::Tmp() + "CFE.xml"), proc);
     // The authorised note prints, with its protocol and QR code.
-    ASSERT_EQ(nfce->ImprimeNFC(), 0);
     const auto txt = zorbal::escpos::DecodificarEscPos(fiscal_teste::LeArquivo(Caminhos::Tmp() + "nfce.prn"),
                                                        zorbal::escpos::TPaginaCodigo::Cp850)
                          .TextoPlano();

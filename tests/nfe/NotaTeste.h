@@ -44,7 +44,7 @@ inline nfe::TNFCe Nota() {
     n.ide.dhEmi = EncodeDateTime(2026, 3, 5, 14, 30, 15);
     n.ide.tpAmb = 2;
     n.ide.verProc = "ZORBAL PDV 1.5.34";
-    n.emit = Emitente();
+    n.emitente = Emitente();
     nfe::TItemNFCe a;
     a.cProd = "1001";
     a.cEAN = "7891000100103";

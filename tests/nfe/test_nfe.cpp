@@ -75,8 +75,8 @@ protected:
         p.emitente = e;
         p.emitente.CrtDig.Ser = serie;
         p.emitente.CrtDig.Sen = kSenhaCertTeste;
-        p.versaoQrCode = versaoQr;
         motor.Configura(p);
+        motor.DefineVersaoQrCode(versaoQr);
     }
     std::string Assinada(const nfe::TNFCe& n) {
         std::string xml = motor.GeraXML(n), erro;
@@ -251,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"SemCFOP", [](nfe::TNFCe& n) { n.itens[0].CFOP = ""; }, "CFOP"},
         CasoCampo{"CFOPInterestadual", [](nfe::TNFCe& n) { n.itens[0].CFOP = "6102"; }, "CFOP"},
         CasoCampo{"CSTDesconhecido", [](nfe::TNFCe& n) { n.itens[0].CST = "77"; }, "CST"},
-        CasoCampo{"CSOSNNoSimples", [](nfe::TNFCe& n) { n.emit.CRT = "1"; n.itens[0].CST = "101"; }, "CSOSN"},
+        CasoCampo{"CSOSNNoSimples", [](nfe::TNFCe& n) { n.emitente.CRT = "1"; n.itens[0].CST = "101"; }, "CSOSN"},
         CasoCampo{"PisDesconhecido", [](nfe::TNFCe& n) { n.itens[0].pisCST = "X1"; }, "PISCST"},
-        CasoCampo{"SemCNPJ", [](nfe::TNFCe& n) { n.emit.CNJPPF = ""; }, "CNPJ"},
-        CasoCampo{"SemIE", [](nfe::TNFCe& n) { n.emit.ins = ""; }, "IE"},
-        CasoCampo{"SemMunicipio", [](nfe::TNFCe& n) { n.emit.mun.codIBGE = ""; }, "cMun"},
-        CasoCampo{"MunicipioDeOutraUF", [](nfe::TNFCe& n) { n.emit.mun.codIBGE = "3304557"; }, "cMun"},
+        CasoCampo{"SemCNPJ", [](nfe::TNFCe& n) { n.emitente.CNJPPF = ""; }, "CNPJ"},
+        CasoCampo{"SemIE", [](nfe::TNFCe& n) { n.emitente.ins = ""; }, "IE"},
+        CasoCampo{"SemMunicipio", [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = ""; }, "cMun"},
+        CasoCampo{"MunicipioDeOutraUF", [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = "3304557"; }, "cMun"},
         CasoCampo{"Cst20SemReducao", [](nfe::TNFCe& n) { n.itens[0].CST = "20"; n.itens[0].pRedBC = 100; }, "pRedBC"},
         CasoCampo{"PagamentoNaoFecha", [](nfe::TNFCe& n) { n.vTroco = Currency(); }, "vPag"},
         CasoCampo{"CNFIgualAoNumero", [](nfe::TNFCe& n) { n.ide.cNF = n.ide.nNF; }, "cNF"}),
@@ -271,13 +271,11 @@ TEST_F(MotorTeste, EsquemaRecusaComAMensagemDoEsquema) {
 }
 
 TEST_F(MotorTeste, SemEsquemasNaoValida) {
+    const std::string xml = motor.GeraXML(Nota());
     std::filesystem::remove_all(Caminhos::Dat() + "SCHEMAS");
-    TNfceParametros p = motor.Parametros();
-    p.pastaEsquemas = Caminhos::Dat() + "SCHEMAS-nenhum/";
-    motor.Configura(p);
     std::string erro;
-    EXPECT_FALSE(motor.ValidaXML(motor.GeraXML(Nota()), erro));
-    EXPECT_NE(erro.find("SCHEMAS-nenhum"), std::string::npos) << erro;
+    EXPECT_FALSE(motor.ValidaXML(xml, erro));
+    EXPECT_NE(erro.find("SCHEMAS"), std::string::npos) << erro;
 }
 
 }  // namespace
