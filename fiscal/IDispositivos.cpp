@@ -6,8 +6,13 @@
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "platform/ecf/EcfModelos.h"
+#include "platform/nfe/NfceMotor.h"
 
 namespace {
+
+// The NFC-e engine of platform/nfe; its web services stay "not available" until a
+// terminal carries a client (INfceDocumento::DefineSefaz).
+INfcePtr NfcePadrao() { return std::make_shared<TNfceMotor>(); }
 
 constexpr const char* kSemSat = "SAT não disponível neste terminal";
 
@@ -92,7 +97,7 @@ TFabricaDispositivos FabricaDispositivos() {
     }
     if (!f.Sat) f.Sat = SatIndisponivel;
     if (!f.PacoteSat) f.PacoteSat = PacoteSatSemAtualizacao;
-    if (!f.Nfce) f.Nfce = NfceIndisponivel;
+    if (!f.Nfce) f.Nfce = NfcePadrao;
     if (!f.Tef) f.Tef = TefIndisponivel;
     if (!f.Ecf) f.Ecf = EcfPadrao;
     return f;

@@ -16,6 +16,7 @@
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
+#include "platform/nfe/INfceDocumento.h"
 #include "platform/escpos/PosPrinter.h"
 #include "platform/rawprint/rPrint.h"
 #include "store/uDM.h"
@@ -521,6 +522,9 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     if (auto fil = FDados->Filial()) FProduto->DefineCrt(fil->FilCrt);
 
     NFC->Configura(TNfceParametros{FNFCServer, NFCCfg.IMP, NFCCfg.REG, FEmi});
+    // QR code version 2 (with the CSC) or 3 (technical note 2025.001, no CSC).
+    if (auto* motor = dynamic_cast<INfceDocumento*>(NFC.get()))
+        motor->DefineVersaoQrCode(ini.ReadInteger("NFC", "VERSAO QRCODE", 2) == 3 ? 3 : 2);
     if (!NFC->Disponivel()) {
         Operador().TfMessQPara("NFC-e", "não disponível neste terminal");
         return -1;

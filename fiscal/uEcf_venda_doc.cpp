@@ -1,4 +1,4 @@
-// The fiscal documents of a stored sale: the SAT CF-e and the NFC-e. Their composition,
+// The SAT CF-e of a stored sale (the NFC-e is uEcf_nfce.cpp). Their composition,
 // signing and sending are the work of the SAT and NFC-e units; until those are part of
 // this terminal the devices answer "not available" (fiscal/IDispositivos.h) and no sale
 // is taken for issued.
@@ -11,14 +11,5 @@ int TEcf::MontarSAT(int, int) {
         return -1;
     }
     Operador().TfMessQPara("SAT", "emissão do CF-e não disponível neste terminal");
-    return -1;
-}
-
-int TEcf::MontarNFC(int, int) {
-    if (!NFC || !NFC->Disponivel()) {
-        Operador().TfMessQPara("NFC-e", "não disponível neste terminal");
-        return -1;
-    }
-    Operador().TfMessQPara("NFC-e", "emissão da NFC-e não disponível neste terminal");
     return -1;
 }

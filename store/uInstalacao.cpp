@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/Paths.h"
+#include "platform/nfe/dados/Dados.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +148,8 @@ bool CriaSeNecessario() {
     cria(Caminhos::TavriIte(), &CriaBaseIte);
     escreveSeFaltar(Caminhos::ConfigIni(), ConfigIniPadrao());
     escreveSeFaltar(Caminhos::CabecDat(), CabecDatPadrao());
+    // The NF-e schemas (dat/SCHEMAS) and the NFC-e QR address table (dat/nfce-urls.ini).
+    nfe::InstalaArquivosNFe(Caminhos::Dat());
     return criou;
 }
 

@@ -277,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, NfceConfig,
                                            CasoNfce{-2, -1, "Vencido!!!"}));
 
 TEST_F(EcfTeste, NfceIndisponivelRecusaAPartida) {
+    Instala(&TFabricaDispositivos::Nfce, [] { return NfceIndisponivel(); });
     Config("[ECF]\nMARCA=NFC\n");
     EXPECT_EQ(Cria(), -1);
     ASSERT_EQ(op->mensagens.size(), 1u);
