@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     canal.listen(QString::fromStdString(instancia.NomeCanal()));
 
     splash.hide();
-    FMain->showMaximized();
+    FMain->OcupaTela();
     registra("Terminal aberto");
     if (std::getenv("ZORBAL_PDV_SAIR_AO_ABRIR")) QTimer::singleShot(0, &app, &QApplication::quit);
     return app.exec();

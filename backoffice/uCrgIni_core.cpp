@@ -98,6 +98,12 @@ int TCrgIni::Baixa(const TDescarga& d, iModelServicoCargaInicial& srv) {
     if (erro.empty()) return 0;
     // The table keeps its old rows: the deletion and whatever arrived go back.
     destino->Desfaz();
+    // "Obtendo Itens do Servidor..." -> "Itens"
+    std::string oque = d.obtendo;
+    if (oque.rfind("Obtendo ", 0) == 0) oque = oque.substr(8);
+    if (const auto p = oque.find(" do Servidor"); p != std::string::npos) oque.resize(p);
+    FOQue = oque;
+    FMotivo = erro;
     Falha();
     DM().GravaLog(d.prefixoLog + erro);
     return -1;
@@ -126,6 +132,8 @@ int TCrgIni::GrupoItens(iModelServicoCargaInicial& srv) {
 
     if (!srv.CargaInicialPDVJa()) {
         std::string erro = ErroServico(srv);
+        FOQue = "Confirmação da carga";
+        FMotivo = erro;
         Falha();
         DM().GravaLog(kPrefixoJaCarga + erro);
         return -1;
@@ -153,9 +161,13 @@ int TCrgIni::Executa() {
     int resultado = 0;
     FFecha = true;
     FToken.clear();
+    FOQue.clear();
+    FMotivo.clear();
     try {
         FToken = PegaToken(fil, ecf, DspFiscal);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        FOQue = "Acesso ao servidor";
+        FMotivo = e.what();
         Falha();
         return -1;
     }
@@ -178,6 +190,10 @@ int TCrgIni::Executa() {
         // Every download handles its own failures; this is what is left (the
         // compaction, the log file itself).
         resultado = -1;
+        if (FOQue.empty()) {
+            FOQue = "Carga";
+            FMotivo = e.what();
+        }
         Falha();
         try {
             DM().GravaLog(e.what());

@@ -59,6 +59,10 @@ public:
     // Whether the screen closes now that the run returned. It stays open only
     // when the login answered without a token (the run stopped before anything).
     bool FechaTela() const { return FFecha; }
+    // After a failed run: what failed and why, for the cashier ("Itens",
+    // "HTTP 500 ..."); empty after a good run.
+    const std::string& OQueFalhou() const { return FOQue; }
+    const std::string& Motivo() const { return FMotivo; }
 
 private:
     struct TDescarga;
@@ -70,4 +74,5 @@ private:
 
     ICrgIniTela& FTela;
     bool FFecha = true;
+    std::string FOQue, FMotivo;
 };

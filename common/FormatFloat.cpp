@@ -1,5 +1,6 @@
 #include "common/FormatFloat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -414,6 +415,60 @@ Currency StrToCurr(std::string_view s, const FormatSettings& fs) {
 Currency StrToCurrDef(std::string_view s, Currency padrao, const FormatSettings& fs) {
     Currency v;
     return TryStrToCurr(s, v, fs) ? v : padrao;
+}
+
+namespace {
+// The typed amount without its grouping points ("-1.234,5" -> "-1234,5"), or
+// false when it is not an amount.
+bool semMilhar(std::string_view s, int decimais, std::string& saida) {
+    size_t i = 0, f = s.size();
+    while (i < f && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (f > i && (s[f - 1] == ' ' || s[f - 1] == '\t')) --f;
+    s = s.substr(i, f - i);
+    std::string out;
+    if (!s.empty() && s[0] == '-') {
+        out = "-";
+        s.remove_prefix(1);
+    }
+    const size_t virgula = s.find(',');
+    std::string_view inteira = s.substr(0, virgula);
+    std::string_view fracao = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
+    auto digitos = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (!digitos(fracao) || int(fracao.size()) > decimais) return false;
+    if (inteira.find('.') != std::string_view::npos) {
+        // Grouped: one to three digits, then groups of exactly three.
+        const size_t p = inteira.find('.');
+        if (p == 0 || p > 3 || !digitos(inteira.substr(0, p))) return false;
+        out += inteira.substr(0, p);
+        for (size_t k = p; k < inteira.size(); k += 4) {
+            if (inteira[k] != '.' || k + 4 > inteira.size()) return false;
+            std::string_view g = inteira.substr(k + 1, 3);
+            if (!digitos(g)) return false;
+            out += g;
+        }
+    } else {
+        if (!digitos(inteira)) return false;
+        out += inteira;
+    }
+    if (inteira.empty() && fracao.empty()) return false;
+    if (out.empty() || out == "-") out += "0";
+    if (!fracao.empty()) {
+        out += ',';
+        out += fracao;
+    }
+    saida = out;
+    return true;
+}
+}  // namespace
+
+bool TryStrToValor(std::string_view s, Currency& valor, int decimais) {
+    std::string t;
+    return semMilhar(s, decimais, t) && TryStrToCurr(t, valor, FormatoBR());
+}
+
+bool TryStrToValor(std::string_view s, double& valor, int decimais) {
+    std::string t;
+    return semMilhar(s, decimais, t) && TryStrToFloat(t, valor, FormatoBR());
 }
 
 bool TryStrToInt64(std::string_view s, long long& valor) {

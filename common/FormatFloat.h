@@ -63,6 +63,15 @@ Currency StrToCurr(std::string_view s, const FormatSettings& fs = FormatoBR());
 Currency StrToCurrDef(std::string_view s, Currency padrao, const FormatSettings& fs = FormatoBR());
 bool TryStrToCurr(std::string_view s, Currency& valor, const FormatSettings& fs = FormatoBR());
 
+// An amount typed by the operator, in the Brazilian form: blanks around, an
+// optional minus, the whole part as plain digits or grouped by points in threes
+// ("1.234.567"), then optionally a comma and at most `decimais` places
+// ("1.234,56" = 1234,56; "1234,5"; ",5"). Anything else ("1,2,3", "1.23,4",
+// "12.34", "", "-") is false and leaves `valor` alone. The one reading of what
+// the cashier types into an amount or quantity field.
+bool TryStrToValor(std::string_view s, Currency& valor, int decimais = 2);
+bool TryStrToValor(std::string_view s, double& valor, int decimais = 2);
+
 // Integers: leading blanks, optional sign, decimal digits or hexadecimal after
 // "$" or "0x"; nothing may follow. Out of range is an error.
 int StrToInt(std::string_view s);

@@ -1,5 +1,7 @@
 #include "common/Funcoes.h"
 
+#include <utility>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netdb.h>
@@ -136,6 +138,48 @@ int digitoMod11(std::string_view d, const int* pesos, size_t n) {
 }
 }  // namespace
 
+namespace {
+// Each accented letter (UTF-8) and the upper-case letter it is searched as.
+// Portuguese only: SQLite's parser takes about 28 nested calls, and the SQL form
+// nests one replace() per letter.
+constexpr std::pair<const char*, char> kAcentos[] = {
+    {"Á", 'A'}, {"À", 'A'}, {"Â", 'A'}, {"Ã", 'A'}, {"á", 'A'}, {"à", 'A'}, {"â", 'A'}, {"ã", 'A'}, {"É", 'E'},
+    {"Ê", 'E'}, {"é", 'E'}, {"ê", 'E'}, {"Í", 'I'}, {"í", 'I'}, {"Ó", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"ó", 'O'},
+    {"ô", 'O'}, {"õ", 'O'}, {"Ú", 'U'}, {"Ü", 'U'}, {"ú", 'U'}, {"ü", 'U'}, {"Ç", 'C'}, {"ç", 'C'},
+};
+}  // namespace
+
+std::string SemAcento(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        bool trocou = false;
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            for (const auto& [de, para] : kAcentos) {
+                const std::string_view d(de);
+                if (s.substr(i, d.size()) == d) {
+                    r += para;
+                    i += d.size();
+                    trocou = true;
+                    break;
+                }
+            }
+        if (trocou) continue;
+        const char c = s[i++];
+        r += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    return r;
+}
+
+std::string SqlSemAcento(std::string_view coluna) {
+    std::string e(coluna);
+    for (const auto& [de, para] : kAcentos) e = "replace(" + e + ",'" + de + "','" + std::string(1, para) + "')";
+    return "upper(" + e + ")";
+}
+
+// Eleven (or fourteen) equal digits pass the check digits but are no one's number.
+static bool todosIguais(const std::string& d) { return d.find_first_not_of(d[0]) == std::string::npos; }
+
 bool ChkCpf(std::string_view s) {
     std::string d;
     if (s.size() == 11) {
@@ -145,7 +189,7 @@ bool ChkCpf(std::string_view s) {
     } else {
         return false;
     }
-    if (!soDigitos(d)) return false;
+    if (!soDigitos(d) || todosIguais(d)) return false;
     static const int p1[9] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[10] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
     return digitoMod11(d, p1, 9) == d[9] - '0' && digitoMod11(d, p2, 10) == d[10] - '0';
@@ -161,7 +205,7 @@ bool ChkCgc(std::string_view s) {
     } else {
         return false;
     }
-    if (!soDigitos(d)) return false;
+    if (!soDigitos(d) || todosIguais(d)) return false;
     static const int p1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[13] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     return digitoMod11(d, p1, 12) == d[12] - '0' && digitoMod11(d, p2, 13) == d[13] - '0';

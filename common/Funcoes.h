@@ -39,9 +39,20 @@ Currency truncar(Currency valor, int decimais);
 
 // The characters 0..9 of the text, in order.
 std::string SoNumero(std::string_view s);
-// CPF: 11 digits, or "ddd.ddd.ddd-dd". Never raises; malformed is false.
+// Text folded for searching: the accented Latin letters of Portuguese lose their
+// accents and every ASCII letter is upper-cased ("Feijão" -> "FEIJAO"); other
+// characters are kept as they are.
+std::string SemAcento(std::string_view s);
+// The same folding as an SQL expression over `coluna`, built of SQLite's own
+// replace() and upper() only: an index on it needs nothing registered on the
+// connection, and any program writing the table keeps the index right.
+std::string SqlSemAcento(std::string_view coluna);
+
+// CPF: 11 digits, or "ddd.ddd.ddd-dd". Never raises; malformed is false, and so
+// is a number of all-equal digits ("111.111.111-11"), valid check digits or not.
 bool ChkCpf(std::string_view s);
-// CNPJ: 14 digits, or "dd.ddd.ddd/dddd-dd". Never raises; malformed is false.
+// CNPJ: 14 digits, or "dd.ddd.ddd/dddd-dd". Never raises; malformed and
+// all-equal digits are false.
 bool ChkCgc(std::string_view s);
 
 // The password routine lives in namespace Funcoes (call it Funcoes::crypt):

@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/CodePage.h"
 #include "common/FormatFloat.h"
+#include "common/LogRotativo.h"
+#include "common/Paths.h"
 
 namespace {
 
@@ -81,6 +85,31 @@ void validaNome(std::string_view nome, const char* oque) {
         throw std::invalid_argument(std::string("Nome de ") + oque + " inválido no arquivo INI: '" + std::string(nome) + "'");
 }
 
+// Lines the reading ignores, each told once per process in log/config.log with
+// its line number: a damaged file must not start the terminal silently, and a
+// file read a thousand times a day must not fill the log.
+void registraIgnoradas(const std::string& caminho, const std::vector<std::pair<int, std::string>>& ignoradas) {
+    static std::mutex m;
+    static std::set<std::string> ditas;
+    std::string texto;
+    {
+        std::lock_guard<std::mutex> trava(m);
+        for (const auto& [n, motivo] : ignoradas)
+            if (ditas.insert(caminho + "|" + std::to_string(n) + "|" + motivo).second)
+                texto += FormatDateTime("dd-mm hh:nn:ss", Now()) + " " + caminho + " linha " + std::to_string(n) +
+                         " ignorada: " + motivo + "\n";
+    }
+    if (texto.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(Caminhos::Log(), ec)) AnexaLog(Caminhos::Log() + "config.log", texto);
+}
+
+bool temControle(std::string_view t) {
+    for (unsigned char c : t)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    return t.find("\xEF\xBF\xBD") != std::string_view::npos;  // U+FFFD: bytes that were no text
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::string caminho) : caminho_(std::move(caminho)) {}
@@ -127,6 +156,32 @@ void TIniFile::recarrega() const {
         linhas_.push_back({texto.substr(i, j - i), fim});
         i = j + fim.size();
     }
+    std::vector<std::pair<int, std::string>> ignoradas;
+    std::set<std::string> secoes;
+    bool emSecao = false;
+    for (size_t n = 0; n < linhas_.size(); ++n) {
+        const std::string& l = linhas_[n].texto;
+        const std::string_view t = apara(l);
+        if (t.empty() || t.front() == ';') continue;
+        const Analisada a = analisa(l);
+        std::string motivo;
+        if (temControle(l)) {
+            motivo = "caracteres que não são texto";
+        } else if (a.tipo == Tipo::Secao) {
+            std::string nome(a.nome);
+            for (char& c : nome)
+                if (c >= 'a' && c <= 'z') c = char(c - 32);
+            if (t.find(']') == std::string_view::npos) motivo = "seção sem \"]\"";
+            else if (!secoes.insert(nome).second) motivo = "seção [" + nome + "] repetida, vale a primeira";
+            emSecao = true;
+        } else if (a.tipo == Tipo::Chave) {
+            if (!emSecao) motivo = "chave fora de seção";
+        } else {
+            motivo = "sem \"=\"";
+        }
+        if (!motivo.empty()) ignoradas.emplace_back(int(n) + 1, motivo);
+    }
+    if (!ignoradas.empty()) registraIgnoradas(caminho_, ignoradas);
     existe_ = true;
     tamanho_ = (long long)st.st_size;
     mtime_ = mt;

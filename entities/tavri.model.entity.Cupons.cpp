@@ -214,6 +214,9 @@ void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string
     } else if (FOperacao == "CNC" || FOperacao == "RMP") {
         c.push_back("(c.PagDev='N' and (c.PagSta='' or  c.PagSta='O' or  c.PagSta='F'))");
         c.push_back("c.PagTot>0.00");
+        // Sales only: a withdrawal, an addition or a receivable is no sale to
+        // cancel or reprint.
+        c.push_back("c.PagTip='V'");
         if (FOperacao == "CNC" && (FDspFiscal == "SAT" || FDspFiscal == "NFC")) {
             // Whole minutes since the document was issued (its XML's CupDHI, or the
             // opening time when there is no XML), on the workstation's local clock.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/FormatFloat.h"
+#include "common/Funcoes.h"
 #include "entities/TEntityBase.h"
 #include "entities/tavri.model.entity.factory.h"
 
@@ -127,21 +128,23 @@ iModelEntityProdutos& TModelEntityProdutos::Buscar() {
 }
 
 TResultSetPtr TModelEntityProdutos::Listar() {
-    // The typed text is text: "%" and "_" are characters. Starts-with is a range
-    // on IteDsc, which the description index (indite02) serves; contains looks
-    // for the text anywhere, without regard to the case of ASCII letters, as
-    // the search always has.
+    // The typed text is text: "%" and "_" are characters. Both searches ignore
+    // accents and case: they compare the description folded (SemAcento) with the
+    // text folded the same way. Starts-with is a range on the folded description,
+    // which its index (indite03) serves; contains looks for the text anywhere.
+    const std::string dsc = SqlSemAcento("IteDsc");
     TFiltroSQL f;
     if (!FDsc.empty()) {
-        std::string ate = LimiteDoPrefixo(FDsc);
+        const std::string de = SemAcento(FDsc);
+        std::string ate = LimiteDoPrefixo(de);
         if (ate.empty())
-            f.sempre("IteDsc >= ?", FDsc);
+            f.sempre(dsc + " >= ?", de);
         else
-            f.sempre("IteDsc >= ?", FDsc).sempre("IteDsc < ?", ate);
+            f.sempre(dsc + " >= ?", de).sempre(dsc + " < ?", ate);
     }
-    if (!FDscParte.empty()) f.sempre("instr(upper(IteDsc),upper(?)) > 0", FDscParte);
+    if (!FDscParte.empty()) f.sempre("instr(" + dsc + ",?) > 0", SemAcento(FDscParte));
     FDataSet->Sentenca("select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000" + f.where() +
-                       " order by IteDsc")
+                       " order by " + dsc)
         .Parametros(f.valores())
         .Open();
     return FDataSet->EndDataSet();

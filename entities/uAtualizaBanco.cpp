@@ -90,5 +90,12 @@ bool TAtualizaBanco::AtualizaIte() {
     static const Textos t{"Aguarde, Atualizando Banco de Dados de Ítens...",
                           "Aguarde, Atualizando Banco de Dados de Itens para ",
                           "Erro Atualizando Banco de Dados de Itens para ", "01050523"};
-    return roda(t, MigracoesIte(), FVersaoIte, &iControllerEntityAtualizaDB::AtualizarIte);
+    if (!roda(t, MigracoesIte(), FVersaoIte, &iControllerEntityAtualizaDB::AtualizarIte)) return false;
+    try {
+        TSQLiteConexao c(Caminhos::TavriIte());
+        for (const auto& sql : IndicesDeApoioIte()) c.Executa(sql);
+    } catch (const std::exception& e) {
+        std::ofstream(Caminhos::Log() + "pdv.log", std::ios::app) << "Indices de apoio: " << e.what() << "\n";
+    }
+    return true;
 }

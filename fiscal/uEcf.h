@@ -213,6 +213,8 @@ public:
     const std::string& RecFnt() const { return FRecibo.fonte; }
     const std::string& RecPAG() const { return FRecibo.ImpPAG; }
     const std::string& RecREC() const { return FRecibo.ImpREC; }
+    // [RECIBOS] FONTE: where receipts print ("ECF", "NFISC", "SAT"); empty: nowhere.
+    const std::string& FonteRecibo() const { return FRecibo.fonte; }
     bool TemDin() const { return FTemDin; }
     bool TemChq() const { return FTemChq; }
     bool TemCor() const { return FTemCor; }
@@ -437,6 +439,7 @@ protected:
     TSrvPDV FSrvPDV;
     // A raw-path failure already told to the operator in the receipt being printed.
     bool FFalhaAvisada = false;
+    std::string FMotivoReimp;
 
     // ---- sale flow ---------------------------------------------------------------------------
     // uEcf_venda.cpp (state, opening, items, writers, device switching, drawer),
@@ -494,6 +497,9 @@ public:
     int LimparCupomVenda();
     void LimparProduto();
     int ReImprime(int trn, int _MOD_, const std::string& forcado);
+    // Why the last ReImprime printed nothing though it answered 0 (a cancelled
+    // sale, one already printed, ...); empty when it printed.
+    const std::string& MotivoReimpressao() const { return FMotivoReimp; }
     std::string QualReg() const;
     int TrocaVendedor(const std::string& cVend, const std::string& nVend);
     int FrmPag(const std::string& frmPagto);

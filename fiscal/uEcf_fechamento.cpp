@@ -146,6 +146,7 @@ int TEcf::LimparCupomVenda() {
 
 
 int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
+    FMotivoReimp.clear();
     if (!DMCriado() || !FEntityCupons) return -1;
     // 1.
     DM().AtualizaSis();
@@ -192,7 +193,12 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
 
     // 3.
     const bool nuncaImpresso = FDav == -FCup;
-    if (cancel == "S" || tot.IsZero() || (!nuncaImpresso && forcado == "N")) return termina(0);
+    if (cancel == "S" || tot.IsZero() || (!nuncaImpresso && forcado == "N")) {
+        FMotivoReimp = cancel == "S"          ? "Venda cancelada ou não encontrada"
+                       : tot.IsZero()         ? "Venda sem valor"
+                                              : "Venda já impressa";
+        return termina(0);
+    }
 
     // 4.
     const std::string dha = DM().SisDHA();
@@ -202,7 +208,10 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     } catch (const std::exception&) {
         return termina(-1);
     }
-    if (pags->IsEmpty()) return termina(0);
+    if (pags->IsEmpty()) {
+        FMotivoReimp = "Venda sem pagamento registrado";
+        return termina(0);
+    }
 
     if (documento) {
         // 6. The SAT or NFC-e document.

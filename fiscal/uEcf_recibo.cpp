@@ -123,7 +123,10 @@ zorbal::escpos::TPosPrinter& TEcf::PosAtivo() {
 
 int TEcf::ImpNFis(const std::string& linha) {
     const int W = FTamMaxLin;
-    std::string l = linha + espacos(W - tam(linha));
+    // Every line of the receipt is cut to the paper width: a long name or
+    // reason must not spill over onto a line of its own.
+    std::string l = corta(linha, W);
+    l += espacos(W - tam(l));
     if (!CaminhoPos()) {
         const bool fimDeLinha = tam(l) < W || FFimLinObr;
         std::string bytes = CodePage::Utf8ParaCp1252(l);
@@ -392,7 +395,7 @@ int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copi
         for (int c = 0; c < copias; ++c) {
             POSAbreCupom();
             std::string texto;
-            for (const auto& l : linhas) texto += l + "\n";
+            for (const auto& l : linhas) texto += corta(l, FTamMaxLin) + "\n";
             PosPrinter->Imprimir(texto);
             POSFechaCupom("");
             POSFimCup(corte);

@@ -1,5 +1,7 @@
 #include "store/uMigracoes.h"
 
+#include "common/Funcoes.h"
+
 namespace {
 
 // The seventeen tax columns added to the old item table and to the sale items.
@@ -276,6 +278,13 @@ const std::vector<TPassoMigracao>& MigracoesIte() {
          {"DROP TABLE if exists cdite000;", CriacaoCdite000Final(), "CREATE INDEX indite02 ON cdite000(IteDsc);"}},
     };
     return passos;
+}
+
+const std::vector<std::string>& IndicesDeApoioIte() {
+    static const std::vector<std::string> v = {
+        "CREATE INDEX IF NOT EXISTS indite03 ON cdite000 (" + SqlSemAcento("IteDsc") + ")",
+    };
+    return v;
 }
 
 const std::vector<std::string>& IndicesDeApoioDat() {

@@ -27,3 +27,7 @@ std::string CriacaoCdite000Final();
 // number, payments and header of a transaction). They change no table and no
 // version: made after the steps, when missing, on every start.
 const std::vector<std::string>& IndicesDeApoioDat();
+// The item search's index: the description folded without accents and case
+// (SqlSemAcento), an expression index SQLite keeps up to date on every write of
+// cdite000 (the back-office load, the entity, any other program). Made the same way.
+const std::vector<std::string>& IndicesDeApoioIte();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "frontend/common/uRecurso.h"
+#include "frontend/dialogs/uDlgBase.h"
 
 namespace {
 constexpr int kLargura = 394;
@@ -101,8 +102,7 @@ void TFCliPsq::showEvent(QShowEvent* e) {
     CodCli = 0;
     FBusca.mstQual = mstQual;
     FBusca.PsqNumCli = PsqNumCli;
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->geometry().center() - rect().center());
+    move(Visual::AreaPrincipal(this).center() - rect().center());
     QDialog::showEvent(e);
     // The letter that opened the search stays, with the cursor after it.
     if (edtCli->text().size() == 1) {

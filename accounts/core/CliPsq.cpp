@@ -2,7 +2,12 @@
 
 #include <cctype>
 
+#include "common/Funcoes.h"
+
 namespace {
+
+// The stored CPF or CNPJ without its punctuation.
+constexpr const char* kCpfSoDigitos = "replace(replace(replace(replace(CliCpf,'.',''),'-',''),'/',''),' ','')";
 
 // A-Z, a-z, and the accented letters of Portuguese names (U+00C0..U+00FF in
 // UTF-8, except the signs x and / of that block).
@@ -60,7 +65,13 @@ bool TCliPsqBusca::Enter(const std::string& texto) {
     if (texto.empty()) return busca("", {});
     if (comecaComLetra(texto))
         return busca("where " + campoTexto() + " like ? escape '\\'", {"%" + EscapaLike(texto) + "%"});
-    if (PsqNumCli == "CPF") return busca("where CliCpf like ? escape '\\'", {"%" + EscapaLike(texto) + "%"});
+    if (PsqNumCli == "CPF") {
+        // CPFs are stored as the back office sent them, punctuated or not: the
+        // digits typed are looked for among the stored digits.
+        const std::string digitos = SoNumero(texto);
+        if (digitos.empty()) return busca("where CliCpf like ? escape '\\'", {"%" + EscapaLike(texto) + "%"});
+        return busca("where " + std::string(kCpfSoDigitos) + " like ?", {"%" + digitos + "%"});
+    }
     // Compared as the text typed: a code column compares it as a number when it
     // reads as one, so "0123" finds 123 and "12A" finds nothing.
     return busca("where CliCod=?", {texto});

@@ -5,7 +5,7 @@
 //
 //   select CliCod,CliNom,CliFan,CliEnd,CliBai,CliCpf,CliLim
 //   from cdcli000
-//   where CliNom like ? escape '\'          (or CliFan, CliCpf; or CliCod=?; or empty)
+//   where CliNom like ? escape '\'          (or CliFan, CliCpf's digits; or CliCod=?; or empty)
 //
 // What the operator typed is always a bound value. In the "like" searches the
 // characters "%", "_" and "\" typed by the operator are escaped, so they match
@@ -16,8 +16,9 @@
 //               lists the customers whose name (or trade name) starts with it;
 //               an empty text closes the query; anything else leaves it alone.
 //   Enter       a letter first: the name (or trade name) contains the text;
-//               anything else: the CPF contains the text ("CPF" search) or the
-//               code equals it; an empty text lists every customer.
+//               anything else: the CPF contains the digits typed, whatever
+//               the punctuation on either side ("CPF" search), or the code
+//               equals it; an empty text lists every customer.
 //
 // Only the first character decides between the text and the numeric search.
 #include <memory>

@@ -109,6 +109,13 @@ TfPagRec::TfPagRec(IEcfPag& ecf, QWidget* pai, IDialogosPag* dlg) : QDialog(pai)
     linha->addStretch();
     linha->addWidget(edtRecVal);
     g->addLayout(linha, 8, 0, 1, 2);
+    labTeclas = new QLabel(panRec);
+    labTeclas->setObjectName("labTeclas");
+    labTeclas->setFont(Visual::Fonte(13));
+    labTeclas->setAlignment(Qt::AlignCenter);
+    labTeclas->setStyleSheet("color: #FFFFFF; background: #0D4A8C; border-radius: 4px; padding: 4px 8px;");
+    labTeclas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    g->addWidget(labTeclas, 9, 0, 1, 2);
     limbo = new QLineEdit(this);
     limbo->setObjectName("limbo");
     limbo->setFixedSize(0, 0);
@@ -167,6 +174,9 @@ void TfPagRec::desenha() {
         memRecPag->setPlainText(l.join('\n'));
         memRecPag->moveCursor(QTextCursor::End);
     }
+    QStringList teclas;
+    for (auto& t : FCore->TeclasAtivas()) teclas << QString::fromStdString(t);
+    labTeclas->setText(teclas.join("   "));
     const bool entrada = !s.labRecEsp.empty();
     const bool mudou = labRecEsp->isVisible() != entrada || labRecEsp->text().toStdString() != s.labRecEsp;
     labRecEsp->setText(QString::fromStdString(s.labRecEsp));
@@ -193,6 +203,7 @@ bool TfPagRec::FormKeyDown(QObject* campo, QKeyEvent* e) {
     if (t == 0) return false;
     if (t == Tecla::Enter) {
         if (campo == edtRecTotCup && FCore->Estado().edtRecTotCupVisivel) {
+            if (!edtRecTotCup->Confere()) return true;
             const Currency v = edtRecTotCup->ValorCur();
             limbo->setFocus();
             if (!FCore->ConfirmaValor(v)) {
@@ -203,6 +214,7 @@ bool TfPagRec::FormKeyDown(QObject* campo, QKeyEvent* e) {
             }
             panRec->setFocus();
         } else if (campo == edtRecVal && !FCore->Estado().labRecEsp.empty()) {
+            if (!edtRecVal->Confere()) return true;
             const Currency v = edtRecVal->ValorCur();
             limbo->setFocus();
             FCore->Enter(v);

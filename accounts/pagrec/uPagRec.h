@@ -30,6 +30,7 @@ public:
     QFrame* panRec;
     QLabel *labRecCliCod, *labRecCliNom, *labRecCliend, *labAviso;
     QLabel *labRecTotCup, *labRecTotPag, *labRecRst, *labRecRstVal, *labRecEsp, *labPagar;
+    QLabel* labTeclas;  // the strip of the keys that act now
     TEdtNum *edtRecTotCup, *edtRecVal;
     QPlainTextEdit* memRecPag;
     QLineEdit* limbo;

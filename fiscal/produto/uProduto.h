@@ -94,6 +94,10 @@ public:
     void SetLendoBal(int v) { FLendoBal = v; }
     // The scale, when one is configured and could be set up.
     TBalanca* bal() const { return Fbal.get(); }
+    // After a lookup that ended in FalhaGeral because of the scale (not set up,
+    // unplugged, not answering): which scale and what happened, for the cashier;
+    // empty otherwise.
+    const std::string& ErroBalanca() const { return FErroBalanca; }
 
     // ---- plain properties ----
     std::string cod;         // code typed or scanned; the product code of a label
@@ -150,5 +154,8 @@ private:
     int FLendoBal = 0;
     int FCntPes = 0;
     std::unique_ptr<TBalanca> Fbal;
+    std::string FPortaBal;     // the configured port, named in the scale's errors
+    std::string FModeloBal;
+    std::string FErroBalanca;
     std::shared_ptr<iControllerEntityProdutos> FProdutos;
 };

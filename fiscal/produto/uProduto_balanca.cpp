@@ -19,6 +19,8 @@ constexpr int kTimeoutBalancaMs = 1000;
 
 void TProduto::configuraBalanca() {
     TIniFile ini(Caminhos::ConfigIni());
+    FModeloBal = ini.ReadString("BALANCA", "MODELO", "TOLEDO");
+    FPortaBal = ini.ReadString("BALANCA", "PORTA", "COM1");
     try {
         auto b = std::make_unique<TBalanca>();
         if (b->Ativo()) b->Desativar();
@@ -40,7 +42,10 @@ void TProduto::configuraBalanca() {
 // weight, the screen ends the reading, or the operator holds Escape.
 int TProduto::leBalanca(bool& achado) {
     // The scale was configured but could not be set up: nothing to weigh with.
-    if (!Fbal) return FalhaGeral;
+    if (!Fbal) {
+        FErroBalanca = "Balança " + FModeloBal + " (" + FPortaBal + ") não disponível";
+        return FalhaGeral;
+    }
     // A weight times a zero price is no total: refuse before the operator weighs.
     if (vndEfet.IsZero()) return SemPreco;
     tot = Currency();
@@ -48,8 +53,13 @@ int TProduto::leBalanca(bool& achado) {
     EFimPesagem fim;
     try {
         fim = AguardaPeso(*Fbal, [this] { return FLendoBal == -1; }, Operador());
+    } catch (const std::exception& e) {
+        FLendoBal = 0;
+        FErroBalanca = "Balança " + FModeloBal + " (" + FPortaBal + "): " + e.what();
+        throw;
     } catch (...) {
         FLendoBal = 0;
+        FErroBalanca = "Balança " + FModeloBal + " (" + FPortaBal + ") não responde";
         throw;
     }
     if (fim == EFimPesagem::Escape) {

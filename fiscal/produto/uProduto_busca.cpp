@@ -113,6 +113,7 @@ void TProduto::copiaVazio() {
 }
 
 int TProduto::busca() {
+    FErroBalanca.clear();
     if (cod.empty()) return Desistencia;
     // A lookup never hands back the total of an earlier line.
     tot = Currency();

@@ -119,7 +119,7 @@ TIdOper TOperadorQt::PedeUsuario() {
 
 IOperador::TRespSangria TOperadorQt::PedeSangria(const std::string& labMot, const std::string& motivo) {
     TFPegSng d(dono());
-    if (!labMot.empty()) d.labMot->setText(q(labMot));
+    if (!labMot.empty()) d.DefineMotivo(q(labMot));
     if (!motivo.empty()) d.edtMot->setText(q(motivo));
     d.exec();
     return {d.edtVnd->ValorCur(), d.edtMot->text().toStdString(), d.aut};

@@ -1,5 +1,7 @@
 #include "frontend/carga/uCrgIni.h"
 
+#include "common/ports/IOperador.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -72,6 +74,17 @@ void TFCrgIni::Executa() {
     FRodando = true;
     FResultado = FCore.Executa();
     FRodando = false;
+    // A run that failed half-way tells the cashier what and why before the
+    // window goes; the tables it did not finish keep their old rows.
+    if (FResultado != 0 && FCore.FechaTela() && !FCore.OQueFalhou().empty()) {
+        std::string motivo = FCore.Motivo();
+        if (motivo.size() > 120) {
+            size_t n = 117;
+            while (n > 0 && (static_cast<unsigned char>(motivo[n]) & 0xC0) == 0x80) --n;
+            motivo = motivo.substr(0, n) + "...";
+        }
+        Operador().TfMessQPara("Carga não concluída: " + FCore.OQueFalhou() + " (dados anteriores mantidos)", motivo);
+    }
     if (FCore.FechaTela()) done(FResultado == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -18,6 +18,7 @@
 
 #include "common/FormatFloat.h"
 #include "frontend/common/uRecurso.h"
+#include "frontend/dialogs/uMsgQPara.h"
 
 namespace {
 // A selected row keeps the text colour of its cells (the state of a sale, a
@@ -118,6 +119,25 @@ QDate ParaQDate(TDateTime d) {
 
 TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
+QRect AreaPrincipal(const QWidget* dialogo) {
+    const QWidget* w = dialogo ? dialogo->parentWidget() : nullptr;
+    while (w && w->parentWidget()) w = w->parentWidget();
+    if (!w || !w->isVisible()) {
+        w = nullptr;
+        QWidget* ativa = QApplication::activeWindow();
+        while (ativa && ativa->parentWidget()) ativa = ativa->parentWidget();
+        if (ativa && ativa != dialogo && ativa->isVisible()) w = ativa;
+        if (!w)
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t != dialogo && t->isVisible() && !qobject_cast<QDialog*>(t) &&
+                    t->windowType() == Qt::Window)
+                    w = t;
+    }
+    if (w) return w->geometry();
+    QScreen* s = dialogo && dialogo->screen() ? dialogo->screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
 }  // namespace Visual
 
 // ---- TEdtNum ------------------------------------------------------------------
@@ -137,24 +157,46 @@ void TEdtNum::DefineDecimais(int decimais) {
 }
 
 void TEdtNum::validador() {
+    // Only the characters of an amount; whether they make one is read on Enter,
+    // so a misplaced point or comma is told to the cashier, not dropped.
     QString re = negativo_ ? "-?" : "";
-    re += "\\d{0,12}";
-    if (decimais_ > 0) re += QString("(,\\d{0,%1})?").arg(decimais_);
+    re += "[0-9.,]{0,20}";
     setValidator(new QRegularExpressionValidator(QRegularExpression("^" + re + "$"), this));
 }
+
+static bool vazio(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos || t == "-"; }
 
 double TEdtNum::Valor() const {
     double v = 0;
     const std::string t = text().toStdString();
-    if (t.empty() || t == "-" || !TryStrToFloat(t, v)) return 0;
+    if (vazio(t) || !TryStrToValor(t, v, decimais_)) return 0;
     return v;
 }
 
 Currency TEdtNum::ValorCur() const {
     Currency v;
     const std::string t = text().toStdString();
-    if (t.empty() || t == "-" || !TryStrToCurr(t, v)) return Currency();
+    if (vazio(t) || !TryStrToValor(t, v, decimais_)) return Currency();
     return v;
+}
+
+bool TEdtNum::Valido() const {
+    const std::string t = text().toStdString();
+    double v = 0;
+    return vazio(t) || TryStrToValor(t, v, decimais_);
+}
+
+bool TEdtNum::Confere() {
+    if (Valido()) return true;
+    {
+        TfMessQPara m(window());
+        m.labLin1->setText("VALOR INVÁLIDO");
+        m.labLin2->setText("\"" + text() + "\" - digite como 1.234,56");
+        m.exec();
+    }
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
 }
 
 static std::string mascara(int decimais) { return decimais > 0 ? "0." + std::string(size_t(decimais), '0') : "0"; }
@@ -164,8 +206,9 @@ void TEdtNum::DefineValor(double v) { setText(QString::fromStdString(FormatFloat
 void TEdtNum::DefineValor(Currency v) { setText(QString::fromStdString(FormatFloat(mascara(decimais_), v))); }
 
 void TEdtNum::keyPressEvent(QKeyEvent* e) {
-    // The numeric keypad's decimal key gives a point; the field wants a comma.
-    if (e->text() == ".") {
+    // The numeric keypad's decimal key gives a point on some layouts; here it is
+    // the decimal comma. A point from the main keyboard stays a grouping point.
+    if (e->text() == "." && (e->modifiers() & Qt::KeypadModifier)) {
         QKeyEvent virgula(e->type(), Qt::Key_Comma, e->modifiers(), ",");
         QLineEdit::keyPressEvent(&virgula);
         return;
@@ -174,8 +217,11 @@ void TEdtNum::keyPressEvent(QKeyEvent* e) {
 }
 
 void TEdtNum::focusOutEvent(QFocusEvent* e) {
-    if (decimais_ <= 4) DefineValor(ValorCur());
-    else DefineValor(Valor());
+    // A text that is no amount stays as typed until the cashier corrects it.
+    if (Valido()) {
+        if (decimais_ <= 4) DefineValor(ValorCur());
+        else DefineValor(Valor());
+    }
     QLineEdit::focusOutEvent(e);
 }
 
@@ -206,8 +252,7 @@ TDlgBase::TDlgBase(QWidget* pai, bool enterComoTab) : QDialog(pai), enterComoTab
 }
 
 QPoint TDlgBase::posicao() const {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect r = Visual::AreaPrincipal(this);
     return r.center() - QPoint(width() / 2, height() / 2);
 }
 
@@ -229,6 +274,8 @@ static bool ehCampoDeEdicao(QWidget* w) {
 bool TDlgBase::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            if (auto* num = dynamic_cast<TEdtNum*>(o); num && !num->Confere()) return true;
         if (teclaEm(o, k)) return true;
         const int key = k->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

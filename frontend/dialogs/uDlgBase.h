@@ -33,19 +33,32 @@ QPushButton* Botao(const QString& texto, QWidget* pai = nullptr);
 // A read-only, row-selecting grid in large type.
 void PreparaGrade(QTableWidget* g);
 QDate ParaQDate(TDateTime d);
+// Where a dialog places itself: the rectangle of the program's main window (the
+// outermost window above the dialog, else the active or the first visible
+// top-level window), or the whole screen when there is none. Without a window
+// manager nothing else centres a dialog.
+QRect AreaPrincipal(const QWidget* dialogo);
 TDateTime DeQDate(const QDate& d);
 }  // namespace Visual
 
-// A numeric field in the Brazilian form ("1.234,56" shown as "1234,56" while
-// typed): digits, one decimal comma (the keypad's point also gives a comma) and
-// at most `decimais` places; a leading minus only when allowed.
+// A numeric field in the Brazilian form ("1.234,56" as typed, or "1234,56"):
+// digits, grouping points, one decimal comma (the numeric keypad's decimal key
+// gives a comma) and at most `decimais` places; a leading minus only when
+// allowed. What is typed is read by TryStrToValor; a text that is no amount
+// ("1,2,3", "12.34") is refused with a message when the cashier confirms it.
 class TEdtNum : public QLineEdit {
 public:
     explicit TEdtNum(int decimais = 2, bool negativo = true, QWidget* pai = nullptr);
     void DefineDecimais(int decimais);
     int Decimais() const { return decimais_; }
+    // The value typed; 0 for an empty field or a text that is no amount.
     double Valor() const;
     Currency ValorCur() const;
+    // True when the text is an amount (an empty field counts as zero).
+    bool Valido() const;
+    // Valido(), and when not, the message "VALOR INVÁLIDO" with the text typed;
+    // the field keeps the focus with its text selected for the correction.
+    bool Confere();
     void DefineValor(double v);
     void DefineValor(Currency v);
 
@@ -85,7 +98,7 @@ protected:
     virtual void saiuDe(QObject* campo) {}
     // Every time the dialog is shown, before it paints.
     virtual void aoMostrar() {}
-    // Where the dialog goes when shown: centred on the screen unless overridden.
+    // Where the dialog goes when shown: centred on the main window unless overridden.
     virtual QPoint posicao() const;
 
     // Fields whose keys and focus the dialog watches.

@@ -25,8 +25,7 @@ TFHelp::TFHelp(QWidget* pai) : TDlgBase(pai) {
 }
 
 QPoint TFHelp::posicao() const {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect r = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    const QRect r = Visual::AreaPrincipal(this);
     return {r.left() + 30, r.top() + 80};
 }
 

@@ -35,8 +35,7 @@ TfMessNPara::TfMessNPara(QWidget* pai) : TDlgBase(pai) {
 }
 
 QPoint TfMessNPara::posicao() const {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect r = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    const QRect r = Visual::AreaPrincipal(this);
     return {r.right() + 1 - 8 - width(), r.top() + 70};
 }
 

@@ -22,7 +22,9 @@ TFPegSng::TFPegSng(QWidget* pai, TIdentificador id) : TDlgBase(pai, true), senha
     g->setContentsMargins(36, 30, 36, 30);
     g->setHorizontalSpacing(16);
     g->setVerticalSpacing(12);
-    g->addWidget(Visual::Titulo("RETIRADA DE VALORES", this), 0, 0, 1, 2);
+    labTit = Visual::Titulo("RETIRADA DE VALORES", this);
+    labTit->setObjectName("labTit");
+    g->addWidget(labTit, 0, 0, 1, 2);
     labMot = Visual::Rotulo("MOTIVO DA RETIRADA", Visual::kRotulo, this);
     edtMot = new QLineEdit(this);
     edtMot->setObjectName("edtMot");
@@ -52,6 +54,13 @@ TFPegSng::TFPegSng(QWidget* pai, TIdentificador id) : TDlgBase(pai, true), senha
         vigia(w);
     setTabOrder(edtMot, edtVnd);
     setTabOrder(edtVnd, edtUsu);
+}
+
+void TFPegSng::DefineMotivo(const QString& rotulo) {
+    labMot->setText(rotulo);
+    if (rotulo.contains("SUPRIMENTO")) labTit->setText("SUPRIMENTO DE VALORES");
+    else if (rotulo.contains("DEVOLU")) labTit->setText("DEVOLUÇÃO DE VALORES");
+    else labTit->setText("RETIRADA DE VALORES");
 }
 
 void TFPegSng::aoMostrar() {

@@ -11,11 +11,15 @@ class TFPegSng : public TDlgBase {
 public:
     explicit TFPegSng(QWidget* pai = nullptr, TIdentificador id = IdentificaPeloCadastro());
 
-    QLabel* labMot = nullptr;   // "MOTIVO DA RETIRADA" unless the caller changes it
+    QLabel* labTit = nullptr;   // "RETIRADA DE VALORES", or "SUPRIMENTO DE VALORES" for a supply
+    QLabel* labMot = nullptr;   // "MOTIVO DA RETIRADA" unless DefineMotivo changes it
     QLineEdit* edtMot = nullptr;  // reason text, upper case, at most 30
     TEdtNum* edtVnd = nullptr;    // amount; 0 = abandoned
     QLineEdit* edtUsu = nullptr;  // password of the person responsible
     TIdOper aut;                  // the person responsible (any level)
+
+    // The caption of the reason ("MOTIVO DO SUPRIMENTO"); the title follows it.
+    void DefineMotivo(const QString& rotulo);
 
 protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;

@@ -1,6 +1,8 @@
 #include "frontend/main/uMain.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
@@ -266,6 +268,17 @@ void TFMain::FormCreate() {
     labMens = Rot(central, "labMens");
     raiz->addWidget(labMens);
 
+    // The layout holds whatever the texts: a label's text never widens its
+    // column (a 99999999 multiplier, a huge total, a long name are clipped in
+    // their own box instead of squeezing the running receipt or the code field).
+    for (QLabel* l : {labQtd, labVnd, labSub, labTot, labQtdIte, labTrcAnt, labMens, labUsu, labVen, labPDV}) {
+        QSizePolicy sp = l->sizePolicy();
+        sp.setHorizontalPolicy(QSizePolicy::Ignored);
+        l->setSizePolicy(sp);
+        l->setMinimumWidth(0);
+    }
+    labDsc->setSizePolicy(QSizePolicy::Ignored, labDsc->sizePolicy().verticalPolicy());
+
     edtCod->installEventFilter(this);
     limbo->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -310,6 +323,8 @@ void TFMain::aplicaFontes() {
     fonte(labTrcAnt, 15);
     labDsc->setMinimumHeight(int(80 * e));
     edtCod->setMinimumHeight(int(56 * e));
+    // The multiplier takes its text's room, at most that of "99999999 X".
+    labMult->setMaximumWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);
     const int lado = int(36 * e);
     for (int i = 0; i < 4; ++i)
         if (!figCx_[i].isEmpty()) {
@@ -318,9 +333,16 @@ void TFMain::aplicaFontes() {
         }
 }
 
+void TFMain::OcupaTela() {
+    QScreen* s = isVisible() ? screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!s) s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) setGeometry(s->geometry());
+    showMaximized();
+}
+
 void TFMain::TrazParaFrente() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized | Qt::WindowActive);
-    showMaximized();
+    OcupaTela();
     raise();
     activateWindow();
 }

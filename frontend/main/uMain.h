@@ -29,6 +29,9 @@ public:
 
     // Shows the window maximised and in front (asked by a second start).
     void TrazParaFrente();
+    // Shows the window over the whole screen it starts on. A kiosk session has no
+    // window manager to maximise it, so the window sets its own geometry.
+    void OcupaTela();
 
     TMainVenda& venda() { return *FVenda; }
     int _MOD_() const { return FVenda ? FVenda->Modo() : 0; }

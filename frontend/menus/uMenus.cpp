@@ -59,7 +59,15 @@ void TFMenuCmd::showEvent(QShowEvent* e) {
 void TFMenuCmd::lstCmdDblClick() {
     auto* it = lstCmd->currentItem();
     if (!it || !(it->flags() & Qt::ItemIsEnabled)) return;
-    if (FMenu.Executa(it->text().toStdString())) accept();
+    if (FMenu.Executa(it->text().toStdString())) {
+        accept();
+        return;
+    }
+    // The entry's dialogs are gone and the menu stays: it takes the keys again.
+    // Without a window manager nobody gives the focus back to it.
+    raise();
+    activateWindow();
+    lstCmd->setFocus(Qt::OtherFocusReason);
 }
 
 bool TFMenuCmd::eventFilter(QObject* o, QEvent* e) {
@@ -92,7 +100,7 @@ TFFechamento::TFFechamento(const std::string& texto, QWidget* pai) : QDialog(pai
     memTexto->setFocusPolicy(Qt::NoFocus);
     v->addWidget(memTexto);
     auto* b = new QHBoxLayout;
-    btnNO = Visual::Botao("NO", this);
+    btnNO = Visual::Botao("NÃO", this);
     btnOK = Visual::Botao("OK", this);
     b->addStretch();
     b->addWidget(btnNO);

@@ -179,6 +179,16 @@ bool TFPegCrt::teclaEm(QObject* campo, QKeyEvent* e) {
             Operador().TfMessQPara("NUMERO DA AUTENTICACAO", "É OBRIGATORIO");
             return true;
         }
+        // The instalments are taken as the field shows them now, whatever was
+        // typed and refused on the way.
+        bool ok = false;
+        const int prc = edtPrc->text().toInt(&ok);
+        if (ok && prc > FCrt.Max) {
+            Operador().TfMessQPara("número máximo de parcelas ultrapassado!", "");
+            edtPrc->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        FCrt.Prc = ok && prc > 0 ? prc : 1;
         FCrt.Aut = edtAut->text().toStdString();
         fecha();
         return true;

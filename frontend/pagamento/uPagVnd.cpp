@@ -165,6 +165,14 @@ TfPagVnd::TfPagVnd(IEcfPag& ecf, QWidget* pai, int topo, IDialogosPag* dlg) : QD
     linha->addWidget(edtPagVal);
     g->addLayout(linha, 4, 0, 1, 2);
 
+    labTeclas = new QLabel(panPag);
+    labTeclas->setObjectName("labTeclas");
+    labTeclas->setFont(Visual::Fonte(13));
+    labTeclas->setAlignment(Qt::AlignCenter);
+    labTeclas->setStyleSheet("color: #FFFFFF; background: #0D4A8C; border-radius: 4px; padding: 4px 8px;");
+    labTeclas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    g->addWidget(labTeclas, 5, 0, 1, 2);
+
     limbo = new QLineEdit(this);
     limbo->setObjectName("limbo");
     limbo->setFixedSize(0, 0);
@@ -207,6 +215,9 @@ void TfPagVnd::desenha() {
         memPag->setPlainText(l.join('\n'));
         memPag->moveCursor(QTextCursor::End);
     }
+    QStringList teclas;
+    for (auto& t : FCore->TeclasAtivas()) teclas << QString::fromStdString(t);
+    labTeclas->setText(teclas.join("   "));
     const bool entrada = !s.labPagEsp.empty();
     const bool mudou = labPagEsp->isVisible() != entrada || labPagEsp->text().toStdString() != s.labPagEsp;
     labPagEsp->setText(QString::fromStdString(s.labPagEsp));
@@ -232,10 +243,18 @@ bool TfPagVnd::FormKeyDown(QObject* campo, QKeyEvent* e) {
     if (t == 0) return false;
     if (t == Tecla::Enter) {
         if (campo == edtPagVal && !FCore->Estado().labPagEsp.empty()) {
+            if (!edtPagVal->Confere()) return true;
             Currency v = edtPagVal->ValorCur();
             limbo->setFocus();
             FCore->Enter(v);
             desenha();
+            // The amount was refused (above the ceiling, more than the rest):
+            // the same entry stays open, emptied, for the correction.
+            if (!FFechando && edtPagVal->isVisible() && !FCore->Estado().labPagEsp.empty() &&
+                focusWidget() == limbo) {
+                edtPagVal->clear();
+                edtPagVal->setFocus();
+            }
         }
         return true;
     }

@@ -45,6 +45,7 @@ public:
 
     QFrame* panPag;
     QLabel *labPagTot, *labPagPag, *labPagRst, *labLabRst, *labPagEsp;
+    QLabel* labTeclas;  // the strip of the keys that act now
     QPlainTextEdit* memPag;
     TEdtNum* edtPagVal;
     QLineEdit* limbo;

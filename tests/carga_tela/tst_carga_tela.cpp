@@ -67,18 +67,22 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<qint64>("itens");
         QTest::addColumn<qint64>("clientes");
+        QTest::addColumn<QString>("aviso");  // the start of the message after a failed run; "-": not looked at
         QTest::newRow("completa") << 0 << QStringList() << 0 << "Carga executada com Sucesso <ESC>" << qint64(3000)
-                                  << qint64(400);
+                                  << qint64(400) << "";
         QTest::newRow("clientes") << 1 << QStringList() << 0 << "Carga executada com Sucesso <ESC>" << qint64(0)
-                                  << qint64(400);
+                                  << qint64(400) << "";
         QTest::newRow("itens-falham") << 0 << QStringList{"--fault", "http=500@ProdutosCargaInicialPDV"} << -1
-                                      << "Carga executada com Erros <ESC>" << qint64(0) << qint64(0);
+                                      << "Carga executada com Erros <ESC>" << qint64(0) << qint64(0)
+                                      << "Carga não concluída: Itens (dados anteriores mantidos)|";
         QTest::newRow("clientes-truncados") << 0 << QStringList{"--fault", "truncado@ClientesCargaInicialPDV"} << -1
-                                            << "Carga executada com Erros <ESC>" << qint64(3000) << qint64(0);
+                                            << "Carga executada com Erros <ESC>" << qint64(3000) << qint64(0)
+                                            << "Carga não concluída: Clientes (dados anteriores mantidos)|";
         QTest::newRow("credenciais") << 0 << QStringList{"--fault", "credenciais"} << -1
-                                     << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0);
+                                     << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0)
+                                     << "Carga não concluída: Acesso ao servidor (dados anteriores mantidos)|";
         QTest::newRow("sem-token") << 0 << QStringList{"--fault", "token-vazio"} << -1
-                                   << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0);
+                                   << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0) << "-";
     }
     // The window runs by itself when shown and closes when the run returns.
     void execucao() {
@@ -88,6 +92,7 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(qint64, itens);
         QFETCH(qint64, clientes);
+        QFETCH(QString, aviso);
         std::vector<std::string> extra;
         for (auto& a : args) extra.push_back(a.toStdString());
         srv_.Inicia(extra);
@@ -105,6 +110,14 @@ private slots:
         QCOMPARE(Conta(Caminhos::Dat() + "tavri.ite", "cdite000"), itens);
         QCOMPARE(Conta(Caminhos::Dat() + "tavri.dat", "cdcli000"), clientes);
         QVERIFY2(srv_.Estado()["tokens"].empty(), "every token handed out is released");
+        const auto& msgs = inst_->operador->mensagens;
+        if (aviso.isEmpty()) {
+            QVERIFY(msgs.empty());
+        } else if (aviso != "-") {
+            QVERIFY(!msgs.empty());
+            const QString m = QString::fromStdString(msgs.back());
+            QVERIFY2(m.startsWith(aviso) && m.size() > aviso.size(), qPrintable(m));  // the reason follows
+        }
     }
 
     // Escape during the run is held until the run ends; the screenshot is taken mid-run.

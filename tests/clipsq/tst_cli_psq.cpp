@@ -113,6 +113,28 @@ private slots:
         QCOMPARE(f.focusWidget(), f.dbgCli);
     }
 
+    // CPFs stored punctuated are found by their digits, and the punctuated form
+    // typed finds those stored as digits.
+    void cpfPelosDigitosQualquerPontuacao_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QList<int>>("noEnter");
+        QTest::newRow("digitos do pontuado") << "15273854180" << QList<int>{200};
+        QTest::newRow("pontuado") << "152.738.541-80" << QList<int>{200};
+        QTest::newRow("parte") << "54180" << QList<int>{200};
+        QTest::newRow("pontuado de um so digitos") << "123.456.789-09" << QList<int>{1};
+        QTest::newRow("cnpj pelos digitos") << "11222333000181" << QList<int>{201};
+    }
+    void cpfPelosDigitosQualquerPontuacao() {
+        QFETCH(QString, digitado);
+        QFETCH(QList<int>, noEnter);
+        DM().dbPDV->Executa("insert into cdcli000 (CliCod,CliNom,CliFan,CliCpf,CliLim) values "
+                            "(200,'LUCIA','LUCIA','152.738.541-80',0),(201,'LOJA','LOJA','11.222.333/0001-81',0)");
+        TFCliPsq& f = abre("N", "CPF");
+        digita(digitado);
+        tecla(Qt::Key_Return);
+        QCOMPARE(codigosNaGrade(), noEnter);
+    }
+
     void codigoInexistenteFicaNaCaixa() {
         TFCliPsq& f = abre();
         digita("777");

@@ -117,3 +117,31 @@ TEST(StrToInt, ComoOSistemaLe) {
 }
 
 }  // namespace
+
+// What the cashier types into an amount field: the grouping point is taken in
+// its Brazilian place and nowhere else.
+TEST(TryStrToValor, Tabela) {
+    struct Caso {
+        const char* texto;
+        int decimais;
+        bool aceito;
+        double valor;
+    };
+    for (auto c : {Caso{"1.234,56", 2, true, 1234.56}, Caso{"1234,56", 2, true, 1234.56},
+                   Caso{"1.234.567,8", 2, true, 1234567.8}, Caso{"1.234", 2, true, 1234}, Caso{"12", 2, true, 12},
+                   Caso{",5", 2, true, 0.5}, Caso{"5,", 2, true, 5}, Caso{" 10000,01 ", 2, true, 10000.01},
+                   Caso{"-1.000,5", 2, true, -1000.5}, Caso{"0,125", 3, true, 0.125},
+                   Caso{"1,2,3", 2, false, 0}, Caso{"1.23,4", 2, false, 0}, Caso{"12.34", 2, false, 0},
+                   Caso{"1.2345", 2, false, 0}, Caso{".234", 2, false, 0}, Caso{"1234.567,1", 2, false, 0},
+                   Caso{"1.234,567", 2, false, 0}, Caso{"1..234", 2, false, 0}, Caso{"", 2, false, 0},
+                   Caso{"-", 2, false, 0}, Caso{",", 2, false, 0}, Caso{"1,5", 0, false, 0},
+                   Caso{"1a", 2, false, 0}, Caso{"--1", 2, false, 0}, Caso{"1.234,", 2, true, 1234}}) {
+        Currency v = Currency::FromDouble(-7);
+        EXPECT_EQ(TryStrToValor(c.texto, v, c.decimais), c.aceito) << c.texto;
+        if (c.aceito) EXPECT_EQ(v, Currency::FromDouble(c.valor)) << c.texto;
+        else EXPECT_EQ(v, Currency::FromDouble(-7)) << c.texto;
+        double d = -7;
+        EXPECT_EQ(TryStrToValor(c.texto, d, c.decimais), c.aceito) << c.texto;
+        if (c.aceito) EXPECT_DOUBLE_EQ(d, c.valor) << c.texto;
+    }
+}

@@ -92,7 +92,8 @@ struct Doc {
 
 TEST(ChkCpf, Tabela) {
     for (auto c : {Doc{"52998224725", true}, Doc{"529.982.247-25", true}, Doc{"11144477735", true},
-                   Doc{"111.444.777-35", true}, Doc{"00000000000", true},  // repeated digits are not rejected
+                   Doc{"111.444.777-35", true}, Doc{"00000000000", false},
+                   Doc{"11111111111", false}, Doc{"111.111.111-11", false}, Doc{"99999999999", false},
                    Doc{"52998224724", false}, Doc{"52998224735", false}, Doc{"5299822472", false},
                    Doc{"529-982-247.25", false}, Doc{"529.982.247/25", false}, Doc{"529 982 247 25", false},
                    Doc{"5299822472a", false}, Doc{"", false}, Doc{"529.982.24a-25", false},
@@ -104,7 +105,8 @@ TEST(ChkCgc, Tabela) {
     for (auto c : {Doc{"11222333000181", true}, Doc{"11.222.333/0001-81", true}, Doc{"45997418000153", true},
                    Doc{"11222333000180", false}, Doc{"11222333000191", false}, Doc{"1122233300018", false},
                    Doc{"11.222.333.0001-81", false}, Doc{"11-222-333/0001.81", false}, Doc{"1122233300018a", false},
-                   Doc{"", false}, Doc{"11.222.333/0001-8", false}})
+                   Doc{"", false}, Doc{"11.222.333/0001-8", false}, Doc{"00000000000000", false},
+                   Doc{"11111111111111", false}, Doc{"11.111.111/1111-11", false}})
         EXPECT_EQ(ChkCgc(c.texto), c.valido) << c.texto;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/IniFile.h"
+#include "common/Paths.h"
 
 namespace {
 
@@ -18,8 +19,20 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         arq_ = (dir_ / "config.ini").string();
+        // Lines ignored are told in the installation's log: this test's own.
+        Caminhos::DefineRaiz(dir_.string());
+        std::filesystem::create_directories(dir_ / "log");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        Caminhos::DefineRaiz("");
+        std::filesystem::remove_all(dir_);
+    }
+    std::string log() {
+        std::ifstream f(dir_ / "log" / "config.log", std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
 
     void grava(const std::string& bytes) {
         std::ofstream f(arq_, std::ios::binary);
@@ -179,6 +192,33 @@ TEST_F(IniTeste, ApagaSecaoEFloat) {
 TEST_F(IniTeste, FalhaDeGravacaoLevantaErro) {
     TIniFile ini((dir_ / "nao-existe" / "config.ini").string());
     EXPECT_THROW(ini.WriteString("A", "B", "1"), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged file: each line the reading ignores is logged once, with its number;
+// the good lines still read.
+TEST_F(IniTeste, LinhasIgnoradasRegistradasUmaVez) {
+    using namespace std::string_literals;
+    grava("[SISTEMA]\nFILIAL=3\n\x01\x02\xff\xfe\x00lixo\n[ECF]\nMARCA=NFISC\nCHAVE SEM IGUAL\n"
+          "; comentario\n\n[sistema]\nFILIAL=9\n"s);
+    TIniFile ini(arq_);
+    EXPECT_EQ(ini.ReadInteger("SISTEMA", "FILIAL", 0), 3);
+    EXPECT_EQ(ini.ReadString("ECF", "MARCA", ""), "NFISC");
+    TIniFile outro(arq_);
+    EXPECT_EQ(outro.ReadInteger("SISTEMA", "FILIAL", 0), 3);
+    const std::string l = log();
+    auto conta = [&](const std::string& s) {
+        int n = 0;
+        for (size_t p = l.find(s); p != std::string::npos; p = l.find(s, p + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(conta(" linha 3 ignorada: caracteres que não são texto"), 1) << l;
+    EXPECT_EQ(conta(" linha 6 ignorada: sem \"=\""), 1) << l;
+    EXPECT_EQ(conta(" linha 9 ignorada: seção [SISTEMA] repetida, vale a primeira"), 1) << l;
+    EXPECT_EQ(conta(" ignorada"), 3) << l;
 }
 
 }  // namespace

@@ -107,3 +107,25 @@ TEST_F(Listas, TransactionsOnePerNumberAndErrorsAnswerNothing) {
     EXPECT_TRUE(ListaTransacoes(*cup, "20240315080000", "ECF", "CNC").empty());
     EXPECT_TRUE(ListaItens(*cup, 3, "20240315080000", 1).empty());
 }
+
+// The cancellation and reprint lists show sales only, never a withdrawal, an
+// addition or a receivable of the same session.
+TEST_F(Listas, CancelarEReimprimirListamSoVendas) {
+    const char* cab = "insert into cdcup00c (PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagPdv,PagTip,PagDev,PagSta,PagTot) "
+                      "values (?,0,0,'20240315080000',?,3,?,'N','',?)";
+    ASSERT_TRUE(DM().FazRTx(cab, {1, "20240315081000", "V", 25.5}));
+    ASSERT_TRUE(DM().FazRTx(cab, {2, "20240315082000", "S", 100.0}));
+    ASSERT_TRUE(DM().FazRTx(cab, {3, "20240315083000", "U", 50.0}));
+    ASSERT_TRUE(DM().FazRTx(cab, {4, "20240315084000", "R", 12.0}));
+    ASSERT_TRUE(DM().FazRTx(cab, {5, "20240315085000", "V", 9.9}));
+    auto cup = fab->Cupons();
+    for (const char* op : {"CNC", "RMP"}) {
+        std::vector<int> trns;
+        for (const auto& l : ListaTransacoes(*cup, "20240315080000", "NFISC", op)) trns.push_back(l.trn);
+        EXPECT_EQ(trns, (std::vector<int>{5, 1})) << op;
+        EXPECT_EQ(fab->Cupons()->Parametros().DHA("20240315080000").DspFiscal("NFISC").Operacao(op).EndParametros()
+                      .ContarTransacao(),
+                  2)
+            << op;
+    }
+}

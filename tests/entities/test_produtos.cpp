@@ -2,6 +2,8 @@
 // rows, units; bulk replacement in one transaction.
 #include <gtest/gtest.h>
 
+#include "common/Funcoes.h"
+
 #include "entities/tavri.controller.entity.Icms.h"
 #include "entities/tavri.controller.entity.Produtos.h"
 #include "entities/tavri.controller.entity.Unid.h"
@@ -154,17 +156,18 @@ TEST_F(Catalogo, ListarTreatsTypedTextAsText) {
         std::vector<int64_t> esperados;  // in description order
     };
     const Caso casos[] = {
-        {"ARR", "", {1, 2, 3}},            // starts with, case as typed
+        {"ARR", "", {7, 1, 2, 3}},         // starts with, case ignored (in folded order)
+        {"arr", "", {7, 1, 2, 3}},
         {"ARROZ%", "", {2}},               // "%" is a character
         {"ARR_", "", {3}},                 // "_" is a character
         {"AR'", "", {5}},
         {"ARX;", "", {6}},
-        {"", "ARR", {1, 2, 3, 8, 4, 7}},   // contains, ASCII case ignored
+        {"", "ARR", {7, 1, 2, 3, 8, 4}},   // contains, case ignored (in folded order)
         {"", "50%", {8}},
         {"", "_", {3}},
         {"", "'RO", {5}},
         {"ARR", "INTEGRAL", {2}},
-        {"", "", {5, 1, 2, 3, 6, 8, 4, 7}},  // everything
+        {"", "", {5, 7, 1, 2, 3, 6, 8, 4}},  // everything, in folded order
     };
     for (const auto& c : casos) {
         auto rs = prod->Parametros().Dsc(c.dsc).PorParte(c.parte).EndParametros().Listar();
@@ -182,6 +185,50 @@ TEST_F(Catalogo, StartsWithListingIsServedByTheDescriptionIndex) {
     for (plano->First(); !plano->Eof(); plano->Next()) texto += plano->FieldByName("detail").AsString() + "\n";
     EXPECT_NE(texto.find("USING INDEX indite02 (IteDsc>? AND IteDsc<?)"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("TEMP B-TREE"), std::string::npos) << texto;
+}
+
+// The search ignores accents and case both ways: "FEIJAO" finds "FEIJÃO" and
+// "feijão" finds "FEIJAO".
+TEST_F(Catalogo, ListarIgnoresAccentsAndCase) {
+    item(1, "FEIJÃO PRETO");
+    item(2, "FEIJAO CARIOCA");
+    item(3, "Feijoada Açougue");
+    item(4, "PÃO FRANCÊS");
+    item(5, "CAFÉ");
+    struct Caso {
+        const char* dsc;
+        const char* parte;
+        std::vector<int64_t> esperados;
+    };
+    const Caso casos[] = {
+        {"FEIJAO", "", {2, 1}},   {"feijão", "", {2, 1}}, {"FEIJ", "", {2, 1, 3}},
+        {"", "acougue", {3}},     {"", "FRANCES", {4}},   {"", "pão", {4}},
+        {"cafe", "", {5}},        {"Café", "", {5}},       {"", "ÃO", {2, 1, 4}},
+    };
+    for (const auto& c : casos) {
+        auto rs = prod->Parametros().Dsc(c.dsc).PorParte(c.parte).EndParametros().Listar();
+        EXPECT_EQ(codigos(rs), c.esperados) << "Dsc=" << c.dsc << " PorParte=" << c.parte;
+    }
+    EXPECT_EQ(SemAcento("Feijão Açúcar Lingüiça 50% x"), "FEIJAO ACUCAR LINGUICA 50% X");
+}
+
+TEST_F(Catalogo, FoldedStartsWithIsServedByItsIndex) {
+    const std::string e = SqlSemAcento("IteDsc");
+    TSQLiteConexao c(Caminhos::TavriIte());
+    auto plano = c.Consulta("explain query plan select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 "
+                            "where " + e + " >= ? and " + e + " < ? order by " + e,
+                            {"FEIJAO", "FEIJAP"});
+    std::string texto;
+    for (plano->First(); !plano->Eof(); plano->Next()) texto += plano->FieldByName("detail").AsString() + "\n";
+    EXPECT_NE(texto.find("USING INDEX indite03 (<expr>>? AND <expr><?)"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("TEMP B-TREE"), std::string::npos) << texto;
+    // A row written behind the program's back (another program, the load) is
+    // found all the same: the index is SQLite's to keep.
+    c.Executa("insert into cdite000 (IteCod,IteInt,IteDsc,IteImp) values (9,9,'AÇÚCAR',1)");
+    auto rs = c.Consulta("select IteCod from cdite000 indexed by indite03 where " + e + " >= ? and " + e + " < ?",
+                         {"ACUCAR", "ACUCAS"});
+    ASSERT_FALSE(rs->IsEmpty());
+    EXPECT_EQ(rs->FieldByName("IteCod").AsInteger(), 9);
 }
 
 TEST_F(Catalogo, ListarAliquotasGivesEachTaxCodeOnce) {

@@ -1,6 +1,8 @@
 // The non-fiscal receipt, line by line: on the POSPRINTER path the lines are
 // collected (so their layout can be read back), then printed to a file port and
 // decoded from the ESC/POS bytes.
+#include <filesystem>
+
 #include "common/CodePage.h"
 #include "platform/escpos/EscPosDecoder.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
@@ -100,6 +102,37 @@ TEST_F(Recibo, NumeroDoDavVemDoContadorDoSistema) {
     EXPECT_TRUE(tem("NOME: JOSE DA SILVA "));
     EXPECT_FALSE(tem("END : "));
     for (const auto& l : ls) EXPECT_EQ(Tam(l), l.rfind("Rua", 0) == 0 ? Tam(l) : 48) << l;
+}
+
+// Whatever the text (a 60-character consumer name, a long reason), no printed
+// line is wider than the paper, on either paper width.
+TEST_F(Recibo, TodaLinhaCortadaNaLarguraDoPapel) {
+    for (int largura : {48, 32}) {
+        Prepara(largura, "[RECIBOS]\nFONTE=NFISC\nSANGRIA=1\n");
+        const std::string nome(60, 'X');
+        ecf->nfAbreCupom("123.456.789-09", nome, std::string(70, 'R'));
+        for (const auto& l : Linhas()) EXPECT_EQ(Tam(l), largura) << l;
+        bool achou = false;
+        for (const auto& l : Linhas())
+            if (l.rfind("NOME: ", 0) == 0) {
+                EXPECT_EQ(l, "NOME: " + nome.substr(0, size_t(largura - 6)));
+                achou = true;
+            }
+        EXPECT_TRUE(achou);
+        ASSERT_EQ(ecf->ImpRecibo({"SANGRIA " + std::string(80, 'M')}, "S"), 0);
+        const std::string t = zorbal::escpos::DecodificarEscPos(Impresso(), TPaginaCodigo::Cp437).TextoPlano();
+        std::string linha;
+        for (char c : t + "\n") {
+            if (c == '\n') {
+                EXPECT_LE(Tam(linha), largura) << linha;
+                linha.clear();
+            } else if (c != '\r') {
+                linha += c;
+            }
+        }
+        ecf.reset();
+        std::filesystem::remove(Caminhos::Tmp() + "recibo.prn");
+    }
 }
 
 TEST_F(Recibo, LinhasDoItemCortadasNaLargura) {

@@ -17,6 +17,7 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
+#include "tools/scale-emulator/EmuladorBalanca.h"
 
 namespace {
 
@@ -333,6 +334,85 @@ private slots:
         QVERIFY(w->timHora->isActive());
     }
 
+    // F9 and Alt+F9 print the sale again or tell the cashier why nothing came out.
+    void reimpressaoDizPorQueNaoImprime() {
+        prepara("[MENU]\nBANCO DE DADOS=S\n");
+        abre();
+        aperta(Qt::Key_F4);
+        // Nothing sold yet: the cashier is told so.
+        aperta(Qt::Key_F9);
+        QVERIFY(!op().mensagens.empty());
+        QVERIFY(QString::fromStdString(op().mensagens.back()).startsWith("Nada reimpresso: "));
+        vender("789100000001");
+        TEcf& e = w->venda().ecf();
+        QCOMPARE(e.RegistraPagamento({"DIN", e.TotCup()}, 2), 0);
+        QCOMPARE(e.JaPago(2), 1);
+        QCOMPARE(e.FechaCupom(2), 0);
+        QCOMPARE(e.ConcluirVenda(), 0);
+        QCOMPARE(e.LimparCupomVenda(), 0);
+        const int trn = e.UltTrn();
+        QVERIFY(trn > 0);
+        aperta(Qt::Key_F9);
+        QCOMPARE(QString::fromStdString(op().mensagens.back()),
+                 QString("Nada reimpresso: Venda já impressa|Transação %1").arg(trn));
+        op().mensagens.clear();
+        op().transacoes = {trn};
+        aperta(Qt::Key_F9, Qt::AltModifier);
+        QVERIFY(op().transacoes.empty());  // the list was offered and the sale chosen
+        QCOMPARE(QString::fromStdString(op().mensagens.back()),
+                 QString("Nada reimpresso: Venda já impressa|Transação %1").arg(trn));
+    }
+
+    // The scale unplugged in the middle of the session: the message names it,
+    // the line fields are cleared, and the keys that follow still sell.
+    void balancaDesligadaNoMeio() {
+        emuladorbalanca::TEmuladorBalanca emu(emuladorbalanca::EProtocolo::Toledo,
+                                              emuladorbalanca::LeRoteiro("unplug"));
+        emu.Inicia();
+        prepara("PESO VARIAVEL=BALANCA\n[BALANCA]\nMODELO=TOLEDO\nBAUD=9600\nPORTA=" + emu.Escravo() + "\n");
+        TSQLiteConexao ite(Caminhos::TavriIte());
+        ite.Executa("insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,"
+                    "IteNCM,IteEmb,IteBai) values (789100000005,5,'QUEIJO PRATO KG','','KG','P','B',39.90,39.90,1,"
+                    "'04069000',1,1)");
+        abre();
+        aperta(Qt::Key_F4);
+        vender("789100000001");
+        QCOMPARE(w->labVnd->text(), QString("24,90"));
+        vender("789100000005");
+        QCOMPARE(w->labDsc->text(), QString("Falha na Balança"));
+        QVERIFY(!op().avisos.empty());
+        const QString aviso = QString::fromStdString(op().avisos.back());
+        QVERIFY2(aviso.startsWith("Falha na Balança|Balança TOLEDO (" + QString::fromStdString(emu.Escravo()) + ")"),
+                 qPrintable(aviso));
+        QCOMPARE(w->labQtd->text(), QString());
+        QCOMPARE(w->labVnd->text(), QString());
+        QCOMPARE(w->labSub->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->edtCod));
+        vender("789100000001");
+        QCOMPARE(w->labDsc->text(), QString("ARROZ TIPO 1 5KG"));
+        QCOMPARE(w->venda().ecf().TotCup(), Currency::FromCents(2 * 2490));
+    }
+
+    // A 99999999 multiplier accepted after the ceiling question: the running
+    // receipt and the code field keep their room.
+    void layoutFixoComTextosLongos() {
+        prepara();
+        abre();
+        aperta(Qt::Key_F4);
+        vender("789100000002");
+        QCoreApplication::processEvents();
+        const int cupom = w->memCup->width();
+        const int codigo = w->edtCod->width();
+        op().simNao = {true};  // the ceiling question: go on
+        digita("99999999*");
+        QCOMPARE(w->labMult->text(), QString("99999999 X"));
+        vender("789100000001");
+        QVERIFY(w->labTot->text().size() > 12);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCOMPARE(w->memCup->width(), cupom);
+        QCOMPARE(w->edtCod->width(), codigo);
+    }
+
     void alt2ComVariosCaixas() {
         prepara("MULTI=S\n");
         abre();
@@ -431,6 +511,12 @@ private slots:
         // MARIA is level 5: the technical menu asks for level 10; nobody logs in.
         aperta(Qt::Key_F11, Qt::AltModifier);
         QCOMPARE(w->venda().oque, 0);
+        // A user of a lower level is told why the menu stays shut.
+        op().usuarios = {TIdOper{"001", "ADMINISTRADOR", 9}};
+        aperta(Qt::Key_F11, Qt::AltModifier);
+        QCOMPARE(w->venda().oque, 0);
+        QCOMPARE(QString::fromStdString(op().mensagens.back()),
+                 QString("Acesso negado: exige nível 10|ADMINISTRADOR tem nível 9"));
         TIdOper sup{"001", "GERENTE", 10};
         op().usuarios = {sup};
         aperta(Qt::Key_F11, Qt::AltModifier);

@@ -145,7 +145,7 @@ TEST_P(Fechamento, DiferencaDeDinheiro) {
     TFechamento f = MontaFechamento(l, Currency::FromDouble(GetParam().informado));
     EXPECT_EQ(f.calculado, Currency(120));
     EXPECT_EQ(f.recibo[2], "(+) ABERTURA" + std::string(17, ' ') + "20,00");
-    EXPECT_EQ(f.recibo[4], "CARTAO" + std::string(19, ' ') + "55,00");  // no sign, not counted
+    EXPECT_EQ(f.recibo[4], "    CARTAO" + std::string(19, ' ') + "55,00");  // no sign, not counted, same column
     EXPECT_EQ(f.recibo[5], "(-) SANGRIA" + std::string(18, ' ') + "30,00");
     EXPECT_EQ(f.recibo[6], "Valor Dinh Calculado  : R$ 120,00");
     EXPECT_EQ(f.recibo.back(), "***");
@@ -157,7 +157,7 @@ TEST_P(Fechamento, DiferencaDeDinheiro) {
         EXPECT_EQ(penultima, GetParam().diferenca);
         EXPECT_NE(f.texto.find(GetParam().diferenca + "\n"), std::string::npos);
     }
-    EXPECT_TRUE(f.texto.ends_with("\n<OK> - Imprimir\n<NO> - Encerrar"));
+    EXPECT_TRUE(f.texto.ends_with("\n<OK> - Imprimir\n<NÃO> - Encerrar"));
 }
 INSTANTIATE_TEST_SUITE_P(Valores, Fechamento,
                          ::testing::Values(CasoFechamento{"AMenor", 100, " Diferença a Menor : R$ 20,00"},
@@ -177,6 +177,29 @@ TEST_F(Menus, FecharCaixaMostraEImprimeOResumo) {
     EXPECT_NE(tela.fechamentos[0].find(" Diferença a Menor : R$ 20,00"), std::string::npos);
     EXPECT_EQ(ecf->IdCod(), "");
     EXPECT_NE(Recibo().find("Checagem Dinheiro"), std::string::npos);
+}
+
+// The printed slip is signed by the operator whose cash was closed.
+TEST_F(Menus, ReciboDoFechamentoLevaOOperador) {
+    Abre("[SISTEMA]\nMOSTRA FECHAMENTO=SIM\n[RECIBOS]\nFONTE=NFISC\nRECEBIMENTO=1\n");
+    op->simNao.push_back(true);
+    op->precos.push_back(R(0));
+    EXPECT_TRUE(menu->Executa("FECHAR CAIXA"));
+    const std::string r = Recibo();
+    EXPECT_NE(r.find("OPER: MARIA"), std::string::npos) << r;
+    EXPECT_EQ(ecf->IdOpe(), "");
+}
+
+// Printing asked with no receipt printer set in [RECIBOS]: the cashier is told.
+TEST_F(Menus, FechamentoSemImpressoraDeReciboAvisa) {
+    Abre("[SISTEMA]\nMOSTRA FECHAMENTO=SIM\n");
+    op->simNao.push_back(true);
+    op->precos.push_back(R(0));
+    EXPECT_TRUE(menu->Executa("FECHAR CAIXA"));
+    ASSERT_EQ(tela.fechamentos.size(), 1u);
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "Nenhuma impressora configurada");
+    EXPECT_EQ(Recibo().find("Fechamento de Caixa"), std::string::npos);
 }
 
 TEST_F(Menus, FecharCaixaSemMostrarAvisa) {

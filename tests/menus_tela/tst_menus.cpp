@@ -10,6 +10,7 @@
 
 #include "common/Paths.h"
 #include "fiscal/uEcf.h"
+#include "frontend/base/OperadorQt.h"
 #include "frontend/menus/uMenus.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/ecf/EcfVirtual.h"
@@ -96,6 +97,34 @@ private slots:
         QCOMPARE(m.lstCmd->currentItem()->text(), QString("LEITURA X"));
         tecla(m.lstCmd, Qt::Key_Escape);
         QVERIFY(!m.isVisible());
+    }
+
+    // The real yes/no box of an entry, answered "N" by key: the menu stays and
+    // takes the keys again.
+    void focoVoltaAoMenuDepoisDoDialogo() {
+        cria("[ECF]\nMARCA=BEMATECH\nPORTA=COM2\n");
+        DefineOperador(std::make_shared<TOperadorQt>());
+        TFMenuCmd m(*ecf_, tela_, 1, principal_.get());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(m.lstCmd->currentItem()->text(), QString("FECHAR CAIXA"));
+        bool respondeu = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d && d != &m);
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_N);
+            respondeu = true;
+        });
+        tecla(m.lstCmd, Qt::Key_Return);
+        QVERIFY(respondeu);
+        QVERIFY(m.isVisible());
+        QTRY_VERIFY(m.isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m.lstCmd));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(m.lstCmd->currentItem()->text(), QString("LEITURA X"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m.isVisible());
+        DefineOperador(inst_->operador);
     }
 
     void tecnicoDaImpressoraFiscal() {

@@ -105,6 +105,19 @@ private slots:
         QVERIFY(f.geometry().width() == tela.width() - 30);
     }
 
+    // The keys that act now are always on screen, without F1.
+    void faixaDeTeclas() {
+        TfPagVnd& f = abre();
+        QVERIFY(f.labTeclas->isVisible());
+        QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente   "
+                         "Esc-Sai"));
+        tecla(Qt::Key_F4);
+        QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma   Esc-Volta"));
+        digita("10");
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente"));
+    }
+
     void escapeSemNadaPagoSai() {
         TfPagVnd& f = abre();
         tecla(Qt::Key_F4);
@@ -216,6 +229,93 @@ private slots:
         QTest::keyClick(d.edtAut, Qt::Key_Return);
         QCOMPARE(QString::fromStdString(d.Resultado), resposta);
         QVERIFY(!d.isVisible());
+    }
+    // Instalments above the brand's maximum are refused; the corrected number is
+    // the one stored.
+    void cartaoParcelasCorrigidas() {
+        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+                 "(5,'VISA',1,'REDE','C',6,'')");
+        TfPagVnd& f = abre();
+        tecla(Qt::Key_F6);
+        QTimer::singleShot(0, this, [this] {
+            auto* d = dynamic_cast<TFPegCrt*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->cmbCrt));
+            tecla(Qt::Key_Return);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtPrc));
+            d->edtPrc->selectAll();
+            digita("8");
+            tecla(Qt::Key_Return);
+            QCOMPARE(inst_->operador->mensagens.back(), std::string("número máximo de parcelas ultrapassado!|"));
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtPrc));
+            tecla(Qt::Key_Escape);
+            d->edtPrc->selectAll();
+            digita("3");
+            tecla(Qt::Key_Return);
+            QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtAut));
+            QCOMPARE(d->edtPrc->text(), QString("3"));
+            digita("ab1234");
+            tecla(Qt::Key_Return);
+        });
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        auto l = linhas();
+        QCOMPARE(int(l.size()), 1);
+        QCOMPARE(l[0].doc, std::string("03AB1234"));
+    }
+
+    // An amount above the ceiling: the message, then the same entry, emptied,
+    // takes the correction.
+    void valorAcimaDoTetoVoltaAoCampo() {
+        TfPagVnd& f = abre();
+        tecla(Qt::Key_F4);
+        digita("10000,01");
+        tecla(Qt::Key_Return);
+        QCOMPARE(inst_->operador->mensagens.back(),
+                 std::string("Valor de pagamento muito alto,|ignorado por motivo se segurança"));
+        QVERIFY(f.edtPagVal->isVisible());
+        QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.edtPagVal));
+        QCOMPARE(f.edtPagVal->text(), QString());
+        QVERIFY(!f.labPagPag->text().contains("10.000"));
+        digita("20");
+        tecla(Qt::Key_Backspace);
+        digita("5");
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.labPagPag->text(), QString("25,00"));
+        QCOMPARE(f.labPagRst->text(), QString("17,30"));
+    }
+
+    // The grouping point is read in its place; anything else is refused with a
+    // message and nothing is paid.
+    void valorComPontoDeMilhar() {
+        ecf_.FTCup = Currency::FromDouble(1500);
+        TfPagVnd& f = abre();
+        tecla(Qt::Key_F4);
+        digita("1.234,56");
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.labPagPag->text(), QString("1.234,56"));
+        QCOMPARE(f.labPagRst->text(), QString("265,44"));
+        tecla(Qt::Key_F4);
+        digita("1,2,3");
+        QCOMPARE(f.edtPagVal->text(), QString("1,2,3"));
+        QString aviso;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* m = QApplication::activeModalWidget();
+            QVERIFY(m && m != &f);
+            for (auto* l : m->findChildren<QLabel*>()) aviso += l->text() + "|";
+            QTest::keyClick(m, Qt::Key_Escape);
+        });
+        tecla(Qt::Key_Return);
+        QVERIFY(aviso.contains("VALOR INVÁLIDO"));
+        QCOMPARE(f.labPagPag->text(), QString("1.234,56"));
+        QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.edtPagVal));
+        QCOMPARE(f.edtPagVal->selectedText(), QString("1,2,3"));
+        digita("265,44");
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        auto l = linhas();
+        QCOMPARE(int(l.size()), 2);
+        QCOMPARE(l[0].val, 1234.56);
     }
 };
 

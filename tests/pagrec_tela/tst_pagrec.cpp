@@ -107,6 +107,18 @@ private slots:
         QCOMPARE(QString::fromStdString(ecf_.recibos[0][9]), QString("Sem Saldo Devedor"));
     }
 
+    // The keys that act now are always on screen, without F1.
+    void faixaDeTeclas() {
+        TfPagRec& f = abre();
+        QVERIFY(f.labTeclas->isVisible());
+        QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma o valor   Esc-Sai"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.labTeclas->text(),
+                 QString("F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão POS   F8-Ticket   Esc-Sai"));
+        tecla(Qt::Key_F4);
+        QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma   Esc-Volta"));
+    }
+
     void escapeAntesDePagarSai() {
         TfPagRec& f = abre();
         tecla(Qt::Key_Escape);

@@ -26,6 +26,7 @@ USUARIOS = [  # code, name, level, plain password (see README)
     ("03", "MARIA", 1, "1234"),
     ("04", "JOAO", 1, "4321"),
     ("05", "ANA PAULA", 2, "2222"),
+    ("06", "INSTALADOR", 10, "1010"),  # the technical menu (Alt+F11) asks for level 10
 ]
 
 

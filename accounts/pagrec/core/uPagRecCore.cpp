@@ -103,6 +103,28 @@ void TPagRecCore::exibeRec(const std::string& esp) {
     FEst.EfesAtivo = esp.empty();
 }
 
+std::vector<std::string> TPagRecCore::opcoes() {
+    std::vector<std::string> l;
+    if (FEcf.TotPag().IsZero()) l.push_back("F2-Desconto");
+    if (FEcf.TemDin()) l.push_back("F4-Dinheiro");
+    if (FEcf.TemChq()) l.push_back("F5-Cheque");
+    if (FEcf.TemCrt()) l.push_back("F6-Cartão POS");
+    if (FEcf.TemTef()) l.push_back("F7-Cartão TEF");
+    if (FEcf.TemTkt()) l.push_back("F8-Ticket");
+    return l;
+}
+
+std::vector<std::string> TPagRecCore::TeclasAtivas() {
+    if (FEst.resultado != TPagRecEstado::Nenhum) return {};
+    if (!FEst.labRecEsp.empty()) return {"Enter-Confirma", "Esc-Volta"};
+    if (FEst.edtRecTotCupVisivel) return {"Enter-Confirma o valor", "Esc-Sai"};
+    if (!FEst.teclasLigadas || !FEst.EfesAtivo) return {};
+    std::vector<std::string> l = opcoes();
+    l.insert(l.begin(), "F1-Ajuda");
+    if (FEcf.TotPag().IsZero()) l.push_back("Esc-Sai");
+    return l;
+}
+
 bool TPagRecCore::Tecla(int t) {
     if (t == Tecla::Escape) {
         if (FEcf.TotPag().IsZero() && FEst.labRecEsp.empty()) FEst.resultado = TPagRecEstado::Cancel;
@@ -112,17 +134,7 @@ bool TPagRecCore::Tecla(int t) {
     if (!FEst.teclasLigadas || !FEst.EfesAtivo) return false;
     const Currency P = FEcf.TotPag();
     switch (t) {
-        case Tecla::F1: {
-            std::vector<std::string> l;
-            if (P.IsZero()) l.push_back("F2-Desconto");
-            if (FEcf.TemDin()) l.push_back("F4-Dinheiro");
-            if (FEcf.TemChq()) l.push_back("F5-Cheque");
-            if (FEcf.TemCrt()) l.push_back("F6-Cartão POS");
-            if (FEcf.TemTef()) l.push_back("F7-Cartão TEF");
-            if (FEcf.TemTkt()) l.push_back("F8-Ticket");
-            FDlg.Ajuda(l);
-            return true;
-        }
+        case Tecla::F1: FDlg.Ajuda(opcoes()); return true;
         case Tecla::F2: {
             if (!P.IsZero()) return true;
             const Currency T = FEcf.TotCup();

@@ -57,11 +57,15 @@ public:
     void EscapeEntrada();
 
     const TPagRecEstado& Estado() const { return FEst; }
+    // The keys that act now, for the strip under the screen.
+    std::vector<std::string> TeclasAtivas();
     const TCli& Cliente() const { return aCliente; }
     // The receipt lines for balance B, amount T and the customer's name.
     static std::vector<std::string> Recibo(Currency B, Currency T, const std::string& nome);
 
 private:
+    // The tender keys on offer (F1's list).
+    std::vector<std::string> opcoes();
     void limpa();
     void mostraCliente();
     void exibeRec(const std::string& esp);

@@ -237,7 +237,11 @@ TContexto TMainVenda::Contexto() const {
 bool TMainVenda::supervisor(int nivel) {
     if (FEcf->IdNiv() >= nivel || FEcf->IdOpe().empty()) return true;
     TIdOper quem = Operador().PedeUsuario();
-    return !quem.cod.empty() && quem.niv >= nivel;
+    if (quem.cod.empty()) return false;  // abandoned, or the password was not known (already said)
+    if (quem.niv >= nivel) return true;
+    Operador().TfMessQPara("Acesso negado: exige nível " + std::to_string(nivel),
+                           quem.nom + " tem nível " + std::to_string(quem.niv));
+    return false;
 }
 
 bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
@@ -292,6 +296,8 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
             if (FVenda.ContarTransacoes("RMP") > 0) {
                 int trn = Operador().PedeTransacao("RMP", FEcf->DHA(), FEcf->DspFiscal());
                 if (trn != 0) reimpressao(trn);
+            } else {
+                Operador().TfMessQPara("Nenhuma venda para reimprimir", "");
             }
             break;
         case TAcao::SegundaVia:
@@ -349,9 +355,13 @@ void TMainVenda::reimpressao(int trn) {
     const int dual = FVenda.ConsultDual();
     FEcf->SetOnLine(99);
     FTela.FocaLimbo();
-    FVenda.ReImprime(trn, F_MOD_, "N");
+    const int impressa = FVenda.ReImprime(trn, F_MOD_, "N");
+    const std::string motivo = trn == 0 ? std::string("Nenhuma venda nesta sessão") : FEcf->MotivoReimpressao();
     FEcf->SetOnLine(tmpFOB);
     FVenda.SwitchDual(dual);
+    // The cashier is always told when nothing came out, and why.
+    if (impressa != 0) Operador().TfMessQPara("Reimpressão não realizada", "Transação " + std::to_string(trn));
+    else if (!motivo.empty()) Operador().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
     FVenda.LimparCupomVenda();
     LimpaItemTela();
     FTela.FocaCodigo();
@@ -445,6 +455,18 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
     };
     const int r = FProd->busca();
     if (r != 0) {
+        // The line fields keep nothing of the item before.
+        FTela.LabQtd("");
+        FTela.LabVnd("");
+        FTela.LabSub("");
+        if (!FProd->ErroBalanca().empty()) {
+            // The scale is named, and the notice does not take the keys: the
+            // Enter and the next code typed go on to the code field.
+            FTela.LabDsc("Falha na Balança");
+            Operador().TfMessNPara("Falha na Balança", FProd->ErroBalanca(), 5000);
+            fim(true);
+            return;
+        }
         const std::string txt = TProduto::TraduzErroProduto(r);
         FTela.LabDsc(txt);
         if (!txt.empty()) Operador().TfMessQPara(txt, "");

@@ -363,7 +363,8 @@ TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency in
     f.recibo = {"Fechamento de Caixa", ""};
     for (auto& l : linhas) {
         f.calculado += l.valor * l.TipOpe;
-        std::string s = l.TipOpe == 1 ? "(+) " : (l.TipOpe < 0 ? "(-) " : "");
+        // Rows that do not count towards the cash keep the column of the others.
+        std::string s = l.TipOpe == 1 ? "(+) " : (l.TipOpe < 0 ? "(-) " : "    ");
         s += StrLPad(l.TipDsc, 25) + Masc(l.valor);
         f.texto += s + "\n";
         f.recibo.push_back(s);
@@ -383,7 +384,7 @@ TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency in
         f.recibo.push_back(dif);
     }
     f.recibo.push_back("***");
-    f.texto += "\n<OK> - Imprimir\n<NO> - Encerrar";
+    f.texto += "\n<OK> - Imprimir\n<NÃO> - Encerrar";
     return f;
 }
 
@@ -408,10 +409,21 @@ void TMenuCmd::FechaCaixa() {
         linhas.push_back({q.FieldByName("TipDsc").AsString(), q.FieldByName("valor").AsCurrency(),
                           int(q.FieldByName("TipOpe").AsInteger())});
     TFechamento f = MontaFechamento(linhas, informado);
+    // The slip is signed by the operator whose cash it closes.
+    const std::string operador = FEcf.IdOpe();
     FEcf.IdOper("", "", 0, informado, true);
     FTela.MostraOperador();
     if (Config("SISTEMA", "MOSTRA FECHAMENTO", "N") == "S") {
-        if (FTela.MostraFechamento(f.texto)) FEcf.ImpRecibo(f.recibo, "R");
+        if (FTela.MostraFechamento(f.texto)) {
+            if (FEcf.RecREC() != "S" || FEcf.FonteRecibo().empty()) {
+                Msg("Nenhuma impressora configurada", "para o recibo do fechamento ([RECIBOS])");
+            } else {
+                FEcf.SetIdOpe(operador);
+                const int impresso = FEcf.ImpRecibo(f.recibo, "R");
+                FEcf.SetIdOpe("");
+                if (impresso != 0) Msg("Erro ao imprimir", "o recibo do fechamento");
+            }
+        }
     } else {
         Msg("Caixa Fechado !!!");
     }

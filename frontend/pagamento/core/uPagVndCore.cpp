@@ -26,6 +26,28 @@ void TPagVndCore::mostraTotais() {
 
 void TPagVndCore::exibePag(const std::string& esp) { FEst.labPagEsp = esp; }
 
+std::vector<std::string> TPagVndCore::opcoes() {
+    std::vector<std::string> l;
+    if (FEcf.TotPag().IsZero()) l.push_back("F2-Desconto");
+    if (FEcf.TemDin()) l.push_back("F4-Dinheiro");
+    if (FEcf.TemChq()) l.push_back("F5-Cheque");
+    if (FEcf.TemCrt()) l.push_back("F6-Cartão");
+    if (FEcf.TemTef()) l.push_back("F7-TEF");
+    if (FEcf.TemTkt()) l.push_back("F8-Ticket");
+    if (FEcf.TemCor()) l.push_back("F9-Conta Corrente");
+    return l;
+}
+
+std::vector<std::string> TPagVndCore::TeclasAtivas() {
+    if (FEst.resultado != TPagVndEstado::Nenhum) return {};
+    if (!FEst.labPagEsp.empty()) return {"Enter-Confirma", "Esc-Volta"};
+    if (!FEst.EfesAtivo) return {};
+    std::vector<std::string> l = opcoes();
+    l.insert(l.begin(), "F1-Ajuda");
+    if (FEcf.TotPag().IsZero()) l.push_back("Esc-Sai");
+    return l;
+}
+
 bool TPagVndCore::Tecla(int tecla) {
     if (tecla == Tecla::Escape) {
         if (FEcf.TotPag().IsZero()) {
@@ -39,18 +61,7 @@ bool TPagVndCore::Tecla(int tecla) {
     if (!FEst.EfesAtivo) return true;  // swallowed while the sale is being finished
     const bool livre = FEst.labPagEsp.empty();
     switch (tecla) {
-        case Tecla::F1: {
-            std::vector<std::string> l;
-            if (FEcf.TotPag().IsZero()) l.push_back("F2-Desconto");
-            if (FEcf.TemDin()) l.push_back("F4-Dinheiro");
-            if (FEcf.TemChq()) l.push_back("F5-Cheque");
-            if (FEcf.TemCrt()) l.push_back("F6-Cartão");
-            if (FEcf.TemTef()) l.push_back("F7-TEF");
-            if (FEcf.TemTkt()) l.push_back("F8-Ticket");
-            if (FEcf.TemCor()) l.push_back("F9-Conta Corrente");
-            FDlg.Ajuda(l);
-            return true;
-        }
+        case Tecla::F1: FDlg.Ajuda(opcoes()); return true;
         case Tecla::F2: Desconto(); return true;
         case Tecla::F4: if (FEcf.TemDin() && livre) exibePag("DIN"); return true;
         case Tecla::F5: if (FEcf.TemChq() && livre) exibePag("CHQ"); return true;

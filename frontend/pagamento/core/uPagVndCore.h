@@ -103,6 +103,9 @@ public:
     void EscapeEntrada();
 
     const TPagVndEstado& Estado() const { return FEst; }
+    // The keys that act now, for the strip under the screen: the tenders of F1's
+    // list while none is being entered, Enter and Escape while one is.
+    std::vector<std::string> TeclasAtivas();
     bool UsouCrt = false;
     bool UsouCpf = false;
     bool UsouCor = false;
@@ -112,6 +115,8 @@ public:
     static bool PrecisaAutorizar(Currency saldo, Currency limite);
 
 private:
+    // The tender keys on offer (F1's list).
+    std::vector<std::string> opcoes();
     void Desconto();
     void exibePag(const std::string& esp);
     void mostraTotais();
