@@ -70,6 +70,10 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     const std::string dha = FDHA;
     const int trn = FTrn;
     if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
+    // Cards approved for this sale and not yet confirmed are undone (the operator told).
+    if (FTemTEF && DesfazTef(dha, trn) != 0) {
+        // Already told; the route's journal retries it at the next start.
+    }
 
     if (cupom == 0) return 0;
     const std::string fiscal = DspFiscal();
