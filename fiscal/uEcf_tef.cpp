@@ -142,41 +142,42 @@ int TEcf::DesfazPagamentoTef(const TRespTEF& r) {
 int TEcf::ImprimeComprovanteTef(const TTefTransacao& t) {
     if (t.comprovante.empty()) return 0;
     const bool ecf = DspAtual() == "ECF" && _ecf;
-    // Two copies: the customer's and the shop's, the operator asked to tear off the first.
-    for (int via = 1; via <= 2; ++via) {
-        if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
-        int r = 1;
+    // Two copies, the customer's and the shop's; between them the operator is asked to
+    // tear off the first. A printer that fails is offered again until the operator says no.
+    for (;;) {
+        int r = 0;
         if (ecf) {
             std::string indice;
             try {
                 if (auto f = _ecf->AchaFPGDescricao(kFormaTef)) indice = f->Indice;
             } catch (const std::exception&) {
             }
+            // Both copies in one linked voucher on the card's payment of the coupon; a
+            // managerial report when the printer takes no linked voucher there.
             const std::string coo = FormatFloat("000000", double(FCup));
+            TTefRelatorio tipo = TTefRelatorio::Vinculado;
             r = onTEFComandaECFAbreVinculado(coo, indice, t.valor);
-            if (r == 1) {
-                r = onTEFComandaECFImprimeVia(TTefRelatorio::Vinculado, via, t.comprovante);
-                if (onTEFComandaECF(TTefComandoEcf::FechaVinculado) != 1) r = 0;
-            } else {
-                // The printer takes no (more) linked voucher on this payment: a report.
+            if (r != 1) {
+                tipo = TTefRelatorio::Gerencial;
                 r = onTEFComandaECF(TTefComandoEcf::AbreGerencial);
-                if (r == 1) {
-                    r = onTEFComandaECFImprimeVia(TTefRelatorio::Gerencial, via, t.comprovante);
-                    if (onTEFComandaECF(TTefComandoEcf::FechaRelatorio) != 1) r = 0;
-                }
             }
+            for (int via = 1; via <= 2 && r == 1; ++via) {
+                if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
+                r = onTEFComandaECFImprimeVia(tipo, via, t.comprovante);
+            }
+            const int fecha = onTEFComandaECF(tipo == TTefRelatorio::Vinculado ? TTefComandoEcf::FechaVinculado
+                                                                              : TTefComandoEcf::FechaRelatorio);
+            if (r == 1 && fecha != 1) r = 0;
         } else {
-            r = ImprimeViaNaoFiscal(t.comprovante) == 0 ? 1 : 0;
-        }
-        if (r != 1) {
-            if (OnTEFExibeMsg(TTefMsg::SimNao, "Impressora não responde. Tentar imprimir novamente ?")) {
-                --via;
-                continue;
+            r = 1;
+            for (int via = 1; via <= 2 && r == 1; ++via) {
+                if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
+                r = ImprimeViaNaoFiscal(t.comprovante) == 0 ? 1 : 0;
             }
-            return -1;
         }
+        if (r == 1) return 0;
+        if (!OnTEFExibeMsg(TTefMsg::SimNao, "Impressora não responde. Tentar imprimir novamente ?")) return -1;
     }
-    return 0;
 }
 
 int TEcf::ImprimeViaNaoFiscal(const std::vector<std::string>& linhas) {

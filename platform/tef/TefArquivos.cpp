@@ -139,6 +139,12 @@ std::string TTefArquivos::NovoId() {
 }
 
 TTefArquivos::TTroca TTefArquivos::Troca(TIntPos pedido, bool comResposta) {
+    TTroca r = TrocaArquivos(std::move(pedido), comResposta);
+    esperaTotalMs_ += esperaMs_;
+    return r;
+}
+
+TTefArquivos::TTroca TTefArquivos::TrocaArquivos(TIntPos pedido, bool comResposta) {
     TTroca r;
     esperaMs_ = 0;
     const fs::path req(p_.pastaReq), resp(p_.pastaResp);

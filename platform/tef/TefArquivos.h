@@ -45,6 +45,8 @@ public:
     // Milliseconds spent waiting for the manager in the last exchange (for measurements:
     // what remains of a transaction's time is the terminal's own).
     double UltimaEsperaMs() const { return esperaMs_; }
+    // The same summed over every exchange of this client.
+    double EsperaTotalMs() const { return esperaTotalMs_; }
 
     // The transaction an answer describes (exposed for the parser's tests).
     static TTefTransacao DaResposta(const TIntPos& r, TTefFormatoValor f);
@@ -55,6 +57,7 @@ private:
         std::optional<TIntPos> resposta;
     };
     TTroca Troca(TIntPos pedido, bool comResposta);
+    TTroca TrocaArquivos(TIntPos pedido, bool comResposta);
     std::string NovoId();
     bool GravaDiario(const TTefTransacao& t, const TIntPos& resposta, TTefEtapa etapa);
     void TiraDiario(const std::string& id);
@@ -65,6 +68,7 @@ private:
     TTefParametros p_;
     std::function<void()> aguarda_;
     double esperaMs_ = 0;
+    double esperaTotalMs_ = 0;
 };
 
 }  // namespace zorbal::tef

@@ -126,10 +126,13 @@ TEST_F(TefVenda, ImpressoraFiscalComprovanteVinculado) {
     const std::string bobina = Bobina();
     EXPECT_NE(bobina.find("CARTAO TEF"), std::string::npos);
     EXPECT_NE(bobina.find("COMPROVANTE CRÉDITO OU DÉBITO"), std::string::npos) << bobina;
-    EXPECT_NE(bobina.find("COMPROVANTE DE VENDA"), std::string::npos);
-    // The first copy on the linked voucher; the second, the payment's value already
-    // covered, on a managerial report.
-    EXPECT_NE(bobina.find("RELATÓRIO GERENCIAL"), std::string::npos);
+    // Both copies in the one linked voucher of the card's payment.
+    const size_t ccd = bobina.find("COMPROVANTE CRÉDITO OU DÉBITO");
+    const size_t via1 = bobina.find("COMPROVANTE DE VENDA", ccd);
+    ASSERT_NE(via1, std::string::npos);
+    EXPECT_NE(bobina.find("COMPROVANTE DE VENDA", via1 + 1), std::string::npos);
+    EXPECT_EQ(bobina.find("RELATÓRIO GERENCIAL"), std::string::npos);
+    ASSERT_EQ(op->avisos.size(), 1u);
 }
 
 TEST_F(TefVenda, NegadoTelaFicaComOValorDevido) {
