@@ -4,6 +4,10 @@
 // pending settled at the next start as their sale's state says.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "frontend/pagamento/core/uPagVndCore.h"
@@ -249,6 +253,89 @@ TEST_F(TefVenda, QuedaComVendaConcluidaSemEtapaGravadaConfirma) {
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(outro.nsu), "confirmada");
     EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+}
+
+// ---- the terminal's process killed (SIGKILL) with a card pending -------------------------
+
+// The sale runs in a child process that is killed at the given point; this process then
+// starts the terminal again over the same installation.
+class TefMorte : public TefVenda {
+protected:
+    enum class Ponto { DepoisDaAprovacao, DuranteAConfirmacao };
+    // The NSU of the card the dead terminal left behind.
+    std::string MorreEm(Ponto ponto) {
+        sim = std::make_unique<SimuladorTef>(Caminhos::Raiz() + "/gp");
+        sim->Inicia();
+        const std::string estado = Caminhos::Dat() + "tef";
+        const pid_t filho = fork();
+        if (filho == 0) {
+            // The child: its own connections, the sale up to the card, then its death.
+            LiberaDM();
+            CriaDM();
+            Prepara(venda_teste::kNFiscPos, ConfigTef());
+            if (Vende(Item("7891000100103", "ARROZ 5KG", 1, R(42.30))) != 0) _exit(2);
+            Tela();
+            p->Tecla(Tecla::F7);
+            p->Enter(R(20));
+            if (ecf->TotPag() != R(20)) _exit(3);
+            if (ponto == Ponto::DepoisDaAprovacao) raise(SIGKILL);
+            // The manager slow to acknowledge the confirmation: killed while waiting.
+            sim->Controle({{"atraso_ms", 5000}});
+            p->Tecla(Tecla::F4);
+            p->Enter(Currency());
+            _exit(4);  // not reached: killed by the parent first
+        }
+        if (ponto == Ponto::DuranteAConfirmacao) {
+            // Killed once the journal says the sale was closed.
+            for (int i = 0; i < 1000; ++i) {
+                bool fechada = false;
+                std::error_code ec;
+                for (auto& e : std::filesystem::directory_iterator(estado, ec))
+                    if (e.path().extension() == ".001" &&
+                        fiscal_teste::LeArquivo(e.path().string()).find("991-000 = F") != std::string::npos)
+                        fechada = true;
+                if (fechada) break;
+                usleep(10000);
+            }
+            kill(filho, SIGKILL);
+        }
+        int st = 0;
+        waitpid(filho, &st, 0);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
+        sim->Controle({{"modo", "aprova"}});
+        auto todas = sim->Transacoes();
+        EXPECT_EQ(todas.size(), 1u);
+        return todas.empty() ? "" : todas.begin().key();
+    }
+};
+
+TEST_F(TefMorte, MortoDepoisDaAprovacaoDesfazNoReinicio) {
+    const std::string nsu = MorreEm(Ponto::DepoisDaAprovacao);
+    ASSERT_FALSE(nsu.empty());
+    EXPECT_EQ(sim->Estado(nsu), "pendente");
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(nsu), "desfeita");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    trn = ecf->Trn() ? ecf->Trn() : 1;
+    auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
+    EXPECT_EQ(rs->FieldByName("n").AsInteger(), 0);
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("desfeita"), 1);
+    EXPECT_EQ(sim->Quantos("confirmada"), 0);
+}
+
+TEST_F(TefMorte, MortoDuranteAConfirmacaoConfirmaNoReinicio) {
+    const std::string nsu = MorreEm(Ponto::DuranteAConfirmacao);
+    ASSERT_FALSE(nsu.empty());
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(nsu), "confirmada");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CONFIRMADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
+    EXPECT_EQ(rs->FieldByName("n").AsInteger(), 1);
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("confirmada"), 1);
 }
 
 // ---- the route's handlers -------------------------------------------------------------
