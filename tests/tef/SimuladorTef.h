@@ -80,7 +80,8 @@ public:
     }
     int Quantos(const std::string& estado) const {
         int n = 0;
-        for (auto& [k, v] : Transacoes().items())
+        const auto todas = Transacoes();
+        for (auto& [k, v] : todas.items())
             if (v["estado"] == estado) ++n;
         return n;
     }
