@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/nfe/NfceMotor.h"
+#include "platform/tef/TefArquivos.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TFabricaDispositivos FabricaDispositivos() {
     if (!f.Sat) f.Sat = SatIndisponivel;
     if (!f.PacoteSat) f.PacoteSat = PacoteSatSemAtualizacao;
     if (!f.Nfce) f.Nfce = NfcePadrao;
-    if (!f.Tef) f.Tef = TefIndisponivel;
+    // The file-exchange routes; the others answer that they are not available here.
+    if (!f.Tef) f.Tef = [] { return std::make_shared<zorbal::tef::TTefArquivos>(); };
     if (!f.Ecf) f.Ecf = EcfPadrao;
     return f;
 }

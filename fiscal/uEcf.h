@@ -577,4 +577,53 @@ protected:
     int FItensDisp = 0;           // lines sent to the device in this coupon
     int FTrnFechada = 0;          // the transaction FechaCupom closed, for ConcluirVenda
     Currency FPagos;              // tenders of this sale counted as paid (discount apart)
+
+    // ---- card payments (uEcf_tef.cpp) ------------------------------------------------------
+public:
+    // The kinds of message the route shows, the fiscal-printer commands it asks for, the
+    // voucher kinds and the printer information it reads.
+    enum class TTefMsg { OK, SimNao, DestaqueVia, Outras };
+    enum class TTefComandoEcf {
+        AbreGerencial, PulaLinhas, SubTotaliza, FechaCupom, CancelaCupom, FechaRelatorio, FechaVinculado,
+        ImprimePagamentos
+    };
+    enum class TTefRelatorio { Gerencial, Vinculado, Outro };
+    enum class TTefInfo { SubTotal, EstadoImpressora, TotalAPagar };
+
+    // A card transaction of `valor` for the open sale: Result 0 with the answer and the
+    // sequence of its tender, its cdtef000 row stored pending ("P"); -1 refused or failed
+    // (the operator told).
+    [[nodiscard]] TRespTEF pagaTEF(Currency valor);
+    // The tender of an approved card that could not be taken: the card is undone and its
+    // row flagged "C". 0, or -1 when the manager could not be told (the journal keeps it).
+    [[nodiscard]] int DesfazPagamentoTef(const TRespTEF& r);
+    // After the sale's document is closed: vouchers, then CNF of each card, TefSit "T".
+    [[nodiscard]] int ConfirmarTef();
+    // A sale cancelled before its closing: NCN of each of its pending cards.
+    [[nodiscard]] int DesfazTef(const std::string& dha, int trn);
+    // At start: what a power cut left pending is confirmed when its sale was concluded and
+    // undone otherwise, the operator told which. 0, or -1 when some could not be settled.
+    [[nodiscard]] int RecuperaTef();
+    // The administrative menu of the route: 0, or -1 on error.
+    [[nodiscard]] int TEFADM();
+    // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.
+    [[nodiscard]] int ReImprimeTEF();
+    // The cdtef000 row of an approved card, pending: its sequence, or -1 when not stored.
+    [[nodiscard]] int GravaTef(const TRespostaTEF& r);
+
+    bool OnTEFExibeMsg(TTefMsg op, const std::string& msg);
+    int onTEFComandaECF(TTefComandoEcf op);
+    int onTEFComandaECFAbreVinculado(const std::string& coo, const std::string& indice, Currency valor);
+    int onTEFComandaECFImprimeVia(TTefRelatorio tipo, int via, const std::vector<std::string>& linhas);
+    void onTEFAguardaResp(const std::string& arquivo, int segundos, bool& interromper);
+    std::string onTEFInfoECF(TTefInfo info);
+    bool onTEFRestauraFocoAplicacao();
+    // The journal's tag of a sale's cards.
+    static std::string ReferenciaTef(const std::string& dha, int trn);
+
+protected:
+    int ImprimeComprovanteTef(const TTefTransacao& t);
+    int ImprimeViaNaoFiscal(const std::vector<std::string>& linhas);
+    bool VendaConcluida(const std::string& dha, int trn);
+    bool FTefAtivo = false;  // the manager answered ATV in this run
 };

@@ -78,6 +78,10 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
     // The change of a sale no longer made is not shown as the last one.
     FTrcAnt = Currency();
+    // Cards approved for this sale and not yet confirmed are undone (the operator told).
+    if (FTemTEF && DesfazTef(dha, trn) != 0) {
+        // Already told; the route's journal retries it at the next start.
+    }
 
     const std::string fiscal = DspFiscal();
     // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):

@@ -271,6 +271,10 @@ int TEcf::IdEcf() {
         DM().DspFiscal = DspFiscal();
         DM().ecf = FEcf;
     }
+    // Card transactions a power cut left pending are settled before the first sale.
+    if (FTemTEF && RecuperaTef() != 0) {
+        // Each one left unsettled was told to the operator and stays in the journal.
+    }
     return 0;
 }
 
@@ -556,6 +560,22 @@ void TEcf::ConfiguraTef(TIniFile& ini) {
     else if (tipo == "DTEF") t.rota = TTefRota::CliDTEF;
     else if (tipo == "SITEF") t.rota = TTefRota::CliSiTef;
     FTEFTip = t.rota;
+    // File exchange: the manager's folders (each family has its own) and amount format.
+    const bool disc = t.rota == TTefRota::TefDisc;
+    const std::string base = Caminhos::Raiz() + (disc ? "/../TEF_DISC/" : "/../TEF_DIAL/");
+    t.pastaReq = ini.ReadString("TEF", "PASTA REQ", base + "REQ");
+    t.pastaResp = ini.ReadString("TEF", "PASTA RESP", base + "RESP");
+    t.pastaEstado = Caminhos::Dat() + "tef";
+    t.formatoValor = primeiraLetra(ini.ReadString("TEF", "FORMATO VALOR", disc ? "VIRGULA" : "CENTAVOS")) == "V"
+                         ? TTefFormatoValor::Virgula
+                         : TTefFormatoValor::Centavos;
+    t.esperaStatusMs = ini.ReadInteger("TEF", "TEMPO STATUS", 7) * 1000;
+    t.esperaRespostaMs = ini.ReadInteger("TEF", "TEMPO RESPOSTA", 300) * 1000;
     FTEF = FabricaDispositivos().Tef();
     FTEF->Configura(t);
+    FTEF->DefineAguarda([this] {
+        bool interromper = false;
+        onTEFAguardaResp("", 0, interromper);
+    });
+    FTefAtivo = false;
 }

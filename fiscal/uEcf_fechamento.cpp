@@ -73,8 +73,6 @@ int TEcf::FechaCupom(int _MOD_) {
             } else if (ImpNow() == "NFISC") {
                 if (nfFechaCupom(msg) != 0) r = 1;
             }
-            // Card vouchers and their confirmation belong to the card-payment route, which
-            // confirms its own transactions of cdtef000 when it is part of this terminal.
             if (FVinc.val != 0 && FIndRec != 0) {
                 const Currency valor = Currency::FromDouble(FVinc.val);
                 if (ecf) _ecf->CupomVinculado(FVinc.cup, FVinc.pag, valor, linhasDivida(FCons.nom), 1);
@@ -92,6 +90,15 @@ int TEcf::FechaCupom(int _MOD_) {
         }
         Operador().TfMessQPara("ERRO AO FECHAR O CUPOM", e.what());
         r = 1;
+    }
+
+    // The cards of a sale whose document is closed are confirmed (their vouchers first).
+    // A failure here is told to the operator and kept in the route's journal: the sale
+    // itself is closed and paid.
+    if (r == 0 && FOnLine != 99 && _MOD_ != 5 && FTemTEF) {
+        if (ConfirmarTef() != 0) {
+            // Already told; the route's journal retries it at the next start.
+        }
     }
 
     // 5-7.

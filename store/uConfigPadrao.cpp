@@ -288,6 +288,19 @@ MARCA=POSPRINTER
 ; Permite saque e desconto no cartao (letra S/N).
 ;SUPORTA SAQUE=NAO
 ;SUPORTA DESCONTO=NAO
+; TEFDIAL e TEFDISC: troca de arquivos com o gerenciador de pagamentos. Pastas
+; de requisicao e de resposta do gerenciador (padrao: ../TEF_DIAL/REQ e RESP,
+; ou ../TEF_DISC/..., ao lado da instalacao).
+;PASTA REQ=
+;PASTA RESP=
+; Formato do valor: CENTAVOS ("10000") ou VIRGULA ("100,00"); padrao
+; CENTAVOS no TEFDIAL e VIRGULA no TEFDISC.
+;FORMATO VALOR=CENTAVOS
+; Espera pelo arquivo de status (segundos) e pela resposta (segundos).
+;TEMPO STATUS=7
+;TEMPO RESPOSTA=300
+; DTEF e SITEF dependem de bibliotecas do fornecedor que nao fazem parte
+; deste terminal: o pagamento responde "nao disponivel neste terminal".
 )INI";
     return s;
 }

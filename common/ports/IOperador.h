@@ -71,6 +71,11 @@ public:
                               const std::string& linha2) { return false; }
     // The two-line message that closes by itself after `ms` and does not wait (TfMessNPara).
     virtual void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) {}
+    // The same with a title that counts down the seconds left ("title (3)") until it closes.
+    virtual void TfMessNParaContagem(const std::string& titulo, const std::string& linha1, const std::string& linha2,
+                                     int segundos) {
+        TfMessNPara(linha1, linha2, segundos * 1000);
+    }
 
     // The value prompts of the product lookup. Each opens with 0 selected and
     // answers what the operator confirmed; the defaults answer as Escape would.

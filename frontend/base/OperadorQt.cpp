@@ -1,6 +1,7 @@
 #include "frontend/base/OperadorQt.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "frontend/base/KeyTracker.h"
@@ -88,6 +89,33 @@ void TOperadorQt::TfMessNPara(const std::string& linha1, const std::string& linh
             if (este) este->fechar();
         });
     }
+}
+
+void TOperadorQt::TfMessNParaContagem(const std::string& titulo, const std::string& linha1,
+                                      const std::string& linha2, int segundos) {
+    auto* aviso = new ::TfMessNPara(nullptr);
+    aviso->setAttribute(Qt::WA_DeleteOnClose);
+    const QString base = q(titulo);
+    auto legenda = [base](qint64 restaMs) {
+        return base + " (" + QString::number((restaMs + 999) / 1000) + ")";
+    };
+    aviso->configura(legenda(qint64(segundos) * 1000), q(linha1), q(linha2));
+    auto* prazo = new QElapsedTimer;
+    prazo->start();
+    auto* relogio = new QTimer(aviso);
+    relogio->setInterval(200);
+    QPointer<::TfMessNPara> este = aviso;
+    QObject::connect(relogio, &QTimer::timeout, aviso, [este, prazo, segundos, legenda] {
+        if (!este) return;
+        const qint64 resta = qint64(segundos) * 1000 - prazo->elapsed();
+        if (resta <= 0) {
+            este->fechar();
+            return;
+        }
+        este->labTit->setText(legenda(resta));
+    });
+    QObject::connect(aviso, &QObject::destroyed, [prazo] { delete prazo; });
+    relogio->start();
 }
 
 double TOperadorQt::TfQuant(int decimais) {

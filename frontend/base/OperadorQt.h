@@ -24,6 +24,10 @@ public:
     bool TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) override;
     // The notice stays up, not blocking, until `ms` passed (0: until the next one).
     void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) override;
+    // The notice titled "title (n)", n counting down the seconds left every 200 ms, that
+    // closes by itself when they run out.
+    void TfMessNParaContagem(const std::string& titulo, const std::string& linha1, const std::string& linha2,
+                             int segundos) override;
     double TfQuant(int decimais) override;
     Currency TFTotal() override;
     Currency TFPegVnd(const std::string& titulo, const std::string& rotulo) override;

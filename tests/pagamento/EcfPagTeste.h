@@ -124,7 +124,15 @@ public:
     }
     TRespTEF pagaTEF(Currency v) override {
         chamadas.push_back("pagaTEF " + MascPag(v));
+        // The fiscal core stores the card's row (pending) with the sequence its tender gets.
+        if (respTEF.Result == 0)
+            DM().Faz("insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefSaq,TefSit) values (?,?,?,?,?)",
+                     {FDHA, FTrn, ProximaSeqPag(FDHA, FTrn), respTEF.res.Saque.Round2(), std::string("P")});
         return respTEF;
+    }
+    int DesfazPagamentoTef(const TRespTEF&) override {
+        chamadas.push_back("DesfazPagamentoTef");
+        return 0;
     }
     void ReImprimeTEF() override {}
     void SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,

@@ -183,9 +183,13 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "CARGA DE PARAMETROS") {
         Carga(3);
     } else if (e == "TEF ADMINISTRADOR") {
-        FTela.Mensagem("TEF NÃO DISPONIVEL...");
+        FTela.Timer(false);
+        const int r = FEcf.TEFADM();
         FTela.Timer(true);
-        return true;  // the message stays on the line
+        if (r == -1) {
+            FTela.Mensagem("TEF NÃO DISPONIVEL...");
+            return true;  // the message stays on the line
+        }
     } else if (e == "GERAR/ENVIAR NFP") {
         FTela.Mensagem("Gerando arquivos NFP, aguarde...");
         if (FEcf.FazNFP() != 0) Msg("Erro !!!");

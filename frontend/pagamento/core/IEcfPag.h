@@ -74,7 +74,10 @@ public:
     virtual int VerifGav(int forcado) = 0;
     virtual int FechaCupom(int _MOD_) = 0;
     virtual int ConcluirVenda() = 0;
+    // A card through the card route; the core stores its cdtef000 row. Result -1: refused.
     virtual TRespTEF pagaTEF(Currency valor) = 0;
+    // An approved card whose tender was not taken: undone. 0, or -1 (the operator told).
+    virtual int DesfazPagamentoTef(const TRespTEF& r) = 0;
     virtual void ReImprimeTEF() = 0;
     // Attach (or, with 0 and empty texts, detach) the consumer.
     virtual void SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,

@@ -60,19 +60,3 @@ bool GravaLinhaPag(const TLinhaPag& l) {
     }
 }
 
-bool GravaLinhaTef(const std::string& dha, int trn, int seq, const TRespostaTEF& r) {
-    std::string dc = r.Credito ? "C" : (r.Debito ? "D" : "");
-    std::string hst = r.DataHoraTransacaoHost != 0 ? FormatDateTime("ddmmyyhhnnss", r.DataHoraTransacaoHost) : "";
-    try {
-        return DM().Faz(
-            "insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
-            "TefAut,TefD_C,TefCodRedAut,TefNomAdm,TefLot,TefHorHst,TefPrcTip,TefPrc,TefCP1,TefCP2,TefSit) values "
-            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {dha, trn, seq, r.Rede, r.NSU, r.Finalizacao, r.DocumentoVinculado, Dois(r.ValorTotal),
-             Dois(r.ValorOriginal), Dois(r.Saque), Dois(r.Desconto), r.CodigoAutorizacaoTransacao, dc,
-             r.CodigoRedeAutorizada, r.NomeAdministradora, r.NumeroLoteTransacao, hst, r.TipoParcelamento,
-             r.QtdParcelas, r.ImagemComprovante1aVia, r.ImagemComprovante2aVia, "P"});
-    } catch (const std::exception&) {
-        return false;
-    }
-}

@@ -1,6 +1,6 @@
 #pragma once
-// The payment rows both payment screens write in cdpag000 (and the card-route row in
-// cdtef000), through the data module. Every value is bound; amounts are kept to two
+// The payment rows both payment screens write in cdpag000, through the data module
+// (the card-route row of cdtef000 is the fiscal core's, TEcf::GravaTef). Every value is bound; amounts are kept to two
 // decimals as the displayed mask "###,##0.00" leaves them.
 #include <string>
 
@@ -36,7 +36,5 @@ int ProximaSeqPag(const std::string& dha, int trn);
 // Inserts the row; false when the statement failed (the data module wrote its error
 // file). A failed row does not stop the payment: the row is missing.
 bool GravaLinhaPag(const TLinhaPag& l);
-// The card-route row of an approved card payment, pending ("P").
-bool GravaLinhaTef(const std::string& dha, int trn, int seq, const TRespostaTEF& res);
 // "yyyymmddhhnnss" of now.
 std::string AgoraDHT();

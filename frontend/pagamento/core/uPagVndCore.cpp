@@ -154,6 +154,7 @@ void TPagVndCore::Enter(Currency valor) {
 
     TPagVenda pag;
     pag.esp = esp;
+    TRespTEF tef;
     if (esp == "CRT" || esp == "DEB" || esp == "CRE") {
         int n = 0;
         if (DM().FazConsult("select count(*) as cnt from cdcrt000") && !DM().qrConsult.Eof())
@@ -182,13 +183,13 @@ void TPagVndCore::Enter(Currency valor) {
             return;
         }
     } else if (esp == "TEF") {
-        TRespTEF r = FEcf.pagaTEF(valor);
-        if (r.Result == -1) {
+        // The fiscal core runs the card and stores its cdtef000 row (pending).
+        tef = FEcf.pagaTEF(valor);
+        if (tef.Result == -1) {
             exibePag("");
             return;
         }
-        GravaLinhaTef(FEcf.DHA(), FEcf.Trn(), ProximaSeqPag(FEcf.DHA(), FEcf.Trn()), r.res);
-        if (!r.res.Saque.IsZero()) valor += r.res.Saque;  // the cash-back comes back as change
+        if (!tef.res.Saque.IsZero()) valor += tef.res.Saque;  // the cash-back comes back as change
     }
 
     Currency pago = truncar(FEcf.TotPag(), 2);
@@ -202,6 +203,10 @@ void TPagVndCore::Enter(Currency valor) {
         // Refused: nothing recorded. Not stored: the operator was told and the device
         // never saw it. Either way the operator chooses a tender again.
         if (r == 1) Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
+        // An approved card whose tender was not taken is undone: it must not be charged.
+        if (esp == "TEF" && FEcf.DesfazPagamentoTef(tef) != 0) {
+            // the operator was told; the route's journal keeps it for the next start
+        }
         exibePag("");
         return;
     }

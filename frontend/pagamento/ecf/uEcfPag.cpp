@@ -51,11 +51,11 @@ int TEcfPag::AbreGav() { return F.AbreGav(); }
 int TEcfPag::VerifGav(int f) { return F.VerifGav(f); }
 int TEcfPag::FechaCupom(int m) { return F.FechaCupom(m); }
 int TEcfPag::ConcluirVenda() { return F.ConcluirVenda(); }
-TRespTEF TEcfPag::pagaTEF(Currency) {
-    Operador().TfMessQPara("TEF NÃO DISPONIVEL...", "");
-    return {};
+TRespTEF TEcfPag::pagaTEF(Currency v) { return F.pagaTEF(v); }
+int TEcfPag::DesfazPagamentoTef(const TRespTEF& r) { return F.DesfazPagamentoTef(r); }
+void TEcfPag::ReImprimeTEF() {
+    if (F.ReImprimeTEF() != 0) Operador().TfMessQPara("ERRO NA ECF", "Venda não registrada na impressora");
 }
-void TEcfPag::ReImprimeTEF() {}
 void TEcfPag::SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,
                             Currency lim) {
     F.SetConsCod(cli);

@@ -46,6 +46,7 @@ public:
     int FechaCupom(int m) override;
     int ConcluirVenda() override;
     TRespTEF pagaTEF(Currency v) override;
+    int DesfazPagamentoTef(const TRespTEF& r) override;
     void ReImprimeTEF() override;
     void SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,
                        Currency lim) override;

@@ -1,0 +1,510 @@
+// Card payments through the integrated card terminal (TEF): the card transaction of a
+// tender, its row in cdtef000, the vouchers, the confirmation once the sale's document
+// is closed, the undoing of the cards of a sale cancelled before that, the recovery of
+// transactions a power cut left pending, the administrative menu, and the handlers the
+// route's work calls (messages, fiscal-printer commands, printer information).
+//
+// Every card approved is pending at the manager until it is confirmed (CNF) or undone
+// (NCN). The client keeps each one in its journal on disk before the tender goes on, and
+// writes the step "the sale was closed" there before confirming; so after a power cut
+// the terminal knows, for each, whether to confirm it or undo it.
+//
+// Vouchers: on a fiscal printer, a linked voucher (CCD) on the card's payment of the
+// coupon, or a managerial report when the printer refuses the CCD; on any other device
+// (SAT, NFC-e, the non-fiscal receipt), the receipt printer.
+#include <algorithm>
+
+#include "common/FormatFloat.h"
+#include "common/Funcoes.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "fiscal/uEcf.h"
+#include "platform/escpos/PosPrinter.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+
+constexpr const char* kFormaTef = "CARTAO TEF";
+constexpr int kSegundosDestaque = 3;
+
+// Characters `de`..`de+n-1` (1-based) of a UTF-8 text.
+std::string Copia(const std::string& s, size_t de, size_t n) {
+    std::string r;
+    size_t ch = 0;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t k = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        ++ch;
+        if (ch >= de && ch < de + n) r.append(s, i, k);
+        i += k;
+    }
+    return r;
+}
+
+std::string Mascara(Currency v) { return FormatFloat("###,##0.00", v); }
+
+}  // namespace
+
+std::string TEcf::ReferenciaTef(const std::string& dha, int trn) { return dha + "|" + std::to_string(trn); }
+
+// ---- the card payment ---------------------------------------------------------------------
+
+TRespTEF TEcf::pagaTEF(Currency valor) {
+    TRespTEF r;
+    r.Result = -1;
+    if (!FTEF || !FTEF->Disponivel()) {
+        Operador().TfMessQPara("TEF", FTEF ? FTEF->MotivoIndisponivel() : "TEF não configurado");
+        return r;
+    }
+    // On a fiscal printer the card's payment goes on the coupon under its own form.
+    if (DspAtual() == "ECF") {
+        try {
+            if (!_ecf || !_ecf->AchaFPGDescricao(kFormaTef)) {
+                Operador().TfMessQPara("Forma de Pagamento", "não programado !!!");
+                return r;
+            }
+        } catch (const std::exception&) {
+            Operador().TfMessQPara("Forma de Pagamento", "não programado !!!");
+            return r;
+        }
+    }
+    if (!FTefAtivo) {
+        const TTefSituacao atv = FTEF->Ativa();
+        if (atv != TTefSituacao::Aprovada) {
+            Operador().TfMessQPara("TEF não responde", "");
+            return r;
+        }
+        FTefAtivo = true;
+    }
+    const int doc = FCup != 0 ? FCup : FTrn;
+    TTefTransacao t = FTEF->Cartao(ReferenciaTef(FDHA, FTrn), FormatFloat("000000", double(doc)), valor);
+    if (t.situacao != TTefSituacao::Aprovada) {
+        if (t.situacao == TTefSituacao::NaoResponde) FTefAtivo = false;
+        OnTEFExibeMsg(TTefMsg::OK, t.mensagem.empty() ? "TRANSAÇÃO NÃO AUTORIZADA" : t.mensagem);
+        return r;
+    }
+    // The card's row, pending, with the sequence its tender row will get.
+    const int seq = GravaTef(t.res);
+    if (seq <= 0) {
+        // Not stored: the card is undone, the sale goes on unpaid.
+        if (!FTEF->Desfaz(t)) OnTEFExibeMsg(TTefMsg::OK, "TEF: CANCELAMENTO PENDENTE");
+        return r;
+    }
+    r.Result = 0;
+    r.DHA = FDHA;
+    r.trn = std::to_string(FTrn);
+    r.seq = seq;
+    r.res = t.res;
+    return r;
+}
+
+int TEcf::GravaTef(const TRespostaTEF& x) {
+    if (FTrn <= 0) return -1;
+    int seq = -1;
+    const std::string dc = x.Credito ? "C" : (x.Debito ? "D" : "");
+    const std::string hst =
+        x.DataHoraTransacaoHost != 0 ? FormatDateTime("ddmmyyhhnnss", x.DataHoraTransacaoHost) : "";
+    const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
+        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        seq = rs->IsEmpty() ? 1 : int(rs->FieldByName("PagSeq").AsInteger()) + 1;
+        db.Executa(
+            "insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
+            "TefAut,TefD_C,TefCodRedAut,TefNomAdm,TefLot,TefHorHst,TefPrcTip,TefPrc,TefCP1,TefCP2,TefSit) values "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {FDHA, FTrn, seq, x.Rede, x.NSU, x.Finalizacao, x.DocumentoVinculado, x.ValorTotal.Round2(),
+             x.ValorOriginal.Round2(), x.Saque.Round2(), x.Desconto.Round2(), x.CodigoAutorizacaoTransacao, dc,
+             x.CodigoRedeAutorizada, x.NomeAdministradora, x.NumeroLoteTransacao, hst, StrToIntDef(x.TipoParcelamento, 0),
+             x.QtdParcelas, x.ImagemComprovante1aVia, x.ImagemComprovante2aVia, "P"});
+    });
+    return ok ? seq : -1;
+}
+
+int TEcf::DesfazPagamentoTef(const TRespTEF& r) {
+    // The tender of an approved card was not taken (refused by the device, not stored):
+    // the card is undone and its row leaves the sale.
+    int resultado = 0;
+    for (auto& t : FTEF ? FTEF->Pendentes() : std::vector<TTefTransacao>{}) {
+        if (t.referencia != ReferenciaTef(r.DHA, StrToIntDef(r.trn, 0)) || t.nsu != r.res.NSU) continue;
+        if (!FTEF->Desfaz(t)) resultado = -1;
+    }
+    if (!GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
+            db.Executa("update cdtef000 set TefSit='C' where TefDHA=? and TefTrn=? and TefSeq=?",
+                       {r.DHA, StrToIntDef(r.trn, 0), r.seq});
+        }))
+        resultado = -1;
+    if (resultado != 0) OnTEFExibeMsg(TTefMsg::OK, "TEF: CANCELAMENTO PENDENTE");
+    return resultado;
+}
+
+// ---- vouchers ---------------------------------------------------------------------------------
+
+int TEcf::ImprimeComprovanteTef(const TTefTransacao& t) {
+    if (t.comprovante.empty()) return 0;
+    const bool ecf = DspAtual() == "ECF" && _ecf;
+    // Two copies, the customer's and the shop's; between them the operator is asked to
+    // tear off the first. A printer that fails is offered again until the operator says no.
+    for (;;) {
+        int r = 0;
+        if (ecf) {
+            std::string indice;
+            try {
+                if (auto f = _ecf->AchaFPGDescricao(kFormaTef)) indice = f->Indice;
+            } catch (const std::exception&) {
+            }
+            // Both copies in one linked voucher on the card's payment of the coupon; a
+            // managerial report when the printer takes no linked voucher there.
+            const std::string coo = FormatFloat("000000", double(FCup));
+            TTefRelatorio tipo = TTefRelatorio::Vinculado;
+            r = onTEFComandaECFAbreVinculado(coo, indice, t.valor);
+            if (r != 1) {
+                tipo = TTefRelatorio::Gerencial;
+                r = onTEFComandaECF(TTefComandoEcf::AbreGerencial);
+            }
+            for (int via = 1; via <= 2 && r == 1; ++via) {
+                if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
+                r = onTEFComandaECFImprimeVia(tipo, via, t.comprovante);
+            }
+            const int fecha = onTEFComandaECF(tipo == TTefRelatorio::Vinculado ? TTefComandoEcf::FechaVinculado
+                                                                              : TTefComandoEcf::FechaRelatorio);
+            if (r == 1 && fecha != 1) r = 0;
+        } else {
+            r = 1;
+            for (int via = 1; via <= 2 && r == 1; ++via) {
+                if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
+                r = ImprimeViaNaoFiscal(t.comprovante) == 0 ? 1 : 0;
+            }
+        }
+        if (r == 1) return 0;
+        if (!OnTEFExibeMsg(TTefMsg::SimNao, "Impressora não responde. Tentar imprimir novamente ?")) return -1;
+    }
+}
+
+int TEcf::ImprimeViaNaoFiscal(const std::vector<std::string>& linhas) {
+    if (ImpNow() == "NFISC") return nfRelatorioGerencial(linhas, 1) == 0 ? 0 : -1;
+    // SAT and NFC-e: the receipt printer of the document's printout.
+    zorbal::escpos::TPosPrinter* p = DspFiscal() == "SAT" && PosPrinterDANFE ? PosPrinterDANFE.get() : PosPrinter.get();
+    if (!p) p = PosPrinterDANFE.get();
+    if (!p) return nfRelatorioGerencial(linhas, 1) == 0 ? 0 : -1;
+    try {
+        if (!p->Ativo()) p->Ativar();
+        std::string texto;
+        for (const auto& l : linhas) texto += l + "\n";
+        p->ImprimirLiteral(texto);
+        p->PularLinhas(FLinFimCup > 0 ? FLinFimCup : 1);
+        p->CortarPapel(true);
+        p->Desativar();
+    } catch (const std::exception& e) {
+        FalhaImpressao(e.what());
+        return -1;
+    }
+    return 0;
+}
+
+// ---- confirmation, undoing, recovery --------------------------------------------------------
+
+int TEcf::ConfirmarTef() {
+    if (!FTEF || !FTEF->Disponivel()) return 0;
+    const std::string ref = ReferenciaTef(FDHA, FTrn);
+    int resultado = 0;
+    std::vector<TTefTransacao> da;
+    for (auto& t : FTEF->Pendentes())
+        if (t.referencia == ref) da.push_back(std::move(t));
+    for (auto& t : da) {
+        // The step is on disk before anything else: from here on a power cut confirms it.
+        if (!FTEF->MarcaFechada(t.id)) resultado = -1;
+        if (ImprimeComprovanteTef(t) != 0) {
+            // The sale is closed and paid: the card stays confirmed; its voucher is kept in
+            // cdtef000 for a reprint.
+            Operador().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + t.nsu);
+        }
+        if (!FTEF->Confirma(t)) {
+            Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "NSU " + t.nsu);
+            resultado = -1;
+            continue;
+        }
+        if (!GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
+                db.Executa("update cdtef000 set TefSit=? where TefDHA=?   and TefTrn=? and TefNSU=?",
+                           {std::string("T"), FDHA, FTrn, t.nsu});
+            }))
+            resultado = -1;
+    }
+    return resultado;
+}
+
+int TEcf::DesfazTef(const std::string& dha, int trn) {
+    if (!FTEF || !FTEF->Disponivel()) return 0;
+    const std::string ref = ReferenciaTef(dha, trn);
+    int resultado = 0;
+    for (auto& t : FTEF->Pendentes()) {
+        if (t.referencia != ref) continue;
+        if (!FTEF->Desfaz(t)) {
+            resultado = -1;
+            continue;
+        }
+        OnTEFExibeMsg(TTefMsg::OK, "TRANSAÇÃO TEF CANCELADA: R$ " + Mascara(t.valor) + " NSU " + t.nsu);
+        GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
+            db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?", {dha, trn, t.nsu});
+        });
+    }
+    if (resultado != 0) Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
+    return resultado;
+}
+
+bool TEcf::VendaConcluida(const std::string& dha, int trn) {
+    if (!DMCriado()) return false;
+    try {
+        TSQLiteConexao& db = *DM().dbPDV;
+        auto cab = db.Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
+        if (cab->IsEmpty() || cab->FieldByName("PagDev").AsString() == "S") return false;
+        // A sale still open on a cash box has its lines in cdcup000.
+        auto aberta = db.Consulta("select count(*) as n from cdcup000 where CupTrn=?", {trn});
+        return aberta->FieldByName("n").AsInteger() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int TEcf::RecuperaTef() {
+    if (!FTEF || !FTEF->Disponivel()) return 0;
+    int resultado = 0;
+    for (auto& t : FTEF->Pendentes()) {
+        const auto sep = t.referencia.find('|');
+        const std::string dha = sep == std::string::npos ? "" : t.referencia.substr(0, sep);
+        const int trn = sep == std::string::npos ? 0 : StrToIntDef(t.referencia.substr(sep + 1), 0);
+        const bool confirma = t.etapa == TTefEtapa::Fechada || (t.comando == "CRT" && VendaConcluida(dha, trn));
+        const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + t.nsu;
+        if (confirma) {
+            if (!FTEF->Confirma(t)) {
+                Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", valor);
+                resultado = -1;
+                continue;
+            }
+            GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
+                db.Executa("update cdtef000 set TefSit='T' where TefDHA=?   and TefTrn=? and TefNSU=?",
+                           {dha, trn, t.nsu});
+            });
+            Operador().TfMessQPara("TRANSAÇÃO TEF CONFIRMADA", valor);
+            continue;
+        }
+        if (!FTEF->Desfaz(t)) {
+            Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", valor);
+            resultado = -1;
+            continue;
+        }
+        // The sale was not concluded: the card no longer pays it.
+        GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
+            auto rs = db.Consulta("select TefSeq from cdtef000 where TefDHA=? and TefTrn=? and TefNSU=?",
+                                  {dha, trn, t.nsu});
+            for (rs->First(); !rs->Eof(); rs->Next())
+                db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
+                           {dha, trn, int(rs->FieldByName("TefSeq").AsInteger())});
+            db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?", {dha, trn, t.nsu});
+        });
+        Operador().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
+    }
+    return resultado;
+}
+
+// ---- administrative menu ---------------------------------------------------------------------
+
+int TEcf::TEFADM() {
+    if (!FTEF || !FTEF->Disponivel()) {
+        if (FTEF) Operador().TfMessQPara("TEF", FTEF->MotivoIndisponivel());
+        return -1;
+    }
+    if (FTEF->Ativa() != TTefSituacao::Aprovada) {
+        FTefAtivo = false;
+        Operador().TfMessQPara("TEF não responde", "");
+        return -1;
+    }
+    FTefAtivo = true;
+    TTefTransacao t = FTEF->Administrativa("ADM");
+    if (t.situacao != TTefSituacao::Aprovada) {
+        if (!t.mensagem.empty()) OnTEFExibeMsg(TTefMsg::OK, t.mensagem);
+        return t.situacao == TTefSituacao::Recusada ? 0 : -1;
+    }
+    // Administrative vouchers go on the receipt printer (or a managerial report).
+    int r = 0;
+    if (!t.comprovante.empty()) {
+        if (DspAtual() == "ECF" && _ecf) {
+            r = onTEFComandaECF(TTefComandoEcf::AbreGerencial) == 1 &&
+                        onTEFComandaECFImprimeVia(TTefRelatorio::Gerencial, 1, t.comprovante) == 1 &&
+                        onTEFComandaECF(TTefComandoEcf::FechaRelatorio) == 1
+                    ? 0
+                    : -1;
+        } else {
+            r = ImprimeViaNaoFiscal(t.comprovante);
+        }
+    }
+    if (t.pendente()) {
+        if (r != 0) {
+            // Without its voucher the operation is undone.
+            if (!FTEF->Desfaz(t)) Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
+            return -1;
+        }
+        if (!FTEF->Confirma(t)) {
+            Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "");
+            return -1;
+        }
+    }
+    if (!t.mensagem.empty()) OnTEFExibeMsg(TTefMsg::OK, t.mensagem);
+    return 0;
+}
+
+// ---- the open sale on the fiscal printer ----------------------------------------------------
+
+int TEcf::ReImprimeTEF() {
+    // A sale rung up with the fiscal printer offline (21) goes on it now, so the card's
+    // payment and its linked voucher have a coupon.
+    if (!DMCriado() || DspAtual() != "ECF" || !_ecf) return 0;
+    const std::string tipAntes = FTip;
+    const Currency des = FDes, tot = FTCup, pag = FTPag, sld = FSld, pagos = FPagos;
+    const int trn = FTrn;
+    FOnLine = 99;
+    int r = 0;
+    try {
+        if (ImpCab(1, "N") != 0) throw std::runtime_error("abertura");
+        FCup = StrToIntDef(_ecf->NumCupom(), 0);
+        FTCup = Currency();
+        auto itens = DM().dbPDV->Consulta(
+            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq", {FDHA, trn});
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            TLinhaVenda l;
+            l.cod = itens->FieldByName("CupCod").AsString();
+            l.dsc = itens->FieldByName("CupDsc").AsString();
+            l.icm.sit = itens->FieldByName("CupSit").AsString();
+            l.qtd = itens->FieldByName("CupQtd").AsFloat();
+            l.vnd = itens->FieldByName("CupVnd").AsCurrency().Round2();
+            l.tot = itens->FieldByName("CupTot").AsCurrency().Round2();
+            l.und = itens->FieldByName("CupUnd").AsString();
+            l.tip = itens->FieldByName("CupTip").AsString();
+            DefineLinha(l);
+            if (vender() == 0) throw std::runtime_error("item");
+        }
+        auto pags = DM().dbPDV->Consulta(
+            "select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {FDHA, trn});
+        if (!pags->IsEmpty()) {
+            if (IniciaPag(2) != 0) throw std::runtime_error("pagamento");
+            for (pags->First(); !pags->Eof(); pags->Next()) {
+                const std::string esp = pags->FieldByName("PagEsp").AsString();
+                if (esp == "TRC" || esp == "DSC") continue;
+                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), 2) != 0)
+                    throw std::runtime_error("pagamento");
+            }
+            DM().Faz("update cdpag000 set PagCup=? where PagDHA=?   and PagTrn=?", {FCup, FDHA, trn});
+        }
+    } catch (const std::exception&) {
+        r = -1;
+    }
+    FTrn = trn;
+    FTip = tipAntes;
+    FDes = des;
+    FTCup = tot;
+    FTPag = pag;
+    FSld = sld;
+    FPagos = pagos;
+    FOnLine = 1;
+    return r;
+}
+
+// ---- the handlers of the route ----------------------------------------------------------------
+
+bool TEcf::OnTEFExibeMsg(TTefMsg op, const std::string& msg) {
+    bool sim = true;
+    switch (op) {
+        case TTefMsg::OK: Operador().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20)); break;
+        case TTefMsg::SimNao:
+            sim = Operador().TFMessageFec("Mensagem ADM TEF", Copia(msg, 1, 43), Copia(msg, 44, 40));
+            break;
+        case TTefMsg::DestaqueVia:
+            Operador().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30), kSegundosDestaque);
+            break;
+        case TTefMsg::Outras: break;
+    }
+    Operador().ProcessMessages();
+    return sim;
+}
+
+int TEcf::onTEFComandaECF(TTefComandoEcf op) {
+    if (!_ecf) return 0;
+    try {
+        const bool naoFiscal = _ecf->Estado() == EstadoECF::NaoFiscal;
+        switch (op) {
+            case TTefComandoEcf::AbreGerencial: _ecf->AbreRelatorioGerencial(FRecibo.indPAG); break;
+            case TTefComandoEcf::PulaLinhas:
+                _ecf->PulaLinhas(_ecf->LinhasEntreCupons());
+                _ecf->CortaPapel(true);
+                Operador().Espera(200);
+                break;
+            case TTefComandoEcf::SubTotaliza:
+                if (naoFiscal) _ecf->SubtotalizaNaoFiscal();
+                else _ecf->SubtotalizaCupom(-FDes);
+                break;
+            case TTefComandoEcf::FechaCupom:
+                if (naoFiscal) _ecf->FechaNaoFiscal();
+                else _ecf->FechaCupom();
+                break;
+            case TTefComandoEcf::CancelaCupom:
+                if (naoFiscal) _ecf->CancelaNaoFiscal();
+                else _ecf->CancelaCupom();
+                break;
+            case TTefComandoEcf::FechaRelatorio:
+            case TTefComandoEcf::FechaVinculado: _ecf->FechaRelatorio(); break;
+            case TTefComandoEcf::ImprimePagamentos: break;
+        }
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return 1;
+}
+
+int TEcf::onTEFComandaECFAbreVinculado(const std::string& coo, const std::string& indice, Currency valor) {
+    if (!_ecf) return 0;
+    try {
+        _ecf->AbreCupomVinculado(coo, indice, valor);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return 1;
+}
+
+int TEcf::onTEFComandaECFImprimeVia(TTefRelatorio tipo, int via, const std::vector<std::string>& linhas) {
+    if (!_ecf) return 0;
+    try {
+        if (tipo == TTefRelatorio::Gerencial) _ecf->LinhaRelatorioGerencial(linhas);
+        else if (tipo == TTefRelatorio::Vinculado) _ecf->LinhaCupomVinculado(linhas);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return 1;
+}
+
+void TEcf::onTEFAguardaResp(const std::string&, int, bool&) { Operador().ProcessMessages(); }
+
+std::string TEcf::onTEFInfoECF(TTefInfo info) {
+    if (!_ecf) return {};
+    try {
+        if (!_ecf->Ativo()) _ecf->Ativar();
+        switch (info) {
+            case TTefInfo::SubTotal: return FormatFloat("0.00", _ecf->Subtotal() - _ecf->TotalPago());
+            case TTefInfo::TotalAPagar: return "0";
+            case TTefInfo::EstadoImpressora:
+                switch (_ecf->Estado()) {
+                    case EstadoECF::Livre: return "L";
+                    case EstadoECF::Venda: return "V";
+                    case EstadoECF::Pagamento: return "P";
+                    case EstadoECF::Relatorio: return "R";
+                    case EstadoECF::NaoFiscal: return "N";
+                    default: return "O";
+                }
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+bool TEcf::onTEFRestauraFocoAplicacao() {
+    Operador().ProcessMessages();
+    return false;
+}

@@ -1,0 +1,379 @@
+// Card payments (TEF) end to end over the terminal's fiscal core and the payment rules,
+// against the payment-manager simulator: approved and confirmed once the sale is closed,
+// denied, two cards of a cancelled sale undone, and the transactions a power cut leaves
+// pending settled at the next start as their sale's state says.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "frontend/pagamento/core/uPagVndCore.h"
+#include "frontend/pagamento/ecf/uEcfPag.h"
+#include "tests/pagamento/DialogosScript.h"
+#include "tests/tef/SimuladorTef.h"
+#include "tests/venda/VendaTeste.h"
+
+namespace {
+
+using venda_teste::kDHA;
+using venda_teste::VendaTeste;
+
+Currency R(double v) { return Currency::FromDouble(v); }
+
+class TefVenda : public VendaTeste {
+protected:
+    void TearDown() override {
+        p.reset();
+        porta.reset();
+        sim.reset();
+        VendaTeste::TearDown();
+    }
+    std::string ConfigTef() {
+        return "[TEF]\nTIPO=TEFDIAL\nPASTA REQ=" + sim->Req() + "\nPASTA RESP=" + sim->Resp() +
+               "\nTEMPO STATUS=3\nTEMPO RESPOSTA=4\n";
+    }
+    // A sale of one line of `total`, rung up and ready for the payment screen.
+    void Abre(const std::string& config, double total, bool iniciaSimulador = true) {
+        sim = std::make_unique<SimuladorTef>(Caminhos::Raiz() + "/gp");
+        if (iniciaSimulador) sim->Inicia();
+        Prepara(config, ConfigTef());
+        ASSERT_TRUE(ecf->TemTef());
+        ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(total))), 0);
+        trn = ecf->Trn();
+        Tela();
+    }
+    void Tela() {
+        porta = std::make_unique<TEcfPag>(*ecf);
+        p = std::make_unique<TPagVndCore>(*porta, dlg);
+        p->Ativa();
+    }
+    // The TEF tender by keys: F7, the amount (0 = what is due), Enter.
+    void PagaTef(double valor) {
+        p->Tecla(Tecla::F7);
+        ASSERT_EQ(p->Estado().labPagEsp, "TEF");
+        p->Enter(R(valor));
+    }
+    struct LinhaTef {
+        int seq;
+        std::string nsu, sit;
+        double tot;
+    };
+    std::vector<LinhaTef> Tefs() {
+        std::vector<LinhaTef> r;
+        auto rs = Sql("select TefSeq,TefNSU,TefSit,TefTot from cdtef000 where TefDHA=? and TefTrn=? order by TefSeq",
+                      {kDHA, trn});
+        for (rs->First(); !rs->Eof(); rs->Next())
+            r.push_back({int(rs->FieldByName("TefSeq").AsInteger()), rs->FieldByName("TefNSU").AsString(),
+                         rs->FieldByName("TefSit").AsString(), rs->FieldByName("TefTot").AsFloat()});
+        return r;
+    }
+    int Pagamentos(const std::string& esp) {
+        auto rs = Sql("select count(*) as n from cdpag000 where PagDHA=? and PagTrn=? and PagEsp=?", {kDHA, trn, esp});
+        return int(rs->FieldByName("n").AsInteger());
+    }
+    std::vector<std::string> Mensagens() {
+        std::vector<std::string> r;
+        for (auto& [a, b] : op->mensagens) r.push_back(a + "|" + b);
+        return r;
+    }
+    bool TemMensagem(const std::string& inicio) {
+        for (auto& m : Mensagens())
+            if (m.rfind(inicio, 0) == 0) return true;
+        return false;
+    }
+
+    int trn = 0;
+    std::unique_ptr<SimuladorTef> sim;
+    DialogosScript dlg;
+    std::unique_ptr<TEcfPag> porta;
+    std::unique_ptr<TPagVndCore> p;
+};
+
+// ---- approved: voucher printed, sale concluded, card confirmed ------------------------
+
+TEST_F(TefVenda, AprovadoImprimeComprovanteEConfirmaNoFechamento) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(ecf->Estado(), "Livre");
+    EXPECT_EQ(Pagamentos("TEF"), 1);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].seq, 1);
+    EXPECT_EQ(t[0].sit, "T");
+    EXPECT_DOUBLE_EQ(t[0].tot, 42.30);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    // Both copies of the voucher on the receipt printer, the operator told to tear the first.
+    const std::string recibo = Recibo();
+    size_t n = 0;
+    for (size_t i = recibo.find("COMPROVANTE DE VENDA"); i != std::string::npos;
+         i = recibo.find("COMPROVANTE DE VENDA", i + 1))
+        ++n;
+    EXPECT_EQ(n, 2u) << recibo;
+    EXPECT_NE(recibo.find("NSU: " + t[0].nsu), std::string::npos);
+    ASSERT_EQ(op->avisos.size(), 1u);
+    EXPECT_EQ(op->avisos[0], "Por favor, destaque 1a via|");
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+}
+
+TEST_F(TefVenda, ImpressoraFiscalComprovanteVinculado) {
+    Abre(venda_teste::kEcf, 42.30);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].sit, "T");
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    const std::string bobina = Bobina();
+    EXPECT_NE(bobina.find("CARTAO TEF"), std::string::npos);
+    EXPECT_NE(bobina.find("COMPROVANTE CRÉDITO OU DÉBITO"), std::string::npos) << bobina;
+    // Both copies in the one linked voucher of the card's payment.
+    const size_t ccd = bobina.find("COMPROVANTE CRÉDITO OU DÉBITO");
+    const size_t via1 = bobina.find("COMPROVANTE DE VENDA", ccd);
+    ASSERT_NE(via1, std::string::npos);
+    EXPECT_NE(bobina.find("COMPROVANTE DE VENDA", via1 + 1), std::string::npos);
+    EXPECT_EQ(bobina.find("RELATÓRIO GERENCIAL"), std::string::npos);
+    ASSERT_EQ(op->avisos.size(), 1u);
+}
+
+TEST_F(TefVenda, NegadoTelaFicaComOValorDevido) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    sim->Controle({{"modo", "nega"}, {"mensagem", "SALDO INSUFICIENTE"}});
+    PagaTef(0);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    EXPECT_EQ(p->Estado().labPagEsp, "");
+    EXPECT_EQ(ecf->TotPag(), Currency());
+    EXPECT_EQ(Pagamentos("TEF"), 0);
+    EXPECT_TRUE(Tefs().empty());
+    EXPECT_TRUE(TemMensagem("SALDO INSUFICIENTE|"));
+    // The amount still due is paid in cash and the sale closes.
+    p->Tecla(Tecla::F4);
+    p->Enter(Currency());
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+}
+
+TEST_F(TefVenda, GerenciadorParadoNaoPaga) {
+    Abre(venda_teste::kNFiscPos, 42.30, false);
+    PagaTef(0);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    EXPECT_TRUE(TemMensagem("TEF não responde|"));
+    EXPECT_EQ(Pagamentos("TEF"), 0);
+}
+
+// ---- two cards, then the sale cancelled: both undone -----------------------------------
+
+TEST_F(TefVenda, DoisCartoesEVendaCanceladaDesfazAmbos) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(20);
+    PagaTef(10);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].seq, 1);
+    EXPECT_EQ(t[1].seq, 2);
+    EXPECT_EQ(sim->Quantos("pendente"), 2);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "desfeita");
+    EXPECT_EQ(sim->Estado(t[1].nsu), "desfeita");
+    for (auto& l : Tefs()) EXPECT_EQ(l.sit, "C");
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+}
+
+// ---- a power cut after the approval ----------------------------------------------------
+
+TEST_F(TefVenda, QuedaAntesDoFechamentoDesfazNoReinicio) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(20);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(Pagamentos("TEF"), 1);
+    // The terminal goes down with the sale open and the card pending.
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "desfeita");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + t[0].nsu)) << ::testing::PrintToString(Mensagens());
+    // The card no longer pays the sale: taken up again, all of it is still due.
+    EXPECT_EQ(Pagamentos("TEF"), 0);
+    EXPECT_EQ(Tefs()[0].sit, "C");
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    // A second start charges nothing again.
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("desfeita"), 1);
+    EXPECT_EQ(sim->Quantos("confirmada"), 0);
+}
+
+TEST_F(TefVenda, QuedaDepoisDoFechamentoConfirmaNoReinicio) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(20);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    // The manager stops answering when the sale closes: the confirmation cannot go.
+    sim->Para();
+    p->Tecla(Tecla::F4);
+    p->Enter(Currency());
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    EXPECT_TRUE(TemMensagem("TEF: CONFIRMAÇÃO PENDENTE|"));
+    EXPECT_EQ(sim->Estado(t[0].nsu), "pendente");
+    // Down; the manager comes back; at the next start the concluded sale's card is confirmed.
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    op->mensagens.clear();
+    sim->Inicia();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CONFIRMADA|Valor R$ 20,00 NSU " + t[0].nsu));
+    EXPECT_EQ(Tefs()[0].sit, "T");
+    EXPECT_EQ(Pagamentos("TEF"), 1);
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("confirmada"), 1);
+}
+
+TEST_F(TefVenda, QuedaComVendaConcluidaSemEtapaGravadaConfirma) {
+    // Approved, the sale concluded in the records, the step "closed" never written (the
+    // power went between the two): the records decide, and the sale was concluded.
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    // Made again by hand: a pending card of this concluded sale in the journal.
+    auto t = Tefs();
+    sim->Controle({{"modo", "aprova"}});
+    auto outro = ecf->Tef()->Cartao(TEcf::ReferenciaTef(kDHA, trn), "000001", R(1));
+    ASSERT_EQ(outro.situacao, TTefSituacao::Aprovada);
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(outro.nsu), "confirmada");
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+}
+
+// ---- the terminal's process killed (SIGKILL) with a card pending -------------------------
+
+// The sale runs in a child process that is killed at the given point; this process then
+// starts the terminal again over the same installation.
+class TefMorte : public TefVenda {
+protected:
+    enum class Ponto { DepoisDaAprovacao, DuranteAConfirmacao };
+    // The NSU of the card the dead terminal left behind.
+    std::string MorreEm(Ponto ponto) {
+        sim = std::make_unique<SimuladorTef>(Caminhos::Raiz() + "/gp");
+        sim->Inicia();
+        const std::string estado = Caminhos::Dat() + "tef";
+        const pid_t filho = fork();
+        if (filho == 0) {
+            // The child: its own connections, the sale up to the card, then its death.
+            LiberaDM();
+            CriaDM();
+            Prepara(venda_teste::kNFiscPos, ConfigTef());
+            if (Vende(Item("7891000100103", "ARROZ 5KG", 1, R(42.30))) != 0) _exit(2);
+            Tela();
+            p->Tecla(Tecla::F7);
+            p->Enter(R(20));
+            if (ecf->TotPag() != R(20)) _exit(3);
+            if (ponto == Ponto::DepoisDaAprovacao) raise(SIGKILL);
+            // The manager slow to acknowledge the confirmation: killed while waiting.
+            sim->Controle({{"atraso_ms", 5000}});
+            p->Tecla(Tecla::F4);
+            p->Enter(Currency());
+            _exit(4);  // not reached: killed by the parent first
+        }
+        if (ponto == Ponto::DuranteAConfirmacao) {
+            // Killed once the journal says the sale was closed.
+            for (int i = 0; i < 1000; ++i) {
+                bool fechada = false;
+                std::error_code ec;
+                for (auto& e : std::filesystem::directory_iterator(estado, ec))
+                    if (e.path().extension() == ".001" &&
+                        fiscal_teste::LeArquivo(e.path().string()).find("991-000 = F") != std::string::npos)
+                        fechada = true;
+                if (fechada) break;
+                usleep(10000);
+            }
+            kill(filho, SIGKILL);
+        }
+        int st = 0;
+        waitpid(filho, &st, 0);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
+        sim->Controle({{"modo", "aprova"}});
+        auto todas = sim->Transacoes();
+        EXPECT_EQ(todas.size(), 1u);
+        return todas.empty() ? "" : todas.begin().key();
+    }
+};
+
+TEST_F(TefMorte, MortoDepoisDaAprovacaoDesfazNoReinicio) {
+    const std::string nsu = MorreEm(Ponto::DepoisDaAprovacao);
+    ASSERT_FALSE(nsu.empty());
+    EXPECT_EQ(sim->Estado(nsu), "pendente");
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(nsu), "desfeita");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    trn = ecf->Trn() ? ecf->Trn() : 1;
+    auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
+    EXPECT_EQ(rs->FieldByName("n").AsInteger(), 0);
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("desfeita"), 1);
+    EXPECT_EQ(sim->Quantos("confirmada"), 0);
+}
+
+TEST_F(TefMorte, MortoDuranteAConfirmacaoConfirmaNoReinicio) {
+    const std::string nsu = MorreEm(Ponto::DuranteAConfirmacao);
+    ASSERT_FALSE(nsu.empty());
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(nsu), "confirmada");
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CONFIRMADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
+    EXPECT_EQ(rs->FieldByName("n").AsInteger(), 1);
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Quantos("confirmada"), 1);
+}
+
+// ---- the route's handlers -------------------------------------------------------------
+
+TEST_F(TefVenda, MensagensDoTef) {
+    Abre(venda_teste::kNFiscPos, 10);
+    // Yes/No answered "NÃO" is No; "S" is Yes. Lines cut at 43 characters.
+    op->simNao = {false, true};
+    EXPECT_FALSE(ecf->OnTEFExibeMsg(TEcf::TTefMsg::SimNao, std::string(43, 'A') + "BBB"));
+    EXPECT_TRUE(ecf->OnTEFExibeMsg(TEcf::TTefMsg::SimNao, "Confirma ?"));
+    EXPECT_EQ(op->OperadorScript::mensagens.front(), "Mensagem ADM TEF|" + std::string(43, 'A') + "|BBB");
+    // OK messages: characters 1-20 and 21-40, accents counted as one character.
+    ecf->OnTEFExibeMsg(TEcf::TTefMsg::OK, "TRANSAÇÃO APROVADA - RETIRE O CARTÃO");
+    EXPECT_EQ(Mensagens().back(), "TRANSAÇÃO APROVADA -| RETIRE O CARTÃO");
+}
+
+TEST_F(TefVenda, InformacaoDaImpressoraFiscal) {
+    Abre(venda_teste::kEcf, 10);
+    EXPECT_EQ(ecf->onTEFInfoECF(TEcf::TTefInfo::EstadoImpressora), "V");
+    EXPECT_EQ(ecf->onTEFInfoECF(TEcf::TTefInfo::TotalAPagar), "0");
+    EXPECT_EQ(ecf->onTEFInfoECF(TEcf::TTefInfo::SubTotal), "10,00");
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    ASSERT_EQ(ecf->onTEFComandaECF(TEcf::TTefComandoEcf::AbreGerencial), 1);
+    EXPECT_EQ(ecf->onTEFInfoECF(TEcf::TTefInfo::EstadoImpressora), "R");
+    EXPECT_EQ(ecf->onTEFComandaECF(TEcf::TTefComandoEcf::FechaRelatorio), 1);
+    EXPECT_EQ(ecf->onTEFInfoECF(TEcf::TTefInfo::EstadoImpressora), "L");
+    // A command the printer refuses answers 0: no linked voucher without its coupon.
+    EXPECT_EQ(ecf->onTEFComandaECFAbreVinculado("000999", "01", R(10)), 0);
+}
+
+TEST_F(TefVenda, MenuAdministrativo) {
+    Abre(venda_teste::kNFiscPos, 10);
+    EXPECT_EQ(ecf->TEFADM(), 0);
+    EXPECT_NE(Recibo().find("ADMINISTRATIVO - REIMPRESSAO"), std::string::npos);
+    EXPECT_EQ(sim->Quantos("pendente"), 0);
+    sim->Para();
+    EXPECT_EQ(ecf->TEFADM(), -1);
+}
+
+
+}  // namespace
