@@ -7,10 +7,11 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/nfe/ws/Contingencia.h"
 #include "platform/nfe/ws/SefazWs.h"
 #include "tests/support/sefaz/ServidorSefaz.h"
 
-using namespace zorbal::nfe;
+using namespace nfe::ws;
 using namespace sefazteste;
 
 namespace {
@@ -326,4 +327,36 @@ TEST(EnderecosSefaz, TabelaComAutoridadeCompartilhadaESubstituicaoLocal) {
     TSefazWs ws(cfg);
     const TStatusServico s = ws.StatusServico();
     EXPECT_EQ(s.envio, TEnvio::NaoEnviado);
+}
+
+// A note that could not be sent is re-made in offline contingency: emission form 9 in the
+// key and in ide, dhCont/xJust, a fresh signature; the authority takes it as it stands. A
+// note already in contingency keeps its key.
+TEST_F(SefazWsTeste, NotaRefeitaEmContingenciaEAutorizada) {
+    const std::string original = NotaAssinada(60);
+    const TNotaContingencia c = NotaEmContingencia(original, "2026-12-13T10:00:00-03:00");
+    ASSERT_TRUE(c.Ok()) << c.erro;
+    EXPECT_EQ(c.chave, Chave(60, 9, 12345678));
+    EXPECT_NE(c.xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
+    EXPECT_NE(c.xml.find("<verProc>ZORBAL PDV 1.5</verProc><dhCont>2026-12-13T10:00:00-03:00</dhCont>"
+                         "<xJust>Sem Sinal de Internet</xJust></ide>"),
+              std::string::npos);
+    EXPECT_TRUE(c.xml.find("<DigestValue/>") != std::string::npos || c.xml.find("<DigestValue></DigestValue>") != std::string::npos) << c.xml.substr(c.xml.find("<Signature"));
+    EXPECT_NE(c.xml.find("URI=\"#NFe" + c.chave + "\""), std::string::npos);
+
+    const std::string assinada = AssinaNota(c.xml);
+    EXPECT_EQ(ValidaComXmllint(assinada, "nfe_v4.00.xsd"), "");
+    TSefazWs ws(CfgPara(srv));
+    const TAutorizacao r = ws.Autoriza(assinada, 1);
+    ASSERT_TRUE(r.prot.has_value()) << r.erro << r.xMotivo;
+    EXPECT_TRUE(r.prot->Autorizado()) << r.prot->xMotivo;
+    EXPECT_EQ(srv.Notas()[c.chave]["tpEmis"], 9);
+
+    const TNotaContingencia de_novo = NotaEmContingencia(assinada, "2026-12-13T11:00:00-03:00");
+    ASSERT_TRUE(de_novo.Ok());
+    EXPECT_EQ(de_novo.chave, c.chave);
+    EXPECT_NE(de_novo.xml.find("<dhCont>2026-12-13T11:00:00-03:00</dhCont><xJust>"), std::string::npos);
+
+    EXPECT_FALSE(NotaEmContingencia("<NFe/>", "2026-12-13T10:00:00-03:00").Ok());
+    EXPECT_FALSE(NotaEmContingencia("não é xml", "2026-12-13T10:00:00-03:00").Ok());
 }

@@ -24,7 +24,7 @@ Needs Debian's python3-lxml and python3-xmlsec. The first lines on stdout are
 Fault switches (--fault, or POST /__control {"fault": NAME, "value": VALUE}):
 
     fora              the SOAP port stops listening (connection refused) until cleared
-    lento=MS          every SOAP answer waits MS milliseconds (past the client's time-out)
+    lento=MS[@SERVICE] every SOAP answer (or only SERVICE's) waits MS milliseconds
     perde-resposta    the note is authorised (kept), then the connection is dropped unanswered
     paralisado=108|109  every service answers "service paused" with that code
     rejeita=NNF[:CSTAT] the note numbered NNF is rejected with CSTAT (default 301, use denied)
@@ -225,7 +225,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             sefaz.pedidos[servico] += 1
             falhas = dict(sefaz.falhas)
         if "lento" in falhas:
-            time.sleep(int(falhas["lento"] or "5000") / 1000.0)
+            ms, _, so = (falhas["lento"] or "5000").partition("@")
+            if not so or so == servico:
+                time.sleep(int(ms) / 1000.0)
         carga = carga_da_mensagem(corpo)
         if carga is None:
             self._fault("nfeDadosMsg ausente")
@@ -438,7 +440,18 @@ class ServidorSoap(http.server.ThreadingHTTPServer):
         self.contexto = contexto
         self.sefaz = sefaz
         self.quieto = quieto
+        self.abertas = set()    # connections being served (a kept-alive one too)
+        self.lock_abertas = threading.Lock()
         super().__init__(endereco, Tratador)
+
+    def derruba(self):
+        """Closes every connection being served, as a server that went down would."""
+        with self.lock_abertas:
+            for s in list(self.abertas):
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
     def get_request(self):
         sock, end = self.socket.accept()
@@ -454,7 +467,13 @@ class ServidorSoap(http.server.ThreadingHTTPServer):
             return
         with self.sefaz.lock:
             self.sefaz.conexoes += 1
-        super().process_request_thread(request, client_address)
+        with self.lock_abertas:
+            self.abertas.add(request)
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            with self.lock_abertas:
+                self.abertas.discard(request)
 
     def handle_error(self, request, client_address):
         if not self.quieto:
@@ -481,6 +500,7 @@ class PortaSoap:
             if sim and self.srv is not None:
                 self.srv.shutdown()
                 self.srv.server_close()
+                self.srv.derruba()
                 self.srv = None
             elif not sim and self.srv is None:
                 for _ in range(50):

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-namespace zorbal::nfe {
+namespace nfe::ws {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::string TEnderecosSefaz::Url(const std::string& uf, int ambiente, TServicoSe
     return {};
 }
 
-}  // namespace zorbal::nfe
+}  // namespace nfe::ws

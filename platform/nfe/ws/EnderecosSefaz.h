@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-namespace zorbal::nfe {
+namespace nfe::ws {
 
 enum class TServicoSefaz { Autorizacao, ConsultaProtocolo, StatusServico, RecepcaoEvento };
 
@@ -43,4 +43,4 @@ private:
     std::map<std::string, std::map<std::string, std::string>> secoes_;
 };
 
-}  // namespace zorbal::nfe
+}  // namespace nfe::ws

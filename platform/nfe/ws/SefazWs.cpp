@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zorbal::nfe {
+namespace nfe::ws {
 
 namespace {
 
@@ -539,4 +539,4 @@ TRetornoEvento TSefazWs::EnviaEvento(const std::string& eventoAssinado, std::int
     return r;
 }
 
-}  // namespace zorbal::nfe
+}  // namespace nfe::ws

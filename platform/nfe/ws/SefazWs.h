@@ -33,7 +33,7 @@
 
 #include "platform/nfe/ws/EnderecosSefaz.h"
 
-namespace zorbal::nfe {
+namespace nfe::ws {
 
 enum class TEnvio { Respondido, NaoEnviado, Incerto, Recusado, Certificado };
 const char* NomeEnvio(TEnvio e);
@@ -154,4 +154,4 @@ std::string MontaProcEvento(const std::string& eventoAssinado, const std::string
 // The XML text without its declaration (<?xml ...?>) and surrounding blanks.
 std::string SemDeclaracao(const std::string& xml);
 
-}  // namespace zorbal::nfe
+}  // namespace nfe::ws

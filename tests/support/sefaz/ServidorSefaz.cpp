@@ -238,6 +238,19 @@ std::string NotaAssinada(int nNF, int tpEmis, int cNF) {
     return AssinaCom(x, "infNFe");
 }
 
+std::string AssinaNota(const std::string& nota) {
+    std::string x = nota;
+    const auto i = x.find("<qrCode>"), f = x.find("</qrCode>");
+    const auto id = x.find("Id=\"NFe");
+    if (i != std::string::npos && f != std::string::npos && id != std::string::npos) {
+        const std::string chave = x.substr(id + 7, 44);
+        std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
+        url += chave[34] == '9' ? "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B') : "|3|2";
+        x.replace(i + 8, f - i - 8, url);
+    }
+    return AssinaCom(x, "infNFe");
+}
+
 std::string AssinaEvento(const std::string& evento) {
     const auto id = evento.find("Id=\"");
     const std::string idv = evento.substr(id + 4, evento.find('"', id + 4) - id - 4);

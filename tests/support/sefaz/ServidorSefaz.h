@@ -58,6 +58,9 @@ std::string Chave(int nNF, int tpEmis, int cNF);
 // A complete NFC-e (homologation, one item of 10.00) signed by xmlsec1 with a1.pem; tpEmis 9
 // carries dhCont/xJust. Answers the signed NFe element without the XML declaration.
 std::string NotaAssinada(int nNF, int tpEmis = 1, int cNF = 12345678);
+// Signs a note as it stands (an unsigned note with its signature template, e.g. one re-made
+// for contingency); a tpEmis 9 note gets the offline form of the QR code first.
+std::string AssinaNota(const std::string& nota);
 // Signs an `evento` element (Signature appended inside it, referencing infEvento).
 std::string AssinaEvento(const std::string& evento);
 // xmllint --schema <schemas>/<xsd>: empty when valid, else its message.
