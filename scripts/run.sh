@@ -14,6 +14,8 @@ if [ -x scripts/backoffice-demo.sh ]; then
 fi
 # The SEFAZ stand-in, when the installation's NFC-e endpoint table points at it.
 bash scripts/sefaz-demo.sh start || echo "SEFAZ stand-in not started" >&2
+# With NFP on and no file server configured: a local FTP server and database for it.
+bash scripts/nfp-demo.sh start || echo "NFP stand-ins not started" >&2
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running without a screen (QT_QPA_PLATFORM=offscreen)." >&2
   export QT_QPA_PLATFORM=offscreen

@@ -186,7 +186,16 @@ bool TMenuCmd::Executa(const std::string& e) {
         FTela.Mensagem("TEF NÃO DISPONIVEL...");
         FTela.Timer(true);
         return true;  // the message stays on the line
-    } else if (e == "GERAR/ENVIAR NFP" || e == "GERAR NFP POR DATA" || e.rfind("SAT-", 0) == 0) {
+    } else if (e == "GERAR/ENVIAR NFP") {
+        FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+        if (FEcf.FazNFP() != 0) Msg("Erro !!!");
+    } else if (e == "GERAR NFP POR DATA") {
+        auto r = Operador().PedeDataArquivoFiscal();
+        if (r.OK) {
+            FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+            if (FEcf.FazNFPData(r.dti) != 0) Msg("Erro !!!");
+        }
+    } else if (e.rfind("SAT-", 0) == 0) {
         if (e != "SAT-Teste Fim a Fim") NaoDisponivel(e);
     } else if (e == "PROGRAMAR PARAMETROS") {
         // listed, runs nothing
