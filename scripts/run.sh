@@ -12,6 +12,8 @@ BUILD_DIR="${BUILD_DIR:-build}" bash scripts/gera-vozes.sh --se-faltar "$TAVRI_P
 if [ -x scripts/backoffice-demo.sh ]; then
   bash scripts/backoffice-demo.sh || echo "back office stand-in not started" >&2
 fi
+# The SEFAZ stand-in, when the installation's NFC-e endpoint table points at it.
+bash scripts/sefaz-demo.sh start || echo "SEFAZ stand-in not started" >&2
 # With NFP on and no file server configured: a local FTP server and database for it.
 bash scripts/nfp-demo.sh start || echo "NFP stand-ins not started" >&2
 # A payment manager to talk to when config.ini names a file-exchange card route.

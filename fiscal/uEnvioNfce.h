@@ -1,0 +1,105 @@
+#pragma once
+// Sending an NFC-e to the authority, its offline contingency and its cancellation: the rules
+// of the status letters, apart from where the document is stored, so the sale (TEcf) and the
+// transfer of pending documents apply the very same rules.
+//
+//   sending the note (EnviaNota)
+//     authorised (100/150)             -> "O" ("I" from "H": the cancellation follows); the
+//                                         document becomes the nfeProc; contingency over
+//     duplicate (204/539)              -> the protocol query decides: 204 is this very note;
+//                                         539 names the key the authority holds for the
+//                                         number, and when that note is ours (kept in CFe/
+//                                         before it was sent) it becomes the sale's document
+//     sent, no answer (time-out, the connection dropped while waiting — what the old engine
+//                                         reported with a message containing "LIMITE")
+//                                      -> 300 ms, then the protocol query: authorised -> as
+//                                         above; "not in the database" (217) -> the note never
+//                                         arrived: as not sent; no answer to the query either
+//                                         -> "F" with the note unchanged (same key: a 204 at
+//                                         the next send is resolved by the query)
+//     not sent (no connection, TLS refused, service paused 108/109)
+//                                      -> first failure: the note re-made in offline
+//                                         contingency (tpEmis 9, dhCont = FDHC, set to the
+//                                         note's emission when unset, xJust "Sem Sinal de
+//                                         Internet"), validated, signed, "F"; already "F"/"H":
+//                                         FDHC kept; answer -6 (printed as contingency)
+//     refused for its content          -> status kept, -1, the operator told by the caller
+//   sending the cancellation (EnviaCancelamento), event 110111 with the justification
+//   "DESFAZIMENTO DO NEGOCIO PELO CLIENTE": 101/128/135/573 -> "C", 501 -> "J", other codes
+//   keep the letter; not sent -> -6.
+//
+// Every failure writes "Erro : " + the message into <log>/log-ENVIO-<number>-<yyyymmddhhnnss>.log.
+// The calls to the authority run on a worker thread while `processa` keeps the screen alive;
+// the caller stays sequential.
+#include <functional>
+#include <string>
+
+#include "common/DateTime.h"
+#include "platform/nfe/INfceSefaz.h"
+
+// The document being sent.
+struct TDocNfce {
+    std::string sit;    // status letter
+    int cup = 0;        // the note's number
+    std::string xml;    // the signed NFe; after authorisation the nfeProc
+    std::string chave;  // 44 digits
+};
+
+// What sending needs from outside.
+struct TMeiosEnvio {
+    INfceSefaz* sefaz = nullptr;
+    std::function<bool(const std::string& xml, std::string& erro)> valida;
+    std::function<bool(std::string& xml, std::string& erro)> assina;        // a note, in place (and its QR code)
+    std::function<bool(std::string& xml, std::string& erro)> assinaEvento;  // an event, in place
+    std::function<void()> processa;  // the screen's message pump while waiting; may be empty
+    std::function<TDateTime()> agora;
+    std::string pastaLog;            // "<root>/log/"
+    std::string pastaNotas;          // "<root>/CFe/": every note is kept here (<key>-nfe.xml) before it is sent
+    std::string fuso = "-03:00";     // the state's offset from UTC, for dhCont and dhEvento
+    int esperaConsultaMs = 300;      // pause before the protocol query after a lost answer
+};
+
+// FDHC when no contingency is running: 01/01/2001 00:00:00.
+TDateTime DataSemContingencia();
+
+class TEnvioNfce {
+public:
+    enum : int {
+        kAutorizado = 0,
+        kContingencia = -6,  // not authorised now: issued or kept in contingency (printed as such)
+        kRecusado = -1,      // the authority refused the content, or the document cannot be used
+        kInvalido = -3,      // the contingency note failed the schemas
+        kSemAssinatura = -4, // signing failed
+    };
+    explicit TEnvioNfce(TMeiosEnvio m) : m_(std::move(m)) {}
+
+    // dhc is FDHC: reset at the first answer of the authority, set when a contingency begins.
+    [[nodiscard]] int EnviaNota(TDocNfce& d, TDateTime& dhc);
+
+    struct TCancelamento {
+        std::string procEvento;  // procEventoNFe (the event and the authority's answer)
+        std::string nProt;       // the event's protocol
+        int cStat = 0;
+    };
+    [[nodiscard]] int EnviaCancelamento(TDocNfce& d, TDateTime& dhc, TCancelamento& c);
+
+    // The last failure's text (also logged).
+    const std::string& UltimoErro() const { return erro_; }
+
+    // The NFe element of a document (itself, or inside an nfeProc), byte for byte.
+    static std::string NotaDe(const std::string& xml);
+
+private:
+    int Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg);
+    void Autorizada(TDocNfce& d, const std::string& nota, const std::string& protocolo);
+    void Log(int cup, const std::string& msg);
+    std::string ArquivoNota(const std::string& chave) const;
+    void Guarda(const std::string& chave, const std::string& nota);
+    template <class F>
+    auto Espera(F f) -> decltype(f());
+    void Pausa(int ms);
+    std::string Formata(TDateTime dt) const;
+
+    TMeiosEnvio m_;
+    std::string erro_;
+};

@@ -1,0 +1,239 @@
+// The status letters of an NFC-e at the authority, against the stand-in over TLS: sending
+// (authorised, lost answer resolved by the protocol query, first failure into offline
+// contingency, a failure in contingency keeping FDHC, paused service, refusal) and the
+// cancellation (C, J, not sent), with "H" going through "I" to "C".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fiscal/uEnvioNfce.h"
+#include "platform/nfe/ws/NfceSefazWs.h"
+#include "platform/nfe/ws/SefazWs.h"
+#include "tests/support/sefaz/ServidorSefaz.h"
+
+using namespace sefazteste;
+
+namespace {
+
+class EnvioNfceTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        srv.Inicia();
+        dir = ::testing::TempDir() + "/envio-nfce-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/log");
+        {
+            std::ofstream t(dir + "/nfce-ws.ini");
+            t << "[SP-2]\n";
+            for (const char* s : {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
+                t << s << "=" << srv.Url(s) << "\n";
+        }
+        nfe::ws::TTransporteSefaz tr;
+        tr.caBundle = Pki() + "/ca.pem";
+        tr.timeoutMs = 1500;
+        sefaz = std::make_shared<nfe::ws::TNfceSefazWs>(tr);
+        TSefazParametros p;
+        p.uf = "SP";
+        p.ambiente = 2;
+        p.certificado = Pki() + "/a1-legado.p12";
+        p.senha = kSenhaA1;
+        p.cnpj = kCnpj;
+        p.tabelaEnderecos = dir + "/nfce-ws.ini";
+        sefaz->Configura(p);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    TMeiosEnvio Meios() {
+        TMeiosEnvio m;
+        m.sefaz = sefaz.get();
+        m.valida = [](const std::string& xml, std::string& erro) {
+            erro = ValidaComXmllint(AssinaNota(xml), "nfe_v4.00.xsd");
+            return erro.empty();
+        };
+        m.assina = [](std::string& xml, std::string&) {
+            xml = AssinaNota(xml);
+            return true;
+        };
+        m.assinaEvento = [](std::string& xml, std::string&) {
+            xml = AssinaEvento(xml);
+            return true;
+        };
+        m.agora = [] { return EncodeDateTime(2026, 12, 13, 10, 1, 0); };
+        m.pastaLog = dir + "/log/";
+        m.pastaNotas = dir + "/CFe/";
+        m.esperaConsultaMs = 300;
+        return m;
+    }
+    TDocNfce Doc(int nNF, const std::string& sit = "A") {
+        TDocNfce d;
+        d.sit = sit;
+        d.cup = nNF;
+        d.xml = NotaAssinada(nNF);
+        d.chave = Chave(nNF, 1, 12345678);
+        return d;
+    }
+    int Logs() const {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir + "/log"))
+            if (e.path().filename().string().rfind("log-ENVIO-", 0) == 0) ++n;
+        return n;
+    }
+
+    ServidorSefaz srv;
+    std::string dir;
+    std::shared_ptr<nfe::ws::TNfceSefazWs> sefaz;
+};
+
+const TDateTime kEmissao = EncodeDateTime(2026, 12, 13, 10, 0, 0);  // dhEmi of the test notes
+const TDateTime kOutroInicio = EncodeDateTime(2026, 12, 13, 9, 30, 0);
+
+}  // namespace
+
+// What one send does to the letter, FDHC and the authority, per situation of the service.
+TEST_F(EnvioNfceTeste, EnviarANota) {
+    struct Caso {
+        const char* nome;
+        const char* falha;
+        const char* valor;
+        std::string sitAntes;
+        TDateTime dhcAntes;
+        int resposta;
+        std::string sitDepois;
+        TDateTime dhcDepois;
+        int tpEmisNaSefaz;  // 0: the authority holds nothing
+    };
+    const TDateTime sem = DataSemContingencia();
+    const Caso casos[] = {
+        {"autorizada", "", "", "A", kOutroInicio, 0, "O", sem, 1},
+        {"resposta perdida, a consulta acha autorizada", "perde-resposta", "", "A", sem, 0, "O", sem, 1},
+        {"sem conexao: contingencia", "fora", "", "A", sem, -6, "F", kEmissao, 0},
+        {"servico paralisado: contingencia", "paralisado", "108", "A", sem, -6, "F", kEmissao, 0},
+        {"contingencia ja iniciada guarda FDHC", "fora", "", "A", kOutroInicio, -6, "F", kOutroInicio, 0},
+        {"falha em F mantem FDHC", "fora", "", "F", kOutroInicio, -6, "F", kOutroInicio, 0},
+        {"F enviada vira O", "", "", "F", kOutroInicio, 0, "O", sem, 1},
+        {"H enviada vira I", "", "", "H", kOutroInicio, 0, "I", sem, 1},
+        {"denegada", "rejeita", "", "A", sem, -1, "A", sem, 0},
+    };
+    int nNF = 70;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        srv.Controle({{"reset", true}});
+        if (*c.falha) srv.Falha(c.falha, std::string(c.falha) == "rejeita" ? std::to_string(nNF) : c.valor);
+        TEnvioNfce envio(Meios());
+        TDocNfce d = Doc(nNF);
+        d.sit = c.sitAntes;
+        TDateTime dhc = c.dhcAntes;
+        const std::string chaveAntes = d.chave;
+        const int logsAntes = Logs();
+        EXPECT_EQ(envio.EnviaNota(d, dhc), c.resposta) << envio.UltimoErro();
+        EXPECT_EQ(d.sit, c.sitDepois);
+        EXPECT_NEAR(dhc, c.dhcDepois, 1e-6);
+        const auto notas = srv.Notas();
+        EXPECT_EQ(notas.size(), c.tpEmisNaSefaz ? 1u : 0u);
+        if (c.resposta == 0) {
+            EXPECT_EQ(d.xml.rfind("<nfeProc", 0), 0u);
+            EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
+            EXPECT_EQ(d.chave, chaveAntes);
+        }
+        if (c.resposta == -6 && c.sitAntes == "A") {
+            // Re-made in contingency: new key with emission form 9, signed, valid.
+            EXPECT_NE(d.chave, chaveAntes);
+            EXPECT_EQ(d.chave[34], '9');
+            EXPECT_NE(d.xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
+            EXPECT_NE(d.xml.find("<dhCont>" + FormatDateTime("yyyy-mm-dd", c.dhcDepois) + "T" +
+                                 FormatDateTime("hh:nn:ss", c.dhcDepois) + "-03:00</dhCont>"),
+                      std::string::npos);
+            EXPECT_EQ(ValidaComXmllint(d.xml, "nfe_v4.00.xsd"), "");
+        }
+        if (c.resposta != 0) EXPECT_GT(Logs(), logsAntes);
+        ++nNF;
+    }
+}
+
+// A note whose answer never came and that the authority did not yet hold waits as "F"
+// with its key unchanged; sent again it gets 204, which the protocol query turns into "O".
+// The authority ends with exactly one note.
+TEST_F(EnvioNfceTeste, RespostaPerdidaResolvidaNaTransferencia) {
+    srv.Falha("lento", "2500");  // past the 1.5 s time-out; authorised after the query
+    TEnvioNfce envio(Meios());
+    TDocNfce d = Doc(90);
+    const std::string chave = d.chave;
+    TDateTime dhc = DataSemContingencia();
+    EXPECT_EQ(envio.EnviaNota(d, dhc), -6);
+    EXPECT_EQ(d.sit, "F");
+    EXPECT_EQ(d.chave, chave);
+    srv.Limpa("lento");
+    for (int i = 0; i < 50 && !srv.Notas().contains(chave); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(srv.Notas().contains(chave));
+
+    EXPECT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
+    EXPECT_EQ(d.sit, "O");
+    EXPECT_EQ(srv.Notas().size(), 1u);
+    EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
+}
+
+// Cancelled during contingency: "F" -> "H" (by the sale's cancellation) -> sent: "I" ->
+// the event: "C", with procEventoNFe kept; a refusal gives "J"; no connection keeps "I".
+TEST_F(EnvioNfceTeste, CancelamentoDeFAteC) {
+    TEnvioNfce envio(Meios());
+    TDateTime dhc = DataSemContingencia();
+    srv.Falha("fora");
+    TDocNfce d = Doc(100);
+    ASSERT_EQ(envio.EnviaNota(d, dhc), -6);
+    ASSERT_EQ(d.sit, "F");
+    srv.Limpa("fora");
+    d.sit = "H";  // what cancelling the sale does to an "F"
+    ASSERT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
+    EXPECT_EQ(d.sit, "I");
+
+    srv.Falha("fora");
+    TEnvioNfce::TCancelamento c;
+    EXPECT_EQ(envio.EnviaCancelamento(d, dhc, c), -6);
+    EXPECT_EQ(d.sit, "I");
+    srv.Limpa("fora");
+
+    EXPECT_EQ(envio.EnviaCancelamento(d, dhc, c), 0) << envio.UltimoErro();
+    EXPECT_EQ(d.sit, "C");
+    EXPECT_EQ(c.cStat, 135);
+    EXPECT_EQ(c.nProt.size(), 15u);
+    EXPECT_EQ(ValidaComXmllint(c.procEvento, "procEventoCancNFe_v1.00.xsd"), "");
+    EXPECT_EQ(srv.Notas()[d.chave]["cStat"], 101);
+
+    TDocNfce outra = Doc(101);
+    ASSERT_EQ(envio.EnviaNota(outra, dhc), 0);
+    outra.sit = "I";
+    srv.Falha("evento-recusa");
+    TEnvioNfce::TCancelamento c2;
+    EXPECT_EQ(envio.EnviaCancelamento(outra, dhc, c2), 0);
+    EXPECT_EQ(outra.sit, "J");
+    EXPECT_EQ(c2.cStat, 501);
+}
+
+// The answer was lost and the query, answered at once, did not find the note: it is re-made
+// in contingency. The first form arrives after all; the contingency note then gets 539, and
+// the note the authority holds (kept in CFe/ before it was sent) becomes the sale's
+// document. One note at the authority, the number used once.
+TEST_F(EnvioNfceTeste, ContingenciaDeNotaQueChegouDepois) {
+    srv.Falha("lento", "2500@NFeAutorizacao4");
+    TEnvioNfce envio(Meios());
+    TDocNfce d = Doc(110);
+    const std::string original = d.chave;
+    TDateTime dhc = DataSemContingencia();
+    EXPECT_EQ(envio.EnviaNota(d, dhc), -6);
+    EXPECT_EQ(d.sit, "F");
+    EXPECT_EQ(d.chave[34], '9');
+    srv.Limpa("lento");
+    for (int i = 0; i < 50 && !srv.Notas().contains(original); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(srv.Notas().contains(original));
+
+    EXPECT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
+    EXPECT_EQ(d.sit, "O");
+    EXPECT_EQ(d.chave, original);
+    EXPECT_NE(d.xml.find("<tpEmis>1</tpEmis>"), std::string::npos);
+    EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
+    EXPECT_EQ(srv.Notas().size(), 1u);
+}

@@ -1,0 +1,613 @@
+#!/usr/bin/python3
+"""SEFAZ stand-in for the checkout terminal: the NFC-e web services over SOAP 1.2.
+
+HTTPS on loopback with client-certificate authentication (the certificate must be
+issued by the CA given with --ca), the services
+
+    NFeAutorizacao4/nfeAutorizacaoLote      (synchronous, one note per batch)
+    NFeConsultaProtocolo4/nfeConsultaNF     (protocol query by access key)
+    NFeStatusServico4/nfeStatusServicoNF    (service status)
+    NFeRecepcaoEvento4/nfeRecepcaoEvento    (cancellation event 110111)
+
+Every payload is validated against the NF-e 4.00 schemas and its XML signature is
+checked; a payload that fails gets the tax authority's own rejection codes (225 schema
+of the batch, 215 schema of an event or query, 297 signature, 204/539 duplicate note,
+217 note unknown, 573 duplicate event). What was authorised is kept, and a test can
+ask for it on the control port.
+
+    /usr/bin/python3 server.py --cert S.pem --key S.key --ca CA.pem --schemas DIR
+        [--host 127.0.0.1] [--port 0] [--control-port 0] [--fault NAME[=VALUE]] ...
+
+Needs Debian's python3-lxml and python3-xmlsec. The first lines on stdout are
+"PORTA <n>" (the SOAP port) and "CONTROLE <n>" (plain HTTP, loopback) once both listen.
+
+Fault switches (--fault, or POST /__control {"fault": NAME, "value": VALUE}):
+
+    fora              the SOAP port stops listening (connection refused) until cleared
+    lento=MS[@SERVICE] every SOAP answer (or only SERVICE's) waits MS milliseconds
+    perde-resposta    the note is authorised (kept), then the connection is dropped unanswered
+    paralisado=108|109  every service answers "service paused" with that code
+    rejeita=NNF[:CSTAT] the note numbered NNF is rejected with CSTAT (default 301, use denied)
+    evento-recusa     cancellation events are refused with 501
+    status=CSTAT      the service status answers CSTAT (default 107)
+
+{"clear": NAME} removes one, {"reset": true} removes all faults and forgets every note.
+GET /__control answers the state: faults, request counts per service, notes held (by
+access key: number, series, CNPJ, tpEmis, protocol, status, events).
+"""
+import argparse
+import datetime
+import http.server
+import json
+import os
+import re
+import signal
+import socket
+import ssl
+import sys
+import threading
+import time
+
+from lxml import etree
+import xmlsec
+
+NS_NFE = "http://www.portalfiscal.inf.br/nfe"
+NS_SOAP = "http://www.w3.org/2003/05/soap-envelope"
+NS_DS = "http://www.w3.org/2000/09/xmldsig#"
+NS_WSDL = "http://www.portalfiscal.inf.br/nfe/wsdl/"
+VER_APLIC = "ZRB-SEFAZ-1.0"
+
+# service -> (method, payload schema, answer element)
+SERVICOS = {
+    "NFeAutorizacao4": ("nfeAutorizacaoLote", "enviNFe_v4.00.xsd"),
+    "NFeConsultaProtocolo4": ("nfeConsultaNF", "consSitNFe_v4.00.xsd"),
+    "NFeStatusServico4": ("nfeStatusServicoNF", "consStatServ_v4.00.xsd"),
+    "NFeRecepcaoEvento4": ("nfeRecepcaoEvento", "envEventoCancNFe_v1.00.xsd"),
+}
+
+# Answer texts of the tax authority's return-code table (NF-e/NFC-e manual, annex of codes).
+MOTIVOS = {
+    100: "Autorizado o uso da NF-e",
+    101: "Cancelamento de NF-e homologado",
+    104: "Lote processado",
+    107: "Servico em Operacao",
+    108: "Servico Paralisado Momentaneamente (curto prazo)",
+    109: "Servico Paralisado sem Previsao",
+    128: "Lote de Evento Processado",
+    135: "Evento registrado e vinculado a NF-e",
+    204: "Rejeicao: Duplicidade de NF-e",
+    215: "Rejeicao: Falha no schema XML",
+    217: "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
+    222: "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado",
+    225: "Rejeicao: Falha no Schema XML do lote de NFe",
+    252: "Rejeicao: Ambiente informado diverge do Ambiente de recebimento",
+    297: "Rejeicao: Assinatura difere do calculado",
+    301: "Uso Denegado: Irregularidade fiscal do emitente",
+    501: "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao",
+    539: "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso",
+    573: "Rejeicao: Duplicidade de Evento",
+}
+
+FALHAS = ("fora", "lento", "perde-resposta", "paralisado", "rejeita", "evento-recusa", "status")
+
+
+def agora_utc3():
+    """Local time of the authority, -03:00, in the TDateTimeUTC form."""
+    t = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=-3)))
+    return t.strftime("%Y-%m-%dT%H:%M:%S-03:00")
+
+
+def txt(no, caminho):
+    achado = no.find(caminho, namespaces={"n": NS_NFE})
+    return achado.text if achado is not None and achado.text is not None else ""
+
+
+class Sefaz:
+    """The authority's state: notes, events, faults. One lock for everything."""
+
+    def __init__(self, schemas, ambiente, cuf):
+        self.lock = threading.Lock()
+        self.ambiente = ambiente
+        self.cuf = cuf
+        self.schemas = {}
+        for servico, (_, xsd) in SERVICOS.items():
+            self.schemas[servico] = etree.XMLSchema(etree.parse(os.path.join(schemas, xsd)))
+        self.reset()
+
+    def reset(self):
+        self.falhas = {}
+        self.notas = {}         # access key -> note record
+        self.numeros = {}       # (cnpj, serie, nNF, tpAmb) -> access key of the authorised note
+        self.pedidos = {s: 0 for s in SERVICOS}
+        self.nprot = 0
+        self.nrec = 0
+        self.conexoes = 0       # TLS sessions accepted (a client that reuses its connection adds one)
+
+    def estado(self):
+        with self.lock:
+            return {"falhas": dict(self.falhas), "pedidos": dict(self.pedidos), "conexoes": self.conexoes,
+                    "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()}}
+
+    def proximo_prot(self):
+        self.nprot += 1
+        return "1%s%s%010d" % (self.cuf, datetime.date.today().strftime("%y"), self.nprot)
+
+    def proximo_rec(self):
+        self.nrec += 1
+        return "%s%013d" % (self.cuf, self.nrec)
+
+
+def verifica_assinatura(doc, elemento_assinado):
+    """True when the enveloped signature of `elemento_assinado` (whose parent holds the
+    Signature) checks with the certificate it carries and references that element."""
+    pai = elemento_assinado.getparent()
+    sig = pai.find("{%s}Signature" % NS_DS)
+    if sig is None:
+        return False
+    ref = sig.find(".//{%s}Reference" % NS_DS)
+    if ref is None or ref.get("URI") != "#" + (elemento_assinado.get("Id") or "?"):
+        return False
+    cert = sig.find(".//{%s}X509Certificate" % NS_DS)
+    if cert is None or not (cert.text or "").strip():
+        return False
+    pem = "-----BEGIN CERTIFICATE-----\n%s\n-----END CERTIFICATE-----\n" % re.sub(r"\s+", "", cert.text)
+    try:
+        xmlsec.tree.add_ids(doc, ["Id"])
+        ctx = xmlsec.SignatureContext()
+        ctx.key = xmlsec.Key.from_memory(pem.encode(), xmlsec.constants.KeyDataFormatCertPem, None)
+        ctx.verify(sig)
+        return True
+    except (xmlsec.Error, xmlsec.VerificationError, ValueError):
+        return False
+
+
+def carga_da_mensagem(corpo):
+    """The payload inside nfeDadosMsg exactly as it was sent (bytes). The signature is
+    checked on it as a document of its own: inside the envelope the SOAP namespaces
+    would be in scope and change the canonical form."""
+    m = re.search(rb"<(?:[A-Za-z0-9_]+:)?nfeDadosMsg\b[^>]*>(.*)</(?:[A-Za-z0-9_]+:)?nfeDadosMsg\s*>", corpo, re.S)
+    return m.group(1).strip() if m else None
+
+
+class Resposta(Exception):
+    """Stop handling and answer this payload (a rejection at batch level)."""
+
+    def __init__(self, xml):
+        super().__init__("resposta")
+        self.xml = xml
+
+
+class Tratador(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "ZrbSefaz/1.0"
+
+    def log_message(self, fmt, *args):
+        if not self.server.quieto:
+            sys.stderr.write("sefaz: " + (fmt % args) + "\n")
+
+    # ---- plumbing ---------------------------------------------------------------------
+    def _envia(self, status, corpo, tipo):
+        self.send_response(status)
+        self.send_header("Content-Type", tipo)
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+    def _soap(self, servico, xml):
+        corpo = ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>'
+                 '<nfeResultMsg xmlns="%s%s">%s</nfeResultMsg></soap:Body></soap:Envelope>'
+                 % (NS_SOAP, NS_WSDL, servico, xml)).encode("utf-8")
+        self._envia(200, corpo, "application/soap+xml; charset=utf-8")
+
+    def _fault(self, motivo):
+        corpo = ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s"><soap:Body><soap:Fault>'
+                 '<soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang="pt">'
+                 '%s</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>' % (NS_SOAP, motivo)).encode()
+        self._envia(500, corpo, "application/soap+xml; charset=utf-8")
+
+    def do_GET(self):
+        self._envia(405, b"", "text/plain")
+
+    def do_POST(self):
+        sefaz = self.server.sefaz
+        tam = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(tam)
+        servico = self.path.rstrip("/").rsplit("/", 1)[-1].split(".")[0].split("?")[0]
+        if servico not in SERVICOS:
+            self._envia(404, b"", "text/plain")
+            return
+        metodo = SERVICOS[servico][0]
+        acao = self.headers.get("Content-Type", "")
+        if "application/soap+xml" not in acao or (("action=" in acao) and (metodo not in acao)):
+            self._fault("Content-Type ou action SOAP 1.2 invalidos")
+            return
+        with sefaz.lock:
+            sefaz.pedidos[servico] += 1
+            falhas = dict(sefaz.falhas)
+        if "lento" in falhas:
+            ms, _, so = (falhas["lento"] or "5000").partition("@")
+            if not so or so == servico:
+                time.sleep(int(ms) / 1000.0)
+        carga = carga_da_mensagem(corpo)
+        if carga is None:
+            self._fault("nfeDadosMsg ausente")
+            return
+        try:
+            xml, perder = getattr(self, "_" + servico)(carga, falhas)
+        except Resposta as r:
+            xml, perder = r.xml, False
+        if perder:
+            # Processed and kept, but the answer never reaches the terminal.
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        self._soap(servico, xml)
+
+    # ---- payload checks ------------------------------------------------------------------
+    def _valida(self, servico, carga, cstat_schema):
+        """The parsed payload, or a Resposta with the schema rejection."""
+        sefaz = self.server.sefaz
+        try:
+            doc = etree.fromstring(carga, etree.XMLParser(resolve_entities=False, no_network=True,
+                                                          huge_tree=False)).getroottree()
+        except etree.XMLSyntaxError as e:
+            raise Resposta(self._rejeicao_lote(servico, cstat_schema, str(e)))
+        esquema = sefaz.schemas[servico]
+        if not esquema.validate(doc):
+            erro = esquema.error_log.last_error
+            raise Resposta(self._rejeicao_lote(servico, cstat_schema, erro.message if erro else ""))
+        return doc
+
+    def _rejeicao_lote(self, servico, cstat, detalhe):
+        sefaz = self.server.sefaz
+        motivo = MOTIVOS[cstat] + (" [%s]" % _limpa(detalhe)[:200] if detalhe else "")
+        amb = sefaz.ambiente
+        if servico == "NFeAutorizacao4":
+            return ('<retEnviNFe versao="4.00" xmlns="%s"><tpAmb>%d</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat>'
+                    '<xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto></retEnviNFe>'
+                    % (NS_NFE, amb, VER_APLIC, cstat, motivo, sefaz.cuf, agora_utc3()))
+        if servico == "NFeConsultaProtocolo4":
+            return ('<retConsSitNFe versao="4.00" xmlns="%s"><tpAmb>%d</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat>'
+                    '<xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe></retConsSitNFe>'
+                    % (NS_NFE, amb, VER_APLIC, cstat, motivo, sefaz.cuf, agora_utc3(), "0" * 44))
+        if servico == "NFeStatusServico4":
+            return self._status_xml(cstat, motivo)
+        return ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>0</idLote><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
+                '<cOrgao>%s</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
+                % (NS_NFE, amb, VER_APLIC, sefaz.cuf, cstat, motivo))
+
+    def _pausado(self, servico, falhas):
+        if "paralisado" in falhas:
+            cstat = int(falhas["paralisado"] or "108")
+            raise Resposta(self._rejeicao_lote(servico, cstat if cstat in (108, 109) else 108, ""))
+
+    # ---- services ---------------------------------------------------------------------
+    def _status_xml(self, cstat, motivo):
+        sefaz = self.server.sefaz
+        return ('<retConsStatServ versao="4.00" xmlns="%s"><tpAmb>%d</tpAmb><verAplic>%s</verAplic><cStat>%d</cStat>'
+                '<xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><tMed>1</tMed></retConsStatServ>'
+                % (NS_NFE, sefaz.ambiente, VER_APLIC, cstat, motivo, sefaz.cuf, agora_utc3()))
+
+    def _NFeStatusServico4(self, carga, falhas):
+        self._valida("NFeStatusServico4", carga, 215)
+        self._pausado("NFeStatusServico4", falhas)
+        cstat = int(falhas.get("status") or 107)
+        return self._status_xml(cstat, MOTIVOS.get(cstat, "Servico em Operacao")), False
+
+    def _NFeAutorizacao4(self, carga, falhas):
+        sefaz = self.server.sefaz
+        doc = self._valida("NFeAutorizacao4", carga, 225)
+        self._pausado("NFeAutorizacao4", falhas)
+        raiz = doc.getroot()
+        notas = raiz.findall("{%s}NFe" % NS_NFE)
+        if txt(raiz, "n:indSinc") != "1" or len(notas) != 1:
+            # Only what the terminal uses: one note, synchronous.
+            raise Resposta(self._rejeicao_lote("NFeAutorizacao4", 225, "um lote sincrono de uma NF-e"))
+        nfe = notas[0]
+        inf = nfe.find("{%s}infNFe" % NS_NFE)
+        chave = (inf.get("Id") or "")[3:]
+        ide = inf.find("{%s}ide" % NS_NFE)
+        nnf, serie = txt(ide, "n:nNF"), txt(ide, "n:serie")
+        tpamb, tpemis = int(txt(ide, "n:tpAmb") or 0), txt(ide, "n:tpEmis")
+        cnpj = txt(inf, "n:emit/n:CNPJ")
+        digval = txt(nfe, "{%s}Signature/{%s}SignedInfo/{%s}Reference/{%s}DigestValue" % ((NS_DS,) * 4))
+        nrec = None
+        perder = False
+        with sefaz.lock:
+            nrec = sefaz.proximo_rec()
+        if tpamb != sefaz.ambiente:
+            cstat, motivo, nprot = 252, MOTIVOS[252], None
+        elif not verifica_assinatura(doc, inf):
+            cstat, motivo, nprot = 297, MOTIVOS[297], None
+        else:
+            rejeita = falhas.get("rejeita")
+            num_rej, cstat_rej = None, 301
+            if rejeita:
+                partes = rejeita.split(":")
+                num_rej = partes[0]
+                if len(partes) > 1:
+                    cstat_rej = int(partes[1])
+            with sefaz.lock:
+                chave_antes = sefaz.numeros.get((cnpj, serie, nnf, tpamb))
+                if num_rej is not None and int(num_rej) == int(nnf):
+                    cstat, motivo, nprot = cstat_rej, MOTIVOS.get(cstat_rej, "Rejeicao"), None
+                elif chave_antes == chave:
+                    cstat, nprot = 204, None
+                    motivo = "%s [nRec:%s]" % (MOTIVOS[204], sefaz.notas[chave]["nRec"])
+                elif chave_antes is not None:
+                    cstat, nprot = 539, None
+                    motivo = "%s [chNFe:%s][nRec:%s]" % (MOTIVOS[539], chave_antes, sefaz.notas[chave_antes]["nRec"])
+                else:
+                    cstat, motivo, nprot = 100, MOTIVOS[100], sefaz.proximo_prot()
+                    sefaz.numeros[(cnpj, serie, nnf, tpamb)] = chave
+                    sefaz.notas[chave] = {"nNF": int(nnf), "serie": int(serie), "CNPJ": cnpj, "tpEmis": int(tpemis),
+                                          "tpAmb": tpamb, "nProt": nprot, "nRec": nrec, "cStat": 100,
+                                          "dhRecbto": agora_utc3(), "digVal": digval, "eventos": [],
+                                          "xml": carga}
+                    perder = "perde-resposta" in falhas
+        prot = self._prot_xml(chave, tpamb, cstat, motivo, nprot, digval)
+        xml = ('<retEnviNFe versao="4.00" xmlns="%s"><tpAmb>%d</tpAmb><verAplic>%s</verAplic><cStat>104</cStat>'
+               '<xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>%s</retEnviNFe>'
+               % (NS_NFE, sefaz.ambiente, VER_APLIC, MOTIVOS[104], sefaz.cuf, agora_utc3(), prot))
+        return xml, perder
+
+    def _prot_xml(self, chave, tpamb, cstat, motivo, nprot, digval, dh=None):
+        return ('<protNFe versao="4.00"><infProt><tpAmb>%d</tpAmb><verAplic>%s</verAplic><chNFe>%s</chNFe>'
+                '<dhRecbto>%s</dhRecbto>%s%s<cStat>%d</cStat><xMotivo>%s</xMotivo></infProt></protNFe>'
+                % (tpamb, VER_APLIC, chave, dh or agora_utc3(), "<nProt>%s</nProt>" % nprot if nprot else "",
+                   "<digVal>%s</digVal>" % digval if digval else "", cstat, motivo))
+
+    def _NFeConsultaProtocolo4(self, carga, falhas):
+        sefaz = self.server.sefaz
+        doc = self._valida("NFeConsultaProtocolo4", carga, 215)
+        self._pausado("NFeConsultaProtocolo4", falhas)
+        chave = txt(doc.getroot(), "n:chNFe")
+        with sefaz.lock:
+            nota = sefaz.notas.get(chave)
+            nota = dict(nota) if nota else None
+        cab = ('<retConsSitNFe versao="4.00" xmlns="%s"><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
+               % (NS_NFE, sefaz.ambiente, VER_APLIC))
+        if nota is None:
+            return (cab + '<cStat>217</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>'
+                    '<chNFe>%s</chNFe></retConsSitNFe>' % (MOTIVOS[217], sefaz.cuf, agora_utc3(), chave)), False
+        cstat = nota["cStat"]
+        prot = self._prot_xml(chave, nota["tpAmb"], 100, MOTIVOS[100], nota["nProt"], nota["digVal"],
+                              nota["dhRecbto"])
+        eventos = "".join(e["proc"] for e in nota["eventos"])
+        return (cab + '<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>'
+                '%s%s</retConsSitNFe>' % (cstat, MOTIVOS[cstat], sefaz.cuf, agora_utc3(), chave, prot, eventos)), False
+
+    def _NFeRecepcaoEvento4(self, carga, falhas):
+        sefaz = self.server.sefaz
+        doc = self._valida("NFeRecepcaoEvento4", carga, 215)
+        self._pausado("NFeRecepcaoEvento4", falhas)
+        raiz = doc.getroot()
+        idlote = txt(raiz, "n:idLote")
+        ev = raiz.find("{%s}evento" % NS_NFE)
+        inf = ev.find("{%s}infEvento" % NS_NFE)
+        chave, tpevento = txt(inf, "n:chNFe"), txt(inf, "n:tpEvento")
+        nseq, nprot_nota = txt(inf, "n:nSeqEvento"), txt(inf, "n:detEvento/n:nProt")
+        tpamb = int(txt(inf, "n:tpAmb") or 0)
+        nprot = None
+        with sefaz.lock:
+            nota = sefaz.notas.get(chave)
+            if tpamb != sefaz.ambiente:
+                cstat = 252
+            elif not verifica_assinatura(doc, inf):
+                cstat = 297
+            elif nota is None:
+                cstat = 217
+            elif nota["nProt"] != nprot_nota:
+                cstat = 222
+            elif any(e["tpEvento"] == tpevento for e in nota["eventos"]):
+                cstat = 573
+            elif "evento-recusa" in falhas:
+                cstat = 501
+            else:
+                cstat = 135
+                nprot = sefaz.proximo_prot()
+        ret = ('<retEvento versao="1.00"><infEvento><tpAmb>%d</tpAmb><verAplic>%s</verAplic><cOrgao>%s</cOrgao>'
+               '<cStat>%d</cStat><xMotivo>%s</xMotivo><chNFe>%s</chNFe><tpEvento>%s</tpEvento>'
+               '<xEvento>Cancelamento</xEvento><nSeqEvento>%s</nSeqEvento><dhRegEvento>%s</dhRegEvento>%s'
+               '</infEvento></retEvento>'
+               % (sefaz.ambiente, VER_APLIC, sefaz.cuf, cstat, MOTIVOS[cstat], chave, tpevento, nseq,
+                  agora_utc3(), "<nProt>%s</nProt>" % nprot if nprot else ""))
+        if cstat == 135:
+            evento_txt = re.search(rb"<(?:[A-Za-z0-9_]+:)?evento\b.*</(?:[A-Za-z0-9_]+:)?evento\s*>", carga, re.S)
+            proc = ('<procEventoNFe versao="1.00" xmlns="%s">%s%s</procEventoNFe>'
+                    % (NS_NFE, evento_txt.group(0).decode("utf-8") if evento_txt else "", ret))
+            with sefaz.lock:
+                nota["eventos"].append({"tpEvento": tpevento, "nProt": nprot, "nSeqEvento": int(nseq), "proc": proc})
+                nota["cStat"] = 101
+        xml = ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>%s</idLote><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
+               '<cOrgao>%s</cOrgao><cStat>128</cStat><xMotivo>%s</xMotivo>%s</retEnvEvento>'
+               % (NS_NFE, idlote, sefaz.ambiente, VER_APLIC, sefaz.cuf, MOTIVOS[128], ret))
+        return xml, False
+
+
+def _limpa(texto):
+    return re.sub(r"[<>&\"'\n\r\t]", " ", texto)
+
+
+class ServidorSoap(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, endereco, contexto, sefaz, quieto):
+        self.contexto = contexto
+        self.sefaz = sefaz
+        self.quieto = quieto
+        self.abertas = set()    # connections being served (a kept-alive one too)
+        self.lock_abertas = threading.Lock()
+        super().__init__(endereco, Tratador)
+
+    def derruba(self):
+        """Closes every connection being served, as a server that went down would."""
+        with self.lock_abertas:
+            for s in list(self.abertas):
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def get_request(self):
+        sock, end = self.socket.accept()
+        sock.settimeout(30)
+        # The handshake happens in the request's own thread (a slow client blocks nobody).
+        return self.contexto.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), end
+
+    def process_request_thread(self, request, client_address):
+        try:
+            request.do_handshake()
+        except (ssl.SSLError, OSError):
+            self.shutdown_request(request)
+            return
+        with self.sefaz.lock:
+            self.sefaz.conexoes += 1
+        with self.lock_abertas:
+            self.abertas.add(request)
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            with self.lock_abertas:
+                self.abertas.discard(request)
+
+    def handle_error(self, request, client_address):
+        if not self.quieto:
+            super().handle_error(request, client_address)
+
+
+class PortaSoap:
+    """The SOAP listener, which the "fora" fault closes and its clearing opens again on the
+    same port."""
+
+    def __init__(self, host, porta, contexto, sefaz, quieto):
+        self.args = (contexto, sefaz, quieto)
+        self.host = host
+        self.srv = ServidorSoap((host, porta), *self.args)
+        self.porta = self.srv.server_address[1]
+        self.lock = threading.Lock()
+        self._inicia()
+
+    def _inicia(self):
+        threading.Thread(target=self.srv.serve_forever, daemon=True).start()
+
+    def fora(self, sim):
+        with self.lock:
+            if sim and self.srv is not None:
+                self.srv.shutdown()
+                self.srv.server_close()
+                self.srv.derruba()
+                self.srv = None
+            elif not sim and self.srv is None:
+                for _ in range(50):
+                    try:
+                        self.srv = ServidorSoap((self.host, self.porta), *self.args)
+                        break
+                    except OSError:
+                        time.sleep(0.1)
+                self._inicia()
+
+
+class TratadorControle(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def _json(self, obj, status=200):
+        corpo = json.dumps(obj).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+    def do_GET(self):
+        if self.path.startswith("/__control/xml/"):
+            chave = self.path.rsplit("/", 1)[-1]
+            with self.server.sefaz.lock:
+                nota = self.server.sefaz.notas.get(chave)
+                corpo = nota["xml"] if nota else b""
+            self.send_response(200 if nota else 404)
+            self.send_header("Content-Type", "application/xml")
+            self.send_header("Content-Length", str(len(corpo)))
+            self.end_headers()
+            self.wfile.write(corpo)
+            return
+        self._json(self.server.sefaz.estado())
+
+    def do_POST(self):
+        tam = int(self.headers.get("Content-Length") or 0)
+        try:
+            pedido = json.loads(self.rfile.read(tam) or b"{}")
+        except ValueError:
+            self._json({"erro": "json"}, 400)
+            return
+        aplica(self.server.sefaz, self.server.porta_soap, pedido)
+        self._json(self.server.sefaz.estado())
+
+
+def aplica(sefaz, porta_soap, pedido):
+    if pedido.get("reset"):
+        with sefaz.lock:
+            sefaz.reset()
+        porta_soap.fora(False)
+    if "fault" in pedido:
+        nome = pedido["fault"]
+        if nome not in FALHAS:
+            return
+        with sefaz.lock:
+            sefaz.falhas[nome] = str(pedido.get("value") or "")
+        if nome == "fora":
+            porta_soap.fora(True)
+    if "clear" in pedido:
+        with sefaz.lock:
+            sefaz.falhas.pop(pedido["clear"], None)
+        if pedido["clear"] == "fora":
+            porta_soap.fora(False)
+
+
+def main():
+    ap = argparse.ArgumentParser(description="SEFAZ stand-in (NFC-e web services).")
+    ap.add_argument("--host", default="127.0.0.1")
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--control-port", type=int, default=0)
+    ap.add_argument("--cert", required=True, help="server certificate (PEM)")
+    ap.add_argument("--key", required=True, help="server private key (PEM)")
+    ap.add_argument("--ca", required=True, help="CA that issues the terminals' certificates (PEM)")
+    ap.add_argument("--schemas", required=True, help="folder of the NF-e 4.00 schemas")
+    ap.add_argument("--ambiente", type=int, default=2, help="1 production, 2 homologation (default)")
+    ap.add_argument("--cuf", default="35", help="IBGE code of the authority's state")
+    ap.add_argument("--fault", action="append", default=[], metavar="NAME[=VALUE]")
+    ap.add_argument("--quiet", action="store_true")
+    a = ap.parse_args()
+
+    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+    ctx.load_cert_chain(a.cert, a.key)
+    ctx.load_verify_locations(a.ca)
+    ctx.verify_mode = ssl.CERT_REQUIRED
+    soap = PortaSoap(a.host, a.port, ctx, sefaz, a.quiet)
+    ctl = http.server.ThreadingHTTPServer(("127.0.0.1", a.control_port), TratadorControle)
+    ctl.daemon_threads = True
+    ctl.sefaz = sefaz
+    ctl.porta_soap = soap
+    for f in a.fault:
+        nome, _, valor = f.partition("=")
+        aplica(sefaz, soap, {"fault": nome, "value": valor})
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    print("PORTA %d" % soap.porta, flush=True)
+    print("CONTROLE %d" % ctl.server_address[1], flush=True)
+    try:
+        ctl.serve_forever()
+    except (KeyboardInterrupt, SystemExit):
+        pass
+
+
+if __name__ == "__main__":
+    main()
