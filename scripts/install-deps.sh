@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev nlohmann-json3-dev
-  libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev
+  libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libmariadb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib
