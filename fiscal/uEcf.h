@@ -30,6 +30,7 @@
 #include "fiscal/uDadosEcf.h"
 #include "platform/escpos/CodePage.h"
 #include "platform/escpos/Dialeto.h"
+#include "platform/sat/CFeSat.h"
 
 class TIniFile;
 class iControllerEntityCupons;
@@ -155,6 +156,7 @@ public:
     const std::string& crtpap() const { return FCrtPap; }
     const std::string& posZ() const { return FPOSZ; }
     const std::string& Trace() const { return FTrace; }
+    void SetTrace(const std::string& v) { FTrace = v; }
     const std::string& Reimp() const { return FReimp; }
     const std::string& VersaoApl() const { return FVrsApl; }
     const std::string& ecfModelo() const { return FEcfMod; }
@@ -258,9 +260,49 @@ public:
     // The data access of the core.
     TDadosEcf& Dados() { return *FDados; }
 
-    // The SAT's first contact (the SAT unit's own work fills these in).
-    int Inicializar_SAT();
-    void MostraErroSAT(int codigo);
+    // ---- SAT CF-e (uEcf_sat.cpp, uEcf_sat_extrato.cpp) --------------------------------------
+    // Results of Inicializar_SAT (ConfigCertDig in SAT mode): 0 ready; n > 0 days since the
+    // unit last talked to SEFAZ (more than 2); the negatives below.
+    enum : int {
+        kSatPronto = 0,
+        kSatSemResposta = -1,
+        kSatCertificadoVencido = -2,
+        kSatBloqueado = -3,
+        kSatAssinaturaInvalida = -10,
+        kSatOcupado = -98,
+    };
+    [[nodiscard]] int Inicializar_SAT();
+    // The error box of a SAT result (or of a unit's code and message); answers `err`.
+    int MostraErroSAT(int err, const std::string& msg = "");
+    // Results of MontarSAT.
+    enum : int {
+        kCfeEmitido = 0,
+        kCfeEmitidoSemImpressao = 99,
+        kCfeNaoEncontrado = -2,
+        kCfeRecusado = -3,
+        kCfeProblemaSat = -7,
+        kCfeErroMontagem = -1,
+    };
+    // The unit's return code of the unblock / software-update command; -1 on error.
+    [[nodiscard]] int Desbloquear_SAT();
+    [[nodiscard]] int AtualizarSAT();
+    // Activation (AtivarSAT with the emitter's CNPJ) and the AC's signature associated with
+    // the software house's and the emitter's CNPJ: the unit's code of the last step; -1 on error.
+    [[nodiscard]] int AtivarSAT();
+    // The zip of the SAT's logs (<root>/tmp/LogSat.zip), or empty.
+    [[nodiscard]] std::string ExtrairLogSAT();
+    // The driver's questions: the activation code and the AC's signature.
+    std::string SATGetcodigoDeAtivacao() const { return SATCfg.ATIVACAO; }
+    std::string SATGetsignAC() const { return SATCfg.ASSINATURA; }
+    // The labelled status lines of the last status query (status box, log e-mail).
+    const std::vector<std::string>& StatusSAT() const { return FStatusSat; }
+    // The CF-e input of a stored sale (items, taxes, payments), as MontarSAT sends it.
+    [[nodiscard]] zorbal::sat::TCFeVenda ComporCFe(int trn);
+    // A sale whose answer was lost with the program (EnviarDadosVenda or CancelarUltimaVenda
+    // called, nothing stored): asks the unit for that session's answer and stores (and, for
+    // a sale, prints) what it had issued. 0 nothing pending or resolved; -1 the unit could
+    // not tell (the session stays pending and no sale is sent until it can).
+    [[nodiscard]] int RecuperaSessaoSAT(bool imprime);
 
     // ---- cash operations and reports -------------------------------------------------------
     // uEcf_caixa.cpp (shifts, withdrawals, additions, refunds, cash boxes),
@@ -509,10 +551,53 @@ public:
     // its records (items not cancelled, discount, payments). False when the box has none.
     bool RetomaVenda();
 
+    // ---- the fiscal document store (uEcf_documentos.cpp) --------------------------------------
+    // The document of the sale at hand, SAT CF-e or NFC-e, as GravaXML stores it and
+    // RecuperaXML loads it back. The key, number and SAT serial are read from the XML
+    // itself when left empty (TEcf::CompletaDocumento), so the two modes store alike.
+    struct TDocumentoFiscal {
+        std::string xml;        // NFC-e: the note as composed/signed, or the nfeProc once authorised; SAT: the CF-e
+        std::string chave;      // 44 digits
+        int numero = 0;         // nNF / nCFe
+        std::string serieSAT;   // nserieSAT (SAT only)
+        int sessao = 0;         // the SAT driver's session number
+        void Limpa() { *this = TDocumentoFiscal{}; }
+    };
+    TDocumentoFiscal& Documento() { return FDoc; }
+    TDocumentoFiscal& DocumentoCanc() { return FDocCanc; }
+    // Fills key, number and SAT serial of a document from its XML (NFe/CFe Id, nNF/nCFe, nserieSAT).
+    static void CompletaDocumento(TDocumentoFiscal& d);
+    // Stores FDoc as the document of (FEcf, FDHA, FTrn) with status FSit, replacing the row
+    // stored before, and writes number and status into the sale header; one transaction.
+    enum : int { kXmlGravado = 0, kXmlNaoGravado = -1 };
+    [[nodiscard]] int GravaXML();
+    // Stores FDocCanc as the sale's cancellation document (one row per sale).
+    [[nodiscard]] int GravaXMLCanc();
+    // Loads the stored document of (FEcf, FDHA, FTrn) into FDoc and <root>/tmp/CFE.xml.
+    enum : int { kXmlCarregado = 0, kXmlAusente = 254, kXmlErro = 255 };
+    [[nodiscard]] int RecuperaXML();
+    // The stored cancellation document of (FEcf, FDHA, FTrn); false when none.
+    [[nodiscard]] bool RecuperaXMLCanc(TDocumentoFiscal& d);
+
 protected:
-    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
+    TDocumentoFiscal FDoc, FDocCanc;
+
+    // The SAT and NFC-e documents of a stored sale (uEcf_sat.cpp, uEcf_venda_doc.cpp).
     int MontarSAT(int trn, int _MOD_);
     int MontarNFC(int trn, int _MOD_);
+    // SAT helpers (uEcf_sat.cpp, uEcf_sat_extrato.cpp).
+    int EnviaCFe(const std::string& dados, int trn);
+    bool GuardaCFe(const ISat::TResposta& r, const std::string& pasta);
+    int CancelaCFe();
+    std::string EtiquetaSessao(int trn) const;
+    int ImprimeExtratoSAT(const zorbal::sat::TCFeLido& c);
+    int ImprimeExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda, const zorbal::sat::TCFeLido& canc);
+    std::vector<std::string> LinhasExtratoSAT(const zorbal::sat::TCFeLido& c) const;
+    std::vector<std::string> LinhasExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda,
+                                                          const zorbal::sat::TCFeLido& canc) const;
+    int ImprimeLinhasSAT(const std::vector<std::string>& linhas);
+    std::vector<std::string> FStatusSat;   // labelled lines of the last status query
+    std::string FEstadoSat;                // the unit's operation state, as text
     // Helpers of the sale flow.
     void RegraOffline();
     bool NoDispositivo(int _MOD_) const { return FOnLine != 21 && _MOD_ != 5; }

@@ -69,24 +69,26 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     }
     const std::string dha = FDHA;
     const int trn = FTrn;
-    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
-
-    if (cupom == 0) return 0;
     const std::string fiscal = DspFiscal();
-    if (fiscal == "SAT") {
-        // The cancellation CF-e is built from the stored one and sent by the SAT unit.
+    if (fiscal == "SAT" && cupom != 0) {
+        // The cancellation CF-e goes first: the records are flagged only once the SAT has
+        // accepted it (07000). A refusal (time window over, unit blocked ...) leaves the sale
+        // as it was, issued and paid, and the operator is told the SAT's code and message.
         Operador().AcoCfeAbre("SAT");
-        Operador().AcoCfeMostra("RECUPERANDO CUPOM", "C");
+        int r = 1;
         if (!SAT || !SAT->Disponivel()) {
             const std::string erro = SAT ? SAT->UltimoErro() : std::string("SAT NAO CONFIGURADO");
             Operador().AcoCfeMostra(erro, "T");
-            Operador().AcoCfeFecha();
             Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
-            return 1;
+        } else {
+            r = CancelaCFe();
         }
         Operador().AcoCfeFecha();
-        return 0;
+        if (r != 0) return 1;
     }
+    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
+
+    if (cupom == 0 || fiscal == "SAT") return 0;
     if (fiscal == "NFC") return 0;  // status "I" or "H": the next transfer sends the event
     if (FOnLine == 21 || _MOD_ == 5) return 0;
     try {

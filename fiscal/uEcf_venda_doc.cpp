@@ -1,18 +1,8 @@
-// The fiscal documents of a stored sale: the SAT CF-e and the NFC-e. Their composition,
-// signing and sending are the work of the SAT and NFC-e units; until those are part of
-// this terminal the devices answer "not available" (fiscal/IDispositivos.h) and no sale
-// is taken for issued.
+// The NFC-e of a stored sale. Its composition, signing and sending are the work of the
+// NFC-e unit; until it is part of this terminal the device answers "not available"
+// (fiscal/IDispositivos.h) and no sale is taken for issued. The SAT CF-e is uEcf_sat.cpp.
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
-
-int TEcf::MontarSAT(int, int) {
-    if (!SAT || !SAT->Disponivel()) {
-        Operador().TfMessQPara("SAT", "não disponível neste terminal");
-        return -1;
-    }
-    Operador().TfMessQPara("SAT", "emissão do CF-e não disponível neste terminal");
-    return -1;
-}
 
 int TEcf::MontarNFC(int, int) {
     if (!NFC || !NFC->Disponivel()) {

@@ -1,0 +1,174 @@
+// The fiscal document store: every SAT CF-e and NFC-e the terminal issues is kept in the
+// transaction database (cdcup00x, one row per terminal, stamp and transaction, replaced
+// at each status change; cdcup00xc for the cancellation document), so it can be printed
+// again, cancelled, sent later or exported.
+//
+// Both modes store through here: the SAT unit and the NFC-e units fill FDoc (FDocCanc)
+// and call GravaXML (GravaXMLCanc); RecuperaXML loads the stored document back.
+#include <filesystem>
+#include <fstream>
+
+#include "common/DateTime.h"
+#include "common/Paths.h"
+#include "entities/tavri.controller.entity.Cupons.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+#include "store/uDM.h"
+
+namespace {
+
+std::string agoraDoc() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+
+// The text of the first element named `tag` (no attributes), or empty.
+std::string textoDe(const std::string& xml, const std::string& tag) {
+    const std::string abre = "<" + tag + ">";
+    auto i = xml.find(abre);
+    if (i == std::string::npos) return {};
+    i += abre.size();
+    auto f = xml.find("</" + tag + ">", i);
+    return f == std::string::npos ? std::string() : xml.substr(i, f - i);
+}
+
+std::string soDigitos(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (c >= '0' && c <= '9') r += c;
+    return r;
+}
+
+// The Id of infNFe / infCFe: "NFe" or "CFe" + 44 digits.
+std::string chaveDe(const std::string& xml) {
+    for (const char* el : {"<infNFe", "<infCFe"}) {
+        auto i = xml.find(el);
+        if (i == std::string::npos) continue;
+        auto f = xml.find('>', i);
+        auto id = xml.find("Id=\"", i);
+        if (id == std::string::npos || id > f) continue;
+        id += 4;
+        auto fim = xml.find('"', id);
+        if (fim == std::string::npos) continue;
+        return soDigitos(xml.substr(id, fim - id));
+    }
+    return {};
+}
+
+}  // namespace
+
+void TEcf::CompletaDocumento(TDocumentoFiscal& d) {
+    if (d.chave.empty()) d.chave = chaveDe(d.xml);
+    if (d.numero == 0) {
+        std::string n = textoDe(d.xml, "nNF");
+        if (n.empty()) n = textoDe(d.xml, "nCFe");
+        if (!n.empty()) d.numero = std::atoi(n.c_str());
+    }
+    if (d.serieSAT.empty()) d.serieSAT = textoDe(d.xml, "nserieSAT");
+}
+
+int TEcf::GravaXML() {
+    if (!FEntityCupons) return kXmlNaoGravado;
+    CompletaDocumento(FDoc);
+    const bool sat = ImpNow() == "SAT";
+    try {
+        const bool ok = FEntityCupons->Parametros()
+                            .Filial(FFil)
+                            .PDV(FEcf)
+                            .DHA(FDHA)
+                            .TRN(FTrn)
+                            .SerieSAT(sat ? FDoc.serieSAT : std::string())
+                            .DHI(agoraDoc())
+                            .XML(FDoc.xml)
+                            .Chave(FDoc.chave)
+                            .CUP(FDoc.numero)
+                            .Sessao(sat ? FDoc.sessao : 0)
+                            .Status(FSit)
+                            .EndParametros()
+                            .SalvarXML();
+        if (!ok) return kXmlNaoGravado;
+    } catch (const std::exception& e) {
+        if (DMCriado()) {
+            try {
+                DM().GravaLog("documento da venda " + std::to_string(FTrn) + " não gravado: " + e.what());
+            } catch (...) {
+            }
+        }
+        return kXmlNaoGravado;
+    }
+    FCup = FDoc.numero;
+    return kXmlGravado;
+}
+
+int TEcf::GravaXMLCanc() {
+    if (!DMCriado()) return kXmlNaoGravado;
+    CompletaDocumento(FDocCanc);
+    const bool sat = ImpNow() == "SAT";
+    try {
+        TSQLiteConexao& db = *DM().dbPDV;
+        db.Executa("begin immediate transaction");
+        try {
+            db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {FEcf, FDHA, FTrn});
+            // The document number is left unset, as the stored rows always had it.
+            db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
+                       {FEcf, FDHA, FTrn, FDocCanc.xml, FDocCanc.chave, sat ? FDocCanc.sessao : 0});
+            db.Executa("commit transaction");
+        } catch (...) {
+            try {
+                db.Executa("rollback transaction");
+            } catch (...) {
+            }
+            throw;
+        }
+        return kXmlGravado;
+    } catch (const std::exception& e) {
+        try {
+            DM().GravaLog("cancelamento da venda " + std::to_string(FTrn) + " não gravado: " + e.what());
+        } catch (...) {
+        }
+        return kXmlNaoGravado;
+    }
+}
+
+int TEcf::RecuperaXML() {
+    const std::string arquivo = Caminhos::Tmp() + "CFE.xml";
+    try {
+        if (!DMCriado()) throw std::runtime_error("sem banco de dados");
+        auto rs = DM().dbPDV->Consulta(
+            "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and CupTrn=?",
+            {FEcf, FDHA, FTrn});
+        if (rs->IsEmpty()) return kXmlAusente;
+        FDoc.Limpa();
+        FDoc.xml = rs->FieldByName("CupXML").AsString();
+        FDoc.chave = rs->FieldByName("CupChv").AsString();
+        FDoc.numero = int(rs->FieldByName("CupCup").AsInteger());
+        FDoc.serieSAT = rs->FieldByName("CupSer").AsString();
+        FDoc.sessao = int(rs->FieldByName("CupSes").AsInteger());
+        CompletaDocumento(FDoc);
+        std::error_code ec;
+        std::filesystem::create_directories(Caminhos::Tmp(), ec);
+        std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+        f << FDoc.xml;
+        f.close();
+        if (!f) throw std::runtime_error("não gravou " + arquivo);
+        return kXmlCarregado;
+    } catch (const std::exception&) {
+        std::error_code ec;
+        std::filesystem::remove(arquivo, ec);
+        return kXmlErro;
+    }
+}
+
+bool TEcf::RecuperaXMLCanc(TDocumentoFiscal& d) {
+    if (!DMCriado()) return false;
+    try {
+        auto rs = DM().dbPDV->Consulta(
+            "select CupXML,CupChv,CupSes from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {FEcf, FDHA, FTrn});
+        if (rs->IsEmpty()) return false;
+        d.Limpa();
+        d.xml = rs->FieldByName("CupXML").AsString();
+        d.chave = rs->FieldByName("CupChv").AsString();
+        d.sessao = int(rs->FieldByName("CupSes").AsInteger());
+        CompletaDocumento(d);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
