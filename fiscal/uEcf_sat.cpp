@@ -210,7 +210,7 @@ int TEcf::Inicializar_SAT() {
     if (FTrace == "S") {
         std::string texto;
         for (const auto& l : FStatusSat) texto += l + "\n";
-        Operador().ShowMessage(texto);
+        Tela().MostraTexto(texto);
     }
     return resultado;
 }

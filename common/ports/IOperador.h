@@ -66,8 +66,6 @@ public:
 
     // The modal two-line message box (TfMessQPara): the operator closes it.
     virtual void TfMessQPara(const std::string& linha1, const std::string& linha2) {}
-    // A modal box with a text of several lines (the SAT's status), closed by the operator.
-    virtual void ShowMessage(const std::string& texto) {}
     // The yes/no box (TFMessageFec): title and two lines; true for "S".
     virtual bool TFMessageFec(const std::string& titulo, const std::string& linha1,
                               const std::string& linha2) { return false; }

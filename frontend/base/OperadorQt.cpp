@@ -23,7 +23,6 @@ void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
@@ -56,16 +55,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void TOperadorQt::TfMessQPara(const std::string& linha1, const std::string& linha2) {
     TfMessQParaTempo(linha1, linha2, 0);
-}
-
-void TOperadorQt::ShowMessage(const std::string& texto) {
-    QMessageBox caixa(dono());
-    caixa.setWindowTitle(QStringLiteral("ZORBAL PDV"));
-    caixa.setText(q(texto));
-    // The status lines are label and value aligned by spaces.
-    caixa.setStyleSheet(QStringLiteral("QLabel { font-family: monospace; }"));
-    caixa.setStandardButtons(QMessageBox::Ok);
-    caixa.exec();
 }
 
 void TOperadorQt::TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) {

@@ -20,7 +20,6 @@ public:
     // The dialogs of the checkout (frontend/dialogs), each shown modally over
     // the active window and read back from its fields.
     void TfMessQPara(const std::string& linha1, const std::string& linha2) override;
-    void ShowMessage(const std::string& texto) override;
     void TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) override;
     bool TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) override;
     // The notice stays up, not blocking, until `ms` passed (0: until the next one).

@@ -43,8 +43,16 @@ struct ItemSat {
     std::string pisCst = "49", cofCst = "49";
 };
 
+// The main screen's box of several lines.
+class TelaTextos : public ITelaVenda {
+public:
+    std::vector<std::string> textos;
+    void MostraTexto(const std::string& t) override { textos.push_back(t); }
+};
+
 class SatTeste : public fiscal_teste::EcfTeste {
 protected:
+    std::shared_ptr<TelaTextos> tela = std::make_shared<TelaTextos>();
     void SetUp() override {
         EcfTeste::SetUp();
         setenv("SAT_EMULADOR_AGORA", "20260305143015", 1);
@@ -78,7 +86,9 @@ protected:
     int Prepara(const std::string& extra = "") {
         Cabec(kCabec);
         Config(ConfigSat(extra));
-        const int r = Cria();
+        ecf = std::make_unique<TEcf>();
+        ecf->DefineTela(tela);
+        const int r = ecf->IdEcf();
         if (ecf) {
             ecf->SetDHA(kDHA);
             ecf->SetIdCod("001");

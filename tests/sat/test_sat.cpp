@@ -149,8 +149,8 @@ TEST_F(Status, TraceMostraAsLinhasDoEstado) {
     ASSERT_EQ(Prepara(), 0);
     ecf->SetTrace("S");
     ASSERT_EQ(ecf->Inicializar_SAT(), 0);
-    ASSERT_EQ(op->textosLongos.size(), 1u);
-    const std::string& t = op->textosLongos[0];
+    ASSERT_EQ(tela->textos.size(), 1u);
+    const std::string& t = tela->textos[0];
     EXPECT_NE(t.find("Resposta = 10000 - Resposta com Sucesso."), std::string::npos);
     EXPECT_NE(t.find("N Serie  = 900004019"), std::string::npos);
     EXPECT_NE(t.find("Operação = DESBLOQUEADO"), std::string::npos);
@@ -441,6 +441,56 @@ TEST_F(Manutencao, PacotePorMarca) {
     EXPECT_FALSE(std::filesystem::exists(Caminhos::Tmp() + "SAT.ZIP"));
     emu.DefineDLLVersaoInstalada(emu.DLLVersao());
     EXPECT_EQ(emu.AtualizaDllSAT(), 0);
+}
+
+}  // namespace
+
+// ---- the extracts, as docs/ shows them (scripts/amostras-sat.sh) -----------------------------
+
+namespace {
+
+TEST_F(Cancelamento, ExtratosDeVendaEDeCancelamento) {
+    ASSERT_EQ(Prepara(), 0);
+    ItemSat cafe;
+    cafe.cod = "7896005800015";
+    cafe.dsc = "CAFE TORRADO MOIDO 500G";
+    cafe.vnd = Currency::FromCents(1849);
+    cafe.qtd = 2;
+    cafe.fed = 10.5;
+    cafe.est = 18;
+    ItemSat queijo;
+    queijo.cod = "2000001000007";
+    queijo.dsc = "QUEIJO MUSSARELA KG";
+    queijo.und = "KG";
+    queijo.qtd = 0.412;
+    queijo.vnd = Currency::FromCents(4290);
+    queijo.fed = 4.2;
+    queijo.est = 7;
+    SatTeste::Venda(1, {ItemSat{}, cafe, queijo},
+                    {{"DSC", Currency::FromCents(100)}, {"CRE", Currency::FromCents(5000)},
+                     {"DIN", Currency::FromCents(5000)}},
+                    "12345678909");
+    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    const std::string venda = fiscal_teste::LeArquivo(Caminhos::Tmp() + "extrato.prn");
+    const std::string texto = Extrato();
+    EXPECT_NE(texto.find("CPF/CNPJ do Consumidor: 123.456.789-09"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Desconto sobre subtotal"), std::string::npos);
+    EXPECT_NE(texto.find("Cartão de Crédito"), std::string::npos);
+    EXPECT_NE(texto.find("Troco R$"), std::string::npos);
+    // The QR code by the native command, the key as a CODE128 bar code (GS k 73).
+    EXPECT_EQ(zorbal::escpos::DecodificarEscPos(venda).Contar(zorbal::escpos::TTipoEvento::QRCode), 1);
+    EXPECT_NE(venda.find(std::string("\x1d\x6b\x49", 3)), std::string::npos);
+
+    std::filesystem::remove(Caminhos::Tmp() + "extrato.prn");
+    ecf->SetTrn(1);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    const std::string canc = fiscal_teste::LeArquivo(Caminhos::Tmp() + "extrato.prn");
+    EXPECT_EQ(zorbal::escpos::DecodificarEscPos(canc).Contar(zorbal::escpos::TTipoEvento::QRCode), 2);
+
+    if (const char* pasta = std::getenv("SAT_AMOSTRAS_DIR")) {
+        fiscal_teste::GravaArquivo(std::string(pasta) + "/sat-extrato-venda.prn", venda);
+        fiscal_teste::GravaArquivo(std::string(pasta) + "/sat-extrato-cancelamento.prn", canc);
+    }
 }
 
 }  // namespace

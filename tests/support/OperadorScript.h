@@ -72,9 +72,6 @@ public:
     std::deque<bool> simNao;
 
     void TfMessQPara(const std::string& l1, const std::string& l2) override { mensagens.push_back(l1 + "|" + l2); }
-    // Texts of several lines (ShowMessage), in order.
-    std::vector<std::string> textosLongos;
-    void ShowMessage(const std::string& t) override { textosLongos.push_back(t); }
     void TfMessQParaTempo(const std::string& l1, const std::string& l2, int) override {
         mensagens.push_back(l1 + "|" + l2);
     }
