@@ -329,6 +329,11 @@ public:
     int ReducaoZ();
     int MudaHorVerao();
     bool HorVerao();
+    // The state invoice programme files (uEcf_nfp.cpp, fiscal/uEnvArq.h): every closed day's
+    // file made and sent, 0 or 1 when a day's file could not be made; one date's file made,
+    // 0 when it exists.
+    [[nodiscard]] int FazNFP();
+    [[nodiscard]] int FazNFPData(TDateTime data);
     // Cancels the current or last sale: 0 cancelled, 1 error.
     int CncCup(int _MOD_, int motivo);
     // Brings the fiscal printer back to the free state: 0; -1 blocked until midnight; -2 state unknown.

@@ -81,6 +81,9 @@ int TEcf::ReducaoZ() {
     FOper.niv = 0;
     FCodVendedor = FOper.cod;
     FNomVendedor = FOper.nom;
+    // The day is reduced whatever happens to its file: a day whose file or upload fails
+    // stays pending in cdrez000 and goes with the next run.
+    if (FFazNFP == "S") (void)FazNFP();
     return 0;
 }
 

@@ -10,7 +10,7 @@ PKGS=(
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1 libssl-dev openssl
   libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libmariadb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd python3-pyftpdlib
+  python3 python3-aiosmtpd python3-pyftpdlib python3-openssl mariadb-server
   cups cups-client socat espeak-ng
   fonts-dejavu-core
 )

@@ -12,6 +12,8 @@ BUILD_DIR="${BUILD_DIR:-build}" bash scripts/gera-vozes.sh --se-faltar "$TAVRI_P
 if [ -x scripts/backoffice-demo.sh ]; then
   bash scripts/backoffice-demo.sh || echo "back office stand-in not started" >&2
 fi
+# With NFP on and no file server configured: a local FTP server and database for it.
+bash scripts/nfp-demo.sh start || echo "NFP stand-ins not started" >&2
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running without a screen (QT_QPA_PLATFORM=offscreen)." >&2
   export QT_QPA_PLATFORM=offscreen

@@ -260,8 +260,26 @@ MARCA=POSPRINTER
 ;ESTADO INICIAL=0
 
 [NFP]
-; Gera os arquivos da Nota Fiscal Paulista (letra S/N).
+; Gera os arquivos da Nota Fiscal Paulista (letra S/N) depois de cada Reducao Z e
+; os envia por FTP ao servidor de arquivos, registrando cada um no banco remoto.
 ;GERAR=N
+; Servidor de arquivos. FTPS=S exige TLS explicito (AUTH TLS) e nunca envia a
+; senha sem criptografia; VERIFICAR CERTIFICADO=N aceita certificado nao assinado.
+;SERVIDOR FTP=
+;PORTA FTP=21
+;USUARIO FTP=
+;SENHA FTP=
+;FTPS=N
+;VERIFICAR CERTIFICADO=S
+; Banco remoto (MySQL/MariaDB) da tabela cdarq000. SOCKET BD: servidor na mesma maquina.
+;SERVIDOR BD=
+;PORTA BD=3306
+;SOCKET BD=
+;BANCO=
+;USUARIO BD=
+;SENHA BD=
+; Pasta onde o programa do fabricante do ECF deixa os arquivos do dia (vazia = nenhuma).
+;PASTA FABRICANTE=
 
 [TEF]
 ; Cartao integrado: SEM, TEFDIAL, TEFDISC, DTEF ou SITEF.

@@ -5,6 +5,7 @@
 
 #include "accounts/pagrec/uPagRec.h"
 #include "fiscal/uEcf.h"
+#include "frontend/arqenv/uArqEnv.h"
 #include "frontend/main/uMain.h"
 #include "frontend/menus/uMenus.h"
 #include "frontend/pagamento/uAbrePagamento.h"
@@ -47,6 +48,8 @@ private:
 }  // namespace
 
 void LigaTelas(TFMain& m) {
+    // The NFP uploads show their window over the main screen.
+    DefineFabricaArqEnv([&m](const TConfigNfp& cfg) -> IArqEnvPtr { return std::make_unique<TFArqEnv>(cfg, &m); });
     m.aoPagamento = [&m] {
         // The payment screen opens 10 pixels below the salesperson picture, or
         // below the terminal label when no salesperson is shown.

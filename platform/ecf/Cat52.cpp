@@ -12,6 +12,7 @@ constexpr const char* kAlfabetoData = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr const char* kComandoGeracao = "TDM";   // download of the detail memory
 constexpr const char* kVersaoBiblioteca = "01.00.00";
 constexpr const char* kVersaoLeiaute = "CAT52/07";
+constexpr const char* kSimboloMoeda = "R$";
 
 // UTF-8 to plain ASCII: Portuguese letters lose their accents, anything else becomes '?'.
 std::string ascii(const std::string& s) {
@@ -127,6 +128,43 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
            CampoX(u.IE, 14) + CampoX(u.RazaoSocial, 40) + CampoX(u.Endereco, 120) +
            CampoX(dataDe(u.DataHora), 8) + CampoX(horaDe(u.DataHora), 6) + CampoN(u.CRO, 6) +
            CampoN(centavos(u.GT), 18) + CampoN(u.Numero, 2) + fim;
+
+    // E03: the users before the current one, oldest first.
+    for (const UsuarioMF& a : mf.UsuariosAnteriores) {
+        out += "E03" + id.fab + id.mf + id.modelo + CampoN(a.Numero, 2) + CampoX(SoDigitos(a.CNPJ), 14) +
+               CampoX(a.IE, 14) + CampoX(a.RazaoSocial, 40) + CampoX(a.Endereco, 120) +
+               CampoX(dataDe(a.DataHora), 8) + CampoX(horaDe(a.DataHora), 6) + CampoN(a.CRO, 6) +
+               CampoN(centavos(a.GT), 18) + fim;
+    }
+
+    // E04: the basic software recorded in the memory.
+    out += "E04" + id.fab + id.mf + id.modelo + CampoX(mf.VersaoSB, 10) + CampoX(dataDe(mf.DataHoraSB), 8) +
+           CampoX(horaDe(mf.DataHoraSB), 6) + fim;
+
+    // E06: the currency symbol, the same since the memory was made.
+    out += "E06" + id.fab + id.mf + id.modelo + CampoX(kSimboloMoeda, 4) + CampoX(dataDe(mf.DataHoraSB), 8) +
+           CampoX(horaDe(mf.DataHoraSB), 6) + fim;
+
+    // E09: the technical interventions the memory recorded — each user registration, with
+    // the CRO it took.
+    {
+        std::vector<const UsuarioMF*> regs;
+        for (const UsuarioMF& a : mf.UsuariosAnteriores) regs.push_back(&a);
+        regs.push_back(&mf.Usuario);
+        for (const UsuarioMF* a : regs) {
+            if (a->CRO <= 0) continue;
+            out += "E09" + id.fab + id.mf + id.modelo + CampoN(a->CRO, 6) + CampoX(dataDe(a->DataHora), 8) +
+                   CampoX(horaDe(a->DataHora), 6) + fim;
+        }
+    }
+
+    // E11: the counters and the grand total as the memory holds them now.
+    {
+        std::string quando = reducoes.empty() ? std::string() : reducoes.back()->DataHora;
+        out += "E11" + id.fab + id.mf + id.modelo + CampoN(mf.CRZ, 6) + CampoN(mf.COO, 6) + CampoN(mf.CRO, 6) +
+               CampoN(mf.CCF, 6) + CampoN(mf.GNF, 6) + CampoN(mf.CRG, 6) + CampoN(mf.CDC, 6) + CampoN(mf.CFC, 6) +
+               CampoN(centavos(mf.GT), 18) + CampoX(dataDe(quando), 8) + CampoX(horaDe(quando), 6) + fim;
+    }
 
     // E12 and E13: the reductions and their partial totals.
     for (const ReducaoMF* z : reducoes) {

@@ -8,6 +8,9 @@
 //   E01 the printer: serial, brand, model, basic software, terminal number, user's CNPJ, the
 //       period's CRZ and dates;
 //   E02 the current user: CNPJ, IE, name, address, CRO and GT when recorded, user number;
+//   E03 each earlier user, oldest first; E04 the basic software; E06 the currency symbol;
+//   E09 each technical intervention (a user registration and its CRO); E11 the counters
+//       and the grand total now;
 //   E12 each Z reduction of the day; E13 its partial totals;
 //   E14 each fiscal coupon; E15 each of its lines; E16 every other document;
 //   E21 each payment of a coupon or non-fiscal voucher.
@@ -19,6 +22,16 @@
 //   E02: type 1-3, serial 4-23, extra memory 24, model 25-44, CNPJ 45-58, IE 59-72,
 //        name 73-112, address 113-232, date 233-240, time 241-246, CRO 247-252,
 //        GT 253-270 (cents), user number 271-272.
+// Every record from E02 on starts with type 1-3, serial 4-23, extra memory 24, model 25-44.
+//   E03: user number 45-46, CNPJ 47-60, IE 61-74, name 75-114, address 115-234,
+//        date 235-242, time 243-248, CRO 249-254, GT 255-272 (cents);
+//   E04: basic software version 45-54, its date 55-62 and time 63-68;
+//   E06: currency symbol 45-48, since date 49-56 and time 57-62;
+//   E09: CRO 45-50, date 51-58, time 59-64;
+//   E11: CRZ 45-50, COO 51-56, CRO 57-62, CCF 63-68, GNF 69-74, CRG 75-80, CDC 81-86,
+//        CFC 87-92, GT 93-110 (cents), date 111-118 and time 119-124 of the last reduction.
+// The memory keeps no GT encoding, no swapped detail-memory devices and no paper detail
+// tapes, so E05, E07, E08 and E10 have nothing to list and are not written.
 #include <string>
 #include <vector>
 

@@ -470,7 +470,9 @@ TEST(ConfigPadrao, DocumentaCadaChaveLida) {
         {"NCF",
          {"TAMMAXLIN", "LINFIMCUP", "FIM DE LINHA OBRIGATORIO", "CARACTER ANTES", "CARACTER DEPOIS",
           "ESTADO INICIAL", "MARCA", "PORTA"}},
-        {"NFP", {"GERAR"}},
+        {"NFP",
+         {"GERAR", "SERVIDOR FTP", "PORTA FTP", "USUARIO FTP", "SENHA FTP", "FTPS", "VERIFICAR CERTIFICADO",
+          "SERVIDOR BD", "PORTA BD", "SOCKET BD", "BANCO", "USUARIO BD", "SENHA BD", "PASTA FABRICANTE"}},
         {"TEF", {"TIPO", "SUPORTA SAQUE", "SUPORTA DESCONTO"}},
     };
     const std::string& texto = Instalacao::ConfigIniPadrao();

@@ -224,10 +224,17 @@ bool TMenuCmd::Executa(const std::string& e) {
             if (r == 13000) Msg("SAT ATIVADO E VINCULADO", "");
             else if (r < 0) Msg("Problemas ao inicializar", "o SAT !!!");
         }
-    } else if (e == "GERAR/ENVIAR NFP" || e == "GERAR NFP POR DATA") {
-        NaoDisponivel(e);
     } else if (e == "SAT-Teste Fim a Fim") {
         // listed, runs nothing
+    } else if (e == "GERAR/ENVIAR NFP") {
+        FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+        if (FEcf.FazNFP() != 0) Msg("Erro !!!");
+    } else if (e == "GERAR NFP POR DATA") {
+        auto r = Operador().PedeDataArquivoFiscal();
+        if (r.OK) {
+            FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+            if (FEcf.FazNFPData(r.dti) != 0) Msg("Erro !!!");
+        }
     } else if (e == "PROGRAMAR PARAMETROS") {
         // listed, runs nothing
     }
