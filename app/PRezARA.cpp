@@ -15,6 +15,7 @@
 #include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
 #include "entities/uAtualizaBanco.h"
+#include "fiscal/IDispositivos.h"
 #include "frontend/base/KeyTracker.h"
 #include "frontend/base/OperadorQt.h"
 #include "frontend/dialogs/logic/RegrasDialogos.h"
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
     };
     operador->aoErro = [&] { splash.MostraErro(); };
     DefineOperador(operador);
+    // The real devices this build carries.
+    {
+        TFabricaDispositivos f;
+        f.Sat = SatBiblioteca;
+        f.PacoteSat = PacoteSatZrb;
+        DefineFabricaDispositivos(std::move(f));
+    }
     splash.show();
     splash.repaint();
     app.processEvents();

@@ -5,9 +5,11 @@
 
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "fiscal/uZrbSAT.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/nfe/NfceMotor.h"
 #include "platform/tef/TefArquivos.h"
+#include "platform/sat/SatDriver.h"
 
 namespace {
 
@@ -71,6 +73,9 @@ ISatPtr SatIndisponivel() { return std::make_shared<TSatIndisponivel>(); }
 IPacoteSatPtr PacoteSatSemAtualizacao(const std::string&) { return std::make_shared<TPacoteSatNenhum>(); }
 INfcePtr NfceIndisponivel() { return std::make_shared<TNfceIndisponivel>(); }
 ITefPtr TefIndisponivel() { return std::make_shared<TTefIndisponivel>(); }
+
+ISatPtr SatBiblioteca() { return std::make_shared<zorbal::sat::TSatDriver>(); }
+IPacoteSatPtr PacoteSatZrb(const std::string& marca) { return std::make_shared<TZrbSAT>(marca); }
 
 IEcfDriverPtr EcfPadrao(const std::string& marca) {
     if (!EhMarcaECF(marca)) return nullptr;

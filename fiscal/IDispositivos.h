@@ -43,5 +43,9 @@ ISatPtr SatIndisponivel();
 IPacoteSatPtr PacoteSatSemAtualizacao(const std::string& marca);
 INfcePtr NfceIndisponivel();
 ITefPtr TefIndisponivel();
+// The real SAT: the vendor-library driver (platform/sat) and the library pack kept
+// installed by TZrbSAT (the bundle <root>/bin/PZRBSAT.pack). The program installs these.
+ISatPtr SatBiblioteca();
+IPacoteSatPtr PacoteSatZrb(const std::string& marca);
 // The virtual fiscal printer of platform/ecf, its memory kept under <root>/dat/ecf/.
 IEcfDriverPtr EcfPadrao(const std::string& marca);

@@ -19,6 +19,9 @@ public:
     // The device-busy label.
     virtual void LabMenTexto(const std::string& texto) {}
     virtual void LabMenVisivel(bool visivel) {}
+    // A text of several lines in a box over the screen, closed by the operator (the SAT's
+    // status with trace on).
+    virtual void MostraTexto(const std::string& texto) {}
 };
 
 using ITelaVendaPtr = std::shared_ptr<ITelaVenda>;

@@ -152,12 +152,3 @@ const std::string& TEcf::CabLi(int i) const {
     return vazio;
 }
 
-int TEcf::Inicializar_SAT() {
-    if (!SAT) return -1;
-    return SAT->Inicializar();
-}
-
-void TEcf::MostraErroSAT(int codigo) {
-    if (codigo == 0 || !SAT) return;
-    Operador().TfMessQPara("SAT", SAT->UltimoErro());
-}

@@ -30,8 +30,10 @@
 #include "fiscal/ITelaVenda.h"
 #include "fiscal/uDadosEcf.h"
 #include "fiscal/uEcfReceber.h"
+#include "fiscal/uEcf_documentos.h"
 #include "platform/escpos/CodePage.h"
 #include "platform/escpos/Dialeto.h"
+#include "platform/sat/CFeSat.h"
 
 class TIniFile;
 class iControllerEntityCupons;
@@ -159,6 +161,7 @@ public:
     const std::string& crtpap() const { return FCrtPap; }
     const std::string& posZ() const { return FPOSZ; }
     const std::string& Trace() const { return FTrace; }
+    void SetTrace(const std::string& v) { FTrace = v; }
     const std::string& Reimp() const { return FReimp; }
     const std::string& VersaoApl() const { return FVrsApl; }
     const std::string& ecfModelo() const { return FEcfMod; }
@@ -264,9 +267,49 @@ public:
     // The data access of the core.
     TDadosEcf& Dados() { return *FDados; }
 
-    // The SAT's first contact (the SAT unit's own work fills these in).
-    int Inicializar_SAT();
-    void MostraErroSAT(int codigo);
+    // ---- SAT CF-e (uEcf_sat.cpp, uEcf_sat_extrato.cpp) --------------------------------------
+    // Results of Inicializar_SAT (ConfigCertDig in SAT mode): 0 ready; n > 0 days since the
+    // unit last talked to SEFAZ (more than 2); the negatives below.
+    enum : int {
+        kSatPronto = 0,
+        kSatSemResposta = -1,
+        kSatCertificadoVencido = -2,
+        kSatBloqueado = -3,
+        kSatAssinaturaInvalida = -10,
+        kSatOcupado = -98,
+    };
+    [[nodiscard]] int Inicializar_SAT();
+    // The error box of a SAT result (or of a unit's code and message); answers `err`.
+    int MostraErroSAT(int err, const std::string& msg = "");
+    // Results of MontarSAT.
+    enum : int {
+        kCfeEmitido = 0,
+        kCfeEmitidoSemImpressao = 99,
+        kCfeNaoEncontrado = -2,
+        kCfeRecusado = -3,
+        kCfeProblemaSat = -7,
+        kCfeErroMontagem = -1,
+    };
+    // The unit's return code of the unblock / software-update command; -1 on error.
+    [[nodiscard]] int Desbloquear_SAT();
+    [[nodiscard]] int AtualizarSAT();
+    // Activation (AtivarSAT with the emitter's CNPJ) and the AC's signature associated with
+    // the software house's and the emitter's CNPJ: the unit's code of the last step; -1 on error.
+    [[nodiscard]] int AtivarSAT();
+    // The zip of the SAT's logs (<root>/tmp/LogSat.zip), or empty.
+    [[nodiscard]] std::string ExtrairLogSAT();
+    // The driver's questions: the activation code and the AC's signature.
+    std::string SATGetcodigoDeAtivacao() const { return SATCfg.ATIVACAO; }
+    std::string SATGetsignAC() const { return SATCfg.ASSINATURA; }
+    // The labelled status lines of the last status query (status box, log e-mail).
+    const std::vector<std::string>& StatusSAT() const { return FStatusSat; }
+    // The CF-e input of a stored sale (items, taxes, payments), as MontarSAT sends it.
+    [[nodiscard]] zorbal::sat::TCFeVenda ComporCFe(int trn);
+    // A sale whose answer was lost with the program (EnviarDadosVenda or CancelarUltimaVenda
+    // called, nothing stored): asks the unit for that session's answer and stores (and, for
+    // a sale, prints) what it had issued. 0 nothing pending or resolved; -1 the unit could
+    // not tell (the session stays pending and no sale is sent until it can).
+    [[nodiscard]] int RecuperaSessaoSAT(bool imprime);
 
     // ---- cash operations and reports -------------------------------------------------------
     // uEcf_caixa.cpp (shifts, withdrawals, additions, refunds, cash boxes),
@@ -563,9 +606,25 @@ protected:
     // The part of a tender that pays what is still due (the rest is change).
     Currency PorcaoUsada(Currency valor) const;
 
-    // The SAT and NFC-e documents of a stored sale (uEcf_venda_doc.cpp).
+    // The SAT document at hand and its cancellation, as the store of uEcf_documentos.h keeps them.
+    TDocumentoFiscal FDoc, FDocCanc;
+
+    // The SAT and NFC-e documents of a stored sale (uEcf_sat.cpp, uEcf_nfce.cpp).
     int MontarSAT(int trn, int _MOD_);
     int MontarNFC(int trn, int _MOD_);
+    // SAT helpers (uEcf_sat.cpp, uEcf_sat_extrato.cpp).
+    int EnviaCFe(const std::string& dados, int trn);
+    bool GuardaCFe(const ISat::TResposta& r, const std::string& pasta);
+    int CancelaCFe();
+    std::string EtiquetaSessao(int trn) const;
+    int ImprimeExtratoSAT(const zorbal::sat::TCFeLido& c);
+    int ImprimeExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda, const zorbal::sat::TCFeLido& canc);
+    std::vector<std::string> LinhasExtratoSAT(const zorbal::sat::TCFeLido& c) const;
+    std::vector<std::string> LinhasExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda,
+                                                          const zorbal::sat::TCFeLido& canc) const;
+    int ImprimeLinhasSAT(const std::vector<std::string>& linhas);
+    std::vector<std::string> FStatusSat;   // labelled lines of the last status query
+    std::string FEstadoSat;                // the unit's operation state, as text
     // Helpers of the sale flow.
     void RegraOffline();
     bool NoDispositivo(int _MOD_) const { return FOnLine != 21 && _MOD_ != 5; }

@@ -75,6 +75,23 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     }
     const std::string dha = FDHA;
     const int trn = FTrn;
+    const std::string fiscal = DspFiscal();
+    if (fiscal == "SAT" && cupom != 0) {
+        // The cancellation CF-e goes first: the records are flagged only once the SAT has
+        // accepted it (07000). A refusal (time window over, unit blocked ...) leaves the sale
+        // as it was, issued and paid, and the operator is told the SAT's code and message.
+        Operador().AcoCfeAbre("SAT");
+        int r = 1;
+        if (!SAT || !SAT->Disponivel()) {
+            const std::string erro = SAT ? SAT->UltimoErro() : std::string("SAT NAO CONFIGURADO");
+            Operador().AcoCfeMostra(erro, "T");
+            Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
+        } else {
+            r = CancelaCFe();
+        }
+        Operador().AcoCfeFecha();
+        if (r != 0) return 1;
+    }
     if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
     // The change of a sale no longer made is not shown as the last one.
     FTrcAnt = Currency();
@@ -83,7 +100,6 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         // Already told; the route's journal retries it at the next start.
     }
 
-    const std::string fiscal = DspFiscal();
     // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):
     // the customer still gets a slip saying it was cancelled.
     if (cupom == 0 && ImpNow() == "NFISC" && FOnLine != 21 && _MOD_ != 5) {
@@ -95,21 +111,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         }
         return nfComprovanteCancelamento(trn, dav, total) != 0 ? 1 : 0;
     }
-    if (cupom == 0) return 0;
-    if (fiscal == "SAT") {
-        // The cancellation CF-e is built from the stored one and sent by the SAT unit.
-        Operador().AcoCfeAbre("SAT");
-        Operador().AcoCfeMostra("RECUPERANDO CUPOM", "C");
-        if (!SAT || !SAT->Disponivel()) {
-            const std::string erro = SAT ? SAT->UltimoErro() : std::string("SAT NAO CONFIGURADO");
-            Operador().AcoCfeMostra(erro, "T");
-            Operador().AcoCfeFecha();
-            Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
-            return 1;
-        }
-        Operador().AcoCfeFecha();
-        return 0;
-    }
+    if (cupom == 0 || fiscal == "SAT") return 0;
     if (fiscal == "NFC") return 0;  // status "I" or "H": the next transfer sends the event
     if (FOnLine == 21 || _MOD_ == 5) return 0;
     try {

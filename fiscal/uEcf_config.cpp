@@ -275,6 +275,10 @@ int TEcf::IdEcf() {
     if (FTemTEF && RecuperaTef() != 0) {
         // Each one left unsettled was told to the operator and stays in the journal.
     }
+    // A SAT sale whose answer was lost with the program is stored and printed now, the
+    // terminal number known.
+    if (ImpNow() == "SAT" && SAT && SAT->Disponivel() && DMCriado() && RecuperaSessaoSAT(true) != 0)
+        Operador().TfMessQPara("CF-e PENDENTE NO SAT", "verifique o SAT antes de vender");
     return 0;
 }
 
@@ -483,6 +487,11 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         p.emitIM.clear();
         p.cnpjSwHouse = t->cnpjSwHouse;
         p.pathDll = t->pathDll;
+        // The simulator's own installation beside the root, or else the emulator pack
+        // TZrbSAT installed in bin/.
+        if (p.pathDll == PathDllSimulador() && !std::filesystem::exists(p.pathDll, ec) &&
+            std::filesystem::exists(Caminhos::Bin() + "libsat.so", ec))
+            p.pathDll = Caminhos::Bin() + "libsat.so";
         p.modeloLib = 2;
         p.arqLog = Caminhos::Log() + "logSAT" + FormatDateTime("ddmmyy", Now()) + ".log";
         p.numeroCaixa = 1;
@@ -494,10 +503,15 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         p.marcaDeTeste = true;
     }
 
+    // Each call's session is written here before the call; the screen keeps painting
+    // while the unit works.
+    p.arqSessao = Caminhos::Dat() + "sat-sessao.txt";
+    p.bombear = [] { Operador().ProcessMessages(); };
+
     // 12. First contact; its errors are shown and do not stop the start-up.
     SAT->Configura(p);
     MostraErroSAT(Inicializar_SAT());
-    FSer = SAT->NumeroSerie();
+    if (FSer.empty()) FSer = SAT->NumeroSerie();
     ini.WriteString("ECF", "NUMSERIE", FSer);
     return 0;
 }

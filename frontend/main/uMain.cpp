@@ -1,5 +1,6 @@
 #include "frontend/main/uMain.h"
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -40,6 +41,15 @@ public:
     void SemPapVisivel(bool v) override { w_->imgErr_Pap->setVisible(v); }
     void LabMenTexto(const std::string& t) override { w_->FazMens(t); }
     void LabMenVisivel(bool v) override { w_->labMens->setVisible(v); }
+    void MostraTexto(const std::string& t) override {
+        QMessageBox caixa(w_);
+        caixa.setWindowTitle(QStringLiteral("ZORBAL PDV"));
+        caixa.setText(QString::fromStdString(t));
+        // Label and value aligned by spaces.
+        caixa.setStyleSheet(QStringLiteral("QLabel { font-family: monospace; }"));
+        caixa.setStandardButtons(QMessageBox::Ok);
+        caixa.exec();
+    }
 
 private:
     TFMain* w_;

@@ -89,6 +89,15 @@ inline constexpr std::uint8_t kQrM = 48;
 // (version 40-L holds 2953 bytes); we refuse anything longer than the symbol holds.
 inline constexpr int kQrMaxBytes = 2953;
 
+// Bar codes (GS h n height in dots, GS w n module width 1..6, GS H n text position
+// 0 none / 2 below, GS k m n d1..dn with m 73 = CODE128; data starts with "{B" or "{C"
+// to pick the code set; in set C each byte is a pair of digits 0..99).
+inline constexpr char kAlturaCodBarras = 'h';
+inline constexpr char kLarguraCodBarras = 'w';
+inline constexpr char kPosicaoHri = 'H';
+inline constexpr char kCodBarras = 'k';
+inline constexpr std::uint8_t kCode128 = 73;
+
 // FS ( C pL pH fn m — character encoding (TM-T88VI and later): fn 48 selects the
 // encoding, m 1 = the ESC t table, m 2 = UTF-8.
 inline constexpr char kCodificacao = '(';

@@ -176,8 +176,55 @@ class TLeitor {
         i_ += 2;
         return true;
       case kSimbolo2D: return Simbolo2D();
+      case kAlturaCodBarras:
+      case kPosicaoHri:
+        if (!Tem(2)) return false;
+        i_ += 2;
+        return true;
+      case kLarguraCodBarras:
+        if (!Tem(2)) return false;
+        barrasModulo_ = B(1);
+        i_ += 2;
+        return true;
+      case kCodBarras: return CodBarras();
       default: return false;
     }
+  }
+
+  bool CodBarras() {
+    // GS k m: m 0..6 data up to NUL; m 65..73 n then n bytes (73 = CODE128).
+    if (!Tem(2)) return false;
+    const int m = B(1);
+    if (m <= 6) {
+      const size_t fim = b_.find('\0', i_ + 2);
+      if (fim == std::string_view::npos) return false;
+      Evento(TTipoEvento::Desconhecido).texto = "GS k " + std::to_string(m);
+      i_ = fim + 1;
+      return true;
+    }
+    if (!Tem(3)) return false;
+    const size_t n = B(2);
+    if (!Tem(3 + n)) return false;
+    const std::string_view d = b_.substr(i_ + 3, n);
+    i_ += 3 + n;
+    if (m != kCode128) {
+      Evento(TTipoEvento::Desconhecido).texto = "GS k " + std::to_string(m);
+      return true;
+    }
+    std::string texto;
+    if (d.size() >= 2 && d[0] == '{' && d[1] == 'C') {
+      for (size_t k = 2; k < d.size(); ++k) {
+        const int v = static_cast<unsigned char>(d[k]);
+        texto += static_cast<char>('0' + v / 10 % 10);
+        texto += static_cast<char>('0' + v % 10);
+      }
+    } else {
+      texto = std::string(d.size() >= 2 && d[0] == '{' ? d.substr(2) : d);
+    }
+    auto& e = Evento(TTipoEvento::CodBarras);
+    e.texto = texto;
+    e.valor = barrasModulo_;
+    return true;
   }
 
   bool Simbolo2D() {
@@ -237,6 +284,7 @@ class TLeitor {
   TEstiloTexto estilo_;
   std::string texto_;
   int qrModulo_ = 3;
+  int barrasModulo_ = 3;
   TQrCorrecao qrCorrecao_ = TQrCorrecao::L;
   std::string qrDados_;
   TDecodificacao r_;
@@ -303,6 +351,7 @@ std::string TDecodificacao::Texto() const {
         comando(std::string("QRCODE ") + NomeCorrecao(e.correcao) + " " + std::to_string(e.valor) + ": " + e.texto);
         break;
       case TTipoEvento::Status: comando("STATUS " + e.texto); break;
+      case TTipoEvento::CodBarras: comando("CODE128 " + e.texto); break;
       case TTipoEvento::Desconhecido: comando("?? " + e.texto); break;
     }
   }

@@ -38,6 +38,7 @@ enum class TTipoEvento {
   Corte,        // parcial
   Gaveta,       // gaveta 1/2, ligadoMs, desligadoMs
   QRCode,       // texto: the data; valor: module size; correcao
+  CodBarras,    // texto: the data of a CODE128 bar code (digits of set C as digits); valor: module width
   Status,       // texto: which request
   Desconhecido  // texto: the bytes in hex
 };

@@ -236,4 +236,34 @@ void TPosPrinter::ImprimirQRCode(std::string_view dados) {
   inicioDeLinha_ = true;
 }
 
+void TPosPrinter::ImprimirCodBarras128(std::string_view dados) {
+  if (dados.empty()) return;
+  if (!inicioDeLinha_) Texto("\n");
+  if (modelo_ == TModeloPos::Texto || dados.size() > 200) {
+    ImprimirLiteral(dados);
+    Texto("\n");
+    return;
+  }
+  bool digitos = dados.size() % 2 == 0;
+  for (char c : dados)
+    if (c < '0' || c > '9') digitos = false;
+  std::string corpo = digitos ? "{C" : "{B";
+  if (digitos)
+    for (size_t i = 0; i < dados.size(); i += 2)
+      corpo += static_cast<char>((dados[i] - '0') * 10 + (dados[i + 1] - '0'));
+  else
+    corpo += dados;
+  std::string b;
+  b += dialeto_->Alinhamento(TAlinhamento::Centro);
+  b += {cmd::kGS, cmd::kAlturaCodBarras, static_cast<char>(60)};
+  b += {cmd::kGS, cmd::kLarguraCodBarras, static_cast<char>(digitos && dados.size() <= 24 ? 2 : 1)};
+  b += {cmd::kGS, cmd::kPosicaoHri, static_cast<char>(0)};
+  b += {cmd::kGS, cmd::kCodBarras, static_cast<char>(cmd::kCode128), static_cast<char>(corpo.size())};
+  b += corpo;
+  b += dialeto_->FimDeLinha();
+  b += dialeto_->Alinhamento(TAlinhamento::Esquerda);
+  buffer_ += b;
+  inicioDeLinha_ = true;
+}
+
 }  // namespace zorbal::escpos

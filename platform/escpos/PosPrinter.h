@@ -96,6 +96,9 @@ class TPosPrinter {
   void CortarPapel(bool parcial = false);
   void AbrirGaveta(int gaveta = 1);
   void ImprimirQRCode(std::string_view dados);
+  // CODE128 bar code, centred, no text under it: set C for an even run of digits (the
+  // access key of a fiscal document), set B otherwise. The plain-text model prints the data.
+  void ImprimirCodBarras128(std::string_view dados);
   // Writes the buffer to the port; raises EPortaPos on failure (the buffer is
   // dropped either way: a half-sent receipt is reprinted from the start, not resumed).
   void Enviar();

@@ -1,8 +1,11 @@
 #pragma once
 // The SAT unit and its library pack as the fiscal core sees them. The driver that loads
 // the vendor library lives beside this file; the core only holds these interfaces.
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/sat/SatResposta.h"
 
 // ---- SAT ------------------------------------------------------------------------------
 
@@ -41,6 +44,19 @@ struct TSatParametros {
     bool indRatISSQN = true;      // apportionment of ISSQN discounts: yes
     bool marcaDeTeste = false;    // one of the simulator or developer-kit brands
     TSatExtrato extrato;
+    // The file where each call's session number is written before the call (so an answer
+    // lost with the program can be asked for again with ConsultarNumeroSessao).
+    std::string arqSessao;
+    // Run while a call waits on the library (the screen repaints); empty = just wait.
+    std::function<void()> bombear;
+};
+
+// The call in flight when the program stopped: written before each call, cleared by the
+// caller once it has acted on the answer. `etiqueta` is the caller's (the sale it sends).
+struct TSessaoSat {
+    int sessao = 0;
+    zorbal::sat::TFuncaoSat funcao = zorbal::sat::TFuncaoSat::ConsultarSAT;
+    std::string etiqueta;
 };
 
 class ISat {
@@ -53,6 +69,37 @@ public:
     virtual int Inicializar() = 0;
     virtual std::string NumeroSerie() const = 0;
     virtual std::string UltimoErro() const = 0;
+
+    // ---- the library's functions ----------------------------------------------------------
+    // Each takes a fresh session number, written to arqSessao before the call, and answers
+    // the unit's answer read by field. A library that cannot be called (not loaded, missing
+    // function) answers an invalid TRespostaSat whose Erro() says so; nothing throws.
+    using TResposta = zorbal::sat::TRespostaSat;
+    virtual TResposta ConsultarSAT() { return {}; }
+    virtual TResposta ConsultarStatusOperacional(const std::string& cod) { return {}; }
+    virtual TResposta EnviarDadosVenda(const std::string& cod, const std::string& dados,
+                                       const std::string& etiqueta) { return {}; }
+    virtual TResposta CancelarUltimaVenda(const std::string& cod, const std::string& chave,
+                                          const std::string& dados, const std::string& etiqueta) { return {}; }
+    // The stored answer of `sessao`, which ran `funcao`.
+    virtual TResposta ConsultarNumeroSessao(const std::string& cod, int sessao, zorbal::sat::TFuncaoSat funcao) {
+        return {};
+    }
+    virtual TResposta AtivarSAT(int subComando, const std::string& cod, const std::string& cnpj, int cUF) { return {}; }
+    virtual TResposta AssociarAssinatura(const std::string& cod, const std::string& cnpjs,
+                                         const std::string& assinatura) { return {}; }
+    virtual TResposta DesbloquearSAT(const std::string& cod) { return {}; }
+    virtual TResposta BloquearSAT(const std::string& cod) { return {}; }
+    virtual TResposta AtualizarSoftwareSAT(const std::string& cod) { return {}; }
+    virtual TResposta ExtrairLogs(const std::string& cod) { return {}; }
+    virtual TResposta TesteFimAFim(const std::string& cod, const std::string& dados) { return {}; }
+
+    // The call that was in flight when the program stopped (sessao 0 when none), and its end.
+    virtual TSessaoSat SessaoPendente() const { return {}; }
+    virtual bool ConcluiSessao() { return true; }
+    // The library and the driver's log file (for the status message and the log bundle).
+    virtual std::string CaminhoBiblioteca() const { return Parametros().pathDll; }
+    virtual std::string ArquivoLog() const { return Parametros().arqLog; }
 };
 using ISatPtr = std::shared_ptr<ISat>;
 

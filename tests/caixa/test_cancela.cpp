@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, SemImpressao,
                                            CasoSemImpressao{"Recebimento", 55, 0, 5}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(Cancela, SatIndisponivelDeixaOsRegistrosCanceladosEAvisa) {
+// The records of a SAT sale are flagged only once the SAT accepted the cancellation: a
+// SAT that cannot be reached leaves the sale as it was and tells the operator.
+TEST_F(Cancela, SatIndisponivelNaoCancelaOsRegistrosEAvisa) {
     Cabec(kCabec);
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=TANCA\n");
     Cria();  // the "not available" SAT refuses to start; the core is still there
@@ -140,7 +142,7 @@ TEST_F(Cancela, SatIndisponivelDeixaOsRegistrosCanceladosEAvisa) {
     Venda(3, 9001, "O", "N");
     ecf->SetTrn(3);
     EXPECT_EQ(ecf->CncCup(1, 2), 1);
-    EXPECT_EQ(Texto("select PagDev||PagSta from cdcup00c where PagTrn=3"), "SC");
+    EXPECT_EQ(Texto("select PagDev||PagSta from cdcup00c where PagTrn=3"), "NO");
     ASSERT_FALSE(op->mensagens.empty());
     EXPECT_EQ(op->mensagens.back().first, "ERRO RECUPERANDO CUPOM");
 }

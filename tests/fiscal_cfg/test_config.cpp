@@ -35,6 +35,13 @@ public:
     int Inicializar() override { return 0; }
     std::string NumeroSerie() const override { return "900004321"; }
     std::string UltimoErro() const override { return {}; }
+    // A unit in operation: talked to SEFAZ today, certificate valid, not blocked.
+    TResposta ConsultarStatusOperacional(const std::string&) override {
+        return TResposta::Ler(zorbal::sat::TFuncaoSat::ConsultarStatusOperacional,
+                              "1|10000|Resposta com Sucesso.|0000||900004321|DHCP|10.0.0.2|00:00:00:00:00:01|"
+                              "255.0.0.0|10.0.0.1|10.0.0.1|10.0.0.1|CONECTADO|ALTO|4 GB|1 MB|20260305143015|"
+                              "01.00.00|00.08||000000|000000||20260305140000|20250101|20300101|0");
+    }
     TSatParametros p_;
 };
 

@@ -117,6 +117,7 @@ std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
             m.push_back("SAT-Desbloquear");
             m.push_back("SAT-Atualizar Software");
             m.push_back("SAT-Teste Fim a Fim");
+            m.push_back("SAT-Ativar");
         }
     }
     return m;
@@ -125,6 +126,15 @@ std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
 // ---- running an entry ----------------------------------------------------------------------
 
 void TMenuCmd::NaoDisponivel(const std::string& entrada) { Msg(entrada, "NÃO DISPONÍVEL NESTE TERMINAL"); }
+
+void TMenuCmd::ConsultaSat() {
+    // The status with its message box, whatever the trace setting says.
+    const std::string trace = FEcf.Trace();
+    FEcf.SetTrace("S");
+    const int r = FEcf.Inicializar_SAT();
+    FEcf.SetTrace(trace);
+    if (r == TEcf::kSatSemResposta && FEcf.StatusSAT().empty()) FEcf.MostraErroSAT(r);
+}
 
 bool TMenuCmd::Executa(const std::string& e) {
     if (FTela.Modo() == 99 || e == kSeparador || e.empty()) return true;
@@ -190,6 +200,36 @@ bool TMenuCmd::Executa(const std::string& e) {
             FTela.Mensagem("TEF NÃO DISPONIVEL...");
             return true;  // the message stays on the line
         }
+    } else if (e == "SAT-Consultar Estado") {
+        ConsultaSat();
+    } else if (e == "SAT-Desbloquear") {
+        const int r = FEcf.Desbloquear_SAT();
+        if (r == 17000) Msg("SAT DESBLOQUEADO", "");
+        else if (r < 0) Msg("Problemas ao inicializar", "o SAT !!!");
+    } else if (e == "SAT-Atualizar Software") {
+        if (Operador().TFMessageFec("  O Sistema tentará atualizar o", "Firmware do SAT e esse procedimento",
+                                    "o bloqueará por até 30 Minutos , confirma ?")) {
+            FTela.Mensagem("Atualizando SAT, aguarde...");
+            if (FEcf.AtualizarSAT() != 14000) ConsultaSat();
+        }
+    } else if (e == "SAT-Extrair/Enviar LOGs") {
+        if (Operador().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT", "para análise, confirma ?")) {
+            FTela.Mensagem("Extraindo Log...");
+            const std::string nome = FEcf.ExtrairLogSAT();
+            // The e-mail of the bundle (EnviaLog) belongs to the log e-mail unit; until it is
+            // part of this terminal the operator is told where the bundle is.
+            if (nome.empty()) Msg("Erro na extração", "do LOG do SAT");
+            else Msg("LOG gerado : " + nome, "");
+        }
+    } else if (e == "SAT-Ativar") {
+        if (Operador().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
+                                    "confirma ?")) {
+            const int r = FEcf.AtivarSAT();
+            if (r == 13000) Msg("SAT ATIVADO E VINCULADO", "");
+            else if (r < 0) Msg("Problemas ao inicializar", "o SAT !!!");
+        }
+    } else if (e == "SAT-Teste Fim a Fim") {
+        // listed, runs nothing
     } else if (e == "GERAR/ENVIAR NFP") {
         FTela.Mensagem("Gerando arquivos NFP, aguarde...");
         if (FEcf.FazNFP() != 0) Msg("Erro !!!");
@@ -199,8 +239,6 @@ bool TMenuCmd::Executa(const std::string& e) {
             FTela.Mensagem("Gerando arquivos NFP, aguarde...");
             if (FEcf.FazNFPData(r.dti) != 0) Msg("Erro !!!");
         }
-    } else if (e.rfind("SAT-", 0) == 0) {
-        if (e != "SAT-Teste Fim a Fim") NaoDisponivel(e);
     } else if (e == "PROGRAMAR PARAMETROS") {
         // listed, runs nothing
     }

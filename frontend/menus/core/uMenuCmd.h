@@ -90,6 +90,7 @@ private:
     void Carga(int crg);
     void Reindex();
     void NaoDisponivel(const std::string& entrada);
+    void ConsultaSat();
     bool TemReducaoHoje();
     std::string Config(const char* secao, const char* chave, const char* padrao);
 
