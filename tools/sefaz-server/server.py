@@ -180,6 +180,9 @@ class Resposta(Exception):
 class Tratador(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "ZrbSefaz/1.0"
+    # Headers and body leave in two writes: without this, Nagle's algorithm holds the body
+    # until the client's delayed ACK (40 ms on Linux) on a kept connection.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         if not self.server.quieto:
