@@ -34,13 +34,19 @@ public:
         if (pid_ > 0) return;
         const std::string script = std::string(ZORBAL_SOURCE_DIR) + "/tools/tef-simulator/simulador.py";
         const std::string ctl = pasta_ + "/controle.json", reg = Registro(), req = Req(), resp = Resp();
+        const std::string pronto = pasta_ + "/pronto";
+        std::filesystem::remove(pronto);
         pid_ = fork();
         if (pid_ == 0) {
             execl("/usr/bin/python3", "python3", script.c_str(), "--req", req.c_str(), "--resp", resp.c_str(),
-                  "--formato", formato_.c_str(), "--controle", ctl.c_str(), "--registro", reg.c_str(),
-                  static_cast<char*>(nullptr));
+                  "--formato", formato_.c_str(), "--controle", ctl.c_str(), "--registro", reg.c_str(), "--pronto",
+                  pronto.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // On a loaded machine the interpreter may take seconds to start: a test waits for
+        // it here, not inside the terminal's 7 s status wait.
+        for (int i = 0; i < 3000 && !std::filesystem::exists(pronto); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void Para() {
         if (pid_ <= 0) return;

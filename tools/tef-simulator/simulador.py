@@ -241,12 +241,16 @@ def main():
     p.add_argument("--controle", help="JSON file of fault switches, read at every request")
     p.add_argument("--registro", help="JSON ledger of the transactions")
     p.add_argument("--rede", default="REDE SIMULADA", help="network name in the answers")
+    p.add_argument("--pronto", help="file created once the simulator watches the folder")
     a = p.parse_args()
     os.makedirs(a.req, exist_ok=True)
     os.makedirs(a.resp, exist_ok=True)
     sys.stdout.write("tef-simulator: %s -> %s\n" % (a.req, a.resp))
     sys.stdout.flush()
-    Simulador(a).roda()
+    sim = Simulador(a)
+    if a.pronto:
+        open(a.pronto, "w").close()
+    sim.roda()
 
 
 if __name__ == "__main__":
