@@ -425,7 +425,8 @@ private slots:
         QVERIFY2(resumo.contains(" Diferença a Menor : R$ 5,40"), qPrintable(resumo));
         QVERIFY2(resumo.contains("(+) Dinheiro"), qPrintable(resumo));
         QVERIFY2(resumo.contains("(-) Troco"), qPrintable(resumo));
-        QVERIFY2(resumo.contains("\nCartão"), qPrintable(resumo));
+        // A row without a sign is padded to the signed rows' column.
+        QVERIFY2(resumo.contains("\n    Cartão"), qPrintable(resumo));
         QCOMPARE(w->labUsu->text(), QString());
         QCOMPARE(w->_MOD_(), 0);
         QVERIFY(w->venda().ecf().IdCod().empty());

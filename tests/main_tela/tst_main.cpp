@@ -400,7 +400,8 @@ private slots:
         abre();
         aperta(Qt::Key_F4);
         vender("789100000002");
-        QCoreApplication::processEvents();
+        // Widths are read once the window has been laid out.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         const int cupom = w->memCup->width();
         const int codigo = w->edtCod->width();
         op().simNao = {true};  // the ceiling question: go on
