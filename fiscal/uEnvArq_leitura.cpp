@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "common/LibFuncs.h"
@@ -57,8 +58,12 @@ TE02 LoadE02(int lin, const std::string& l) {
     r.CRO = pos(l, 247, 252);
     // The grand total in cents; anything but digits (a damaged file) leaves it at zero.
     const std::string gt = StrAllTrim(pos(l, 253, 270));
-    if (!gt.empty() && gt.size() <= 18 && gt.find_first_not_of("0123456789") == std::string::npos)
-        r.GT = Currency::FromCents(std::stoll(gt));
+    if (!gt.empty() && gt.size() <= 18 && gt.find_first_not_of("0123456789") == std::string::npos) {
+        // 18 digits of cents can exceed what the money type holds (ten-thousandths in 64
+        // bits); a total that large is a damaged field, not a sale.
+        const long long centavos = std::stoll(gt);
+        if (centavos <= std::numeric_limits<long long>::max() / 100) r.GT = Currency::FromCents(centavos);
+    }
     r.USU = pos(l, 271, 272);
     return r;
 }

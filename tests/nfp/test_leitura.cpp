@@ -51,6 +51,10 @@ TEST(DissecarNFP, LeAteOPrimeiroE05) {
     EXPECT_EQ(e02.GT, Currency::FromCents(123456));
     EXPECT_EQ(e02.USU, "01");
     EXPECT_EQ(LoadE02(2, E02(kCNPJ).substr(0, 260)).GT, Currency::FromCents(0));  // cut inside the GT
+    // A grand total beyond what money holds (found by the fuzzer): zero, no overflow.
+    std::string grande = E02(kCNPJ);
+    grande.replace(252, 18, "123000181110042490");
+    EXPECT_EQ(LoadE02(2, grande).GT, Currency::FromCents(0));
 }
 
 TEST(DissecarNFP, ArquivoQueNaoExisteDaSoONome) {
