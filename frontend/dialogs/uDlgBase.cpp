@@ -157,10 +157,12 @@ void TEdtNum::DefineDecimais(int decimais) {
 }
 
 void TEdtNum::validador() {
-    // Only the characters of an amount; whether they make one is read on Enter,
-    // so a misplaced point or comma is told to the cashier, not dropped.
+    // Only the characters of an amount, and no more places than the field
+    // keeps after its one comma; whether the grouping points sit right is read
+    // on Enter, so a misplaced point is told to the cashier, not dropped.
     QString re = negativo_ ? "-?" : "";
-    re += "[0-9.,]{0,20}";
+    re += "[0-9.]{0,20}";
+    if (decimais_ > 0) re += QString("(,[0-9]{0,%1})?").arg(decimais_);
     setValidator(new QRegularExpressionValidator(QRegularExpression("^" + re + "$"), this));
 }
 

@@ -161,7 +161,12 @@ void TstDialogos::valorPrompt() {
     if (QTest::currentDataTag() == QByteArray("quant 2,5")) QVERIFY(SalvaTela(*d, "TfQuant"));
     if (QTest::currentDataTag() == QByteArray("total 12,34")) QVERIFY(SalvaTela(*d, "TFTotal"));
     if (QTest::currentDataTag() == QByteArray("price 7,5")) QVERIFY(SalvaTela(*d, "TFPegVnd"));
-    Digita(*d, digitado);
+    if (QTest::currentDataTag() == QByteArray("quant keypad point")) {
+        // The keypad's decimal key sends a point with the keypad modifier.
+        for (const QChar c : digitado) Aperta(*d, c.unicode(), Qt::KeypadModifier);
+    } else {
+        Digita(*d, digitado);
+    }
     Aperta(*d, fim);
     QVERIFY(!d->isVisible());
     QCOMPARE(valor(), esperado);

@@ -296,8 +296,8 @@ private slots:
         QCOMPARE(f.labPagPag->text(), QString("1.234,56"));
         QCOMPARE(f.labPagRst->text(), QString("265,44"));
         tecla(Qt::Key_F4);
-        digita("1,2,3");
-        QCOMPARE(f.edtPagVal->text(), QString("1,2,3"));
+        digita("12.34");
+        QCOMPARE(f.edtPagVal->text(), QString("12.34"));
         QString aviso;
         QTimer::singleShot(0, this, [&] {
             QWidget* m = QApplication::activeModalWidget();
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(aviso.contains("VALOR INVÁLIDO"));
         QCOMPARE(f.labPagPag->text(), QString("1.234,56"));
         QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.edtPagVal));
-        QCOMPARE(f.edtPagVal->selectedText(), QString("1,2,3"));
+        QCOMPARE(f.edtPagVal->selectedText(), QString("12.34"));
         digita("265,44");
         tecla(Qt::Key_Return);
         QCOMPARE(f.result(), int(QDialog::Accepted));
