@@ -18,6 +18,7 @@
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
 #include "tools/scale-emulator/EmuladorBalanca.h"
+#include "tests/support/PastaTelas.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class TstMain : public QObject {
         aperta(Qt::Key_Return);
     }
     void salva(const QString& nome) {
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+        const QString pasta = QString::fromStdString(PastaTelas());
         QDir().mkpath(pasta);
         QCoreApplication::processEvents();
         QVERIFY(w->grab().save(pasta + "/" + nome + ".png"));

@@ -15,6 +15,7 @@
 #include "frontend/pagamento/uMessageCli.h"
 #include "frontend/pagamento/uPagVnd.h"
 #include "tests/pagamento/EcfPagTeste.h"
+#include "tests/support/PastaTelas.h"
 
 class TstPagVnd : public QObject {
     Q_OBJECT
@@ -48,9 +49,7 @@ class TstPagVnd : public QObject {
     }
     std::vector<LinhaPagLida> linhas() { return LinhasPag(ecf_.FDHA, ecf_.FTrn); }
     static bool foto(QWidget& w, const QString& nome) {
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
-        QDir().mkpath(pasta);
-        return w.grab().save(pasta + "/" + nome);
+        return w.grab().save(QString::fromStdString(PastaTelas()) + "/" + nome);
     }
 
 private slots:
