@@ -20,6 +20,7 @@
 
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
+#include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/common/uRecurso.h"
 #include "frontend/dialogs/uConsulta.h"
@@ -107,7 +108,10 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TFMain::~TFMain() { FVenda.reset(); }
+TFMain::~TFMain() {
+    FVenda.reset();
+    FEcf.reset();
+}
 
 void TFMain::FormCreate() {
     Carrega(true, "cxVazio", cxVazio);
@@ -301,9 +305,13 @@ void TFMain::FormCreate() {
 
     panVnd->setVisible(false);
     try {
-        FVenda = std::make_unique<TMainVenda>(*this, std::make_shared<TControlesMain>(this));
+        FEcf = std::make_unique<TEcf>();
+        FProd = std::make_shared<TProduto>();
+        FVenda = std::make_unique<TMainVenda>(*this, *FEcf, FProd, TConfigMain::Le(Caminhos::ConfigIni()),
+                                              std::make_shared<TControlesMain>(this));
     } catch (const std::exception&) {
         FVenda.reset();
+        FEcf.reset();
     }
     aplicaFontes();
     resize(1024, 768);
@@ -410,6 +418,7 @@ void TFMain::closeEvent(QCloseEvent* e) {
     timHora->stop();
     fechando_ = true;
     FVenda.reset();
+    FEcf.reset();
     if (DMCriado()) LiberaDM();
     QMainWindow::closeEvent(e);
 }
