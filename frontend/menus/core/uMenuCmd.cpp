@@ -146,17 +146,18 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "TROCAR OPERADOR") {
         if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
         FTela.LimpaTrocoAnterior();
-        // Not stored: the core told the operator, and the shift stays with its operator.
-        if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0) return false;
+        // Not stored: the core told the operator and the shift stays with its operator; the
+        // log keeps it for the office.
+        if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0) DM().GravaLog("troca de operador não gravada");
         FTela.MostraOperador();
     } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
         Sangria(e == "SUPRIMENTO");
     } else if (e == "DEVOLUCAO") {
         Currency v = Operador().TFPegVnd("Devolucao em Dinheiro Retirado do Caixa", "DEVOLUC:");
-        // A refund not stored was told by the core; the menu stays for another try.
+        // A refund not stored was told by the core; the log keeps it for the office.
         if (Operador().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), "") &&
             FEcf.FazDevolucao(v) != 0)
-            return false;
+            DM().GravaLog("devolução não gravada");
     } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
         Cancela(e == "CANCELAR VENDA ATUAL");
     } else if (e == "LEITURA X") {
@@ -180,7 +181,9 @@ bool TMenuCmd::Executa(const std::string& e) {
             if (r.arquivo)
                 arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) + " a " +
                       FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
-            if (FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq) != 0) Msg("Erro !!!");
+            // The core tells what failed; the log keeps it.
+            if (FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq) != 0)
+                DM().GravaLog("leitura da memória fiscal não feita");
         }
     } else if (e == "EXPORTAR XML DE VENDA") {
         auto r = Operador().PedePeriodoExpXML();
