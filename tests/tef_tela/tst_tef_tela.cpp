@@ -269,11 +269,12 @@ private slots:
             pago = f.labPagPag->text();
             esp = f.labPagEsp->isVisible() ? f.labPagEsp->text() : QString();
             tecla(&f, Qt::Key_F4);
+            digita(&f, "24,90");
             tecla(&f, Qt::Key_Return);
         });
         rot->quando<TfMessQPara>("recusa", [&](TfMessQPara& d) {
             mensagem = d.labLin1->text();
-            tecla(&d, Qt::Key_Return);
+            tecla(&d, Qt::Key_Escape);
         });
         aperta(Qt::Key_F10);
         semSobras();
@@ -282,7 +283,7 @@ private slots:
         QVERIFY2(pago.isEmpty() || pago == "0,00", qPrintable(pago));
         QCOMPARE(w->_MOD_(), 1);
         QVERIFY(sql("select * from cdtef000")->IsEmpty());
-        auto rs = sql("select PagEsp from cdpag000 where PagEsp<>'TRC'");
+        auto rs = sql("select PagEsp from cdpag000 where PagEsp not in ('TRC','INI')");
         QCOMPARE(rs->FieldByName("PagEsp").AsString(), std::string("DIN"));
         QCOMPARE(sim->Quantos("pendente") + sim->Quantos("confirmada"), 0);
     }
@@ -301,8 +302,15 @@ private slots:
             m.lstCmd->setCurrentItem(achados.first());
             tecla(m.lstCmd, Qt::Key_Return);
         });
+        QString aviso;
+        rot->quando<TfMessQPara>("aviso do gerenciador", [&](TfMessQPara& d) {
+            aviso = d.labLin1->text() + d.labLin2->text();
+            tecla(&d, Qt::Key_Escape);
+        });
         aperta(Qt::Key_F10, Qt::AltModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(rot->passos.empty(), 5000);
         semSobras();
+        QCOMPARE(aviso, QString("OPERACAO ADMINISTRATIVA CONCLUIDA"));
         QVERIFY2(entradas.contains("TEF ADMINISTRADOR"), qPrintable(entradas.join("|")));
         QTRY_VERIFY_WITH_TIMEOUT(recibo().find("ADMINISTRATIVO - REIMPRESSAO") != std::string::npos, 3000);
         QCOMPARE(sim->Quantos("confirmada"), 1);
