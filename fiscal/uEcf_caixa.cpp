@@ -293,12 +293,14 @@ int TEcf::RetomaCaixa() {
         if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
             FTrn = trn;
             FTrnFechada = trn;
-            (void)ConcluirVenda();
+            // A conclusion refused now was told to the operator; the sale stays open on the
+            // box and the next start tries again.
+            if (ConcluirVenda() != TResConclusao::Concluida) return trn;
             SetTrn(0);
             return 0;
         }
     } catch (const std::exception&) {
     }
-    TrocaCaixa(FCaixa);
+    static_cast<void>(TrocaCaixa(FCaixa));  // the box itself
     return FTrn;
 }

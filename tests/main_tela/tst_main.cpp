@@ -346,10 +346,10 @@ private slots:
         QVERIFY(QString::fromStdString(op().mensagens.back()).startsWith("Nada reimpresso: "));
         vender("789100000001");
         TEcf& e = w->venda().ecf();
-        QCOMPARE(e.RegistraPagamento({"DIN", e.TotCup()}, 2), 0);
-        QCOMPARE(e.JaPago(2), 1);
-        QCOMPARE(e.FechaCupom(2), 0);
-        QCOMPARE(e.ConcluirVenda(), 0);
+        QCOMPARE(CodigoResultado(e.RegistraPagamento({"DIN", e.TotCup()}, 2)), 0);
+        QCOMPARE(CodigoResultado(e.JaPago(2)), 1);
+        QCOMPARE(CodigoResultado(e.FechaCupom(2)), 0);
+        QCOMPARE(CodigoResultado(e.ConcluirVenda()), 0);
         QCOMPARE(e.LimparCupomVenda(), 0);
         const int trn = e.UltTrn();
         QVERIFY(trn > 0);

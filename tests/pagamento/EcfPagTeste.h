@@ -210,7 +210,7 @@ public:
         l.PagDoc = p.doc;
         l.PagDtv = p.dtv;
         if (!GravaLinhaPag(l)) return TResRecebimento::NaoGravado;
-        if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != 0) {
+        if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != TResPagar::Aceito) {
             DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
             return TResRecebimento::NaoGravado;
         }

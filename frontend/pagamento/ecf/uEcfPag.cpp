@@ -71,6 +71,6 @@ void TEcfPag::SetTot(Currency v) { F.SetTotCup(v); }
 void TEcfPag::SetPag(Currency v) { F.SetTotPag(v); }
 int TEcfPag::ImpRecibo(const std::vector<std::string>& l, const std::string& t) { return F.ImpRecibo(l, t); }
 TSaldoCliente TEcfPag::SaldoCliente(int cliente) { return F.SaldoCliente(cliente); }
-TResRecebimento TEcfPag::RegistraRecebimento(const TPagVenda& p) { return F.RegistraRecebimento(PagEcf(p)); }
+TResRecebimento TEcfPag::RegistraRecebimento(const TPagVenda& p) { return F.RegistraRecebimento(p); }
 TResRecebimento TEcfPag::ConcluiRecebimento(Currency saldo) { return F.ConcluiRecebimento(saldo); }
 TResRecebimento TEcfPag::DescartaRecebimento() { return F.DescartaRecebimento(); }
