@@ -79,6 +79,8 @@ TEcf::~TEcf() {
         p = nullptr;
         tmp.reset();
     };
+    // A transfer of NFC-e documents in flight uses the engine: it ends first.
+    EncerraTransferencia();
     libera(SAT);
     libera(Necf);
     FCupPOSPRT.clear();

@@ -215,6 +215,18 @@ public:
     void SetSitCFE(const std::string& v) { FSit = v; }
     TDateTime DHC() const { return FDHC; }
     void SetDHC(TDateTime v) { FDHC = v; }
+
+    // ---- NFC-e documents waiting to be sent (uEcf_nfce_envio.cpp) ----------------------------
+    // Sales whose NFC-e waits ("F", "H", "I"); 0 outside NFC-e mode.
+    [[nodiscard]] int ContingenciaSemEnviar();
+    // The main screen's timer: a call while no contingency runs (FDHC unset) starts a run of
+    // the transfer (at most two documents) on a worker thread and answers -1; the calls after it answer -1 while it
+    // runs, then collect it (FDHC, the documents refused for their content kept apart) and
+    // answer how many documents left the pending letters. 0 outside NFC-e mode.
+    int TransfContingencia();
+    // Waits for a run in flight (the screen kept alive) and collects it: the sale flow
+    // calls it before it composes or sends a note with the same engine.
+    void AguardaTransferencia();
     const std::string& NFCServer() const { return FNFCServer; }
     const std::string& CrtObr() const { return FNFCCrtObr; }
     const std::string& CliPsq() const { return FCliPsq; }
@@ -407,6 +419,10 @@ protected:
     IEcfDriverPtr _ecf;
     TNFP FNFP;
     TDateTime FDHC = 0;
+    struct TTransfNfce;
+    std::shared_ptr<TTransfNfce> FTransf;
+    int ColheTransferencia();
+    void EncerraTransferencia() noexcept;
     ISatPtr SAT;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinter;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinterDANFE;

@@ -378,11 +378,10 @@ void TMainVenda::reimpressao(int trn) {
     }
     const std::string motivo = trn == 0 ? std::string("Nenhuma venda nesta sessão") : FEcf->MotivoReimpressao();
     FTela.Img2Prc(FVenda.SwitchDual(dual) == 1);
-    // The cashier is always told when nothing came out, and why; the office finds which
-    // sale in the log.
+    // The cashier is always told when nothing came out, and why: a replay that failed by
+    // the core (the office finds which sale in the log), one with nothing to print here.
     if (r != TResReImprime::Feito) {
         DM().GravaLog("reimpressão da venda " + std::to_string(trn) + " não concluída");
-        Operador().TfMessQPara("Reimpressão não realizada", "Transação " + std::to_string(trn));
     } else if (!motivo.empty()) {
         Operador().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
     }
@@ -618,7 +617,9 @@ void TMainVenda::timHoraTimer() {
         const bool pendentes = FVenda.ContingenciaSemEnviar() > 0;
         FTela.ImgDspFsc(pendentes);
         if (F_MOD_ == Modo::Livre) FEcf->SetDHC(SemContingencia());
-        if (FEcf->DHC() == SemContingencia() && pendentes) FVenda.TransfContingencia();
+        // A run starts only while no contingency is running (the core checks FDHC); one
+        // already on its way is collected whatever FDHC says now.
+        if (pendentes) FVenda.TransfContingencia();
     }
     FTela.TimerAtivo(true);
     if (IdleTime() >= kOciosoMaxSeg) {

@@ -56,9 +56,11 @@ void TVendaEcf::ToAntes() {
 }
 std::string TVendaEcf::QualReg() { return FEcf.QualReg(); }
 int TVendaEcf::ContarTransacoes(const std::string& tipo) { return FEcf.ContarTransacoes(tipo); }
-// The fiscal document store (contingency) is not in TEcf yet: nothing waits to be sent.
-int TVendaEcf::ContingenciaSemEnviar() { return 0; }
-void TVendaEcf::TransfContingencia() {}
+int TVendaEcf::ContingenciaSemEnviar() { return FEcf.ContingenciaSemEnviar(); }
+void TVendaEcf::TransfContingencia() {
+    // Started here, collected at a later tick: how many went is seen in the next count.
+    static_cast<void>(FEcf.TransfContingencia());
+}
 
 int TVendaEcf::IdOper(const std::string& cod, const std::string& nom, int niv) {
     // Not opening: only the operator of the session already open, and its opening stamp.
