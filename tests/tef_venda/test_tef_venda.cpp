@@ -279,8 +279,10 @@ protected:
             p->Enter(R(20));
             if (ecf->TotPag() != R(20)) _exit(3);
             if (ponto == Ponto::DepoisDaAprovacao) raise(SIGKILL);
-            // The manager slow to acknowledge the confirmation: killed while waiting.
-            sim->Controle({{"atraso_ms", 5000}});
+            // The manager slow to acknowledge the confirmation: killed while waiting. Slow by
+            // less than the terminal's status wait, so the confirmation the dead terminal may
+            // have sent is through before the restarted one's is looked at.
+            sim->Controle({{"atraso_ms", 1500}});
             p->Tecla(Tecla::F4);
             p->Enter(Currency());
             _exit(4);  // not reached: killed by the parent first
