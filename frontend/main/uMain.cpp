@@ -292,6 +292,14 @@ void TFMain::FormCreate() {
         l->setMinimumWidth(0);
     }
     labDsc->setSizePolicy(QSizePolicy::Ignored, labDsc->sizePolicy().verticalPolicy());
+    // The running receipt takes its share of the row from the start (hidden until the
+    // first item, its room kept) and never by what it shows.
+    {
+        QSizePolicy sp = memCup->sizePolicy();
+        sp.setHorizontalPolicy(QSizePolicy::Ignored);
+        sp.setRetainSizeWhenHidden(true);
+        memCup->setSizePolicy(sp);
+    }
 
     edtCod->installEventFilter(this);
     limbo->installEventFilter(this);
@@ -341,8 +349,9 @@ void TFMain::aplicaFontes() {
     fonte(labTrcAnt, 15);
     labDsc->setMinimumHeight(int(80 * e));
     edtCod->setMinimumHeight(int(56 * e));
-    // The multiplier takes its text's room, at most that of "99999999 X".
-    labMult->setMaximumWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);
+    // The multiplier keeps the room of "99999999 X" whatever it shows, so the code field
+    // beside it never changes width.
+    labMult->setFixedWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);
     const int lado = int(36 * e);
     for (int i = 0; i < 4; ++i)
         if (!figCx_[i].isEmpty()) {

@@ -411,12 +411,10 @@ private slots:
         vender("789100000001");
         QVERIFY(w->labTot->text().size() > 12);
         QTest::qWait(100);
-        // Known gap: on the offscreen platform the running receipt is still 100 pixels wide
-        // after the first item and only takes its column once long texts arrive.
-        QEXPECT_FAIL("", "the receipt column is not fixed from the first item yet", Continue);
         QCOMPARE(w->memCup->width(), cupom);
-        QEXPECT_FAIL("", "the code field still gives way to a long total", Continue);
         QCOMPARE(w->edtCod->width(), codigo);
+        // The receipt holds its share of the row: not a strip.
+        QVERIFY2(w->memCup->width() > w->width() / 3, qPrintable(QString::number(w->memCup->width())));
     }
 
     void alt2ComVariosCaixas() {
