@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/ligacoes/uLigaTelas.h"
+#include "app/OpcoesLinha.h"
 #include "app/uSplash.h"
 #include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
@@ -54,6 +58,24 @@ int pedeParaMostrar(const TInstanciaUnica& inst) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line first: --help, --version and a wrong option need no display.
+    {
+        const TOpcoesLinha op = LeOpcoesLinha(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        switch (op.acao) {
+            case TOpcoesLinha::Acao::Ajuda:
+                std::cout << TextoAjuda("zorbal-pdv") << std::flush;
+                return std::cout ? 0 : 1;
+            case TOpcoesLinha::Acao::Versao:
+                std::cout << TextoVersao("zorbal-pdv") << std::flush;
+                return std::cout ? 0 : 1;
+            case TOpcoesLinha::Acao::Erro:
+                std::cerr << "zorbal-pdv: " << op.erro << "\n"
+                          << "Use 'zorbal-pdv --help' para ver as opções.\n";
+                return kSaidaUsoErrado;
+            case TOpcoesLinha::Acao::Iniciar:
+                break;
+        }
+    }
     QApplication app(argc, argv);
     app.setApplicationName("ZORBAL PDV");
     app.setQuitOnLastWindowClosed(true);

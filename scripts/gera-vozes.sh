@@ -9,7 +9,8 @@
 # root defaults to $TAVRI_PDV_ROOT, else ~/tavri/pdv. --se-faltar records only
 # when a word file is missing (for the installation and the first start).
 # The word lister is $FALA_PALAVRAS, else the one of the build folder
-# (${BUILD_DIR:-build}), else fala-palavras on the PATH or in <root>/bin.
+# (${BUILD_DIR:-build}), else the one beside this script (the Debian package puts
+# both in /usr/lib/zorbal-pdv), else fala-palavras on the PATH or in <root>/bin.
 # Each folder is recorded aside and then put in place, so the terminal never
 # sees a half-recorded voice.
 set -euo pipefail
@@ -24,7 +25,7 @@ aqui=$(cd "$(dirname "$0")/.." && pwd)
 
 lister=${FALA_PALAVRAS:-}
 if [ -z "$lister" ]; then
-  for c in "$aqui/${BUILD_DIR:-build}/tools/fala-palavras/fala-palavras" \
+  for c in "$aqui/${BUILD_DIR:-build}/tools/fala-palavras/fala-palavras" "$(dirname "$0")/fala-palavras" \
            "$(command -v fala-palavras || true)" "$raiz/bin/fala-palavras"; do
     if [ -n "$c" ] && [ -x "$c" ]; then lister=$c; break; fi
   done

@@ -12,6 +12,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib python3-openssl mariadb-server python3-lxml python3-xmlsec
   cups cups-client socat espeak-ng
+  dpkg-dev desktop-file-utils
   fonts-dejavu-core
   xvfb xdotool
 )

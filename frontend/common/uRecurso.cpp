@@ -34,7 +34,12 @@ bool registra(const QString& bundle) {
     QMutexLocker lk(&mutex);
     if (feitos.contains(bundle)) return true;
     QStringList lugares{QString::fromStdString(Caminhos::Bin()) + bundle + ".rcc"};
-    if (QCoreApplication::instance()) lugares << QCoreApplication::applicationDirPath() + "/" + bundle + ".rcc";
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        lugares << dir + "/" + bundle + ".rcc";
+        // Installed by the Debian package: /usr/bin/zorbal-pdv, /usr/share/zorbal-pdv/*.rcc.
+        lugares << dir + "/../share/zorbal-pdv/" + bundle + ".rcc";
+    }
     QByteArray build = qgetenv("ZORBAL_BINARY_DIR");
     if (!build.isEmpty()) lugares << QString::fromLocal8Bit(build) + "/resources/" + bundle + ".rcc";
 #ifdef ZORBAL_BINARY_DIR
