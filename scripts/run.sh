@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, creates an installation when there is none,
 # and starts the terminal. The installation root is $TAVRI_PDV_ROOT, else ~/tavri/pdv.
+#   scripts/run.sh --demo   a demo installation ($TAVRI_PDV_DEMO_ROOT, else ~/tavri/pdv-demo)
+#                           with every device emulated, started and stopped with the
+#                           terminal (see scripts/demo.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+demo=0
+for a in "$@"; do
+  case "$a" in
+    --demo) demo=1 ;;
+    -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown option '$a' (use --demo or nothing)" >&2; exit 2 ;;
+  esac
+done
 bash scripts/install-deps.sh
 bash scripts/build.sh
+if [ "$demo" = 1 ]; then
+  exec bash scripts/demo.sh
+fi
 export TAVRI_PDV_ROOT=${TAVRI_PDV_ROOT:-$HOME/tavri/pdv}
 # The two voice folders of the spoken price check, recorded once.
 BUILD_DIR="${BUILD_DIR:-build}" bash scripts/gera-vozes.sh --se-faltar "$TAVRI_PDV_ROOT" || echo "voices not recorded" >&2

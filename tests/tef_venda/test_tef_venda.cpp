@@ -305,6 +305,14 @@ protected:
         waitpid(filho, &st, 0);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
         sim->Controle({{"modo", "aprova"}});
+        if (ponto == Ponto::DuranteAConfirmacao) {
+            // The manager was still sitting on the dead terminal's confirmation (5 s); the
+            // restarted one would wait behind it and, past its 3 s for the status, rightly
+            // leave the card pending. The manager restarted drops that request unanswered,
+            // which is the case under test: the confirmation never acknowledged.
+            sim->Para();
+            sim->Inicia();
+        }
         auto todas = sim->Transacoes();
         EXPECT_EQ(todas.size(), 1u);
         return todas.empty() ? "" : todas.begin().key();

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A demo installation with every device emulated and configured, started together with
+# the terminal and stopped when it ends (scripts/run.sh --demo calls this after the build):
+#   - the virtual fiscal printer inside the terminal ([ECF] MARCA=BEMATECH; its memory and
+#     printout stay under the installation);
+#   - a serial scale: tools/scale-emulator on a pty (Toledo protocol, 1,250 kg), with
+#     weighed goods read from the scale ([SISTEMA] PESO VARIAVEL=B);
+#   - the back-office stand-in with the sample catalogue, customers and users;
+#   - the payment-manager simulator for card payments by file exchange ([TEF] TIPO=TEFDIAL).
+# The demo has its own installation, $TAVRI_PDV_DEMO_ROOT or ~/tavri/pdv-demo, so a real
+# one is never reconfigured. The settings above are written into its config.ini at every
+# start; anything else set there by hand is kept.
+#
+#   scripts/demo.sh [program]     program: the terminal (default: $BUILD_DIR/app/zorbal-pdv)
+#
+# ZORBAL_DEMO_PORTA_BO: the back office's port (default 55407; 0 picks a free one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+programa=${1:-$BUILD_DIR/app/zorbal-pdv}
+export TAVRI_PDV_ROOT=${TAVRI_PDV_DEMO_ROOT:-$HOME/tavri/pdv-demo}
+raiz=$TAVRI_PDV_ROOT
+ini=$raiz/dat/config.ini
+run=$raiz/tmp/demo
+mkdir -p "$raiz/dat" "$raiz/log" "$run"
+rm -f "$run/tef.pronto"
+
+pids=()
+para_tudo() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -f "$run"/*.pid
+}
+trap para_tudo EXIT
+trap 'exit 130' INT TERM
+
+# config.ini: the installation's default when there is none (the terminal would write the
+# same on its first start), then the demo's keys.
+if [ ! -f "$ini" ]; then
+  padrao=$BUILD_DIR/pacote/config.ini
+  [ -f "$padrao" ] || { echo "demo: $padrao not found (configure the build first)" >&2; exit 1; }
+  cp "$padrao" "$ini"
+fi
+# poe SECTION KEY VALUE: the key's line in its section (active or commented) becomes
+# KEY=VALUE; a key the section lacks is added under its header, a missing section at the end.
+poe() {
+  local tmp=$ini.demo
+  awk -v sec="$1" -v key="$2" -v val="$3" '
+    BEGIN { S = toupper(sec); K = toupper(key); feito = 0 }
+    function cabecalho(l) { return l ~ /^[ \t]*\[/ }
+    {
+      linha = $0; sub(/\r$/, "", linha)
+      if (cabecalho(linha)) {
+        if (dentro && !feito) { print key "=" val; feito = 1 }
+        nome = linha; sub(/^[ \t]*\[/, "", nome); sub(/\][ \t]*$/, "", nome)
+        dentro = (toupper(nome) == S)
+        print; next
+      }
+      if (dentro && !feito) {
+        k = linha; sub(/^[ \t]*;?[ \t]*/, "", k)
+        if (index(k, "=") > 0) {
+          k = substr(k, 1, index(k, "=") - 1); sub(/[ \t]+$/, "", k)
+          if (toupper(k) == K) { print key "=" val; feito = 1; next }
+        }
+      }
+      print
+    }
+    END {
+      if (!feito && dentro) print key "=" val
+      else if (!feito) { print ""; print "[" sec "]"; print key "=" val }
+    }' "$ini" >"$tmp"
+  mv "$tmp" "$ini"
+}
+
+# The back office.
+porta_bo=${ZORBAL_DEMO_PORTA_BO:-55407}
+/usr/bin/python3 tools/backoffice-server/server.py --host 127.0.0.1 --port "$porta_bo" \
+  --cache "$run/bo-cache" --quiet >"$run/backoffice.out" 2>"$raiz/log/demo-backoffice.log" &
+pids+=($!)
+for _ in $(seq 100); do grep -q '^PORTA' "$run/backoffice.out" 2>/dev/null && break; sleep 0.1; done
+porta_bo=$(awk '/^PORTA/{print $2; exit}' "$run/backoffice.out")
+[ -n "$porta_bo" ] || { echo "demo: the back-office stand-in did not start (log/demo-backoffice.log)" >&2; exit 1; }
+poe SERVER PRIMARIO 127.0.0.1
+poe SERVER PORTA "$porta_bo"
+
+# The scale, on a pty linked from the installation.
+balanca=$raiz/tmp/balanca
+"$BUILD_DIR/tools/scale-emulator/scale-emulator" --protocol toledo --weight 1.250 --link "$balanca" \
+  >"$raiz/log/demo-balanca.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$balanca" ] && break; sleep 0.1; done
+[ -e "$balanca" ] || { echo "demo: the scale emulator did not start (log/demo-balanca.log)" >&2; exit 1; }
+poe SISTEMA "PESO VARIAVEL" B
+poe BALANCA MODELO TOLEDO
+poe BALANCA PORTA "$balanca"
+
+# The fiscal device: the virtual fiscal printer.
+poe ECF MARCA BEMATECH
+
+# Card payments: the payment manager's folders beside the installation.
+tef=$raiz/../TEF_DIAL
+mkdir -p "$tef/REQ" "$tef/RESP"
+poe TEF TIPO TEFDIAL
+poe TEF "PASTA REQ" "$tef/REQ"
+poe TEF "PASTA RESP" "$tef/RESP"
+/usr/bin/python3 tools/tef-simulator/simulador.py --req "$tef/REQ" --resp "$tef/RESP" --formato centavos \
+  --registro "$raiz/log/tef-simulator.json" --controle "$raiz/dat/tef-simulator.json" --pronto "$run/tef.pronto" \
+  >"$raiz/log/demo-tef.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "$run/tef.pronto" ] && break; sleep 0.1; done
+[ -e "$run/tef.pronto" ] || { echo "demo: the payment-manager simulator did not start (log/demo-tef.log)" >&2; exit 1; }
+
+echo "demo: installation $raiz; back office 127.0.0.1:$porta_bo; scale $balanca (1,250 kg);" \
+     "virtual fiscal printer; payment manager $tef" >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: running without a screen (QT_QPA_PLATFORM=offscreen)." >&2
+  export QT_QPA_PLATFORM=offscreen
+fi
+# The terminal in the foreground; the emulators go with it (trap above).
+status=0
+"$programa" || status=$?
+exit "$status"
