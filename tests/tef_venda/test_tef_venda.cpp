@@ -306,10 +306,9 @@ protected:
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
         sim->Controle({{"modo", "aprova"}});
         if (ponto == Ponto::DuranteAConfirmacao) {
-            // The manager was still sitting on the dead terminal's confirmation (5 s); the
-            // restarted one would wait behind it and, past its 3 s for the status, rightly
-            // leave the card pending. The manager restarted drops that request unanswered,
-            // which is the case under test: the confirmation never acknowledged.
+            // The manager may still be sitting on the dead terminal's confirmation; the
+            // restarted one would wait behind it. The manager restarted drops that request
+            // unanswered, which is the case under test: the confirmation never acknowledged.
             sim->Para();
             sim->Inicia();
         }
