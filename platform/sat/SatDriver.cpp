@@ -67,14 +67,15 @@ struct TArg {
     std::vector<char> v;
 };
 
-bool gravaSincronizado(const std::string& caminho, const std::string& conteudo) {
+bool gravaSincronizado(const std::string& caminho, const std::string& conteudo, bool sincroniza = true) {
     // Written beside, synced, renamed: the record on disk is the old one or the new one.
     const std::string tmp = caminho + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && ::fsync(fd) == 0;
+    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && (!sincroniza || ::fsync(fd) == 0);
     ::close(fd);
     if (!ok || std::rename(tmp.c_str(), caminho.c_str()) != 0) return false;
+    if (!sincroniza) return true;
     const auto barra = caminho.find_last_of('/');
     if (barra != std::string::npos) {
         int d = ::open(caminho.substr(0, barra + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -185,7 +186,9 @@ ISat::TResposta TSatDriver::Chama(TFuncaoSat f, const std::string& etiqueta, F&&
     // a status query at start-up never hides the sale whose answer was lost.
     const bool documento = f == TFuncaoSat::EnviarDadosVenda || f == TFuncaoSat::CancelarUltimaVenda;
     const std::string arq = p_.arqSessao.empty() ? std::string() : p_.arqSessao + (documento ? "" : ".ult");
-    if (!arq.empty() && !gravaSincronizado(arq, FormataSessao({sessao, f, etiqueta}))) {
+    // Only a sale's or a cancellation's record must be on the disk before the unit works; the
+    // others are kept for the log (their numbers come from the random source, not from it).
+    if (!arq.empty() && !gravaSincronizado(arq, FormataSessao({sessao, f, etiqueta}), documento)) {
         erro_ = "SAT: não foi possível gravar a sessão em " + arq;
         return TResposta::Falha(f, erro_);
     }

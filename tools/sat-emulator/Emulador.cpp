@@ -39,11 +39,11 @@ std::string pastaDaBiblioteca() {
 std::string arqEstado() { return PastaEstado() + "sat-emulador.json"; }
 std::string arqFalhas() { return PastaEstado() + "sat-emulador.falhas"; }
 
-bool gravaSincronizado(const std::string& caminho, const std::string& conteudo) {
+bool gravaSincronizado(const std::string& caminho, const std::string& conteudo, bool sincroniza = true) {
     const std::string tmp = caminho + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && ::fsync(fd) == 0;
+    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && (!sincroniza || ::fsync(fd) == 0);
     ::close(fd);
     return ok && std::rename(tmp.c_str(), caminho.c_str()) == 0;
 }
@@ -144,7 +144,7 @@ Estado LeEstado() {
     return e;
 }
 
-bool GravaEstado(const Estado& e) {
+bool GravaEstado(const Estado& e, bool sincroniza) {
     nlohmann::json j;
     j["ativado"] = e.ativado;
     j["codigoAtivacao"] = e.codigoAtivacao;
@@ -173,7 +173,7 @@ bool GravaEstado(const Estado& e) {
     j["respostas"] = r;
     j["ordemSessoes"] = e.ordemSessoes;
     j["log"] = e.log;
-    return gravaSincronizado(arqEstado(), j.dump());
+    return gravaSincronizado(arqEstado(), j.dump(), sincroniza);
 }
 
 Falhas LeFalhas() {
@@ -294,7 +294,10 @@ const char* executa(const char* funcao, int prefixo, int sessao, const char* cod
     }
     registra(e, std::string(funcao) + " sessao " + std::to_string(sessao) + " -> " + r.substr(0, r.find('|', r.find('|') + 1) + 0));
     guardaResposta(e, sessao, r);
-    GravaEstado(e);
+    // What a unit must not forget (a document issued, its numbering, activation, blocking)
+    // is synced; the answers of queries are only kept.
+    const bool consulta = prefixo == 8 || prefixo == 10 || prefixo == 15;
+    GravaEstado(e, !consulta);
     if (f.morreEm == funcao) raise(SIGKILL);
     return devolve(r);
 }

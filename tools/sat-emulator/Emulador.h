@@ -52,7 +52,7 @@ struct Estado {
 // Where the emulator keeps its files: $SAT_EMULADOR_DIR, else the library's own folder.
 std::string PastaEstado();
 Estado LeEstado();
-bool GravaEstado(const Estado& e);
+bool GravaEstado(const Estado& e, bool sincroniza = true);
 
 // The fault switches: $SAT_EMULADOR_FALHAS (comma-separated) and the lines of
 // <PastaEstado>/sat-emulador.falhas.
