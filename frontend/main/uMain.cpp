@@ -172,7 +172,10 @@ void TFMain::FormCreate() {
     imgErr_Imp = Icone(barra_, "imgErr_Imp", "Err_Imp", QString::fromUtf8("Erro na impressora"));
     imgDspFsc = Icone(barra_, "imgDspFsc", "logoSAT", QString());
     img2Prc = Icone(barra_, "img2Prc", "prc2", QString::fromUtf8("Emissão dupla"));
-    for (QLabel* l : {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, img2Prc}) hb->addWidget(l);
+    // How many NFC-e documents wait to be sent, beside the fiscal device's picture.
+    labPendFsc = Rot(barra_, "labPendFsc", Qt::AlignCenter);
+    labPendFsc->setVisible(false);
+    for (QLabel* l : {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, labPendFsc, img2Prc}) hb->addWidget(l);
     for (int i = 0; i < 4; ++i) {
         imgCx[i] = Rot(barra_, qPrintable(QString("imgCx%1").arg(i + 1)), Qt::AlignCenter);
         labCx[i] = Rot(barra_, qPrintable(QString("labCx%1").arg(i + 1)), Qt::AlignCenter);
@@ -334,6 +337,7 @@ void TFMain::aplicaFontes() {
         w->setFont(f);
     };
     for (QLabel* l : {labPDV, labUsu, labVen, imgVen}) fonte(l, 15);
+    fonte(labPendFsc, 11);
     fonte(labHora, 17);
     fonte(labData, 11, false);
     for (int i = 0; i < 4; ++i) fonte(labCx[i], 10);
@@ -553,6 +557,12 @@ void TFMain::Img2Prc(bool v) { img2Prc->setVisible(v); }
 void TFMain::ImgErrNet(bool v) { imgErr_Net->setVisible(v); }
 bool TFMain::ImgErrNetVisivel() const { return imgErr_Net->isVisibleTo(const_cast<TFMain*>(this)); }
 void TFMain::ImgDspFsc(bool v) { imgDspFsc->setVisible(v); }
+
+void TFMain::DocsPendentes(int quantos) {
+    ImgDspFsc(quantos > 0);
+    labPendFsc->setText(QString::fromUtf8("%1 NFC-e a enviar").arg(quantos));
+    labPendFsc->setVisible(quantos > 0);
+}
 void TFMain::ImgFltCrg(bool v) { imgFlt_Crg->setVisible(v); }
 void TFMain::ImgErrPap(bool v) { imgErr_Pap->setVisible(v); }
 void TFMain::TimerAtivo(bool ativo) {

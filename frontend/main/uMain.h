@@ -58,7 +58,8 @@ public:
     QLabel *labPDV = nullptr, *labUsu = nullptr, *labVen = nullptr, *imgVen = nullptr, *labData = nullptr,
            *labHora = nullptr, *labMens = nullptr, *labTrcAnt = nullptr;
     QLabel *imgErr_Pap = nullptr, *imgErr_Net = nullptr, *imgFlt_Crg = nullptr, *imgErr_Imp = nullptr,
-           *imgDspFsc = nullptr, *img2Prc = nullptr;
+           *imgDspFsc = nullptr, *img2Prc = nullptr,
+           *labPendFsc = nullptr;
     QLabel* imgCx[4] = {};
     QLabel* labCx[4] = {};
     QLabel* imgLogo = nullptr;
@@ -94,6 +95,7 @@ public:
     void ImgErrNet(bool visivel) override;
     bool ImgErrNetVisivel() const override;
     void ImgDspFsc(bool visivel) override;
+    void DocsPendentes(int quantos) override;
     void ImgFltCrg(bool visivel) override;
     void ImgErrPap(bool visivel) override;
     void TimerAtivo(bool ativo) override;

@@ -614,8 +614,9 @@ void TMainVenda::timHoraTimer() {
     const auto passo = contador.Tick(FTela.ImgErrNetVisivel(), FEcf->SrvPDV().TICK, nfc);
     if (passo.comunicar) Comunicar();
     if (passo.contingencia) {
-        const bool pendentes = FVenda.ContingenciaSemEnviar() > 0;
-        FTela.ImgDspFsc(pendentes);
+        const int quantos = FVenda.ContingenciaSemEnviar();
+        const bool pendentes = quantos > 0;
+        FTela.DocsPendentes(quantos);
         if (F_MOD_ == Modo::Livre) FEcf->SetDHC(SemContingencia());
         // A run starts only while no contingency is running (the core checks FDHC); one
         // already on its way is collected whatever FDHC says now.

@@ -57,6 +57,8 @@ public:
     virtual void ImgErrNet(bool visivel) = 0;
     virtual bool ImgErrNetVisivel() const = 0;
     virtual void ImgDspFsc(bool visivel) = 0;
+    // NFC-e documents waiting to be sent (0: none): the fiscal device's picture and the count.
+    virtual void DocsPendentes(int quantos) { ImgDspFsc(quantos > 0); }
     virtual void ImgFltCrg(bool visivel) = 0;
     virtual void ImgErrPap(bool visivel) = 0;
     virtual void TimerAtivo(bool ativo) = 0;
