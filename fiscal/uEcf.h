@@ -394,6 +394,12 @@ protected:
 
     // ---- receipt helpers (uEcf_recibo.cpp) ------------------------------------------------
     bool CaminhoPos() const { return FSubNFis == "POSPRINTER"; }
+    // The receipt is held (in FCupPOSPRT) and sent whole at its end: always on the POSPRINTER
+    // path, and on the raw path while several cash boxes sell at once, so a box switch never
+    // interleaves two receipts on the paper.
+    bool RetemRecibo() const { return CaminhoPos() || FMultCx; }
+    // Raw bytes of the receipt: held when the receipt is, else sent now.
+    [[nodiscard]] int SaidaRaw(const std::string& bytes);
     std::string LinhaCheia(char c) const;
     [[nodiscard]] int EnviaRaw(const std::string& bytes);
     // One line of a sale receipt (or raw bytes when `bruto`). A sale is never refused for

@@ -269,7 +269,7 @@ int TEcf::TrocaCaixa(int caixa) {
     FItensDisp = int(linhas.size());
     if (!recibo.empty()) {
         FCupPOSPRT = std::move(recibo);
-    } else if (!linhas.empty() && ImpNow() == "NFISC" && CaminhoPos() && FOnLine != ModoOnLine::SoRegistros &&
+    } else if (!linhas.empty() && ImpNow() == "NFISC" && RetemRecibo() && FOnLine != ModoOnLine::SoRegistros &&
                FOnLine != ModoOnLine::Reimpressao) {
         // A sale taken up after a restart: the receipt collected in memory was lost with the
         // process. It is written again from the records, so the customer gets it whole.

@@ -106,7 +106,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         if (FTItens > 0) {
             // The open sale: its receipt so far is closed as cancelled.
             if (nfCancelaCupom() != 0) return 1;
-            if (CaminhoPos() && nfFimCup() != 0) return 1;
+            if (RetemRecibo() && nfFimCup() != 0) return 1;
             return 0;
         }
         return nfComprovanteCancelamento(trn, dav, total) != 0 ? 1 : 0;
@@ -123,7 +123,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
             if (nfCancelaCupom() != 0) return 1;
             // The ESC/POS path collects the receipt's lines until its end: without it the
             // cancelled receipt would never print and its lines would open the next one.
-            if (CaminhoPos() && nfFimCup() != 0) return 1;
+            if (RetemRecibo() && nfFimCup() != 0) return 1;
         }
     } catch (const std::exception& e) {
         Operador().TfMessQPara("ERRO CANCELANDO CUPOM !!!", e.what());

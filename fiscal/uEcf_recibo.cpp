@@ -2,7 +2,9 @@
 //
 // Two paths, chosen once by "MARCA" of "NCF" (FSubNFis):
 //  - raw path (any brand but "POSPRINTER"): every line is its own raw job on the
-//    printer named by "PORTA" of "NCF", already on paper when its call returns;
+//    printer named by "PORTA" of "NCF", already on paper when its call returns; with
+//    several cash boxes ("MULTI") the lines' bytes are held in FCupPOSPRT like the
+//    POSPRINTER path's and sent as one job at the end, so each box's receipt prints whole;
 //  - POSPRINTER path: lines are collected in FCupPOSPRT and sent together, with the
 //    cut, at the end of the receipt (nfFimCup).
 // Every line is W = FTamMaxLin characters wide; widths count characters, not bytes,
@@ -133,7 +135,7 @@ int TEcf::ImpNFis(const std::string& linha) {
         if (FCarImpAnt > 0) bytes.insert(bytes.begin(), char(FCarImpAnt & 0xFF));
         if (FCarImpDep > 0) bytes.push_back(char(FCarImpDep & 0xFF));
         if (fimDeLinha) bytes += "\r\n";
-        return EnviaRaw(bytes);
+        return SaidaRaw(bytes);
     }
     try {
         PosAtivo();  // activating resets the printer
@@ -142,6 +144,12 @@ int TEcf::ImpNFis(const std::string& linha) {
         return -1;
     }
     FCupPOSPRT.push_back(l);
+    return 0;
+}
+
+int TEcf::SaidaRaw(const std::string& bytes) {
+    if (!RetemRecibo()) return EnviaRaw(bytes);
+    FCupPOSPRT.push_back(bytes);
     return 0;
 }
 
@@ -154,7 +162,7 @@ void TEcf::LinhaRecibo(const std::string& linha, bool bruto) {
     // A sale is never refused for its non-fiscal paper: a line that does not reach the
     // printer has been logged and told (once per receipt) by FalhaImpressao, and the sale
     // goes on in the records.
-    static_cast<void>(bruto ? EnviaRaw(linha) : ImpNFis(linha));
+    static_cast<void>(bruto ? SaidaRaw(linha) : ImpNFis(linha));
 }
 
 // ---- sale receipt ---------------------------------------------------------------------------
@@ -185,7 +193,7 @@ int TEcf::nfAbreCupomNF() {
     FCupPOSPRT.clear();
     FFalhaAvisada = false;
     int r = 0;
-    if (FSubNFis == "AXIOHM" && !CaminhoPos()) r |= EnviaRaw(std::string(seq::kFontePequenaAxiohm));
+    if (FSubNFis == "AXIOHM" && !CaminhoPos()) r |= SaidaRaw(std::string(seq::kFontePequenaAxiohm));
     for (int i = 1; i <= 5; ++i)
         if (!CabLi(i).empty()) r |= ImpNFis(CabLi(i));
     r |= ImpNFis(LinhaCheia('-'));
@@ -263,7 +271,14 @@ int TEcf::nfFimCup() {
     for (int i = 0; i < FLinFimCup; ++i) r |= ImpNFis(" ");
     if (!CaminhoPos()) {
         std::string_view corte = seq::SequenciaCorte(FSubNFis);
-        if (!corte.empty()) r |= EnviaRaw(std::string(corte));
+        if (!corte.empty()) r |= SaidaRaw(std::string(corte));
+        if (RetemRecibo() && !FCupPOSPRT.empty()) {
+            // The held receipt as one job.
+            std::string tudo;
+            for (const auto& b : FCupPOSPRT) tudo += b;
+            FCupPOSPRT.clear();
+            r |= EnviaRaw(tudo);
+        }
     } else {
         try {
             auto& p = PosAtivo();
@@ -298,7 +313,7 @@ int TEcf::nfCupomVinculado(const std::string&, const std::string&, int, const st
     LinhaRecibo(" ");
     for (const auto& l : linhas) LinhaRecibo(l);
     // On the POSPRINTER path the voucher of a non-fiscal sale goes out with the receipt's end.
-    if (!(TipoAtual() == TDispositivo::NaoFiscal && CaminhoPos())) {
+    if (!(TipoAtual() == TDispositivo::NaoFiscal && RetemRecibo())) {
         const int fecha = nfFechaCupom("");
         if (nfFimCup() != 0 || fecha != 0) return -1;
     }

@@ -116,5 +116,47 @@ TEST_F(VendaTeste, VendaNoCaminhoRaw) {
         EXPECT_NE(r.find(l), std::string::npos) << l << "\n" << r;
 }
 
+// Several cash boxes on the raw path: each receipt is held until its end and goes out as
+// one job, so box 2's whole sale between box 1's lines leaves two whole receipts on paper.
+TEST_F(VendaTeste, CaixasNoCaminhoRawCadaReciboInteiro) {
+    using zorbal::testes::TCupsPrivado;
+    if (!TCupsPrivado::Instalado()) GTEST_SKIP() << TCupsPrivado::PorQueNao();
+    zorbal::testes::TTcpListener impressora;
+    TCupsPrivado cups;
+    cups.AdicionarFilaRaw("CAIXA1", "socket://127.0.0.1:" + std::to_string(impressora.Porta()));
+    ServidorCups servidor(cups.Servidor());
+    Prepara("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=EPSON\nPORTA=CAIXA1\nLINFIMCUP=0\nFIM DE LINHA OBRIGATORIO=S\n",
+            "[SISTEMA]\nMULTI=S\n");
+    ASSERT_TRUE(ecf->MultiCx());
+    ASSERT_EQ(ecf->TrocaCaixa(1), 1);
+    ASSERT_EQ(Vende(Item("2000101", "PICANHA KG", 0.812, Currency::FromCents(6990), "P")), 0);
+    ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, Currency::FromCents(2290))), 0);
+    ASSERT_EQ(ecf->TrocaCaixa(2), 2);
+    ASSERT_EQ(Vende(Item("7891000400405", "CAFE 500G", 1, Currency::FromCents(1599))), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(Paga("DIN", Currency::FromCents(1599)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    ASSERT_EQ(ecf->TrocaCaixa(1), 1);
+    ASSERT_EQ(Vende(Item("7891000300301", "OLEO 900ML", 1, Currency::FromCents(750))), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(Paga("DIN", Currency::FromCents(20000)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    EXPECT_TRUE(op->mensagens.empty());
+
+    // Two jobs: box 2's receipt, then box 1's.
+    ASSERT_TRUE(impressora.EsperarConexoes(2)) << cups.Log();
+    const std::string r = impressora.Recebido();
+    const size_t cafe = r.find("CAFE 500G"), picanha = r.find("PICANHA KG");
+    ASSERT_NE(cafe, std::string::npos) << r;
+    ASSERT_NE(picanha, std::string::npos) << r;
+    EXPECT_LT(cafe, picanha) << r;
+    const size_t segundo = r.find("MERCADO ZORBAL", cafe);
+    ASSERT_NE(segundo, std::string::npos) << "box 1's receipt has its head\n" << r;
+    const std::string so1 = r.substr(segundo);
+    for (const char* d : {"DAV : ", "PICANHA KG", "ARROZ 5KG", "OLEO 900ML", "EXIJA O DOCUMENTO FISCAL"})
+        EXPECT_NE(so1.find(d), std::string::npos) << d << "\n" << so1;
+    EXPECT_EQ(so1.find("CAFE 500G"), std::string::npos) << so1;
+}
+
 }  // namespace
 }  // namespace venda_teste
