@@ -2,6 +2,16 @@
 
 set(ZORBAL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# zorbal_exige_resultados(<target>...)
+# A dropped answer of a [[nodiscard]] operation is an error in these targets: the fiscal
+# core and the screen cores that drive it, where a dropped answer turns a failed step
+# into one shown as done.
+function(zorbal_exige_resultados)
+  foreach(_t ${ARGN})
+    target_compile_options(${_t} PRIVATE -Werror=unused-result)
+  endforeach()
+endfunction()
+
 # zorbal_module(<target> [QT] DEPS <libs...>)
 # A static library of every .cpp below the calling folder (recursively), except
 # what lies in a subfolder that is a module of its own (has a CMakeLists.txt).

@@ -6,6 +6,8 @@
 
 #include "common/ports/IOperador.h"
 #include "store/EDatabaseError.h"
+#include "store/SQLiteConexao.h"
+#include "store/TTransacao.h"
 
 namespace {
 std::string quoted(const std::string& s) {
@@ -45,7 +47,7 @@ bool TModelEntityAtualizaDB::colunaExiste(iModelDataSet& alvo, const std::string
 bool TModelEntityAtualizaDB::roda(iModelDataSet& alvo, const char* gravaAntesDoCommit) {
     FErro.clear();
     bool falhou = false;
-    alvo.BeginTransaction();
+    TTransacao t(*alvo.Conexao());  // store/TTransacao.h: rolled back unless confirmed
     std::string acumulado;
     if (FSentenca) {
         for (const auto& linha : *FSentenca) {
@@ -65,26 +67,11 @@ bool TModelEntityAtualizaDB::roda(iModelDataSet& alvo, const char* gravaAntesDoC
             Operador().ProcessMessages();
         }
     }
-    if (falhou) {
-        try {
-            alvo.RollBack();
-        } catch (const std::exception&) {
-        }
-        return false;
-    }
-    if (gravaAntesDoCommit) {
-        // The version of the transaction database is recorded in the same transaction.
-        try {
-            gravaVersao(gravaAntesDoCommit);
-        } catch (...) {
-            try {
-                alvo.RollBack();
-            } catch (const std::exception&) {
-            }
-            throw;
-        }
-    }
-    alvo.Commit();
+    if (falhou) return false;
+    // The version of the transaction database is recorded in the same transaction.
+    if (gravaAntesDoCommit) gravaVersao(gravaAntesDoCommit);
+    // A commit that fails raises: the step is not taken for applied.
+    t.Confirma();
     return true;
 }
 

@@ -11,28 +11,6 @@
 // ---------------------------------------------------------------------------
 // Helpers
 
-TTransacaoCupons::TTransacaoCupons(iModelDataSet& ds) : ds_(ds), aninhada_(ds.Conexao()->EmTransacao()) {
-    // "immediate" takes the write lock at once, so a read made inside the
-    // transaction cannot be overtaken by another connection's write.
-    ds_.Sentenca(aninhada_ ? "savepoint cupons" : "begin immediate transaction").EndExecute();
-}
-
-TTransacaoCupons::~TTransacaoCupons() {
-    if (!aberta_) return;
-    try {
-        if (aninhada_) ds_.Sentenca("rollback transaction to savepoint cupons; release savepoint cupons").EndExecute();
-        else ds_.Sentenca("rollback transaction").EndExecute();
-    } catch (...) {
-        // SQLite may have rolled back already (a full disk, an interrupted
-        // statement); nothing is left to undo then.
-    }
-}
-
-void TTransacaoCupons::Confirma() {
-    ds_.Sentenca(aninhada_ ? "release savepoint cupons" : "commit transaction").EndExecute();
-    aberta_ = false;
-}
-
 namespace {
 double leDecimal(const std::string& s) {
     double d = 0;
@@ -52,11 +30,7 @@ double ValorMascara(const char* mascara, Currency v) { return leDecimal(FormatFl
 
 int TModelEntityCupons::ProximaTransacao() {
     try {
-        FDataSet->Sentenca("update cdsis000 set SisTrn=SisTrn+1").EndExecute();
-        FDataSet->Sentenca("select SisTrn from cdsis000").Open();
-        auto rs = FDataSet->EndDataSet();
-        if (rs->IsEmpty()) return 0;
-        return int(rs->FieldByName("SisTrn").AsInteger());
+        return ::ProximaTransacao(*FDataSet->Conexao());  // store/TTransacao.h: the one source
     } catch (const std::exception&) {
         return 0;
     }

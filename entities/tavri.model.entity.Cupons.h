@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/Currency.h"
+#include "store/TTransacao.h"
 #include "store/tavri.model.conexoes.interfaces.h"
 
 class iModelEntityCupons;
@@ -418,20 +419,11 @@ private:
     Currency FItemImpCofVal;
 };
 
-// A local transaction on a dataset's connection: "begin immediate" when none is
-// open, a savepoint inside one the caller opened. Rolled back unless confirmed.
-class TTransacaoCupons {
+// A local transaction on a dataset's connection (store/TTransacao.h): "begin immediate"
+// when none is open, a savepoint inside one the caller opened. Rolled back unless confirmed.
+class TTransacaoCupons : public TTransacao {
 public:
-    explicit TTransacaoCupons(iModelDataSet& ds);
-    ~TTransacaoCupons();
-    TTransacaoCupons(const TTransacaoCupons&) = delete;
-    TTransacaoCupons& operator=(const TTransacaoCupons&) = delete;
-    void Confirma();
-
-private:
-    iModelDataSet& ds_;
-    bool aninhada_;
-    bool aberta_ = true;
+    explicit TTransacaoCupons(iModelDataSet& ds) : TTransacao(*ds.Conexao()) {}
 };
 
 // A decimal value rounded the way its stored mask rounds it ("#######0.000",

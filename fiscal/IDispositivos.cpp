@@ -8,14 +8,32 @@
 #include "fiscal/uZrbSAT.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/nfe/NfceMotor.h"
+#include "platform/nfe/ws/NfceSefazWs.h"
 #include "platform/tef/TefArquivos.h"
 #include "platform/sat/SatDriver.h"
 
 namespace {
 
-// The NFC-e engine of platform/nfe; its web services stay "not available" until a
-// terminal carries a client (INfceDocumento::DefineSefaz).
-INfcePtr NfcePadrao() { return std::make_shared<TNfceMotor>(); }
+// The NFC-e engine of platform/nfe with its web-service client: SOAP over TLS with the
+// A1 certificate, the endpoints of the installation's table (dat/nfce-ws.ini and the
+// shop's dat/nfce-ws.local.ini), the transport settings of section "NFC".
+INfcePtr NfcePadrao() {
+    nfe::ws::TTransporteSefaz t;
+    t.pastaDat = Caminhos::Dat();
+    try {
+        TIniFile ini(Caminhos::ConfigIni());
+        t.caBundle = ini.ReadString("NFC", "CA SEFAZ", "");
+        // Turning the check off is for a laboratory: the authority's certificate is what
+        // tells the real service from anyone on the way.
+        t.verificaServidor = ini.ReadLetra("NFC", "VERIFICA CERTIFICADO SEFAZ", "S") != "N";
+        const int limite = ini.ReadInteger("NFC", "TEMPO LIMITE SEFAZ", t.timeoutMs);
+        if (limite >= 1000 && limite <= 120000) t.timeoutMs = limite;
+    } catch (const std::exception&) {
+        // A damaged config.ini keeps the safe defaults.
+    }
+    if (!t.caBundle.empty() && t.caBundle[0] != '/') t.caBundle = Caminhos::Raiz() + "/" + t.caBundle;
+    return std::make_shared<TNfceMotor>(std::make_shared<nfe::ws::TNfceSefazWs>(std::move(t)));
+}
 
 constexpr const char* kSemSat = "SAT não disponível neste terminal";
 

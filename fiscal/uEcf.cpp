@@ -79,6 +79,8 @@ TEcf::~TEcf() {
         p = nullptr;
         tmp.reset();
     };
+    // A transfer of NFC-e documents in flight uses the engine: it ends first.
+    EncerraTransferencia();
     libera(SAT);
     libera(Necf);
     FCupPOSPRT.clear();
@@ -103,18 +105,17 @@ std::string TEcf::ImpNow() const {
     return {};
 }
 
-std::string TEcf::DspFiscal() const {
-    const std::string& f = FImp.Fisc;
-    if (f == "SAT" || f == "NFC") return f;
-    if (!f.empty() && f != "NFISC") return "ECF";
-    return {};
+TDispositivo TEcf::TipoFiscal() const {
+    // The fiscal device is never the non-fiscal printer: "NFISC" there means none.
+    const TDispositivo d = DispositivoDoNome(FImp.Fisc);
+    return d == TDispositivo::NaoFiscal ? TDispositivo::Nenhum : d;
 }
 
-std::string TEcf::DspAtual() const {
-    std::string i = ImpNow();
-    if (!i.empty() && i != "NFC" && i != "SAT" && i != "NFISC") return "ECF";
-    return i;
-}
+TDispositivo TEcf::TipoAtual() const { return DispositivoDoNome(ImpNow()); }
+
+std::string TEcf::DspFiscal() const { return NomeDoDispositivo(TipoFiscal()); }
+
+std::string TEcf::DspAtual() const { return NomeDoDispositivo(TipoAtual()); }
 
 void TEcf::NoPaper() { Tela().SemPapVisivel(true); }
 
@@ -152,3 +153,35 @@ const std::string& TEcf::CabLi(int i) const {
     return vazio;
 }
 
+// ---- the reprint mode -------------------------------------------------------------------
+
+TModoReimpressao::TModoReimpressao(TEcf& ecf) : FEcf(ecf), FAntes(ecf.OnLine()) {
+    FEcf.SetOnLine(ModoOnLine::Reimpressao);
+}
+
+TModoReimpressao::TModoReimpressao(TEcf& ecf, int volta) : FEcf(ecf), FAntes(volta) {
+    FEcf.SetOnLine(ModoOnLine::Reimpressao);
+}
+
+TModoReimpressao::~TModoReimpressao() { FEcf.SetOnLine(FAntes); }
+
+// ---- device kinds ---------------------------------------------------------------------------
+
+TDispositivo DispositivoDoNome(const std::string& nome) {
+    if (nome.empty()) return TDispositivo::Nenhum;
+    if (nome == "SAT") return TDispositivo::Sat;
+    if (nome == "NFC") return TDispositivo::Nfce;
+    if (nome == "NFISC") return TDispositivo::NaoFiscal;
+    return TDispositivo::Ecf;
+}
+
+std::string NomeDoDispositivo(TDispositivo d) {
+    switch (d) {
+        case TDispositivo::Ecf: return "ECF";
+        case TDispositivo::NaoFiscal: return "NFISC";
+        case TDispositivo::Sat: return "SAT";
+        case TDispositivo::Nfce: return "NFC";
+        case TDispositivo::Nenhum: break;
+    }
+    return {};
+}

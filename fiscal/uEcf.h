@@ -8,7 +8,7 @@
 // is first shown, and frees it with itself. The unit is split by concern:
 //   uEcf.cpp         construction, destruction, selectors, simple writers
 //   uEcf_config.cpp  IdEcf: config.ini, devices, the fiscal printer's tables
-//   uEcf_tabelas.cpp the name tables of config.ini (ECF brands, ESC/POS models,
+//   uEcf_tabelas.cpp the name tables of config.ini (ESC/POS models,
 //                    code pages, SAT test brands)
 //   uEcf_recibo.cpp  the non-fiscal receipt (nf*), the POSPRINTER reports (POS*),
 //                    ImpRecibo
@@ -31,6 +31,11 @@
 #include "fiscal/uDadosEcf.h"
 #include "fiscal/uEcfReceber.h"
 #include "fiscal/uEcf_documentos.h"
+#include "fiscal/uEcfModos.h"
+#include "fiscal/uEcfResultados.h"
+#include "fiscal/uPagVenda.h"
+#include "fiscal/uTotaisVenda.h"
+#include "platform/ecf/EcfModelos.h"
 #include "platform/escpos/CodePage.h"
 #include "platform/escpos/Dialeto.h"
 #include "platform/sat/CFeSat.h"
@@ -42,11 +47,8 @@ namespace zorbal::rawprint { class TRawPrint; }
 
 // ---- the name tables of config.ini -----------------------------------------------------
 
-// ECF brands ("MARCA" of "ECF") and the fiscal printer model each selects.
-enum class TModeloEcf { Nenhum, Bematech, Daruma, Sweda, SwedaSTX, Mecaf, FiscNET, Epson, NCR };
-TModeloEcf ModeloEcfPorMarca(const std::string& marca);
-// True for the eleven brand names of an ECF.
-bool EhMarcaEcf(const std::string& marca);
+// ECF brands ("MARCA" of "ECF") and the fiscal printer model each selects: the one
+// table is platform/ecf/EcfModelos.h (ModeloEcfPorMarca, EhMarcaECF).
 
 // ESC/POS printer names ("MARCA" of "IMPSAT", "IMPNFC", "POSPRINTER"); unknown -> EPSON.
 zorbal::escpos::TModeloPos ModeloPosPorMarca(const std::string& marca);
@@ -82,10 +84,15 @@ public:
     // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate
     // failure, -9 receipt header file missing. Errors of the SAT library pack are
     // raised again with their message.
-    int IdEcf();
+    [[nodiscard]] int IdEcf();
 
     // Name of the current device: FImp.Fisc when Atual is 1, FImp.NFisc when 2.
     std::string ImpNow() const;
+    // The kind of the fiscal device (never NaoFiscal: "NFISC" there is none) and of the
+    // current one (ImpNow). The core compares these; the texts below are for the records,
+    // config.ini and the screens.
+    TDispositivo TipoFiscal() const;
+    TDispositivo TipoAtual() const;
     // "SAT", "NFC", "ECF" (any other non-empty name but "NFISC") or empty.
     std::string DspFiscal() const;
     // "ECF" when ImpNow names a fiscal printer; otherwise ImpNow itself.
@@ -94,32 +101,32 @@ public:
     void NoPaper();
 
     // ---- non-fiscal receipt (uEcf_recibo.cpp) ------------------------------------------
-    bool nfGeraCabec();
-    int nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender);
-    int nfAbreCupomNF();
-    int nfNumCupom();
-    int nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string& tipoAjuste,
+    [[nodiscard]] bool nfGeraCabec();
+    [[nodiscard]] int nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender);
+    [[nodiscard]] int nfAbreCupomNF();
+    [[nodiscard]] int nfNumCupom();
+    [[nodiscard]] int nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string& tipoAjuste,
                     const std::string& formaAjuste, const std::string& unidade, Currency ajuste,
                     Currency precoUnitario, double quantidade, const std::string& aliquota);
-    int nfCancelaItemVendido(int item, Currency total);
-    int nfSubTotalizacupom(Currency des);
-    int nfEfetuaPagamento(const std::string& forma, Currency valor);
-    int nfFechaCupom(const std::string& frase);
-    int nfFimCup();
-    int nfCancelaCupom();
-    int nfCupomVinculado(const std::string& coo, const std::string& pag, int copias,
+    [[nodiscard]] int nfCancelaItemVendido(int item, Currency total);
+    [[nodiscard]] int nfSubTotalizacupom(Currency des);
+    [[nodiscard]] int nfEfetuaPagamento(const std::string& forma, Currency valor);
+    [[nodiscard]] int nfFechaCupom(const std::string& frase);
+    [[nodiscard]] int nfFimCup();
+    [[nodiscard]] int nfCancelaCupom();
+    [[nodiscard]] int nfCupomVinculado(const std::string& coo, const std::string& pag, int copias,
                          const std::vector<std::string>& linhas, Currency valor, const std::string& tipo);
-    int nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias);
-    int nfEnviaComando(const std::string& comando);
-    int nfAbreGaveta();
+    [[nodiscard]] int nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias);
+    [[nodiscard]] int nfEnviaComando(const std::string& comando);
+    [[nodiscard]] int nfAbreGaveta();
     // The slip of a sale cancelled after its receipt was printed: DAV, transaction, value.
-    int nfComprovanteCancelamento(int trn, int dav, Currency total);
-    int ImpNFis(const std::string& linha);
-    int ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo);
-    int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte);
-    int POSAbreCupom();
-    int POSFechaCupom(const std::string& frase);
-    int POSFimCup(const std::string& corte);
+    [[nodiscard]] int nfComprovanteCancelamento(int trn, int dav, Currency total);
+    [[nodiscard]] int ImpNFis(const std::string& linha);
+    [[nodiscard]] int ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo);
+    [[nodiscard]] int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte);
+    [[nodiscard]] int POSAbreCupom();
+    [[nodiscard]] int POSFechaCupom(const std::string& frase);
+    [[nodiscard]] int POSFimCup(const std::string& corte);
 
     // ---- the main screen's controls -------------------------------------------------------
     void DefineTela(ITelaVendaPtr tela) { FTela = std::move(tela); }
@@ -208,6 +215,18 @@ public:
     void SetSitCFE(const std::string& v) { FSit = v; }
     TDateTime DHC() const { return FDHC; }
     void SetDHC(TDateTime v) { FDHC = v; }
+
+    // ---- NFC-e documents waiting to be sent (uEcf_nfce_envio.cpp) ----------------------------
+    // Sales whose NFC-e waits ("F", "H", "I"); 0 outside NFC-e mode.
+    [[nodiscard]] int ContingenciaSemEnviar();
+    // The main screen's timer: a call while no contingency runs (FDHC unset) starts a run of
+    // the transfer (at most two documents) on a worker thread and answers -1; the calls after it answer -1 while it
+    // runs, then collect it (FDHC, the documents refused for their content kept apart) and
+    // answer how many documents left the pending letters. 0 outside NFC-e mode.
+    int TransfContingencia();
+    // Waits for a run in flight (the screen kept alive) and collects it: the sale flow
+    // calls it before it composes or sends a note with the same engine.
+    void AguardaTransferencia();
     const std::string& NFCServer() const { return FNFCServer; }
     const std::string& CrtObr() const { return FNFCCrtObr; }
     const std::string& CliPsq() const { return FCliPsq; }
@@ -322,61 +341,65 @@ public:
     static constexpr Currency kRetomaTurno = Currency(-1);
     // Opening (code given) or closing (empty code) the operator's shift; AbrindoCaixa false
     // only identifies the operator of the shift already open. 0, or -1 when not stored.
-    int IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor, bool AbrindoCaixa);
+    [[nodiscard]] int IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor, bool AbrindoCaixa);
     // Withdrawal, addition and refund: each takes a new transaction number. Amounts of 0 or
     // less do nothing. 0, or -1 when not stored.
-    int FazSangria(const std::string& mot, Currency Valor, const TIdOper& aut);
-    int FazSuprimento(const std::string& mot, Currency Valor, const TIdOper& aut);
-    int FazDevolucao(Currency Valor);
+    [[nodiscard]] int FazSangria(const std::string& mot, Currency Valor, const TIdOper& aut);
+    [[nodiscard]] int FazSuprimento(const std::string& mot, Currency Valor, const TIdOper& aut);
+    [[nodiscard]] int FazDevolucao(Currency Valor);
     // Makes the cash box (1..4, 0 = the current one) current and reloads its open sale: its
     // header, totals and payments, its lines on the screen and the receipt waiting for its end.
-    int TrocaCaixa(int caixa);
+    [[nodiscard]] int TrocaCaixa(int caixa);
     // At start-up: takes up the sale left open on the current box (after a crash or a power
     // cut). A sale already closed whose conclusion was missing is concluded. Answers the
     // transaction taken up, 0 when none.
     int RetomaCaixa();
     // The fiscal printer's reports (only with DspFiscal "ECF").
-    int LeituraX();
-    int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq);
-    int ReducaoZ();
-    int MudaHorVerao();
-    bool HorVerao();
+    [[nodiscard]] int LeituraX();
+    [[nodiscard]] int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq);
+    [[nodiscard]] int ReducaoZ();
+    [[nodiscard]] int MudaHorVerao();
+    [[nodiscard]] bool HorVerao();
     // The state invoice programme files (uEcf_nfp.cpp, fiscal/uEnvArq.h): every closed day's
     // file made and sent, 0 or 1 when a day's file could not be made; one date's file made,
     // 0 when it exists.
     [[nodiscard]] int FazNFP();
     [[nodiscard]] int FazNFPData(TDateTime data);
     // Cancels the current or last sale: 0 cancelled, 1 error.
-    int CncCup(int _MOD_, int motivo);
+    [[nodiscard]] int CncCup(int _MOD_, int motivo);
     // Brings the fiscal printer back to the free state: 0; -1 blocked until midnight; -2 state unknown.
-    int LiberaECF();
+    [[nodiscard]] int LiberaECF();
 
 protected:
     // Runs the statements of one cash operation in one transaction on the transaction
     // database (the data module's connection once it exists). False, with the operator
     // told `oque` could not be stored, when any of them failed; nothing is then kept.
-    bool GravaNoBanco(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    [[nodiscard]] bool GravaNoBanco(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
     // The sale (stamp, transaction) flagged as cancelled in its header, payments and items.
     void MarcaCancelada(class TSQLiteConexao& db, const std::string& dha, int trn, int motivo);
     // The withdrawal (true) or addition: header, movement, receipt.
-    int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, const TIdOper& aut);
+    [[nodiscard]] int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, const TIdOper& aut);
 
 public:
 
 protected:
     // ---- configuration steps (uEcf_config.cpp) --------------------------------------------
-    int ConfiguraSat(TIniFile& ini);
-    int ConfiguraNfce(TIniFile& ini);
-    int ConfiguraEcf(TIniFile& ini);
-    int ChecaFormasPagamento();
-    int ChecaAliquotas();
+    [[nodiscard]] int ConfiguraSat(TIniFile& ini);
+    [[nodiscard]] int ConfiguraNfce(TIniFile& ini);
+    [[nodiscard]] int ConfiguraEcf(TIniFile& ini);
+    [[nodiscard]] int ChecaFormasPagamento();
+    [[nodiscard]] int ChecaAliquotas();
     void ConfiguraTef(TIniFile& ini);
     void LeImpressoraPos(TIniFile& ini, const std::string& secao, TSATImp& imp, int linhasPadrao);
 
     // ---- receipt helpers (uEcf_recibo.cpp) ------------------------------------------------
     bool CaminhoPos() const { return FSubNFis == "POSPRINTER"; }
     std::string LinhaCheia(char c) const;
-    int EnviaRaw(const std::string& bytes);
+    [[nodiscard]] int EnviaRaw(const std::string& bytes);
+    // One line of a sale receipt (or raw bytes when `bruto`). A sale is never refused for
+    // its non-fiscal paper: a line that does not reach the printer is logged and told once
+    // per receipt by FalhaImpressao, and the sale goes on in the records.
+    void LinhaRecibo(const std::string& linha, bool bruto = false);
     void FalhaImpressao(const std::string& mensagem);
     zorbal::escpos::TPosPrinter& PosAtivo();
     // The two lines of one item on the non-fiscal receipt.
@@ -396,6 +419,10 @@ protected:
     IEcfDriverPtr _ecf;
     TNFP FNFP;
     TDateTime FDHC = 0;
+    struct TTransfNfce;
+    std::shared_ptr<TTransfNfce> FTransf;
+    int ColheTransferencia();
+    void EncerraTransferencia() noexcept;
     ISatPtr SAT;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinter;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinterDANFE;
@@ -513,48 +540,42 @@ public:
         TIcm icm;
         TPIS pis, cof;
     };
-    // One payment row of the open sale (cdpag000). The rest of the row comes from the sale:
-    // transaction, coupon, stamp, kind, terminal, operator, the consumer and the sale total.
-    struct TPagVenda {
-        std::string esp;         // payment kind code
-        Currency val;
-        int bco = 0;             // card brand or bank ("CRT", "DEB", "CRE", "CHQ")
-        std::string doc;         // instalments + authentication, or cheque number (same kinds)
-        std::string dtv;         // cheque date "yyyymmdd" ("CHQ")
-    };
+    // One payment row of the open sale (fiscal/uPagVenda.h).
+    using TPagVenda = ::TPagVenda;
 
     TLinhaVenda& Linha() { return FLinha; }
     void DefineLinha(const TLinhaVenda& l);
 
     std::string Estado();
-    int ImpCab(int _MOD_, const std::string& forcado);
-    int vender();
-    int SalvarItemNoCupom();
-    int CncIte(int item);
+    [[nodiscard]] TResAbertura ImpCab(int _MOD_, const std::string& forcado);
+    [[nodiscard]] TResVenda vender();
+    [[nodiscard]] TResItem SalvarItemNoCupom();
+    [[nodiscard]] TResCncIte CncIte(int item);
     void SetDesconto(Currency v);
-    int IniciaPag(int _MOD_);
-    int pagar(const std::string& QPag, Currency VPag, int _MOD_);
-    int JaPago(int _MOD_);
-    int FechaCupom(int _MOD_);
-    int ConcluirVenda();
+    [[nodiscard]] TResIniciaPag IniciaPag(int _MOD_);
+    [[nodiscard]] TResPagar pagar(const std::string& QPag, Currency VPag, int _MOD_);
+    [[nodiscard]] TResJaPago JaPago(int _MOD_);
+    [[nodiscard]] TResFechamento FechaCupom(int _MOD_);
+    [[nodiscard]] TResConclusao ConcluirVenda();
+    // Always 0 (as TrocaVendedor and AbreGav): nothing for a caller to act on.
     int LimparCupomVenda();
     void LimparProduto();
-    int ReImprime(int trn, int _MOD_, const std::string& forcado);
-    // Why the last ReImprime printed nothing though it answered 0 (a cancelled
+    [[nodiscard]] TResReImprime ReImprime(int trn, int _MOD_, const std::string& forcado);
+    // Why the last ReImprime printed nothing though it answered done (a cancelled
     // sale, one already printed, ...); empty when it printed.
     const std::string& MotivoReimpressao() const { return FMotivoReimp; }
     std::string QualReg() const;
     int TrocaVendedor(const std::string& cVend, const std::string& nVend);
-    int FrmPag(const std::string& frmPagto);
-    int ContarTransacoes(const std::string& aTipoTransacao);
-    int GetTrn4Cx(int caixa) const;
-    int SwitchDual(int forcado);
-    int ConsultDual() const;
-    int ToFisc();
-    int ToNFisc();
-    int ToAntes();
+    [[nodiscard]] int FrmPag(const std::string& frmPagto);
+    [[nodiscard]] int ContarTransacoes(const std::string& aTipoTransacao);
+    [[nodiscard]] int GetTrn4Cx(int caixa) const;
+    [[nodiscard]] int SwitchDual(int forcado);
+    [[nodiscard]] int ConsultDual() const;
+    [[nodiscard]] int ToFisc();
+    [[nodiscard]] int ToNFisc();
+    [[nodiscard]] int ToAntes();
     int AbreGav();
-    int VerifGav(int RetForcado);
+    [[nodiscard]] int VerifGav(int RetForcado);
     void SetConsCod(int v);
     void SetConsCpf(const std::string& v);
     void SetConsNom(const std::string& v);
@@ -569,13 +590,13 @@ public:
     // lock; PagUsd the part of the amount still due); "TRC" writes the sale's one change row
     // (replacing an earlier one; a zero change only removes it), "DSC" the discount row.
     // 0, or -1 with the operator told when it was not stored.
-    int GravaPagamento(const TPagVenda& p);
+    [[nodiscard]] TResGravaPag GravaPagamento(const TPagVenda& p);
     // A tender stored first and then sent to the device (pagar); a tender the device refuses
     // is taken out of the records again. 0 accepted; 1 refused; -1 not stored (nothing sent).
-    int RegistraPagamento(const TPagVenda& p, int _MOD_);
+    [[nodiscard]] TResRegistraPag RegistraPagamento(const TPagVenda& p, int _MOD_);
     // After a restart: the totals of the sale left open on the current box, read back from
     // its records (items not cancelled, discount, payments). False when the box has none.
-    bool RetomaVenda();
+    [[nodiscard]] bool RetomaVenda();
 
     // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
     // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its
@@ -626,9 +647,15 @@ protected:
     std::vector<std::string> FStatusSat;   // labelled lines of the last status query
     std::string FEstadoSat;                // the unit's operation state, as text
     // Helpers of the sale flow.
+    // The running totals (FTCup, FTItens, FImpFed/Est/Mun) as one record, and a line's
+    // share added or taken (fiscal/uTotaisVenda.h holds the rule).
+    TTotaisVenda Totais() const;
+    void DefineTotais(const TTotaisVenda& t);
+    void SomaLinha(const TParcelaVenda& p);
+    void TiraLinha(const TParcelaVenda& p);
     void RegraOffline();
-    bool NoDispositivo(int _MOD_) const { return FOnLine != 21 && _MOD_ != 5; }
-    bool GravaVenda(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    bool NoDispositivo(int _MOD_) const { return FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5; }
+    [[nodiscard]] bool GravaVenda(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
     std::string LegendaPagamento(const std::string& esp);
 
     TLinhaVenda FLinha;

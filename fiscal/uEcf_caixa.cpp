@@ -18,6 +18,7 @@
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
+#include "store/TTransacao.h"
 #include "store/uDM.h"
 
 namespace {
@@ -37,13 +38,6 @@ std::string agora() { return FormatDateTime("yyyymmddhhnnss", Now()); }
 // Amounts as the movements have always been written: "###,##0.00" read back as a decimal.
 std::string valorAnsi(Currency v) { return ToAnsi(FormatFloat("###,##0.00", v)); }
 
-// The next transaction number, advanced and read in one statement.
-int proximaTransacao(TSQLiteConexao& db) {
-    auto rs = db.Consulta("update cdsis000 set SisTrn=coalesce(SisTrn,0)+1 returning SisTrn");
-    if (rs->IsEmpty()) throw std::runtime_error("cdsis000 sem registro");
-    return int(rs->Field(0).AsInteger());
-}
-
 std::string campoSis(TSQLiteConexao& db, const std::string& campo) {
     auto rs = db.Consulta("select " + campo + " from cdsis000");
     if (rs->IsEmpty()) return {};
@@ -56,19 +50,11 @@ bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLit
     std::string erro;
     try {
         TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
-        // "immediate": the write lock is taken before the first read, so the counters read
-        // inside cannot be changed by another connection before the commit.
-        db->Executa("begin immediate");
-        try {
-            passos(*db);
-            db->Executa("commit");
-        } catch (...) {
-            try {
-                db->Executa("rollback");
-            } catch (...) {
-            }
-            throw;
-        }
+        // The write lock is taken before the first read (store/TTransacao.h), so the
+        // counters read inside cannot be changed by another connection before the commit.
+        TTransacao t(*db);
+        passos(*db);
+        t.Confirma();
         if (DMCriado()) DM().AtualizaSis();
         return true;
     } catch (const std::exception& e) {
@@ -157,13 +143,13 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
     FNomVendedor = nom;
 
     // Log files of the devices, one per shift.
-    if (FTrace == "S" && SAT && ImpNow() == "SAT") {
+    if (FTrace == "S" && SAT && TipoAtual() == TDispositivo::Sat) {
         SATParametros.arqLog = Caminhos::Log() + "SAT" + (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Now())) + ".log";
         SAT->Configura(SATParametros);
     }
 
     FDHA = stamp;
-    if (FOnLine != 21 && DspAtual() == "ECF" && _ecf) {
+    if (FOnLine != ModoOnLine::SoRegistros && TipoAtual() == TDispositivo::Ecf && _ecf) {
         try {
             _ecf->IdentificaOperador(nom);
         } catch (const EcfErro&) {
@@ -204,7 +190,7 @@ int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, c
     if (Valor <= Currency()) return 0;
     int trn = 0;
     const bool ok = GravaNoBanco(sangria ? "SANGRIA" : "SUPRIMENTO", [&](TSQLiteConexao& db) {
-        trn = proximaTransacao(db);
+        trn = ProximaTransacao(db);
         const std::string now = agora();
         const std::string valor = Val2Ansi(Valor);
         db.Executa(
@@ -218,7 +204,9 @@ int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, c
     });
     if (!ok) return -1;
     SetTrn(trn);
-    if (FRecibo.ImpPAG == "S") ImpRecibo(reciboCaixa(sangria, Valor, mot, aut), "S");
+    // The movement is stored; a receipt that did not print is said so, the movement stands.
+    if (FRecibo.ImpPAG == "S" && ImpRecibo(reciboCaixa(sangria, Valor, mot, aut), "S") != 0)
+        Operador().TfMessQPara("COMPROVANTE NÃO IMPRESSO", "O movimento foi gravado");
     return 0;
 }
 
@@ -234,7 +222,7 @@ int TEcf::FazDevolucao(Currency Valor) {
     if (Valor <= Currency()) return 0;
     int trn = 0;
     const bool ok = GravaNoBanco("DEVOLUCAO", [&](TSQLiteConexao& db) {
-        trn = proximaTransacao(db);
+        trn = ProximaTransacao(db);
         db.Executa(
             "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
             "values ( ?,0,0,?,?,?,?,?,?)",
@@ -260,44 +248,16 @@ int TEcf::TrocaCaixa(int caixa) {
     // The box's open sale comes back from its records: header, totals and payments, then its
     // lines on the screen as when rung up.
     const bool cabecalho = RetomaVenda();
-    struct Linha {
-        int seq;
-        std::string cod, dsc, und, tip;
-        double qtd;
-        Currency vnd, tot;
-        double fed, est, mun;
-        bool devolvida;
-    };
-    std::vector<Linha> linhas;
+    std::vector<TLinhaGravada> linhas;
     try {
         TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
-        auto rs = db->Consulta(
-            "select CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev "
-            "from cdcup00d where CupPdv=? and CupDHA=? and CupTrn=? order by CupSeq",
-            {FEcf, FDHA, FTrn});
-        for (rs->First(); !rs->Eof(); rs->Next())
-            linhas.push_back({int(rs->FieldByName("CupSeq").AsInteger()), rs->FieldByName("CupCod").AsString(),
-                              rs->FieldByName("CupDsc").AsString(), rs->FieldByName("CupUnd").AsString(),
-                              rs->FieldByName("CupTip").AsString(), rs->FieldByName("CupQtd").AsFloat(),
-                              Currency::FromDouble(rs->FieldByName("CupVnd").AsFloat()),
-                              Currency::FromDouble(rs->FieldByName("CupTot").AsFloat()),
-                              rs->FieldByName("CupImpFed").AsFloat(), rs->FieldByName("CupImpEst").AsFloat(),
-                              rs->FieldByName("CupImpMun").AsFloat(), rs->FieldByName("CupDev").AsString() == "S"});
+        linhas = LinhasGravadas(*db, FDHA, FTrn);
     } catch (const std::exception&) {
         Operador().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
     }
-    if (!cabecalho) {
-        // Lines without their header: the totals come from the lines alone.
-        for (const Linha& l : linhas) {
-            if (l.devolvida) continue;
-            FTCup += l.tot.Trunc2();
-            FTItens += l.tip == "P" || l.qtd < 1 ? 1 : int(l.qtd);
-            FImpFed += l.tot * (l.fed / 100.0);
-            FImpEst += l.tot * (l.est / 100.0);
-            FImpMun += l.tot * (l.mun / 100.0);
-        }
-    }
-    for (const Linha& l : linhas) {
+    // Lines without their header: the totals come from the lines alone.
+    if (!cabecalho) DefineTotais(TotaisDasLinhas(linhas));
+    for (const auto& l : linhas) {
         const std::string q =
             l.qtd == double(int64_t(l.qtd)) ? FormatFloat("#########0", l.qtd) : FormatFloat("#####0.000", l.qtd);
         Tela().CupVndVisivel(true);
@@ -309,13 +269,14 @@ int TEcf::TrocaCaixa(int caixa) {
     FItensDisp = int(linhas.size());
     if (!recibo.empty()) {
         FCupPOSPRT = std::move(recibo);
-    } else if (!linhas.empty() && ImpNow() == "NFISC" && CaminhoPos() && FOnLine != 21 && FOnLine != 99) {
+    } else if (!linhas.empty() && ImpNow() == "NFISC" && CaminhoPos() && FOnLine != ModoOnLine::SoRegistros &&
+               FOnLine != ModoOnLine::Reimpressao) {
         // A sale taken up after a restart: the receipt collected in memory was lost with the
         // process. It is written again from the records, so the customer gets it whole.
         if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) == 0) {
-            for (const Linha& l : linhas) {
-                nfLinhaItem(l.cod, l.dsc, l.und, l.vnd, l.qtd, l.tot);
-                if (l.devolvida) nfCancelaItemVendido(l.seq, l.tot);
+            for (const auto& l : linhas) {
+                (void)nfLinhaItem(l.cod, l.dsc, l.und, l.vnd, l.qtd, l.tot);
+                if (l.cancelada) (void)nfCancelaItemVendido(l.seq, l.tot);
             }
         }
     }
@@ -332,12 +293,14 @@ int TEcf::RetomaCaixa() {
         if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
             FTrn = trn;
             FTrnFechada = trn;
-            (void)ConcluirVenda();
+            // A conclusion refused now was told to the operator; the sale stays open on the
+            // box and the next start tries again.
+            if (ConcluirVenda() != TResConclusao::Concluida) return trn;
             SetTrn(0);
             return 0;
         }
     } catch (const std::exception&) {
     }
-    TrocaCaixa(FCaixa);
+    static_cast<void>(TrocaCaixa(FCaixa));  // the box itself
     return FTrn;
 }

@@ -32,7 +32,7 @@ void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, i
     auto cab = db.Consulta("select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?",
                            {dha, trn});
     if (!cab->IsEmpty()) {
-        const std::string sta = novoStatus(cab->FieldByName("PagSta").AsString(), DspFiscal() == "SAT");
+        const std::string sta = novoStatus(cab->FieldByName("PagSta").AsString(), TipoFiscal() == TDispositivo::Sat);
         db.Executa("update cdcup00c set  PagDev=?,PagTrf=?,PagMot=?,PagSta=? where PagDHA=? and PagTrn=?",
                    {"S", flagTransmissao(cab->FieldByName("PagTrf").AsString()), motivo, sta, dha, trn});
     }
@@ -75,8 +75,8 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     }
     const std::string dha = FDHA;
     const int trn = FTrn;
-    const std::string fiscal = DspFiscal();
-    if (fiscal == "SAT" && cupom != 0) {
+    const TDispositivo fiscal = TipoFiscal();
+    if (fiscal == TDispositivo::Sat && cupom != 0) {
         // The cancellation CF-e goes first: the records are flagged only once the SAT has
         // accepted it (07000). A refusal (time window over, unit blocked ...) leaves the sale
         // as it was, issued and paid, and the operator is told the SAT's code and message.
@@ -102,7 +102,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
 
     // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):
     // the customer still gets a slip saying it was cancelled.
-    if (cupom == 0 && ImpNow() == "NFISC" && FOnLine != 21 && _MOD_ != 5) {
+    if (cupom == 0 && TipoAtual() == TDispositivo::NaoFiscal && FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5) {
         if (FTItens > 0) {
             // The open sale: its receipt so far is closed as cancelled.
             if (nfCancelaCupom() != 0) return 1;
@@ -111,11 +111,11 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         }
         return nfComprovanteCancelamento(trn, dav, total) != 0 ? 1 : 0;
     }
-    if (cupom == 0 || fiscal == "SAT") return 0;
-    if (fiscal == "NFC") return 0;  // status "I" or "H": the next transfer sends the event
-    if (FOnLine == 21 || _MOD_ == 5) return 0;
+    if (cupom == 0 || fiscal == TDispositivo::Sat) return 0;
+    if (fiscal == TDispositivo::Nfce) return 0;  // status "I" or "H": the next transfer sends the event
+    if (FOnLine == ModoOnLine::SoRegistros || _MOD_ == 5) return 0;
     try {
-        if (DspAtual() == "ECF") {
+        if (TipoAtual() == TDispositivo::Ecf) {
             if (!_ecf) return 1;
             _ecf->DefineAguardaImpressao(true);
             _ecf->CancelaCupom();
@@ -154,7 +154,7 @@ int TEcf::LiberaECF() {
                 // concluded. A managerial report has no coupon: the printer only closes it.
                 _ecf->CancelaCupom();
                 std::string dha;
-                GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) {
+                const bool gravado = GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) {
                     auto sis = db.Consulta("select SisDHA from cdsis000");
                     if (!sis->IsEmpty()) dha = sis->Field(0).AsString();
                     auto abertas = db.Consulta("select CupCai,CupTrn from cdcup000");
@@ -167,20 +167,25 @@ int TEcf::LiberaECF() {
                     db.Executa("delete from cdcup000");
                     db.Executa("delete from tmcom000");
                 });
-                for (int cx = 1; cx <= 4; ++cx) FaTrn[cx] = 0;
-                FTrn = 0;
+                // Not stored (the operator told): the boxes keep the sales the records still
+                // hold open, so a restart finds them as they are.
+                if (gravado) {
+                    for (int cx = 1; cx <= 4; ++cx) FaTrn[cx] = 0;
+                    FTrn = 0;
+                }
                 return 0;
             }
             case EstadoECF::Bloqueada:
                 Operador().TfMessQPara("ECF BLOQUEADA ATÉ ÀS", "00:00 Hs de HOJE !!!");
                 return -1;
-            case EstadoECF::RequerZ:
-                IdOper("", "", 0, Currency(), false);
-                ReducaoZ();
+            case EstadoECF::RequerZ: {
+                const bool identificado = IdOper("", "", 0, Currency(), false) == 0;
+                // A reduction that did not go through leaves the printer where it was.
+                if (ReducaoZ() != 0 || !identificado) return -2;
                 return 0;
+            }
             case EstadoECF::RequerX:
-                LeituraX();
-                return 0;
+                return LeituraX() == 0 ? 0 : -2;
             case EstadoECF::NaoFiscal:
                 _ecf->CancelaNaoFiscal();
                 return 0;

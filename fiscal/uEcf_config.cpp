@@ -13,6 +13,7 @@
 #include "common/Funcoes.h"
 #include "common/IniFile.h"
 #include "common/LibFuncs.h"
+#include "common/LogRotativo.h"
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
@@ -167,8 +168,8 @@ int TEcf::IdEcf() {
     FDual = ini.ReadFlag("ECF", "DUAL", "NAO");
 
     // 7. Fiscal printer.
-    if (DspFiscal() == "ECF") {
-        if (EhMarcaEcf(ImpNow())) _ecf = FabricaDispositivos().Ecf(ImpNow());
+    if (TipoFiscal() == TDispositivo::Ecf) {
+        if (EhMarcaECF(ImpNow())) _ecf = FabricaDispositivos().Ecf(ImpNow());
         if (!_ecf) {
             // A name that is no device this terminal knows: refuse to start rather
             // than ring up sales that no fiscal device records.
@@ -205,15 +206,15 @@ int TEcf::IdEcf() {
     FReimp = ini.ReadLetra("MENU", "BANCO DE DADOS", "N");
 
     // 9. Electronic fiscal documents.
-    if (ImpNow() == "SAT") {
+    if (TipoAtual() == TDispositivo::Sat) {
         if (int r = ConfiguraSat(ini); r != 0) return r;
-    } else if (ImpNow() == "NFC") {
+    } else if (TipoAtual() == TDispositivo::Nfce) {
         if (int r = ConfiguraNfce(ini); r != 0) return r;
     }
 
     // 10. Non-fiscal printer.
-    if (ImpNow() == "NFISC") FDual = false;
-    if (ImpNow() == "NFISC" || FDual || F2Via == "S" || FRecibo.fonte == "NFISC") {
+    if (TipoAtual() == TDispositivo::NaoFiscal) FDual = false;
+    if (TipoAtual() == TDispositivo::NaoFiscal || FDual || F2Via == "S" || FRecibo.fonte == "NFISC") {
         FImp.NFisc = "NFISC";
         FTamMaxLin = ini.ReadInteger("NCF", "TAMMAXLIN", 48);
         FLinFimCup = ini.ReadInteger("NCF", "LINFIMCUP", 12);
@@ -236,7 +237,7 @@ int TEcf::IdEcf() {
             configuraPos(*PosPrinter, imp);
         }
     }
-    if (DspFiscal() != "ECF") {
+    if (TipoFiscal() != TDispositivo::Ecf) {
         FOnLine = FNFiIni;
         FFOB = FOnLine;
     } else {
@@ -260,7 +261,7 @@ int TEcf::IdEcf() {
     ConfiguraTef(ini);
 
     // 13. Terminal number and serial.
-    if (DspFiscal() != "ECF") {
+    if (TipoFiscal() != TDispositivo::Ecf) {
         FFazNFP = "N";
         FEcf = ini.ReadInteger("SISTEMA", "PDV", 1);
         FSer = kSerieNaoFiscal;
@@ -290,15 +291,21 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
     }
     if (!_ecf->Ativo()) return -1;
     try {
-        LiberaECF();  // uEcf_cancela.cpp; it tells the operator itself
+        // uEcf_cancela.cpp; it tells the operator itself. A printer it could not free
+        // (blocked until midnight, state unknown) still starts the terminal: the menus
+        // reach its readings, and each sale asks the printer's state again.
+        if (LiberaECF() != 0) AnexaLog(Caminhos::Log() + "ecf.log", "ECF não liberada na partida\r\n");
         _ecf->CarregaFormasPagamento();
         _ecf->CarregaAliquotas();
         _ecf->CarregaRelatoriosGerenciais();
     } catch (const EcfErro&) {
         return -1;
     }
-    ChecaFormasPagamento();
-    ChecaAliquotas();
+    // Tables the printer would not take still let the terminal start: a tender or a rate
+    // it lacks is refused on its own when used. The log says which table failed.
+    if (ChecaFormasPagamento() != 0)
+        AnexaLog(Caminhos::Log() + "ecf.log", "formas de pagamento da ECF não conferidas\r\n");
+    if (ChecaAliquotas() != 0) AnexaLog(Caminhos::Log() + "ecf.log", "alíquotas da ECF não conferidas\r\n");
     try {
         _ecf->DefineSinalGavetaInvertido(FGavInvert == "S");
         FEcf = _ecf->NumECF();

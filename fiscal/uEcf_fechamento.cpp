@@ -30,27 +30,30 @@ std::vector<std::string> linhasDivida(const std::string& nome) {
 
 }  // namespace
 
-int TEcf::FechaCupom(int _MOD_) {
+TResFechamento TEcf::FechaCupom(int _MOD_) {
     // 1. The header's totals. A sale whose totals were not stored is not closed on the
-    //    device either: the operator is told and may try again.
-    if (FOnLine != 99) {
+    //    device either: the operator is told and may try again. A second try after a
+    //    failed closing finds the box's number already given back: the sale is the one
+    //    the first try closed.
+    const int trn = FTrn != 0 ? FTrn : FTrnFechada;
+    if (FOnLine != ModoOnLine::Reimpressao) {
         const bool ok = GravaVenda("FECHAMENTO DA VENDA", [&](TSQLiteConexao& db) {
             db.Executa(
                 "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N' where PagDHA=?   and PagTrn=?",
-                {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), FDHA, FTrn});
-            if (db.Alteradas() == 0) throw std::runtime_error("venda " + std::to_string(FTrn) + " não encontrada");
+                {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), FDHA, trn});
+            if (db.Alteradas() == 0) throw std::runtime_error("venda " + std::to_string(trn) + " não encontrada");
         });
-        if (!ok) return 1;
+        if (!ok) return TResFechamento::NaoFechado;
     }
 
     // 2-4.
     RegraOffline();
-    const bool ecf = DspAtual() == "ECF" && _ecf;
+    const bool ecf = TipoAtual() == TDispositivo::Ecf && _ecf;
     bool aguardava = false;
-    int r = 0;
+    TResFechamento r = TResFechamento::Fechado;
     try {
         if (ecf) aguardava = _ecf->AguardaImpressao();
-        if (FOnLine != 21 && _MOD_ != 5) {
+        if (FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5) {
             std::string msg = FMsgCup;
             if (!StrAllTrim(FCons.cpf).empty() && ecf)
                 _ecf->IdentificaConsumidor(StrAllTrim(FCons.cpf), FCons.nom, FCons.ender);
@@ -70,16 +73,18 @@ int TEcf::FechaCupom(int _MOD_) {
                 }
                 _ecf->DefineAguardaImpressao(false);
                 _ecf->FechaCupom(msg);
-            } else if (ImpNow() == "NFISC") {
-                if (nfFechaCupom(msg) != 0) r = 1;
+            } else if (TipoAtual() == TDispositivo::NaoFiscal) {
+                if (nfFechaCupom(msg) != 0) r = TResFechamento::NaoFechado;
             }
             if (FVinc.val != 0 && FIndRec != 0) {
                 const Currency valor = Currency::FromDouble(FVinc.val);
+                // On the non-fiscal printer a voucher whose paper failed was told by the
+                // printing path; the sale is closed all the same and a reprint prints it.
                 if (ecf) _ecf->CupomVinculado(FVinc.cup, FVinc.pag, valor, linhasDivida(FCons.nom), 1);
-                else nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), valor, "");
+                else static_cast<void>(nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), valor, ""));
             }
             if (ecf) _ecf->DefineAguardaImpressao(aguardava);
-            if (ImpNow() == "NFISC" && nfFimCup() != 0) r = 1;
+            if (TipoAtual() == TDispositivo::NaoFiscal && nfFimCup() != 0) r = TResFechamento::NaoFechado;
         }
     } catch (const std::exception& e) {
         if (ecf) {
@@ -89,28 +94,28 @@ int TEcf::FechaCupom(int _MOD_) {
             }
         }
         Operador().TfMessQPara("ERRO AO FECHAR O CUPOM", e.what());
-        r = 1;
+        r = TResFechamento::NaoFechado;
     }
 
     // The cards of a sale whose document is closed are confirmed (their vouchers first).
     // A failure here is told to the operator and kept in the route's journal: the sale
     // itself is closed and paid.
-    if (r == 0 && FOnLine != 99 && _MOD_ != 5 && FTemTEF) {
+    if (r == TResFechamento::Fechado && FOnLine != ModoOnLine::Reimpressao && _MOD_ != 5 && FTemTEF) {
         if (ConfirmarTef() != 0) {
             // Already told; the route's journal retries it at the next start.
         }
     }
 
     // 5-7.
-    if (FCrtPap == "S" && FOnLine != 21 && ecf) {
+    if (FCrtPap == "S" && FOnLine != ModoOnLine::SoRegistros && ecf) {
         try {
             _ecf->CortaPapel();
         } catch (const EcfErro&) {
         }
     }
-    FTrnFechada = FTrn;
+    FTrnFechada = trn;
     SetTrn(0);
-    if (FOnLine == 99) {
+    if (FOnLine == ModoOnLine::Reimpressao) {
         FTItens = 0;
         FTCup = FSld = FTPag = FDes = FPagos = Currency();
         FVinc = TCpVinc{};
@@ -120,7 +125,7 @@ int TEcf::FechaCupom(int _MOD_) {
     return r;
 }
 
-int TEcf::ConcluirVenda() {
+TResConclusao TEcf::ConcluirVenda() {
     // FechaCupom has already given the box's number back; the sale it closed is concluded.
     const int trn = FTrn != 0 ? FTrn : FTrnFechada;
     FUltTrn = trn;
@@ -128,8 +133,12 @@ int TEcf::ConcluirVenda() {
         db.Executa("update cdcup00c set PagTrf='N' where PagDHA=?   and PagTrn=?", {FDHA, trn});
         db.Executa("delete from cdcup000 where CupCai=?", {FCaixa});
     });
+    // A sale not concluded keeps its state: the payment screen stays open on it and the
+    // operator may conclude it again (clearing it here would conclude nothing on the
+    // second try and show a sale the records never concluded as done).
+    if (!ok) return TResConclusao::NaoGravada;
     LimparCupomVenda();
-    return ok ? 0 : -1;
+    return TResConclusao::Concluida;
 }
 
 int TEcf::LimparCupomVenda() {
@@ -152,16 +161,16 @@ int TEcf::LimparCupomVenda() {
 }
 
 
-int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
+TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     FMotivoReimp.clear();
-    if (!DMCriado() || !FEntityCupons) return -1;
+    if (!DMCriado() || !FEntityCupons) return TResReImprime::NaoEmitido;
     // 1.
     DM().AtualizaSis();
     const std::string tipAntes = FTip;
     const int trnAntes = FTrn;
     FTrn = trn;
-    const std::string imp = ImpNow();
-    const bool documento = imp == "NFC" || imp == "SAT";
+    const TDispositivo imp = TipoAtual();
+    const bool documento = EhDocumentoEletronico(imp);
     const std::string forcado = documento ? "S" : forcadoPedido;
 
     // 2. The stored sale. Read as absent until found.
@@ -190,7 +199,7 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     } catch (const std::exception&) {
         cancel = "S";
     }
-    auto termina = [&](int r) {
+    auto termina = [&](TResReImprime r) {
         FTip = tipAntes;
         // The replayed sale's consumer, numbers and totals never pass on to the next sale.
         LimparCupomVenda();
@@ -204,7 +213,7 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
         FMotivoReimp = cancel == "S"          ? "Venda cancelada ou não encontrada"
                        : tot.IsZero()         ? "Venda sem valor"
                                               : "Venda já impressa";
-        return termina(0);
+        return termina(TResReImprime::Feito);
     }
 
     // 4.
@@ -212,57 +221,77 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     TResultSetPtr pags;
     try {
         pags = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {dha, trn});
-    } catch (const std::exception&) {
-        return termina(-1);
+    } catch (const std::exception& e) {
+        Operador().TfMessQPara("VENDA NÃO LIDA", e.what());
+        return termina(TResReImprime::NaoEmitido);
     }
     if (pags->IsEmpty()) {
         FMotivoReimp = "Venda sem pagamento registrado";
-        return termina(0);
+        return termina(TResReImprime::Feito);
     }
 
     if (documento) {
-        // 6. The SAT or NFC-e document.
+        // 6. The SAT or NFC-e document. MontarSAT and MontarNFC answer 0 issued, -6 issued
+        //    in contingency, 99 nothing to print; anything else was not issued (the SAT and
+        //    NFC-e units told the operator why).
         for (pags->First(); !pags->Eof(); pags->Next()) {
             if (pags->FieldByName("PagEsp").AsString() != "COR") continue;
             FVinc.pag = std::to_string(FRecibo.copREC);
             FVinc.val = pags->FieldByName("PagVal").AsFloat();
             FVinc.cup = std::to_string(FCup);
         }
-        Operador().AcoCfeAbre(imp);
-        const int r = imp == "NFC" ? MontarNFC(trn, _MOD_) : MontarSAT(FTrn, _MOD_);
-        int resposta = 0;
-        if (r == 0 || r == -6) {
-            Operador().AcoCfeMostra("Imprimindo...", "");
-            if (FVinc.val != 0 && FIndRec != 0)
-                nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), Currency::FromDouble(FVinc.val), "");
-        } else if (r != 99) {
-            resposta = -1;
+        Operador().AcoCfeAbre(NomeDoDispositivo(imp));
+        TResReImprime resposta = TResReImprime::Feito;
+        try {
+            const int r = imp == TDispositivo::Nfce ? MontarNFC(trn, _MOD_) : MontarSAT(FTrn, _MOD_);
+            if (r == 0 || r == -6) {
+                Operador().AcoCfeMostra("Imprimindo...", "");
+                // The document is issued; an acknowledgement whose paper failed was told by
+                // the printing path and is printed again with a reprint.
+                if (FVinc.val != 0 && FIndRec != 0)
+                    static_cast<void>(nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom),
+                                                       Currency::FromDouble(FVinc.val), ""));
+            } else if (r != 99) {
+                resposta = TResReImprime::NaoEmitido;
+            }
+        } catch (const std::exception& e) {
+            // A failure the document units did not catch is still a document not issued.
+            Operador().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO", e.what());
+            resposta = TResReImprime::NaoEmitido;
         }
         Operador().AcoCfeFecha();
         return termina(resposta);
     }
 
-    // 5. Replay on a printer. A replay never records a second sale: it runs as a reprint.
-    if (forcado != "S") ToNFisc();
-    FOnLine = 99;
-    const bool fiscal = DspAtual() == "ECF";
-    if (FTip == "V" && ImpCab(_MOD_, forcado) != 0) {
-        FOnLine = FFOB;
-        if (forcado != "S") ToAntes();
-        return termina(-1);
-    }
+    // 5. Replay on a printer. A replay never records a second sale: it runs as a reprint,
+    //    and the reprint mode ends with it on every path.
+    TModoReimpressao modo(*this, FFOB);  // after a replay the terminal is back in its own state
+    // Unforced, the replay goes to the non-fiscal printer (a terminal without one replays
+    // on the device current now) and the device comes back on every way out.
+    struct Volta {
+        TEcf& e;
+        bool trocou;
+        ~Volta() {
+            if (trocou) static_cast<void>(e.ToAntes());
+        }
+    } volta{*this, forcado != "S" && ToNFisc() == 1};
+    const bool fiscal = TipoAtual() == TDispositivo::Ecf;
+    if (FTip == "V" && ImpCab(_MOD_, forcado) != TResAbertura::Aberta) return termina(TResReImprime::NaoEmitido);
     FDes = des;
     FSld = sld;
     try {
         if (fiscal) FCup = StrToIntDef(_ecf->NumCupom(), 0);
-        else FDav = nfNumCupom() != 0 ? nfNumCupom() : FDav;
+        else if (const int dav = nfNumCupom(); dav != 0) FDav = dav;
     } catch (const EcfErro&) {
     }
     FTCup = Currency();
+    // Every step of the replay must go through: a line, a tender or the closing that fails
+    // leaves a receipt that is not the sale, which is cancelled on the device and answered.
+    std::string falha;
     try {
         auto itens = DM().dbPDV->Consulta(
             "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq", {dha, trn});
-        for (itens->First(); !itens->Eof(); itens->Next()) {
+        for (itens->First(); !itens->Eof() && falha.empty(); itens->Next()) {
             TLinhaVenda l;
             l.cod = itens->FieldByName("CupCod").AsString();
             l.dsc = itens->FieldByName("CupDsc").AsString();
@@ -277,26 +306,41 @@ int TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
             l.ImpEst = itens->FieldByName("CupImpEst").AsFloat();
             l.ImpMun = itens->FieldByName("CupImpMun").AsFloat();
             DefineLinha(l);
-            vender();
+            if (vender() != TResVenda::Registrada) falha = "Item " + l.cod + " recusado";
         }
-        if (FTip == "V") {
-            IniciaPag(_MOD_);
+        if (falha.empty() && FTip == "V") {
+            if (IniciaPag(_MOD_) != TResIniciaPag::Iniciado) falha = "Pagamento não iniciado";
             FTPag = FDes;
-            for (pags->First(); !pags->Eof(); pags->Next()) {
+            for (pags->First(); !pags->Eof() && falha.empty(); pags->Next()) {
                 const std::string esp = pags->FieldByName("PagEsp").AsString();
                 if (esp == "TRC" || esp == "DSC") continue;
-                pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), _MOD_);
+                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), _MOD_) != TResPagar::Aceito) {
+                    falha = "Pagamento " + esp + " recusado";
+                    break;
+                }
                 if (!fiscal) continue;
                 std::string trf = pags->FieldByName("PagTrf").AsString();
                 trf = trf == "N" ? "N" : "O";
-                DM().Faz("update cdpag000 set PagTrf=?,PagCup=?,PagDav=? where PagDHA=?   and PagDHT=?",
-                         {trf, FCup, FDav, pags->FieldByName("PagDHA").AsString(),
-                          pags->FieldByName("PagDHT").AsString()});
+                if (!DM().Faz("update cdpag000 set PagTrf=?,PagCup=?,PagDav=? where PagDHA=?   and PagDHT=?",
+                              {trf, FCup, FDav, pags->FieldByName("PagDHA").AsString(),
+                               pags->FieldByName("PagDHT").AsString()}))
+                    falha = "Pagamento " + esp + " não gravado";
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        falha = e.what();
     }
-    FechaCupom(_MOD_);
-    if (forcado != "S") ToAntes();
-    return termina(0);
+    if (!falha.empty()) {
+        // The replay's own coupon goes: it is not the sale.
+        try {
+            if (fiscal && _ecf) _ecf->CancelaCupom();
+            // A cancellation line that does not print is told by the printing path.
+            else if (TipoAtual() == TDispositivo::NaoFiscal) static_cast<void>(nfCancelaCupom());
+        } catch (const EcfErro&) {
+        }
+        Operador().TfMessQPara("REIMPRESSÃO NÃO CONCLUÍDA", falha);
+        return termina(TResReImprime::NaoEmitido);
+    }
+    if (FechaCupom(_MOD_) != TResFechamento::Fechado) return termina(TResReImprime::NaoEmitido);
+    return termina(TResReImprime::Feito);
 }

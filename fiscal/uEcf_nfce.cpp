@@ -254,6 +254,8 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
         op.TfMessQPara("NFC-e", "não disponível neste terminal");
         return -1;
     }
+    // The engine serves one document at a time: a transfer of pending ones ends first.
+    AguardaTransferencia();
     FTrn = trn;
 
     // 1. Certificate and printer.
@@ -356,6 +358,8 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
     if (!uma(FSit, {"C", "J"})) {
         const int r = nfce::Envia(*this, *motor, doc);
         if (r != 0) return imprime(r);
+        // A note cancelled before it was sent ("H") is authorised now: its cancellation follows.
+        if (FSit == "I") return nfce::EnviaCancelamento(*this, *motor, doc);
     }
     return imprime(resposta);
 }

@@ -36,50 +36,50 @@ void TEcf::SetDesconto(Currency v) {
         DM().Faz(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
 }
 
-int TEcf::IniciaPag(int _MOD_) {
+TResIniciaPag TEcf::IniciaPag(int _MOD_) {
     if (DMCriado()) DM().AtualizaSis();
     RegraOffline();
     if (FTrn == 0 && DMCriado()) SetTrn(DM().SisTrn());
     if (FDHA.empty() && DMCriado()) FDHA = DM().SisDHA();
-    if (FOnLine == 21 || _MOD_ == 5) {
+    if (FOnLine == ModoOnLine::SoRegistros || _MOD_ == 5) {
         if (_MOD_ == 5 && DMCriado()) {
             DM().AtualizaSis();
             SetTrn(DM().SisTrn());
         }
         FTPag = FDes + FPagos;
-        return 0;
+        return TResIniciaPag::Iniciado;
     }
     // The payment subtotal goes on the receipt once, with the discount or surcharge.
-    if (DspAtual() == "ECF") {
+    if (TipoAtual() == TDispositivo::Ecf) {
         try {
             if (EstadoTexto(_ecf->Estado()) == "Venda") _ecf->SubtotalizaCupom(-FDes);
         } catch (const EcfErro& e) {
             Operador().TfMessQPara("ERRO NA ECF", e.what());
-            return 1;
+            return TResIniciaPag::ErroDevice;
         }
-    } else if (ImpNow() == "NFISC" && !FSubTotalizado) {
+    } else if (TipoAtual() == TDispositivo::NaoFiscal && !FSubTotalizado) {
         // The receipt prints the total, the adjustment and the new total; the sale total
         // itself stays the items' total (the discount is counted in FTPag).
         const Currency total = FTCup;
         const int r = nfSubTotalizacupom(-FDes);
         FTCup = total;
-        if (r != 0) return 1;
+        if (r != 0) return TResIniciaPag::ErroDevice;
     }
     FSubTotalizado = true;
     // Tenders already registered (a payment screen opened again, a sale resumed after a
     // restart) stay paid.
-    if (FOnLine != 99) FTPag = FDes + FPagos;
-    return 0;
+    if (FOnLine != ModoOnLine::Reimpressao) FTPag = FDes + FPagos;
+    return TResIniciaPag::Iniciado;
 }
 
-int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
+TResPagar TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
     RegraOffline();
     if (DMCriado()) DM().AtualizaSis();
     const std::string legenda = LegendaPagamento(QPag);
     const Currency valor = VPag.Trunc2();
     if (NoDispositivo(_MOD_) && QPag != "DSC") {
-        if (DspAtual() != "ECF") {
-            if (ImpNow() == "NFISC" && nfEfetuaPagamento(legenda, valor) != 0) return 1;
+        if (TipoAtual() != TDispositivo::Ecf) {
+            if (TipoAtual() == TDispositivo::NaoFiscal && nfEfetuaPagamento(legenda, valor) != 0) return TResPagar::Recusado;
             if (QPag == "COR") {
                 FVinc.pag.clear();
                 FVinc.val = VPag.ToDouble();
@@ -89,11 +89,11 @@ int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
             try {
                 auto forma = _ecf->AchaFPGDescricao(legenda);
                 if (!forma) {
-                    if (legenda.empty()) return 1;
+                    if (legenda.empty()) return TResPagar::Recusado;
                     _ecf->CarregaFormasPagamento();
                     forma = _ecf->AchaFPGDescricao(legenda);
                 }
-                if (!forma) return 1;
+                if (!forma) return TResPagar::Recusado;
                 _ecf->DefineAguardaImpressao(true);
                 _ecf->EfetuaPagamento(forma->Indice, valor);
                 if (QPag == "COR") {
@@ -103,7 +103,7 @@ int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
                 }
             } catch (const EcfErro& e) {
                 Operador().TfMessQPara("PAGAMENTO NÃO REGISTRADO", e.what());
-                return 1;
+                return TResPagar::Recusado;
             }
         }
     }
@@ -111,28 +111,28 @@ int TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
         FTPag += valor;
         FPagos += valor;
     }
-    return 0;
+    return TResPagar::Aceito;
 }
 
-int TEcf::JaPago(int _MOD_) {
+TResJaPago TEcf::JaPago(int _MOD_) {
     RegraOffline();
-    if (FOnLine != 21 && _MOD_ != 5 && DspAtual() == "ECF") {
+    if (FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5 && TipoAtual() == TDispositivo::Ecf) {
         try {
             const Currency resta = _ecf->Subtotal() - _ecf->TotalPago();
-            if (resta > Currency()) return 0;
+            if (resta > Currency()) return TResJaPago::Falta;
             FTrcAnt = resta.Abs();
-            return 1;
+            return TResJaPago::Pago;
         } catch (const EcfErro&) {
-            return 0;
+            return TResJaPago::Falta;
         }
     }
-    if (FTCup > FTPag + kTolerancia) return 0;
+    if (FTCup > FTPag + kTolerancia) return TResJaPago::Falta;
     FTrcAnt = (FTPag - FTCup).Abs();
-    return 1;
+    return TResJaPago::Pago;
 }
 
 int TEcf::FrmPag(const std::string& frmPagto) {
-    if (frmPagto.empty() || DspAtual() != "ECF" || !_ecf) return 0;
+    if (frmPagto.empty() || TipoAtual() != TDispositivo::Ecf || !_ecf) return 0;
     try {
         if (!_ecf->AchaFPGDescricao(frmPagto)) {
             _ecf->ProgramaFormaPagamento(frmPagto, true);
@@ -193,10 +193,10 @@ Currency TEcf::PorcaoUsada(Currency valor) const {
     return (valor < devido ? valor : devido).Round2();
 }
 
-int TEcf::GravaPagamento(const TPagVenda& p) {
+TResGravaPag TEcf::GravaPagamento(const TPagVenda& p) {
     if (FTrn <= 0) {
         Operador().TfMessQPara("PAGAMENTO NÃO GRAVADO", "Nenhuma venda aberta");
-        return -1;
+        return TResGravaPag::NaoGravado;
     }
     const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
     // Every payment row carries the sale total (the items' total; the discount is a row
@@ -217,20 +217,29 @@ int TEcf::GravaPagamento(const TPagVenda& p) {
         }
         InsereTender(db, p, valor, PorcaoUsada(valor), agora, total);
     });
-    return ok ? 0 : -1;
+    return ok ? TResGravaPag::Gravado : TResGravaPag::NaoGravado;
 }
 
-int TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
-    if (GravaPagamento(p) != 0) return -1;
-    if (pagar(p.esp, p.val, _MOD_) == 0) return 0;
-    // Refused by the device: the row just written goes again.
-    GravaVenda("PAGAMENTO RECUSADO", [&](TSQLiteConexao& db) {
+TResRegistraPag TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
+    if (GravaPagamento(p) != TResGravaPag::Gravado) return TResRegistraPag::NaoGravado;
+    if (pagar(p.esp, p.val, _MOD_) == TResPagar::Aceito) return TResRegistraPag::Aceito;
+    // Refused by the device: the row just written goes again. A row that cannot be taken
+    // out (the operator told by GravaVenda) is a tender the device never took: the sale's
+    // payments read back after a restart would count it, so it is logged for the office.
+    const bool retirada = GravaVenda("PAGAMENTO RECUSADO", [&](TSQLiteConexao& db) {
         db.Executa(
             "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 where "
             "PagDHA=? and PagTrn=?)",
             {FDHA, FTrn, FDHA, FTrn});
     });
-    return 1;
+    if (!retirada) {
+        try {
+            DM().GravaLog("venda " + std::to_string(FTrn) + ": pagamento " + p.esp +
+                          " recusado pelo dispositivo ficou gravado");
+        } catch (...) {
+        }
+    }
+    return TResRegistraPag::Recusado;
 }
 
 bool TEcf::RetomaVenda() {
@@ -254,22 +263,7 @@ bool TEcf::RetomaVenda() {
         FCons.cpf = cab->FieldByName("PagCpf").AsString();
         FCons.nom = cab->FieldByName("PagNom").AsString();
         FCons.ender = cab->FieldByName("PagEnd").AsString();
-        FTCup = FImpFed = FImpEst = FImpMun = Currency();
-        FTItens = 0;
-        auto itens = db.Consulta(
-            "select CupTot,CupQtd,CupTip,CupImpFed,CupImpEst,CupImpMun from cdcup00d where CupDHA=? and CupTrn=? and "
-            "CupDev='N'",
-            {FDHA, trn});
-        for (itens->First(); !itens->Eof(); itens->Next()) {
-            const Currency tot = itens->FieldByName("CupTot").AsCurrency().Round2();
-            const double qtd = itens->FieldByName("CupQtd").AsFloat();
-            const std::string tip = itens->FieldByName("CupTip").AsString();
-            FTCup += tot;
-            FTItens += (tip == "P" || qtd < 1) ? 1 : int(qtd);
-            FImpFed += tot * (itens->FieldByName("CupImpFed").AsFloat() / 100.0);
-            FImpEst += tot * (itens->FieldByName("CupImpEst").AsFloat() / 100.0);
-            FImpMun += tot * (itens->FieldByName("CupImpMun").AsFloat() / 100.0);
-        }
+        DefineTotais(TotaisDasLinhas(LinhasGravadas(db, FDHA, trn)));
         auto pags = db.Consulta(
             "select coalesce(sum(PagVal),0) as v from cdpag000 where PagDHA=? and PagTrn=? and PagEsp not in "
             "('TRC','DSC')",

@@ -61,7 +61,7 @@ TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
         InsereTender(db, p, valor, desconto ? valor : PorcaoUsada(valor), agora, total);
     });
     if (!ok) return TResRecebimento::NaoGravado;
-    if (desconto || pagar(p.esp, p.val, 5) == 0) return TResRecebimento::Gravado;
+    if (desconto || pagar(p.esp, p.val, 5) == TResPagar::Aceito) return TResRecebimento::Gravado;
     // Not counted: the row just written goes again, so records and totals agree.
     (void)GravaVenda("RECEBIMENTO RECUSADO", [&](TSQLiteConexao& db) {
         db.Executa(

@@ -147,8 +147,14 @@ int TEcf::ImpNFis(const std::string& linha) {
 
 int TEcf::nfEnviaComando(const std::string& comando) {
     if (CaminhoPos()) return 0;
-    EnviaRaw(CodePage::Utf8ParaCp1252(comando));
-    return 0;
+    return EnviaRaw(CodePage::Utf8ParaCp1252(comando));
+}
+
+void TEcf::LinhaRecibo(const std::string& linha, bool bruto) {
+    // A sale is never refused for its non-fiscal paper: a line that does not reach the
+    // printer has been logged and told (once per receipt) by FalhaImpressao, and the sale
+    // goes on in the records.
+    static_cast<void>(bruto ? EnviaRaw(linha) : ImpNFis(linha));
 }
 
 // ---- sale receipt ---------------------------------------------------------------------------
@@ -157,21 +163,21 @@ int TEcf::nfAbreCupom(const std::string& cpf, const std::string& nom, const std:
     FCupPOSPRT.clear();
     FFalhaAvisada = false;
     if (FDav == 0) FDav = FDados->ProxSisDav();
-    if (FSubNFis == "AXIOHM" && !CaminhoPos()) EnviaRaw(std::string(seq::kFontePequenaAxiohm));
+    if (FSubNFis == "AXIOHM" && !CaminhoPos()) LinhaRecibo(std::string(seq::kFontePequenaAxiohm), true);
     for (int i = 1; i <= 5; ++i)
-        if (!CabLi(i).empty()) ImpNFis(CabLi(i));
-    ImpNFis(LinhaCheia('-'));
+        if (!CabLi(i).empty()) LinhaRecibo(CabLi(i));
+    LinhaRecibo(LinhaCheia('-'));
     if (!StrAllTrim(cpf + nom + ender).empty()) {
-        ImpNFis("IDENTIFICACAO DO CONSUMIDOR :");
-        if (!StrAllTrim(cpf).empty()) ImpNFis("CPF : " + StrAllTrim(cpf));
-        if (!StrAllTrim(nom).empty()) ImpNFis("NOME: " + StrAllTrim(nom));
-        if (!StrAllTrim(ender).empty()) ImpNFis("END : " + StrAllTrim(ender));
-        ImpNFis(LinhaCheia('-'));
+        LinhaRecibo("IDENTIFICACAO DO CONSUMIDOR :");
+        if (!StrAllTrim(cpf).empty()) LinhaRecibo("CPF : " + StrAllTrim(cpf));
+        if (!StrAllTrim(nom).empty()) LinhaRecibo("NOME: " + StrAllTrim(nom));
+        if (!StrAllTrim(ender).empty()) LinhaRecibo("END : " + StrAllTrim(ender));
+        LinhaRecibo(LinhaCheia('-'));
     }
-    ImpNFis("DAV : " + FormatFloat("000000", double(FDav)) + espacos(FTamMaxLin - 31) + dataHora());
-    ImpNFis(corta("   CODIGO         DESCRICAO DO ITEM         ", FTamMaxLin));
-    ImpNFis(corta("  QUANT    UND   VL UNIT      VL TOTAL      ", FTamMaxLin));
-    ImpNFis(LinhaCheia('='));
+    LinhaRecibo("DAV : " + FormatFloat("000000", double(FDav)) + espacos(FTamMaxLin - 31) + dataHora());
+    LinhaRecibo(corta("   CODIGO         DESCRICAO DO ITEM         ", FTamMaxLin));
+    LinhaRecibo(corta("  QUANT    UND   VL UNIT      VL TOTAL      ", FTamMaxLin));
+    LinhaRecibo(LinhaCheia('='));
     return 0;
 }
 
@@ -199,31 +205,31 @@ int TEcf::nfVendeItem(const std::string& codigo, const std::string& descricao, c
 int TEcf::nfLinhaItem(const std::string& codigo, const std::string& descricao, const std::string& unidade,
                       Currency precoUnitario, double quantidade, Currency total) {
     const int W = FTamMaxLin;
-    ImpNFis(pad(codigo, 14) + " " + pad(descricao, W - 15));
+    LinhaRecibo(pad(codigo, 14) + " " + pad(descricao, W - 15));
     std::string l2 = direita(FormatFloat("#####0.000", quantidade), 10) + " " + unidade + " X " +
                      direita(FormatFloat("######0.00", precoUnitario), 10) + " = " +
                      direita(FormatFloat("######0.00", total), 10);
-    ImpNFis(l2 + espacos(W - tam(l2)));
+    LinhaRecibo(l2 + espacos(W - tam(l2)));
     return 0;
 }
 
 int TEcf::nfCancelaItemVendido(int item, Currency total) {
-    ImpNFis(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
+    LinhaRecibo(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
             FormatFloat("###,###,##0.00", total));
     return 0;
 }
 
 int TEcf::nfSubTotalizacupom(Currency des) {
     const int W = FTamMaxLin;
-    ImpNFis(LinhaCheia('-'));
+    LinhaRecibo(LinhaCheia('-'));
     std::string t = FormatFloat(kMascaraValor, FTCup);
-    ImpNFis("T O T A L               R$" + espacos(W - tam(t) - 26) + t);
+    LinhaRecibo("T O T A L               R$" + espacos(W - tam(t) - 26) + t);
     if (des.IsZero()) return 0;
     std::string d = FormatFloat(kMascaraValor, des.Abs());
-    ImpNFis("DESCONTO                R$" + espacos(W - tam(d) - 26) + d);
+    LinhaRecibo("DESCONTO                R$" + espacos(W - tam(d) - 26) + d);
     FTCup += des;
     t = FormatFloat(kMascaraValor, FTCup);
-    ImpNFis(espacos(24) + "R$" + espacos(W - tam(t) - 26) + t);
+    LinhaRecibo(espacos(24) + "R$" + espacos(W - tam(t) - 26) + t);
     return 0;
 }
 
@@ -231,13 +237,13 @@ int TEcf::nfEfetuaPagamento(const std::string& forma, Currency valor) {
     if (forma == "TROCO" || forma == "DESCONTO") return 0;
     const int W = FTamMaxLin;
     std::string v = FormatFloat(kMascaraValor, valor);
-    ImpNFis(pad(forma, 20) + espacos(W - tam(v) - 20) + v);
+    LinhaRecibo(pad(forma, 20) + espacos(W - tam(v) - 20) + v);
     // Change: what was paid (this payment included, not yet in FTPag) above the total;
     // a difference under one cent is not change.
     const Currency g = FTPag + valor;
     if (FTCup < (g + Currency::FromRaw(80)).Trunc2() && g != FTCup) {
         std::string c = FormatFloat(kMascaraValor, (FTCup - g).Abs());
-        ImpNFis("TROCO        R$" + espacos(W - tam(c) - 15) + c);
+        LinhaRecibo("TROCO        R$" + espacos(W - tam(c) - 15) + c);
     }
     return 0;
 }
@@ -278,24 +284,23 @@ int TEcf::nfFimCup() {
 }
 
 int TEcf::nfCancelaCupom() {
-    ImpNFis("");
-    ImpNFis("*** CUPOM CANCELADO");
-    ImpNFis("");
-    nfFechaCupom("");
-    return 0;
+    LinhaRecibo("");
+    LinhaRecibo("*** CUPOM CANCELADO");
+    LinhaRecibo("");
+    return nfFechaCupom("");
 }
 
 int TEcf::nfCupomVinculado(const std::string&, const std::string&, int, const std::vector<std::string>& linhas,
                            Currency valor, const std::string&) {
-    ImpNFis(" ");
-    ImpNFis(" ");
-    ImpNFis("Valor deste Cupom :   R$ " + FormatFloat(kMascaraValor, valor));
-    ImpNFis(" ");
-    for (const auto& l : linhas) ImpNFis(l);
+    LinhaRecibo(" ");
+    LinhaRecibo(" ");
+    LinhaRecibo("Valor deste Cupom :   R$ " + FormatFloat(kMascaraValor, valor));
+    LinhaRecibo(" ");
+    for (const auto& l : linhas) LinhaRecibo(l);
     // On the POSPRINTER path the voucher of a non-fiscal sale goes out with the receipt's end.
-    if (!(ImpNow() == "NFISC" && CaminhoPos())) {
-        nfFechaCupom("");
-        nfFimCup();
+    if (!(TipoAtual() == TDispositivo::NaoFiscal && CaminhoPos())) {
+        const int fecha = nfFechaCupom("");
+        if (nfFimCup() != 0 || fecha != 0) return -1;
     }
     return 0;
 }
@@ -325,8 +330,11 @@ int TEcf::nfAbreGaveta() {
         }
         return 0;
     }
-    for (std::string_view s : seq::SequenciasGaveta(FSubNFis)) EnviaRaw(std::string(s));
-    return 0;
+    // The pulse of every drawer the brand may have: a drawer on the other pin is not an error.
+    int r = -1;
+    for (std::string_view s : seq::SequenciasGaveta(FSubNFis))
+        if (EnviaRaw(std::string(s)) == 0) r = 0;
+    return r;
 }
 
 // ---- receipts of cash operations ------------------------------------------------------------
@@ -350,10 +358,8 @@ int TEcf::ImpRecibo(const std::vector<std::string>& corpo, const std::string& ti
     }
     if (fonte == "NFISC") return nfRelatorioGerencial(corpo, copias) != 0 ? -1 : 0;
     if (fonte == "SAT") {
-        if (SATCfg.IMP.tipo == "W") {
-            nfRelatorioGerencial(corpo, copias);
-            return 0;
-        }
+        // A receipt that did not print answers -1 on this path too, so the caller tells it.
+        if (SATCfg.IMP.tipo == "W") return nfRelatorioGerencial(corpo, copias) != 0 ? -1 : 0;
         if (SATCfg.IMP.tipo == "D") return POSRelatorioGerencial(corpo, copias, SATCfg.IMP.Corte) != 0 ? -1 : 0;
     }
     return 0;
@@ -393,12 +399,12 @@ int TEcf::POSFimCup(const std::string& corte) {
 int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte) {
     try {
         for (int c = 0; c < copias; ++c) {
-            POSAbreCupom();
+            // These raise on a printer error (caught below); their answer is always 0.
+            if (POSAbreCupom() != 0) return -1;
             std::string texto;
             for (const auto& l : linhas) texto += corta(l, FTamMaxLin) + "\n";
             PosPrinter->Imprimir(texto);
-            POSFechaCupom("");
-            POSFimCup(corte);
+            if (POSFechaCupom("") != 0 || POSFimCup(corte) != 0) return -1;
         }
     } catch (const std::exception& e) {
         FalhaImpressao(e.what());

@@ -20,7 +20,7 @@ constexpr const char* kMarcaZSemDataHora = "SWEDA";
 }  // namespace
 
 int TEcf::LeituraX() {
-    if (DspFiscal() != "ECF") return 0;
+    if (TipoFiscal() != TDispositivo::Ecf) return 0;
     if (!_ecf) return 1;
     try {
         _ecf->LeituraX();
@@ -32,7 +32,7 @@ int TEcf::LeituraX() {
 }
 
 int TEcf::LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq) {
-    if (DspFiscal() != "ECF") return 0;
+    if (TipoFiscal() != TDispositivo::Ecf) return 0;
     if (!_ecf) return -1;
     const bool simplificada = !tip.empty() && (tip[0] == 'S' || tip[0] == 's');
     const std::string ini = FormatDateTime("yyyymmdd", dti);
@@ -57,8 +57,8 @@ int TEcf::ReducaoZ() {
         FImp.Antes = FImp.Atual;
         FImp.Atual = 1;
     }
-    if (FOnLine == 21) FOnLine = FFOB = 25;
-    if (DspFiscal() == "ECF") {
+    if (FOnLine == ModoOnLine::SoRegistros) FOnLine = FFOB = ModoOnLine::Reduzido;
+    if (TipoFiscal() == TDispositivo::Ecf) {
         if (!_ecf) return 1;
         try {
             if (StrAllTrim(FImp.Fisc) == kMarcaZSemDataHora)
@@ -88,7 +88,7 @@ int TEcf::ReducaoZ() {
 }
 
 int TEcf::MudaHorVerao() {
-    if (DspFiscal() != "ECF") return 0;
+    if (TipoFiscal() != TDispositivo::Ecf) return 0;
     if (!_ecf) return 1;
     try {
         _ecf->MudaHorarioVerao();
@@ -100,7 +100,7 @@ int TEcf::MudaHorVerao() {
 }
 
 bool TEcf::HorVerao() {
-    if (DspAtual() != "ECF" || !_ecf) return false;
+    if (TipoAtual() != TDispositivo::Ecf || !_ecf) return false;
     try {
         return _ecf->HorarioVerao();
     } catch (const std::exception&) {

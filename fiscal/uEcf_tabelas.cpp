@@ -1,4 +1,4 @@
-// The name tables of config.ini: fiscal printer brands, ESC/POS printer names,
+// The name tables of config.ini: ESC/POS printer names,
 // code pages and the SAT brands used with simulators and development kits.
 #include <algorithm>
 #include <array>
@@ -10,24 +10,6 @@ using zorbal::escpos::TModeloPos;
 using zorbal::escpos::TPaginaCodigo;
 
 namespace {
-
-struct MarcaEcf {
-    const char* nome;
-    TModeloEcf modelo;
-};
-constexpr std::array<MarcaEcf, 11> kMarcasEcf{{
-    {"BEMA", TModeloEcf::Bematech},
-    {"BEMATECH", TModeloEcf::Bematech},
-    {"DARUMA", TModeloEcf::Daruma},
-    {"SWEDA", TModeloEcf::Sweda},
-    {"SWEDASTX", TModeloEcf::SwedaSTX},
-    {"ELGIN", TModeloEcf::Mecaf},
-    {"ZANTHUS", TModeloEcf::Mecaf},
-    {"ZPM", TModeloEcf::FiscNET},
-    {"FISCNET", TModeloEcf::FiscNET},
-    {"EPSON", TModeloEcf::Epson},
-    {"NCR", TModeloEcf::NCR},
-}};
 
 struct ModeloPos {
     const char* nome;
@@ -72,14 +54,6 @@ constexpr const char* kIeEmitenteKit = "111111111111";
 // The simulator's library lives outside the installation, beside it, as the
 // simulator's own installer puts it.
 std::string PathDllSimulador() { return Caminhos::Raiz() + "/../../sat/libsat.so"; }
-
-TModeloEcf ModeloEcfPorMarca(const std::string& marca) {
-    for (const auto& m : kMarcasEcf)
-        if (marca == m.nome) return m.modelo;
-    return TModeloEcf::Nenhum;
-}
-
-bool EhMarcaEcf(const std::string& marca) { return ModeloEcfPorMarca(marca) != TModeloEcf::Nenhum; }
 
 TModeloPos ModeloPosPorMarca(const std::string& marca) {
     for (const auto& m : kModelosPos)

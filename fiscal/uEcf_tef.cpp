@@ -243,9 +243,13 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
             continue;
         }
         OnTEFExibeMsg(TTefMsg::OK, "TRANSAÇÃO TEF CANCELADA: R$ " + Mascara(t.valor) + " NSU " + t.nsu);
-        GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
-            db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?", {dha, trn, t.nsu});
-        });
+        // The manager has undone it; a flag not stored (the operator told) keeps the row
+        // pending, and the next start asks the manager again.
+        if (!GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
+                db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?",
+                           {dha, trn, t.nsu});
+            }))
+            resultado = -1;
     }
     if (resultado != 0) Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
     return resultado;
@@ -280,10 +284,11 @@ int TEcf::RecuperaTef() {
                 resultado = -1;
                 continue;
             }
-            GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
-                db.Executa("update cdtef000 set TefSit='T' where TefDHA=?   and TefTrn=? and TefNSU=?",
-                           {dha, trn, t.nsu});
-            });
+            if (!GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
+                    db.Executa("update cdtef000 set TefSit='T' where TefDHA=?   and TefTrn=? and TefNSU=?",
+                               {dha, trn, t.nsu});
+                }))
+                resultado = -1;
             Operador().TfMessQPara("TRANSAÇÃO TEF CONFIRMADA", valor);
             continue;
         }
@@ -293,14 +298,15 @@ int TEcf::RecuperaTef() {
             continue;
         }
         // The sale was not concluded: the card no longer pays it.
-        GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
+        if (!GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
             auto rs = db.Consulta("select TefSeq from cdtef000 where TefDHA=? and TefTrn=? and TefNSU=?",
                                   {dha, trn, t.nsu});
             for (rs->First(); !rs->Eof(); rs->Next())
                 db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
                            {dha, trn, int(rs->FieldByName("TefSeq").AsInteger())});
             db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?", {dha, trn, t.nsu});
-        });
+        }))
+            resultado = -1;
         Operador().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
     }
     return resultado;
@@ -364,7 +370,7 @@ int TEcf::ReImprimeTEF() {
     FOnLine = 99;
     int r = 0;
     try {
-        if (ImpCab(1, "N") != 0) throw std::runtime_error("abertura");
+        if (ImpCab(1, "N") != TResAbertura::Aberta) throw std::runtime_error("abertura");
         FCup = StrToIntDef(_ecf->NumCupom(), 0);
         FTCup = Currency();
         auto itens = DM().dbPDV->Consulta(
@@ -380,16 +386,16 @@ int TEcf::ReImprimeTEF() {
             l.und = itens->FieldByName("CupUnd").AsString();
             l.tip = itens->FieldByName("CupTip").AsString();
             DefineLinha(l);
-            if (vender() == 0) throw std::runtime_error("item");
+            if (vender() != TResVenda::Registrada) throw std::runtime_error("item");
         }
         auto pags = DM().dbPDV->Consulta(
             "select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {FDHA, trn});
         if (!pags->IsEmpty()) {
-            if (IniciaPag(2) != 0) throw std::runtime_error("pagamento");
+            if (IniciaPag(2) != TResIniciaPag::Iniciado) throw std::runtime_error("pagamento");
             for (pags->First(); !pags->Eof(); pags->Next()) {
                 const std::string esp = pags->FieldByName("PagEsp").AsString();
                 if (esp == "TRC" || esp == "DSC") continue;
-                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), 2) != 0)
+                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), 2) != TResPagar::Aceito)
                     throw std::runtime_error("pagamento");
             }
             DM().Faz("update cdpag000 set PagCup=? where PagDHA=?   and PagTrn=?", {FCup, FDHA, trn});

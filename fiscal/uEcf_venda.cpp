@@ -14,19 +14,13 @@
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
+#include "store/TTransacao.h"
 #include "store/uDM.h"
 
 namespace {
 
 const char* const kMascaraValor = "###,##0.00";
 const char* const kOnde = " where PagDHA=?   and PagTrn=?";
-
-// How many the line counts for in the item count: one for a weighed item or a fraction,
-// otherwise its whole units.
-int contaItens(const std::string& tip, double qtd) {
-    if (tip == "P" || qtd < 1) return 1;
-    return int(std::trunc(qtd));
-}
 
 int64_t codigoNumerico(const std::string& cod) {
     int64_t n = 0;
@@ -42,25 +36,46 @@ int64_t codigoNumerico(const std::string& cod) {
 
 // ---- helpers ------------------------------------------------------------------------------
 
+TTotaisVenda TEcf::Totais() const {
+    TTotaisVenda t;
+    t.cup = FTCup;
+    t.itens = FTItens;
+    t.fed = FImpFed;
+    t.est = FImpEst;
+    t.mun = FImpMun;
+    return t;
+}
+
+void TEcf::DefineTotais(const TTotaisVenda& t) {
+    FTCup = t.cup;
+    FTItens = t.itens;
+    FImpFed = t.fed;
+    FImpEst = t.est;
+    FImpMun = t.mun;
+}
+
+void TEcf::SomaLinha(const TParcelaVenda& p) {
+    TTotaisVenda t = Totais();
+    t.Soma(p);
+    DefineTotais(t);
+}
+
+void TEcf::TiraLinha(const TParcelaVenda& p) {
+    TTotaisVenda t = Totais();
+    t.Subtrai(p);
+    DefineTotais(t);
+}
+
 void TEcf::RegraOffline() {
-    const std::string i = ImpNow();
-    if (i == "SAT" || i == "NFC") FOnLine = 21;
+    if (EhDocumentoEletronico(TipoAtual())) FOnLine = ModoOnLine::SoRegistros;
 }
 
 bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
     try {
         TSQLiteConexao& db = *DM().dbPDV;
-        db.Executa("begin immediate transaction");
-        try {
-            passos(db);
-            db.Executa("commit transaction");
-        } catch (...) {
-            try {
-                db.Executa("rollback transaction");
-            } catch (...) {
-            }
-            throw;
-        }
+        TTransacao t(db);
+        passos(db);
+        t.Confirma();
         return true;
     } catch (const std::exception& e) {
         try {
@@ -83,7 +98,7 @@ void TEcf::LimparProduto() { DefineLinha(TLinhaVenda{}); }
 
 std::string TEcf::Estado() {
     RegraOffline();
-    if (FOnLine != 21 && ImpNow() != "NFISC" && _ecf) {
+    if (FOnLine != ModoOnLine::SoRegistros && TipoAtual() != TDispositivo::NaoFiscal && _ecf) {
         try {
             const std::string e = EstadoTexto(_ecf->Estado());
             return e == "NaoFiscal" ? std::string() : e;
@@ -97,7 +112,7 @@ std::string TEcf::Estado() {
 
 // ---- opening --------------------------------------------------------------------------------
 
-int TEcf::ImpCab(int _MOD_, const std::string&) {
+TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
     Tela().SemPapVisivel(false);
     if (DMCriado()) DM().AtualizaSis();
     FImpFed = FImpEst = FImpMun = Currency();
@@ -107,12 +122,12 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
     FSit.clear();
     FSubTotalizado = false;
     FItensDisp = 0;
-    if (DspFiscal() == "ECF" && FOnLine == 21 && !StrAllTrim(FCons.cpf).empty()) FOnLine = 0;
+    if (TipoFiscal() == TDispositivo::Ecf && FOnLine == ModoOnLine::SoRegistros && !StrAllTrim(FCons.cpf).empty()) FOnLine = 0;
     RegraOffline();
 
     if (NoDispositivo(_MOD_) && FTip == "V") {
         const bool temCpf = !StrAllTrim(FCons.cpf).empty();
-        if (DspAtual() == "ECF") {
+        if (TipoAtual() == TDispositivo::Ecf) {
             try {
                 // The day's first coupon: the catalogue's tax rates the printer lacks are
                 // programmed while it still may (a load may have brought new ones since the
@@ -127,16 +142,16 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
                 FCup = StrToIntDef(_ecf->NumCupom(), 0);
             } catch (const EcfErro& e) {
                 Operador().TfMessQPara("ERRO NA ECF", e.what());
-                return 1;
+                return TResAbertura::ErroDevice;
             }
-        } else if (ImpNow() == "NFISC") {
-            if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) != 0) return 1;
+        } else if (TipoAtual() == TDispositivo::NaoFiscal) {
+            if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) != 0) return TResAbertura::ErroDevice;
             // nfNumCupom has no number of its own: the receipt keeps the DAV nfAbreCupom took.
             if (int n = nfNumCupom(); n != 0) FDav = n;
         }
     }
 
-    if (FOnLine == 99) return 0;
+    if (FOnLine == ModoOnLine::Reimpressao) return TResAbertura::Aberta;
     int trn = 0;
     try {
         if (!FEntityCupons) throw std::runtime_error("registro de vendas indisponível");
@@ -164,7 +179,7 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
     }
     if (trn <= 0) {
         // Nothing was stored: the coupon just opened is not left on the device.
-        if (NoDispositivo(_MOD_) && DspAtual() == "ECF") {
+        if (NoDispositivo(_MOD_) && TipoAtual() == TDispositivo::Ecf) {
             try {
                 _ecf->CancelaCupom();
             } catch (const EcfErro&) {
@@ -172,40 +187,37 @@ int TEcf::ImpCab(int _MOD_, const std::string&) {
         }
         FCupPOSPRT.clear();
         Operador().TfMessQPara("VENDA NÃO ABERTA", "Falha ao gravar a venda");
-        return -1;
+        return TResAbertura::NaoGravada;
     }
     SetTrn(trn);
-    return 0;
+    return TResAbertura::Aberta;
 }
 
 // ---- items ----------------------------------------------------------------------------------
 
-int TEcf::vender() {
+TResVenda TEcf::vender() {
     const TLinhaVenda& l = FLinha;
-    if (l.qtd == 0 || l.vnd.IsZero() || l.tot.IsZero()) return 0;
+    if (l.qtd == 0 || l.vnd.IsZero() || l.tot.IsZero()) return TResVenda::Recusada;
     const std::string tipoAjuste = l.des.IsNegative() ? "D" : "A";
-    if (FOnLine != 21) {
-        if (DspAtual() == "ECF") {
+    if (FOnLine != ModoOnLine::SoRegistros) {
+        if (TipoAtual() == TDispositivo::Ecf) {
             try {
                 _ecf->DefineAguardaImpressao(false);
                 _ecf->VendeItem(l.cod, l.dsc, l.icm.sit, l.qtd, l.vnd, l.des.Abs(), l.und, "$", tipoAjuste);
             } catch (const EcfErro& e) {
                 Operador().TfMessQPara("ITEM NÃO REGISTRADO", e.what());
-                return 0;
+                return TResVenda::Recusada;
             }
-        } else if (ImpNow() == "NFISC") {
+        } else if (TipoAtual() == TDispositivo::NaoFiscal) {
             if (auto* simples = dynamic_cast<TProdutoSimples*>(FProduto.get())) simples->total = l.tot;
-            if (nfVendeItem(l.cod, l.dsc, tipoAjuste, "$", l.und, l.des.Abs(), l.vnd, l.qtd, l.icm.sit) != 0) return 0;
+            if (nfVendeItem(l.cod, l.dsc, tipoAjuste, "$", l.und, l.des.Abs(), l.vnd, l.qtd, l.icm.sit) != 0)
+                return TResVenda::Recusada;
         }
         ++FItensDisp;
     }
-    FTCup += l.tot.Trunc2();
-    FTItens += contaItens(l.tip, l.qtd);
-    FImpFed += l.tot * (l.ImpFed / 100.0);
-    FImpEst += l.tot * (l.ImpEst / 100.0);
-    FImpMun += l.tot * (l.ImpMun / 100.0);
-    if (FOnLine != 99) {
-        const bool cfe = ImpNow() == "NFC" || ImpNow() == "SAT";
+    SomaLinha(ParcelaDaLinha(l.tot, l.qtd, l.tip, l.ImpFed, l.ImpEst, l.ImpMun));
+    if (FOnLine != ModoOnLine::Reimpressao) {
+        const bool cfe = EhDocumentoEletronico(TipoAtual());
         const std::string qtd = l.qtd == std::trunc(l.qtd) ? FormatFloat("#########0", l.qtd)
                                                            : FormatFloat(cfe ? "#####0.0000" : "#####0.000", l.qtd);
         Tela().CupVndVisivel(true);
@@ -214,10 +226,10 @@ int TEcf::vender() {
                               FormatFloat(kMascaraValor, l.tot));
         Tela().CupVndAdiciona("");
     }
-    return 1;
+    return TResVenda::Registrada;
 }
 
-int TEcf::SalvarItemNoCupom() {
+TResItem TEcf::SalvarItemNoCupom() {
     const TLinhaVenda& l = FLinha;
     bool ok = false;
     try {
@@ -242,7 +254,7 @@ int TEcf::SalvarItemNoCupom() {
                      .Cest(l.cest)
                      .IteCst(l.cst)
                      .IteVnd(l.vnd)
-                     .IteTotal(l.tot)
+                     .IteTotal(TotalGravavel(l.tot))
                      .ImpMun(Currency::FromDouble(l.ImpMun))
                      .ImpEst(Currency::FromDouble(l.ImpEst))
                      .ImpFed(Currency::FromDouble(l.ImpFed))
@@ -268,33 +280,36 @@ int TEcf::SalvarItemNoCupom() {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (ok) return 0;
+    if (ok) return TResItem::Gravado;
 
     // The line was rung up but not stored: it is taken off the receipt and the totals, so
     // the customer never pays for a line the records do not have.
-    FTCup -= l.tot.Trunc2();
-    FTItens -= contaItens(l.tip, l.qtd);
-    FImpFed -= l.tot * (l.ImpFed / 100.0);
-    FImpEst -= l.tot * (l.ImpEst / 100.0);
-    FImpMun -= l.tot * (l.ImpMun / 100.0);
-    if (FOnLine != 21) {
+    TiraLinha(ParcelaDaLinha(l.tot, l.qtd, l.tip, l.ImpFed, l.ImpEst, l.ImpMun));
+    bool tiradoDoCupom = true;
+    if (FOnLine != ModoOnLine::SoRegistros) {
         try {
-            if (DspAtual() == "ECF") _ecf->CancelaItemVendido(FItensDisp);
-            else if (ImpNow() == "NFISC") nfCancelaItemVendido(FItensDisp, l.tot);
+            if (TipoAtual() == TDispositivo::Ecf) _ecf->CancelaItemVendido(FItensDisp);
+            else if (TipoAtual() == TDispositivo::NaoFiscal) tiradoDoCupom = nfCancelaItemVendido(FItensDisp, l.tot) == 0;
         } catch (const EcfErro&) {
+            tiradoDoCupom = false;
         }
     }
-    Operador().TfMessQPara("ITEM NÃO GRAVADO", "O item foi cancelado. Registre-o de novo.");
-    return -1;
+    // A line the device would not take back stays printed: the operator must know the
+    // receipt and the records differ (the records, not the receipt, make the total due).
+    if (tiradoDoCupom)
+        Operador().TfMessQPara("ITEM NÃO GRAVADO", "O item foi cancelado. Registre-o de novo.");
+    else
+        Operador().TfMessQPara("ITEM NÃO GRAVADO", "Cancele o item no cupom e registre-o de novo.");
+    return TResItem::NaoGravado;
 }
 
-int TEcf::CncIte(int item) {
+TResCncIte TEcf::CncIte(int item) {
     RegraOffline();
     std::string tip;
     double qtd = 0;
     Currency tot, fed, est, mun;
     try {
-        if (!FEntityCupons) return 1;
+        if (!FEntityCupons) return TResCncIte::NaoCancelado;
         FEntityCupons->Parametros().PDV(FEcf).DHA(FDHA).TRN(FTrn).Item().ItemSeq(item).EndItem().EndParametros();
         // Cleared first: a line that is not there must not answer with the last one read.
         FEntityCupons->Parametros().Item().IteTotal(Currency()).Qtde(0).ItemTipo("").ImpFed(Currency())
@@ -311,19 +326,19 @@ int TEcf::CncIte(int item) {
             .EndGettersItem()
             .EndGetters();
     } catch (const std::exception&) {
-        return 1;
+        return TResCncIte::NaoCancelado;
     }
-    if (tot.IsZero()) return 1;  // no such line in the open sale
-    if (FOnLine != 21) {
-        if (DspAtual() == "ECF") {
+    if (tot.IsZero()) return TResCncIte::NaoCancelado;  // no such line in the open sale
+    if (FOnLine != ModoOnLine::SoRegistros) {
+        if (TipoAtual() == TDispositivo::Ecf) {
             try {
                 _ecf->CancelaItemVendido(item);
             } catch (const EcfErro& e) {
                 Operador().TfMessQPara("ITEM NÃO CANCELADO", e.what());
-                return 1;
+                return TResCncIte::NaoCancelado;
             }
-        } else if (ImpNow() == "NFISC") {
-            if (nfCancelaItemVendido(item, tot) != 0) return 1;
+        } else if (TipoAtual() == TDispositivo::NaoFiscal) {
+            if (nfCancelaItemVendido(item, tot) != 0) return TResCncIte::NaoCancelado;
         }
     }
     bool devolvido = false;
@@ -336,20 +351,15 @@ int TEcf::CncIte(int item) {
     }
     if (!devolvido) {
         Operador().TfMessQPara("CANCELAMENTO NÃO GRAVADO", "Verifique o banco de dados");
-        return 1;
+        return TResCncIte::NaoCancelado;
     }
     // The stored rates are percentages of the line total: the line's share of each sum is
     // what vender added for it.
-    FTCup -= tot.Trunc2();
-    FImpFed -= tot * (fed.ToDouble() / 100.0);
-    FImpEst -= tot * (est.ToDouble() / 100.0);
-    FImpMun -= tot * (mun.ToDouble() / 100.0);
-    if (FOnLine != 99)
+    TiraLinha(ParcelaDaLinha(tot, qtd, tip, fed.ToDouble(), est.ToDouble(), mun.ToDouble()));
+    if (FOnLine != ModoOnLine::Reimpressao)
         Tela().CupVndAdiciona(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
                               FormatFloat(kMascaraValor, tot));
-    FTItens -= contaItens(tip, qtd);
-    if (FTItens < 0) FTItens = 0;
-    return 0;
+    return TResCncIte::Cancelado;
 }
 
 // ---- writers ----------------------------------------------------------------------------------
@@ -413,8 +423,8 @@ int TEcf::ContarTransacoes(const std::string& aTipoTransacao) {
 }
 
 std::string TEcf::QualReg() const {
-    if (ImpNow() == "SAT") return SATCfg.REG.substr(0, 1);
-    if (ImpNow() == "NFC") return NFCCfg.REG.substr(0, 1);
+    if (TipoAtual() == TDispositivo::Sat) return SATCfg.REG.substr(0, 1);
+    if (TipoAtual() == TDispositivo::Nfce) return NFCCfg.REG.substr(0, 1);
     return "E";
 }
 
@@ -444,8 +454,9 @@ int TEcf::ToAntes() {
 int TEcf::SwitchDual(int forcado) {
     if (!FDual) return 0;
     if (forcado >= 0) {
-        if (forcado == 0) ToFisc();
-        else ToNFisc();
+        // The answer is the device asked for; a device the terminal does not have leaves
+        // the current one, which ConsultDual reports.
+        static_cast<void>(forcado == 0 ? ToFisc() : ToNFisc());
         return forcado;
     }
     FImp.Antes = 0;
@@ -466,7 +477,9 @@ int TEcf::AbreGav() {
             Operador().TfMessQPara("GAVETA NÃO ABERTA", e.what());
         }
     } else if (tipo == "NFISC" || tipo == "SERIAL") {
-        nfAbreGaveta();
+        // A pulse that did not go out was told by the printing path; the drawer is opened
+        // by hand then, and the answer stays 0 as it always has.
+        static_cast<void>(nfAbreGaveta());
     }
     // "NFC" and "SAT" open the drawer through the document printer, prepared by the
     // NFC-e unit (ConfigDanfe); until it is part of this terminal they do nothing.

@@ -33,7 +33,8 @@ bool TModelConexoesDataSetZeos::executa(const std::string& sql, const Valores& v
 }
 
 bool TModelConexoesDataSetZeos::EndExecute() { return executa(FSentenca, FValores); }
-bool TModelConexoesDataSetZeos::BeginTransaction() { return executa("begin transaction", {}); }
+// The write lock at once, as every transaction of the terminal (store/TTransacao.h).
+bool TModelConexoesDataSetZeos::BeginTransaction() { return executa("begin immediate transaction", {}); }
 bool TModelConexoesDataSetZeos::Commit() { return executa("commit transaction", {}); }
 bool TModelConexoesDataSetZeos::RollBack() { return executa("rollback transaction", {}); }
 bool TModelConexoesDataSetZeos::Vacuum() { return executa("vacuum", {}); }

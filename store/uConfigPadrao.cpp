@@ -230,6 +230,14 @@ PORTA=FILE:tmp/recibo.prn
 ;CARTAO OBRIGATORIO=NAO
 ; Linhas em branco depois do documento.
 ;LINFIMCUP=8
+; QR code da NFC-e: 2 (com o CSC da filial) ou 3 (assinado, sem CSC).
+;VERSAO QRCODE=2
+; Servicos da SEFAZ: arquivo das autoridades certificadoras aceitas para o servidor
+; (vazio: as do sistema), verificacao do certificado do servidor (N somente em
+; laboratorio) e tempo limite de cada chamada, em milissegundos.
+;CA SEFAZ=
+;VERIFICA CERTIFICADO SEFAZ=S
+;TEMPO LIMITE SEFAZ=15000
 
 [IMPNFC]
 ; Impressora do DANFE NFC-e (ESC/POS; mesmas opcoes de [IMPSAT]).

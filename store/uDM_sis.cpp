@@ -5,6 +5,7 @@
 
 #include "common/Funcoes.h"
 #include "store/EDatabaseError.h"
+#include "store/TTransacao.h"
 #include "store/uDM.h"
 
 // ---- system record --------------------------------------------------------------
@@ -62,7 +63,11 @@ int TDM::proximo(const std::string& sql) {
     return n;
 }
 
-int TDM::ProxSisTrn() { return proximo("update cdsis000 set SisTrn=coalesce(SisTrn,0)+1 returning SisTrn"); }
+int TDM::ProxSisTrn() {
+    const int n = ProximaTransacao(*dbPDV);  // store/TTransacao.h: the one source
+    if (qrSis.Active()) qrSis.Refresh();
+    return n;
+}
 int TDM::ProxSisDav() { return proximo("update cdsis000 set SisDav=coalesce(SisDav,0)+1 returning SisDav"); }
 
 int TDM::PegaProxNFC() {

@@ -1,3 +1,4 @@
+#include "store/TTransacao.h"
 #include "store/uInstalacao.h"
 
 #include <filesystem>
@@ -90,20 +91,15 @@ void escreveSeFaltar(const std::string& caminho, const std::string& conteudo) {
 }  // namespace
 
 void CriaBaseDat(TSQLiteConexao& c) {
-    c.Executa("begin transaction");
-    try {
-        c.Executa(kBaseDat);
-        c.Executa(
-            "insert into cdsis000 (SisPagDin,SisPagChq,SisPagCrt,SisPagCor,SisPagTkt,SisTamPap,SisVrsDat,SisVrsIte)"
-            " values (?,?,?,?,?,?,?,?)",
-            {"Dinheiro", "Cheque", "Cartao", "Conta Cliente", "Ticket", 48, "", ""});
-        for (const auto& t : kTipos)
-            c.Executa("insert into tbtip001 (TipCod,TipDsc,TipPos,TipOpe) values (?,?,?,?)", {t.cod, t.dsc, t.pos, t.ope});
-        c.Executa("commit transaction");
-    } catch (...) {
-        c.Executa("rollback transaction");
-        throw;
-    }
+    TTransacao t(c);
+    c.Executa(kBaseDat);
+    c.Executa(
+        "insert into cdsis000 (SisPagDin,SisPagChq,SisPagCrt,SisPagCor,SisPagTkt,SisTamPap,SisVrsDat,SisVrsIte)"
+        " values (?,?,?,?,?,?,?,?)",
+        {"Dinheiro", "Cheque", "Cartao", "Conta Cliente", "Ticket", 48, "", ""});
+    for (const auto& tp : kTipos)
+        c.Executa("insert into tbtip001 (TipCod,TipDsc,TipPos,TipOpe) values (?,?,?,?)", {tp.cod, tp.dsc, tp.pos, tp.ope});
+    t.Confirma();
 }
 
 void CriaBaseIte(TSQLiteConexao& c) {

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "frontend/base/KeyTracker.h"
+#include "frontend/common/uAcoCfe.h"
 
 void TOperadorQt::Status(const std::string& texto) {
     if (aoStatus) aoStatus(texto);
@@ -272,4 +273,35 @@ Currency TOperadorQt::PedeDesconto(Currency total) {
     d.vTot = total;
     d.exec();
     return d.vDes;
+}
+
+// ---- the progress window of an electronic document -------------------------------------
+
+void TOperadorQt::AcoCfeAbre(const std::string& oque) {
+    AcoCfeFecha();
+    FAcoCfe = new TfAcoCfe(QApplication::activeWindow());
+    FAcoCfe->setAttribute(Qt::WA_DeleteOnClose);
+    FAcoCfe->Setar(QString::fromStdString(oque));
+    FAcoCfe->show();
+    FAcoCfe->raise();
+    // Painted before the core goes on to wait for the device or the network.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TOperadorQt::AcoCfeMostra(const std::string& texto, const std::string& linha) {
+    if (FAcoCfe) FAcoCfe->mostra(QString::fromStdString(texto), QString::fromStdString(linha));
+}
+
+void TOperadorQt::AcoCfeMostraCrt(const std::string& texto) {
+    if (FAcoCfe) FAcoCfe->MostraCrt(QString::fromStdString(texto));
+}
+
+void TOperadorQt::AcoCfeMostraCrtValidade(const std::string& texto, double validade) {
+    if (FAcoCfe) FAcoCfe->MostraCrt(QString::fromStdString(texto), TDateTime(validade));
+}
+
+void TOperadorQt::AcoCfeFecha() {
+    if (!FAcoCfe) return;
+    FAcoCfe->close();  // deletes itself (WA_DeleteOnClose)
+    FAcoCfe = nullptr;
 }

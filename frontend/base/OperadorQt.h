@@ -1,10 +1,12 @@
 #pragma once
 // The operator port on the Qt screens. Status texts go to whichever window
 // shows them (the splash at start-up); dialogs are added by the screens.
+#include <QPointer>
 #include <functional>
 #include <string>
 
 #include "common/ports/IOperador.h"
+#include "frontend/common/uAcoCfe.h"
 
 class TOperadorQt : public IOperador {
 public:
@@ -49,4 +51,17 @@ public:
     TIdOper EscolheVendedor() override;
     TIdCons IdentificaConsumidor() override;
     Currency PedeDesconto(Currency total) override;
+
+    // The progress window of an electronic fiscal document (TfAcoCfe): not modal, on top,
+    // kept up while the core works and repainted at each line; one at a time.
+    void AcoCfeAbre(const std::string& oque) override;
+    void AcoCfeMostra(const std::string& texto, const std::string& linha) override;
+    void AcoCfeMostraCrt(const std::string& texto) override;
+    void AcoCfeMostraCrtValidade(const std::string& texto, double validade) override;
+    void AcoCfeFecha() override;
+    // The window showing now (null when none), for the screens' tests.
+    TfAcoCfe* AcoCfe() const { return FAcoCfe.data(); }
+
+private:
+    QPointer<TfAcoCfe> FAcoCfe;
 };

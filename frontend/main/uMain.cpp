@@ -20,6 +20,7 @@
 
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
+#include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/common/uRecurso.h"
 #include "frontend/dialogs/uConsulta.h"
@@ -107,7 +108,10 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-TFMain::~TFMain() { FVenda.reset(); }
+TFMain::~TFMain() {
+    FVenda.reset();
+    FEcf.reset();
+}
 
 void TFMain::FormCreate() {
     Carrega(true, "cxVazio", cxVazio);
@@ -288,6 +292,14 @@ void TFMain::FormCreate() {
         l->setMinimumWidth(0);
     }
     labDsc->setSizePolicy(QSizePolicy::Ignored, labDsc->sizePolicy().verticalPolicy());
+    // The running receipt takes its share of the row from the start (hidden until the
+    // first item, its room kept) and never by what it shows.
+    {
+        QSizePolicy sp = memCup->sizePolicy();
+        sp.setHorizontalPolicy(QSizePolicy::Ignored);
+        sp.setRetainSizeWhenHidden(true);
+        memCup->setSizePolicy(sp);
+    }
 
     edtCod->installEventFilter(this);
     limbo->installEventFilter(this);
@@ -301,9 +313,13 @@ void TFMain::FormCreate() {
 
     panVnd->setVisible(false);
     try {
-        FVenda = std::make_unique<TMainVenda>(*this, std::make_shared<TControlesMain>(this));
+        FEcf = std::make_unique<TEcf>();
+        FProd = std::make_shared<TProduto>();
+        FVenda = std::make_unique<TMainVenda>(*this, *FEcf, FProd, TConfigMain::Le(Caminhos::ConfigIni()),
+                                              std::make_shared<TControlesMain>(this));
     } catch (const std::exception&) {
         FVenda.reset();
+        FEcf.reset();
     }
     aplicaFontes();
     resize(1024, 768);
@@ -333,8 +349,9 @@ void TFMain::aplicaFontes() {
     fonte(labTrcAnt, 15);
     labDsc->setMinimumHeight(int(80 * e));
     edtCod->setMinimumHeight(int(56 * e));
-    // The multiplier takes its text's room, at most that of "99999999 X".
-    labMult->setMaximumWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);
+    // The multiplier keeps the room of "99999999 X" whatever it shows, so the code field
+    // beside it never changes width.
+    labMult->setFixedWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);
     const int lado = int(36 * e);
     for (int i = 0; i < 4; ++i)
         if (!figCx_[i].isEmpty()) {
@@ -410,6 +427,7 @@ void TFMain::closeEvent(QCloseEvent* e) {
     timHora->stop();
     fechando_ = true;
     FVenda.reset();
+    FEcf.reset();
     if (DMCriado()) LiberaDM();
     QMainWindow::closeEvent(e);
 }

@@ -126,6 +126,10 @@ private:
     void naoDisponivel(const std::string& oque);
     void aplicaFontes();
 
+    // The fiscal core and the item lookup live as long as the screen; the sale flow
+    // (FVenda) is made over them and freed first.
+    std::unique_ptr<TEcf> FEcf;
+    std::shared_ptr<TProduto> FProd;
     std::unique_ptr<TMainVenda> FVenda;
     QPixmap cxVazio, cxUsado, cxAtual, fundo_, logo_, logoCli_, bloq_;
     QString figCx_[4];

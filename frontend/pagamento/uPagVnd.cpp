@@ -255,6 +255,9 @@ bool TfPagVnd::FormKeyDown(QObject* campo, QKeyEvent* e) {
                 edtPagVal->clear();
                 edtPagVal->setFocus();
             }
+        } else if (FCore->Estado().fechamentoPendente) {
+            FCore->Tecla(t);  // tries the closing again
+            desenha();
         }
         return true;
     }

@@ -7,30 +7,36 @@
 namespace {
 struct Linha {
     const char* marca;
+    TModeloEcf modelo;
     bool zComDataHora;
 };
 // The brand names of config.ini. Only one difference reaches the fiscal core: the reduction
 // of "SWEDA" is issued without the workstation's date-time.
 constexpr std::array<Linha, 11> kMarcas{{
-    {"BEMA", true},
-    {"BEMATECH", true},
-    {"DARUMA", true},
-    {"SWEDA", false},
-    {"SWEDASTX", true},
-    {"ELGIN", true},
-    {"ZANTHUS", true},
-    {"ZPM", true},
-    {"FISCNET", true},
-    {"EPSON", true},
-    {"NCR", true},
+    {"BEMA", TModeloEcf::Bematech, true},
+    {"BEMATECH", TModeloEcf::Bematech, true},
+    {"DARUMA", TModeloEcf::Daruma, true},
+    {"SWEDA", TModeloEcf::Sweda, false},
+    {"SWEDASTX", TModeloEcf::SwedaSTX, true},
+    {"ELGIN", TModeloEcf::Mecaf, true},
+    {"ZANTHUS", TModeloEcf::Mecaf, true},
+    {"ZPM", TModeloEcf::FiscNET, true},
+    {"FISCNET", TModeloEcf::FiscNET, true},
+    {"EPSON", TModeloEcf::Epson, true},
+    {"NCR", TModeloEcf::NCR, true},
 }};
 }  // namespace
 
 std::optional<EcfModelo> ModeloPorMarca(const std::string& marca) {
     std::string m = ecf::Maiusculas(ecf::Apara(marca));
     for (const auto& l : kMarcas)
-        if (m == l.marca) return EcfModelo{l.marca, l.zComDataHora};
+        if (m == l.marca) return EcfModelo{l.marca, l.modelo, l.zComDataHora};
     return std::nullopt;
+}
+
+TModeloEcf ModeloEcfPorMarca(const std::string& marca) {
+    const auto m = ModeloPorMarca(marca);
+    return m ? m->Modelo : TModeloEcf::Nenhum;
 }
 
 bool EhMarcaECF(const std::string& marca) { return ModeloPorMarca(marca).has_value(); }

@@ -9,14 +9,22 @@
 #include "platform/ecf/EcfDriver.h"
 #include "platform/ecf/EcfVirtual.h"
 
+// The printer family each brand name selects.
+enum class TModeloEcf { Nenhum, Bematech, Daruma, Sweda, SwedaSTX, Mecaf, FiscNET, Epson, NCR };
+
 struct EcfModelo {
     std::string Marca;                // the name as written in config.ini
+    TModeloEcf Modelo = TModeloEcf::Nenhum;
     bool ReducaoZComDataHora = true;  // "SWEDA" reduces without a date-time
 };
 
-// The eleven brand names of an ECF; empty for anything else ("SAT", "NFC", "NFISC", unknown).
+// The one table of ECF brands. The name is matched trimmed and in any case, as config.ini
+// may have it; the eleven brand names of an ECF answer, anything else ("SAT", "NFC",
+// "NFISC", unknown) is empty.
 std::optional<EcfModelo> ModeloPorMarca(const std::string& marca);
 bool EhMarcaECF(const std::string& marca);
+// The family of a brand; Nenhum for a name that is not an ECF brand.
+TModeloEcf ModeloEcfPorMarca(const std::string& marca);
 
 // The driver for a brand: the virtual fiscal printer, with the brand recorded in its fiscal
 // memory. Answers nullptr for a name that is not an ECF brand.

@@ -7,6 +7,7 @@
 #include "accounts/clipsq/UCliPsq.h"
 #include "tests/clipsq/Clientes.h"
 #include "tests/support/Instalacao.h"
+#include "tests/support/PastaTelas.h"
 
 class TstCliPsq : public QObject {
     Q_OBJECT
@@ -250,7 +251,7 @@ private slots:
     void telaParaADocumentacao() {
         TFCliPsq& f = abre();
         digita("MA");
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+        const QString pasta = QString::fromStdString(PastaTelas());
         QVERIFY(QDir().mkpath(pasta));
         QCoreApplication::processEvents();
         QVERIFY(f.grab().save(pasta + "/cli-psq.png"));

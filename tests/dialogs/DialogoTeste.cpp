@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QtTest>
+#include "tests/support/PastaTelas.h"
 
 bool Mostra(QDialog& d) {
     d.show();
@@ -28,7 +29,7 @@ void Digita(QDialog& d, const QString& texto) {
 }
 
 bool SalvaTela(QWidget& w, const QString& nome) {
-    const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+    const QString pasta = QString::fromStdString(PastaTelas());
     QDir().mkpath(pasta);
     QCoreApplication::processEvents();
     return w.grab().save(pasta + "/dlg-" + nome + ".png");

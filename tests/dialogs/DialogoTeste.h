@@ -10,5 +10,5 @@ bool Mostra(QDialog& d);
 // One key (or a text) into the field that has the focus (the dialog itself when none).
 void Aperta(QDialog& d, int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier);
 void Digita(QDialog& d, const QString& texto);
-// docs/screens/dlg-<nome>.png; false when it could not be written.
+// docs/screens/dlg-<nome>.png of the build tree; false when it could not be written.
 bool SalvaTela(QWidget& w, const QString& nome);

@@ -37,6 +37,7 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
+#include "tests/support/PastaTelas.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void digita(QWidget* w, const QString& t) {
 }
 
 bool Foto(QWidget* w, const QString& nome) {
-    const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+    const QString pasta = QString::fromStdString(PastaTelas());
     QDir().mkpath(pasta);
     QCoreApplication::processEvents();
     return w->grab().save(pasta + "/e2e-" + nome + ".png");

@@ -154,14 +154,14 @@ private slots:
         w->aoPagamento = [&]() -> TPagamentoTela {
             TPagamentoTela r;
             TEcf& e = w->venda().ecf();
-            if (e.IniciaPag(2) != 0) return r;
+            if (e.IniciaPag(2) != TResIniciaPag::Iniciado) return r;
             TEcf::TPagVenda din;
             din.esp = "DIN";
             din.val = e.TotCup();
-            if (e.RegistraPagamento(din, 2) != 0) return r;
-            if (e.JaPago(2) != 1) return r;
-            if (e.FechaCupom(2) != 0) return r;
-            if (e.ConcluirVenda() != 0) return r;
+            if (e.RegistraPagamento(din, 2) != TResRegistraPag::Aceito) return r;
+            if (e.JaPago(2) != TResJaPago::Pago) return r;
+            if (e.FechaCupom(2) != TResFechamento::Fechado) return r;
+            if (e.ConcluirVenda() != TResConclusao::Concluida) return r;
             pagou = true;
             r.ok = true;
             r.UsouCrt = cartao;

@@ -18,6 +18,7 @@
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
 #include "tools/scale-emulator/EmuladorBalanca.h"
+#include "tests/support/PastaTelas.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class TstMain : public QObject {
         aperta(Qt::Key_Return);
     }
     void salva(const QString& nome) {
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+        const QString pasta = QString::fromStdString(PastaTelas());
         QDir().mkpath(pasta);
         QCoreApplication::processEvents();
         QVERIFY(w->grab().save(pasta + "/" + nome + ".png"));
@@ -345,10 +346,10 @@ private slots:
         QVERIFY(QString::fromStdString(op().mensagens.back()).startsWith("Nada reimpresso: "));
         vender("789100000001");
         TEcf& e = w->venda().ecf();
-        QCOMPARE(e.RegistraPagamento({"DIN", e.TotCup()}, 2), 0);
-        QCOMPARE(e.JaPago(2), 1);
-        QCOMPARE(e.FechaCupom(2), 0);
-        QCOMPARE(e.ConcluirVenda(), 0);
+        QCOMPARE(CodigoResultado(e.RegistraPagamento({"DIN", e.TotCup()}, 2)), 0);
+        QCOMPARE(CodigoResultado(e.JaPago(2)), 1);
+        QCOMPARE(CodigoResultado(e.FechaCupom(2)), 0);
+        QCOMPARE(CodigoResultado(e.ConcluirVenda()), 0);
         QCOMPARE(e.LimparCupomVenda(), 0);
         const int trn = e.UltTrn();
         QVERIFY(trn > 0);
@@ -410,12 +411,10 @@ private slots:
         vender("789100000001");
         QVERIFY(w->labTot->text().size() > 12);
         QTest::qWait(100);
-        // Known gap: on the offscreen platform the running receipt is still 100 pixels wide
-        // after the first item and only takes its column once long texts arrive.
-        QEXPECT_FAIL("", "the receipt column is not fixed from the first item yet", Continue);
         QCOMPARE(w->memCup->width(), cupom);
-        QEXPECT_FAIL("", "the code field still gives way to a long total", Continue);
         QCOMPARE(w->edtCod->width(), codigo);
+        // The receipt holds its share of the row: not a strip.
+        QVERIFY2(w->memCup->width() > w->width() / 3, qPrintable(QString::number(w->memCup->width())));
     }
 
     void alt2ComVariosCaixas() {

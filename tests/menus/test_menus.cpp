@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Modos, CancelaVenda,
 TEST_F(Menus, CancelarVendaImprimeComprovanteConfirmaELimpaOTroco) {
     Abre();
     ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", R(20)), 0);
     ASSERT_EQ(Encerra(), 0);
     const int trn = ecf->UltTrn();

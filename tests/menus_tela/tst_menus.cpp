@@ -16,6 +16,7 @@
 #include "platform/ecf/EcfVirtual.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
+#include "tests/support/PastaTelas.h"
 
 namespace {
 class TelaTeste : public IMenuTela {
@@ -45,7 +46,7 @@ class TstMenus : public QObject {
         ecf_->SetIdOpe("MARIA");
     }
     static bool foto(QWidget& w, const QString& nome) {
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
+        const QString pasta = QString::fromStdString(PastaTelas());
         QDir().mkpath(pasta);
         return w.grab().save(pasta + "/" + nome);
     }

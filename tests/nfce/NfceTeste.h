@@ -12,6 +12,8 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/nfe/NotaTeste.h"
+#include "fiscal/IDispositivos.h"
+#include "platform/nfe/NfceMotor.h"
 #include "tests/support/CertsTeste.h"
 #include "tests/venda/VendaTeste.h"
 
@@ -75,6 +77,11 @@ class NfceTeste : public venda_teste::VendaTeste {
 protected:
     void SetUp() override {
         VendaTeste::SetUp();
+        // The engine without web services: these tests never leave the machine (the ones
+        // against the SEFAZ stand-in install the terminal's own client again).
+        TFabricaDispositivos f = FabricaDispositivos();
+        f.Nfce = [] { return std::make_shared<TNfceMotor>(); };
+        DefineFabricaDispositivos(f);
         CopiaCertsTeste(Caminhos::Dat() + "certs", {"a1-moderno.pfx", "a1-antigo.pfx", "a1-vencido.pfx", "a1-outro-cnpj.pfx"});
         Filial("3", 2, kSerieModerno);
     }

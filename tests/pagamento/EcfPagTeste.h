@@ -31,6 +31,9 @@ public:
     std::vector<std::string> chamadas;  // "IniciaPag", "pagar DIN 50,00", "AbreGav", ...
     std::vector<std::vector<std::string>> recibos;
     int ultimaSeq = 0;
+    // The answers of the next closings and concludings, in order (then: done).
+    std::vector<TResFechamento> fechamentos;
+    std::vector<TResConclusao> conclusoes;
 
     Currency TotCup() override { return FTCup; }
     Currency TotPag() override { return FTPag; }
@@ -63,23 +66,24 @@ public:
         FTPag = FTPag - FDes + v;
         FDes = v;
     }
-    int IniciaPag(int m) override {
+    TResIniciaPag IniciaPag(int m) override {
         chamadas.push_back("IniciaPag " + std::to_string(m));
-        return 0;
+        return TResIniciaPag::Iniciado;
     }
-    int pagar(const std::string& esp, int m, Currency v) override {
+    TResPagar pagar(const std::string& esp, int m, Currency v) override {
         chamadas.push_back("pagar " + esp + " " + MascPag(v));
-        if (recusadas.count(esp)) return 1;
+        if (recusadas.count(esp)) return TResPagar::Recusado;
         FTPag += v;
-        return 0;
+        return TResPagar::Aceito;
     }
-    int RegistraPagamento(const TPagVenda& p, int m) override {
-        if (GravaPagamento(p) != 0) return -1;
-        if (pagar(p.esp, m, p.val) == 0) return 0;
-        DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
-        return 1;
+    TResRegistraPag RegistraPagamento(const TPagVenda& p, int m) override {
+        if (GravaPagamento(p) != TResGravaPag::Gravado) return TResRegistraPag::NaoGravado;
+        if (pagar(p.esp, m, p.val) == TResPagar::Aceito) return TResRegistraPag::Aceito;
+        if (!DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq}))
+            return TResRegistraPag::NaoGravado;
+        return TResRegistraPag::Recusado;
     }
-    int GravaPagamento(const TPagVenda& p) override {
+    TResGravaPag GravaPagamento(const TPagVenda& p) override {
         TLinhaPag l;
         l.PagTrn = FTrn;
         l.PagCup = FCup;
@@ -106,21 +110,27 @@ public:
             l.PagDtv = p.dtv;
         }
         if (p.esp != "DSC") l.PagSeq = ultimaSeq = ProximaSeqPag(FDHA, FTrn);
-        return GravaLinhaPag(l) ? 0 : -1;
+        return GravaLinhaPag(l) ? TResGravaPag::Gravado : TResGravaPag::NaoGravado;
     }
-    int JaPago(int) override { return FTPag >= FTCup ? 1 : 0; }
+    TResJaPago JaPago(int) override { return FTPag >= FTCup ? TResJaPago::Pago : TResJaPago::Falta; }
     int AbreGav() override {
         chamadas.push_back("AbreGav");
         return 0;
     }
     int VerifGav(int) override { return 1; }
-    int FechaCupom(int m) override {
+    TResFechamento FechaCupom(int m) override {
         chamadas.push_back("FechaCupom " + std::to_string(m));
-        return 0;
+        if (fechamentos.empty()) return TResFechamento::Fechado;
+        const TResFechamento r = fechamentos.front();
+        fechamentos.erase(fechamentos.begin());
+        return r;
     }
-    int ConcluirVenda() override {
+    TResConclusao ConcluirVenda() override {
         chamadas.push_back("ConcluirVenda");
-        return 0;
+        if (conclusoes.empty()) return TResConclusao::Concluida;
+        const TResConclusao r = conclusoes.front();
+        conclusoes.erase(conclusoes.begin());
+        return r;
     }
     TRespTEF pagaTEF(Currency v) override {
         chamadas.push_back("pagaTEF " + MascPag(v));
@@ -148,12 +158,13 @@ public:
         FTCup = FTPag = FDes = Currency();
         return 0;
     }
-    int ImpCab(int m, const std::string&) override {
+    TResAbertura ImpCab(int m, const std::string&) override {
         chamadas.push_back("ImpCab " + std::to_string(m));
         ++FTrn;
         // The header the fiscal core writes when a sale or receivable opens.
-        DM().Faz("insert into cdcup00c (PagTrn,PagDHA,PagTip) values (?,?,?)", {FTrn, FDHA, FTip});
-        return 0;
+        if (!DM().Faz("insert into cdcup00c (PagTrn,PagDHA,PagTip) values (?,?,?)", {FTrn, FDHA, FTip}))
+            return TResAbertura::NaoGravada;
+        return TResAbertura::Aberta;
     }
     void SetTot(Currency v) override { FTCup = v; }
     void SetPag(Currency v) override { FTPag = v; }
@@ -199,7 +210,7 @@ public:
         l.PagDoc = p.doc;
         l.PagDtv = p.dtv;
         if (!GravaLinhaPag(l)) return TResRecebimento::NaoGravado;
-        if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != 0) {
+        if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != TResPagar::Aceito) {
             DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
             return TResRecebimento::NaoGravado;
         }

@@ -208,4 +208,51 @@ TEST_F(PagVnd, AjudaListaOQueHa) {
                                                         "F9-Conta Corrente"}));
 }
 
+
+// ---- the closing or the concluding refused: the calls made, and made again --------------------
+
+struct CasoRecusa {
+    const char* nome;
+    std::vector<TResFechamento> fechamentos;
+    std::vector<TResConclusao> conclusoes;
+    std::vector<std::string> chamadasAteOK;  // after the tender, until the sale is done
+};
+
+class EncerraRecusado : public PagVnd, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(EncerraRecusado, FicaAbertaAteEnterConcluir) {
+    const CasoRecusa& c = GetParam();
+    ecf.fechamentos = c.fechamentos;
+    ecf.conclusoes = c.conclusoes;
+    bool limpou = false;
+    TPagVndCore p(ecf, dlg);
+    p.LimpaTelaPrincipal = [&] { limpou = true; };
+    p.Ativa();
+    p.Tecla(Tecla::F4);
+    p.Enter(Currency());
+    const size_t tentativas = c.fechamentos.size() + c.conclusoes.size();
+    for (size_t i = 0; i < tentativas; ++i) {
+        EXPECT_EQ(p.Estado().resultado, TPagVndEstado::Nenhum) << i;
+        EXPECT_TRUE(p.Estado().fechamentoPendente) << i;
+        EXPECT_FALSE(limpou) << i;
+        p.Tecla(Tecla::Escape);  // no way out of a paid sale
+        p.Tecla(Tecla::Enter);
+    }
+    EXPECT_EQ(p.Estado().resultado, TPagVndEstado::OK);
+    EXPECT_TRUE(limpou);
+    std::vector<std::string> depois(ecf.chamadas.begin() + 3, ecf.chamadas.end());
+    EXPECT_EQ(depois, c.chamadasAteOK);
+    EXPECT_EQ(op().mensagens.size(), tentativas);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EncerraRecusado,
+    ::testing::Values(
+        CasoRecusa{"FechamentoUmaVez", {TResFechamento::NaoFechado}, {},
+                   {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda"}},
+        CasoRecusa{"ConclusaoDuasVezes", {}, {TResConclusao::NaoGravada, TResConclusao::NaoGravada},
+                   {"FechaCupom 2", "ConcluirVenda", "ConcluirVenda", "ConcluirVenda"}},
+        CasoRecusa{"AsDuas", {TResFechamento::NaoFechado}, {TResConclusao::NaoGravada},
+                   {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda", "ConcluirVenda"}}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frontend/pagamento/uMessageCli.h"
 #include "frontend/pagamento/uPagVnd.h"
 #include "tests/pagamento/EcfPagTeste.h"
+#include "tests/support/PastaTelas.h"
 
 class TstPagVnd : public QObject {
     Q_OBJECT
@@ -48,9 +49,7 @@ class TstPagVnd : public QObject {
     }
     std::vector<LinhaPagLida> linhas() { return LinhasPag(ecf_.FDHA, ecf_.FTrn); }
     static bool foto(QWidget& w, const QString& nome) {
-        const QString pasta = QString(ZORBAL_SOURCE_DIR) + "/docs/screens";
-        QDir().mkpath(pasta);
-        return w.grab().save(pasta + "/" + nome);
+        return w.grab().save(QString::fromStdString(PastaTelas()) + "/" + nome);
     }
 
 private slots:
@@ -116,6 +115,35 @@ private slots:
         digita("10");
         tecla(Qt::Key_Return);
         QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente"));
+    }
+
+    // A paid sale whose closing or concluding is refused keeps the screen open with the
+    // operator told; Enter tries again and the screen closes once it goes through.
+    void encerramentoRecusadoFicaAberta_data() {
+        QTest::addColumn<bool>("fechamento");
+        QTest::newRow("fechamento") << true;
+        QTest::newRow("conclusao") << false;
+    }
+    void encerramentoRecusadoFicaAberta() {
+        QFETCH(bool, fechamento);
+        if (fechamento) ecf_.fechamentos = {TResFechamento::NaoFechado};
+        else ecf_.conclusoes = {TResConclusao::NaoGravada};
+        TfPagVnd& f = abre();
+        tecla(Qt::Key_F4);
+        digita("50");
+        tecla(Qt::Key_Return);
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.result(), int(QDialog::Rejected));  // not closed: no result yet
+        QCOMPARE(inst_->operador->mensagens.back(), std::string("VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"));
+        QVERIFY(f.memPag->toPlainText().endsWith(" VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO"));
+        tecla(Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        tecla(Qt::Key_F4);
+        QVERIFY(!f.edtPagVal->isVisible());
+        tecla(Qt::Key_Return);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(ecf_.chamadas.back(), std::string("ConcluirVenda"));
     }
 
     void escapeSemNadaPagoSai() {

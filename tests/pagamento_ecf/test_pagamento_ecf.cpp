@@ -317,7 +317,7 @@ TEST_P(FalhaAoGravar, PagamentoNaoGravadoNaoEPago) {
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"PAGAMENTO NÃO GRAVADO|Verifique o banco de dados"});
     EXPECT_TRUE(Linhas().empty());
     EXPECT_TRUE(ecf->TotPag().IsZero());  // never handed to the device
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
     EXPECT_TRUE(p->Estado().memPag.empty());
     EXPECT_EQ(p->Estado().labPagEsp, "");
@@ -351,5 +351,89 @@ INSTANTIATE_TEST_SUITE_P(Receptores, FalhaAoGravar,
                          ::testing::Values(CasoFalha{"NaoFiscal", &venda_teste::kNFiscPos},
                                            CasoFalha{"Fiscal", &venda_teste::kEcf}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- the closing or the concluding refused -------------------------------------------------
+// A paid sale whose closing (the header's totals) or concluding (the box's open sale freed)
+// the store refuses is not shown as done: the screen stays open on it, the operator is told,
+// the main screen is not cleared, and Enter tries again once the store takes it.
+
+struct CasoEncerra {
+    const char* nome;
+    const std::string* config;
+    const char* gatilho;       // what makes the store refuse
+    const char* mensagemCore;  // what the fiscal core told
+};
+
+class EncerramentoRecusado : public PagamentoEcf, public ::testing::WithParamInterface<CasoEncerra> {
+protected:
+    int CaixaAberto() {
+        auto rs = Sql("select count(*) as n from cdcup000 where CupTrn=?", {trn});
+        return int(rs->FieldByName("n").AsInteger());
+    }
+    double TotalGravado() {
+        return Sql("select PagTot from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn})
+            ->FieldByName("PagTot")
+            .AsFloat();
+    }
+};
+
+TEST_P(EncerramentoRecusado, TelaFicaAbertaEVendaNaoConcluida) {
+    const CasoEncerra& c = GetParam();
+    Abre(*c.config, 42.30);
+    ASSERT_EQ(CaixaAberto(), 1);
+    ASSERT_TRUE(DM().Faz(std::string("create trigger tst_recusa ") + c.gatilho +
+                         " begin select raise(abort,'disco cheio'); end"));
+    p->Tecla(Tecla::F4);
+    p->Enter(R(50));
+
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    EXPECT_TRUE(p->Estado().fechamentoPendente);
+    EXPECT_FALSE(limpou);
+    EXPECT_EQ(Mensagens(), (std::vector<std::string>{std::string(c.mensagemCore) + "|Verifique o banco de dados",
+                                                     "VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"}));
+    EXPECT_EQ(CaixaAberto(), 1);                     // the box still holds the sale
+    EXPECT_EQ(ecf->TotCup(), R(42.30));               // its state is kept for the next try
+    EXPECT_EQ(p->Estado().memPag.back(), " VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO");
+    // Nothing but Enter is taken: no way out, no other tender.
+    p->Tecla(Tecla::Escape);
+    p->Tecla(Tecla::F4);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    EXPECT_EQ(p->Estado().labPagEsp, "");
+    // Refused again: still open, told again.
+    op->mensagens.clear();
+    p->Tecla(Tecla::Enter);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    EXPECT_EQ(Mensagens().back(), "VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo");
+
+    ASSERT_TRUE(DM().Faz("drop trigger tst_recusa"));
+    op->mensagens.clear();
+    p->Tecla(Tecla::Enter);
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    EXPECT_FALSE(p->Estado().fechamentoPendente);
+    EXPECT_TRUE(limpou);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(CaixaAberto(), 0);
+    EXPECT_DOUBLE_EQ(TotalGravado(), 42.30);
+    EXPECT_EQ(ecf->UltTrn(), trn);
+    EXPECT_EQ(ecf->Estado(), "Livre");
+    // The change row was written once, whatever the retries.
+    auto l = Linhas();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[1].esp, "TRC");
+    EXPECT_DOUBLE_EQ(l[1].val, 7.70);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EncerramentoRecusado,
+    ::testing::Values(
+        CasoEncerra{"FechamentoNaoFiscal", &venda_teste::kNFiscPos, "before update of PagTot on cdcup00c",
+                    "FECHAMENTO DA VENDA NÃO GRAVADO"},
+        CasoEncerra{"FechamentoFiscal", &venda_teste::kEcf, "before update of PagTot on cdcup00c",
+                    "FECHAMENTO DA VENDA NÃO GRAVADO"},
+        CasoEncerra{"ConclusaoNaoFiscal", &venda_teste::kNFiscPos, "before delete on cdcup000",
+                    "CONCLUSÃO DA VENDA NÃO GRAVADO"},
+        CasoEncerra{"ConclusaoFiscal", &venda_teste::kEcf, "before delete on cdcup000",
+                    "CONCLUSÃO DA VENDA NÃO GRAVADO"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

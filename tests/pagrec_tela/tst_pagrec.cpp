@@ -9,6 +9,7 @@
 #include "frontend/dialogs/uDlgBase.h"
 #include "tests/pagamento/DialogosScript.h"
 #include "tests/pagamento/EcfPagTeste.h"
+#include "tests/support/PastaTelas.h"
 
 namespace {
 class RetaguardaTeste : public IDMRetaguarda {
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(f.labRecTotPag->text(), QString("30,00"));
         QCOMPARE(f.labRecRstVal->text(), QString("70,00"));
         tecla(Qt::Key_F4);
-        if (tela.width() == 1024) QVERIFY(f.grab().save(QString(ZORBAL_SOURCE_DIR) + "/docs/screens/pagrec.png"));
+        if (tela.width() == 1024) QVERIFY(f.grab().save(QString::fromStdString(PastaTelas() + "/pagrec.png")));
         digita("80");
         tecla(Qt::Key_Return);
         QCOMPARE(f.result(), int(QDialog::Accepted));

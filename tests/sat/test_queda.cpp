@@ -27,7 +27,7 @@ protected:
         auto t = std::make_unique<TEcf>();
         if (t->IdEcf() != 0) _exit(2);
         t->SetDHA(kDHA);
-        const int r = t->ReImprime(trn, 1, "S");
+        const int r = CodigoResultado(t->ReImprime(trn, 1, "S"));
         auto rs = DM().dbPDV->Consulta("select PagSta from cdcup00c where PagTrn=?", {trn});
         const bool ok = r == 0 && !rs->IsEmpty() && rs->Field(0).AsString() == "O";
         if (!ok) {

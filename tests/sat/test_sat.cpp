@@ -190,7 +190,7 @@ TEST_P(CFe, CasosDoDocumento) {
     ASSERT_EQ(Prepara(), 0);
     Venda(1, {c.item}, c.pags, "", "JOSE DA SILVA");
     op->mensagens.clear();
-    const int r = ecf->ReImprime(1, c.mod, "S");
+    const int r = CodigoResultado(ecf->ReImprime(1, c.mod, "S"));
     const std::string xml = XmlGravado(1);
     if (*c.recusa) {
         EXPECT_EQ(r, -1);
@@ -255,9 +255,9 @@ class Venda : public SatTeste {};
 TEST_F(Venda, ReimpressaoNaoEmiteDeNovo) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     const std::string primeiro = XmlGravado(1);
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     EXPECT_EQ(XmlGravado(1), primeiro);
     EXPECT_EQ(Texto("select count(*) from cdcup00x"), "1");
     EXPECT_EQ(Elemento(primeiro, "nCFe"), "000001");
@@ -278,14 +278,14 @@ TEST_F(Venda, RecusaDoSatMostraCodigoENadaGrava) {
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     Falhas("recusa-proxima-venda\n");
     op->mensagens.clear();
-    EXPECT_EQ(ecf->ReImprime(1, 1, "S"), -1);
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), -1);
     ASSERT_FALSE(op->mensagens.empty());
     EXPECT_EQ(op->mensagens.back().first, "6010");
     EXPECT_NE(op->mensagens.back().second.find("1999"), std::string::npos);
     EXPECT_TRUE(XmlGravado(1).empty());
     EXPECT_EQ(ecf->Sat()->SessaoPendente().sessao, 0);
     // The switch was used once: the next try goes through.
-    EXPECT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     EXPECT_FALSE(XmlGravado(1).empty());
 }
 
@@ -293,7 +293,7 @@ TEST_F(Venda, SatBloqueadoNaoMontaNemEnvia) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     Falhas("bloqueado=sefaz\n");
-    EXPECT_EQ(ecf->ReImprime(1, 1, "S"), -1);
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), -1);
     EXPECT_TRUE(XmlGravado(1).empty());
 }
 
@@ -311,7 +311,7 @@ TEST_F(Venda, RespostaPerdidaEhRecuperadaSemSegundoCFe) {
     EXPECT_EQ(Texto("select CupChv from cdcup00x where CupTrn=1"), r.Campo("chaveConsulta").substr(3));
     EXPECT_NE(Extrato().find("Extrato No. 000001"), std::string::npos);
     // A reprint does not send it again.
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     EXPECT_EQ(Elemento(XmlGravado(1), "nCFe"), "000001");
     EXPECT_EQ(Texto("select count(*) from cdcup00x"), "1");
 }
@@ -321,7 +321,7 @@ TEST_F(Venda, SessaoNuncaProcessadaDeixaEnviar) {
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     // A record written, but the unit never got the call.
     fiscal_teste::GravaArquivo(Caminhos::Dat() + "sat-sessao.txt", "4242|EnviarDadosVenda|" + kDHA + "|1\n");
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     EXPECT_EQ(Elemento(XmlGravado(1), "nCFe"), "000001");
     EXPECT_EQ(ecf->Sat()->SessaoPendente().sessao, 0);
 }
@@ -333,7 +333,7 @@ class Cancelamento : public SatTeste {};
 TEST_F(Cancelamento, AceitoMarcaOsRegistrosEGuardaOCancelamento) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro, "12345678909");
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     std::filesystem::remove(Caminhos::Tmp() + "extrato.prn");
     ecf->SetTrn(1);
     ASSERT_EQ(ecf->CncCup(1, 3), 0);
@@ -350,7 +350,7 @@ TEST_F(Cancelamento, AceitoMarcaOsRegistrosEGuardaOCancelamento) {
 TEST_F(Cancelamento, ForaDoPrazoDeixaAVendaComoEstava) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     setenv("SAT_EMULADOR_AGORA", "20260305150100", 1);  // 31 minutes later
     op->mensagens.clear();
     ecf->SetTrn(1);
@@ -411,7 +411,7 @@ TEST_F(Manutencao, AtivacaoVinculaAAssinatura) {
     EXPECT_EQ(ecf->AtivarSAT(), 13000);
     // From now on the unit checks the AC's signature against both CNPJs.
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
-    EXPECT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
 }
 
 // ---- the library pack ------------------------------------------------------------------------
@@ -470,7 +470,7 @@ TEST_F(Cancelamento, ExtratosDeVendaEDeCancelamento) {
                     {{"DSC", Currency::FromCents(100)}, {"CRE", Currency::FromCents(5000)},
                      {"DIN", Currency::FromCents(5000)}},
                     "12345678909");
-    ASSERT_EQ(ecf->ReImprime(1, 1, "S"), 0);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
     const std::string venda = fiscal_teste::LeArquivo(Caminhos::Tmp() + "extrato.prn");
     const std::string texto = Extrato();
     EXPECT_NE(texto.find("CPF/CNPJ do Consumidor: 123.456.789-09"), std::string::npos) << texto;

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <vector>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -76,8 +77,12 @@ public:
 private:
     void olha() {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || m == atual_) return;
-        atual_ = m;
+        // A dialog already served that is on top again (the one below a message that just
+        // closed) is still the step it was.
+        if (!m) return;
+        for (const auto& v : vistos_)
+            if (v == m) return;
+        vistos_.push_back(m);
         if (!passos.empty() && passos.front().serve(m)) {
             Passo p = passos.front();
             passos.pop_front();
@@ -95,7 +100,7 @@ private:
         QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
     }
     QTimer t_;
-    QPointer<QWidget> atual_;
+    std::vector<QPointer<QWidget>> vistos_;
 };
 
 QWidget* foco(QWidget* w) { return w->focusWidget() ? w->focusWidget() : w; }

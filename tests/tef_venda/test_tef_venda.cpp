@@ -279,8 +279,10 @@ protected:
             p->Enter(R(20));
             if (ecf->TotPag() != R(20)) _exit(3);
             if (ponto == Ponto::DepoisDaAprovacao) raise(SIGKILL);
-            // The manager slow to acknowledge the confirmation: killed while waiting.
-            sim->Controle({{"atraso_ms", 5000}});
+            // The manager slow to acknowledge the confirmation: killed while waiting. Slow by
+            // less than the terminal's status wait, so the confirmation the dead terminal may
+            // have sent is through before the restarted one's is looked at.
+            sim->Controle({{"atraso_ms", 1500}});
             p->Tecla(Tecla::F4);
             p->Enter(Currency());
             _exit(4);  // not reached: killed by the parent first
@@ -304,10 +306,9 @@ protected:
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
         sim->Controle({{"modo", "aprova"}});
         if (ponto == Ponto::DuranteAConfirmacao) {
-            // The manager was still sitting on the dead terminal's confirmation (5 s); the
-            // restarted one would wait behind it and, past its 3 s for the status, rightly
-            // leave the card pending. The manager restarted drops that request unanswered,
-            // which is the case under test: the confirmation never acknowledged.
+            // The manager may still be sitting on the dead terminal's confirmation; the
+            // restarted one would wait behind it. The manager restarted drops that request
+            // unanswered, which is the case under test: the confirmation never acknowledged.
             sim->Para();
             sim->Inicia();
         }

@@ -89,18 +89,18 @@ protected:
     }
     // Opens the sale when none is open, rings the line up and stores it: 0 when done.
     int Vende(const TEcf::TLinhaVenda& l) {
-        if (ecf->Estado() == "Livre" && ecf->ImpCab(1, "N") != 0) return -1;
+        if (ecf->Estado() == "Livre" && ecf->ImpCab(1, "N") != TResAbertura::Aberta) return -1;
         ecf->DefineLinha(l);
-        if (ecf->vender() == 0) return -2;
-        return ecf->SalvarItemNoCupom();
+        if (ecf->vender() == TResVenda::Recusada) return -2;
+        return CodigoResultado(ecf->SalvarItemNoCupom());
     }
-    int Paga(const std::string& esp, Currency v) { return ecf->RegistraPagamento({esp, v}, 2); }
+    int Paga(const std::string& esp, Currency v) { return CodigoResultado(ecf->RegistraPagamento({esp, v}, 2)); }
     // Closes and concludes a paid sale, writing the change row first.
     int Encerra() {
-        if (ecf->JaPago(2) != 1) return -1;
-        if (!ecf->UltTrc().IsZero() && ecf->GravaPagamento({"TRC", ecf->UltTrc()}) != 0) return -2;
-        if (ecf->FechaCupom(2) != 0) return -3;
-        return ecf->ConcluirVenda();
+        if (ecf->JaPago(2) != TResJaPago::Pago) return -1;
+        if (!ecf->UltTrc().IsZero() && ecf->GravaPagamento({"TRC", ecf->UltTrc()}) != TResGravaPag::Gravado) return -2;
+        if (ecf->FechaCupom(2) != TResFechamento::Fechado) return -3;
+        return CodigoResultado(ecf->ConcluirVenda());
     }
     TResultSetPtr Sql(const std::string& q, const Valores& v = {}) { return DM().dbPDV->Consulta(q, v); }
     std::string Recibo() {

@@ -28,17 +28,17 @@ TEST_P(VendaCompleta, AbreRegistraCancelaDescontaPagaFechaConclui) {
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(4800));
     EXPECT_EQ(ecf->Estado(), "Venda");
 
-    ASSERT_EQ(ecf->CncIte(3), 0);
+    ASSERT_EQ(ecf->CncIte(3), TResCncIte::Cancelado);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(3300));
     EXPECT_EQ(ecf->Itens(), 4);
 
     ecf->SetDesconto(Currency::FromCents(300));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     ASSERT_EQ(Paga("CHQ", Currency::FromCents(1000)), 0);
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(5000)), 0);  // 30.00 due: 20.00 change
-    ASSERT_EQ(ecf->JaPago(2), 1);
+    ASSERT_EQ(ecf->JaPago(2), TResJaPago::Pago);
     EXPECT_EQ(ecf->UltTrc(), Currency::FromCents(3000));
     ASSERT_EQ(Encerra(), 0);
     EXPECT_EQ(ecf->UltTrn(), trn);
@@ -108,7 +108,7 @@ TEST_F(VendaTeste, DualVendeNaNaoFiscalDepoisDeTrocar) {
     EXPECT_EQ(ecf->ConsultDual(), 1);
     EXPECT_EQ(ecf->ImpNow(), "NFISC");
     ASSERT_EQ(Vende(Item("1", "PAO", 2, Currency::FromCents(150))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(300)), 0);
     ASSERT_EQ(Encerra(), 0);
     EXPECT_NE(Recibo().find("PAO"), std::string::npos);
@@ -123,7 +123,7 @@ TEST_F(VendaTeste, DualReemiteNaFiscalAVendaFeitaNaNaoFiscal) {
     ecf->SetConsCpf("12345678909");
     ASSERT_EQ(Vende(Item("1", "PAO", 2, Currency::FromCents(150))), 0);
     ASSERT_EQ(Vende(Item("2", "LEITE", 1, Currency::FromCents(500))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
     ASSERT_EQ(Encerra(), 0);
     const int trn = ecf->UltTrn();
@@ -132,7 +132,7 @@ TEST_F(VendaTeste, DualReemiteNaFiscalAVendaFeitaNaNaoFiscal) {
     // The main screen issues it on the fiscal printer because it carries a CPF.
     ASSERT_EQ(ecf->SwitchDual(0), 0);
     ecf->SetOnLine(99);
-    ASSERT_EQ(ecf->ReImprime(trn, 1, "S"), 0);
+    ASSERT_EQ(ecf->ReImprime(trn, 1, "S"), TResReImprime::Feito);
     const std::string b = Bobina();
     EXPECT_NE(b.find("PAO"), std::string::npos) << b;
     EXPECT_NE(b.find("LEITE"), std::string::npos) << b;
@@ -150,14 +150,14 @@ TEST_F(VendaTeste, SegundaViaReimprimeSemGravarOutraVenda) {
     Prepara(kNFiscPos);
     ecf->SetConsCpf("");
     ASSERT_EQ(Vende(Item("1", "CAFE 500G", 1, Currency::FromCents(1890))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(2000)), 0);
     ASSERT_EQ(Encerra(), 0);
     const int trn = ecf->UltTrn();
     const std::string primeira = Recibo();
 
     ecf->SetOnLine(99);
-    ASSERT_EQ(ecf->ReImprime(trn, 1, "S"), 0);
+    ASSERT_EQ(ecf->ReImprime(trn, 1, "S"), TResReImprime::Feito);
     const std::string tudo = Recibo();
     ASSERT_GT(tudo.size(), primeira.size());
     const std::string segunda = tudo.substr(primeira.size());
@@ -182,7 +182,7 @@ TEST_F(VendaTeste, CaixasMultiplosComVendasAbertasEm1E3) {
     ecf->LimparCupomVenda();
     ecf->SetCaixa(2);
     ASSERT_EQ(Vende(Item("3", "SAL", 1, Currency::FromCents(200))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(200)), 0);
     ASSERT_EQ(Encerra(), 0);
     EXPECT_NE(t1, t3);
@@ -200,7 +200,7 @@ TEST_F(VendaTeste, CaixasMultiplosComVendasAbertasEm1E3) {
     ecf->SetCaixa(3);
     ASSERT_TRUE(ecf->RetomaVenda());
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(1200));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1200)), 0);
     ASSERT_EQ(Encerra(), 0);
     EXPECT_EQ(ecf->UltTrn(), t3);
@@ -219,7 +219,7 @@ TEST_F(VendaTeste, ItemQueNaoGravaSaiDoReciboEDosTotais) {
     EXPECT_EQ(ecf->Itens(), 1);
     ASSERT_FALSE(op->mensagens.empty());
     EXPECT_EQ(op->mensagens.back().first, "ITEM NÃO GRAVADO");
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(500)), 0);
     ASSERT_EQ(Encerra(), 0);
     EXPECT_NE(Recibo().find(" *** Cancelamento de Item : 002 R$ 12,00"), std::string::npos);
@@ -228,12 +228,12 @@ TEST_F(VendaTeste, ItemQueNaoGravaSaiDoReciboEDosTotais) {
 TEST_F(VendaTeste, PagamentoNaoGravadoNaoVaiAoRecibo) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(500))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     DM().dbPDV->Executa("alter table cdpag000 rename to cdpag000_x");
     EXPECT_EQ(Paga("DIN", Currency::FromCents(500)), -1);
     DM().dbPDV->Executa("alter table cdpag000_x rename to cdpag000");
     EXPECT_EQ(ecf->TotPag(), Currency());
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     ASSERT_FALSE(op->mensagens.empty());
     EXPECT_EQ(op->mensagens.back().first, "PAGAMENTO NÃO GRAVADO");
 }
@@ -241,7 +241,7 @@ TEST_F(VendaTeste, PagamentoNaoGravadoNaoVaiAoRecibo) {
 TEST_F(VendaTeste, PagamentoRecusadoPelaImpressoraFiscalNaoFicaGravado) {
     Prepara(kEcf);
     ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(500))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     EXPECT_EQ(Paga("BOL", Currency::FromCents(500)), 1);  // no such form on the printer
     EXPECT_TRUE(Sql("select * from cdpag000")->IsEmpty());
     ASSERT_EQ(Paga("DIN", Currency::FromCents(500)), 0);

@@ -50,7 +50,7 @@ TEST_F(VendaTeste, VendaAbertaVoltaDepoisDaQuedaEAcabaInteira) {
     ecf->SetTip("V");
     ASSERT_EQ(Vende(Item("7891000300301", "OLEO 900ML", 1, Currency::FromCents(750))), 0);
     EXPECT_EQ(ecf->Trn(), trn) << "the third line joins the same sale";
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(5000)), 0);
     ASSERT_EQ(Encerra(), 0);
 
@@ -79,10 +79,10 @@ TEST_F(VendaTeste, VendaFechadaSemConclusaoEConcluidaNaPartida) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
     const int trn = ecf->Trn();
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
-    ASSERT_EQ(ecf->JaPago(2), 1);
-    ASSERT_EQ(ecf->FechaCupom(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->JaPago(2)), 1);
+    ASSERT_EQ(CodigoResultado(ecf->FechaCupom(2)), 0);
     ecf.reset();
 
     ASSERT_EQ(Cria(), 0);
@@ -109,7 +109,7 @@ TEST_F(VendaTeste, CadaCaixaImprimeSeuReciboInteiro) {
     ASSERT_EQ(ecf->TrocaCaixa(2), 2);
     EXPECT_EQ(ecf->Itens(), 0);
     ASSERT_EQ(Vende(Item("7891000400405", "CAFE 500G", 1, Currency::FromCents(1599))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1599)), 0);
     ASSERT_EQ(Encerra(), 0);
     const std::string so2 = Recibo();
@@ -121,7 +121,7 @@ TEST_F(VendaTeste, CadaCaixaImprimeSeuReciboInteiro) {
     EXPECT_EQ(ecf->Trn(), trn1);
     EXPECT_EQ(ecf->Itens(), 3);
     ASSERT_EQ(Vende(Item("7891000300301", "OLEO 900ML", 1, Currency::FromCents(750))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(20000)), 0);
     ASSERT_EQ(Encerra(), 0);
 
@@ -163,7 +163,7 @@ TEST_F(VendaTeste, ImpressoraFiscalVirtualNovaEmiteOCupom) {
         << (op->mensagens.empty() ? "" : op->mensagens.back().second);
     ASSERT_EQ(Vende(Item("7891000200207", "FEIJAO 1KG", 2, Currency::FromCents(899))), 0);
     const int trn = ecf->Trn();
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(CodigoResultado(ecf->IniciaPag(2)), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(5000)), 0);
     ASSERT_EQ(Encerra(), 0);
     IEcfDriver& d = *ecf->EcfDriver();

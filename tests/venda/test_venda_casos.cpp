@@ -20,7 +20,7 @@ TEST_P(ItemRecusado, NaoMudaNenhumTotal) {
     auto l = Item("2", "ZERO", GetParam().qtd, Currency::FromCents(GetParam().vnd));
     l.tot = Currency::FromCents(GetParam().tot);
     ecf->DefineLinha(l);
-    EXPECT_EQ(ecf->vender(), 0);
+    EXPECT_EQ(ecf->vender(), TResVenda::Recusada);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(500));
     EXPECT_EQ(ecf->Itens(), 1);
 }
@@ -47,7 +47,7 @@ TEST_P(ContagemItens, ContaECancela) {
     ASSERT_EQ(Vende(Item("9", "BASE", 1, Currency::FromCents(100))), 0);  // one unit already in
     ASSERT_EQ(Vende(Item("1", "ITEM", GetParam().qtd, Currency::FromCents(400), GetParam().tip)), 0);
     EXPECT_EQ(ecf->Itens(), 1 + GetParam().conta);
-    ASSERT_EQ(ecf->CncIte(2), 0);
+    ASSERT_EQ(ecf->CncIte(2), TResCncIte::Cancelado);
     EXPECT_EQ(ecf->Itens(), 1 + GetParam().depoisCancela);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(100));
 }
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, ContagemItens,
 TEST_F(VendaTeste, CancelarItemInexistenteEErro) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(500))), 0);
-    EXPECT_EQ(ecf->CncIte(7), 1);
+    EXPECT_EQ(ecf->CncIte(7), TResCncIte::NaoCancelado);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(500));
 }
 
@@ -82,7 +82,7 @@ TEST_P(Tolerancia, MenosDeUmCentavoContaComoPago) {
     Prepara(kNFiscPos);
     ecf->SetTotCup(Currency::FromCents(1000));
     ecf->SetTotPag(Currency::FromRaw(GetParam().pagoRaw));
-    EXPECT_EQ(ecf->JaPago(2), GetParam().pago);
+    EXPECT_EQ(CodigoResultado(ecf->JaPago(2)), GetParam().pago);
     if (GetParam().pago) EXPECT_EQ(ecf->UltTrc(), Currency::FromRaw(GetParam().trocoRaw));
 }
 
@@ -108,11 +108,11 @@ TEST_P(DescontoEDinheiro, CabecalhoComSubtotalDescontoETotal) {
     const int trn = ecf->Trn();
     ecf->SetDesconto(Currency::FromCents(GetParam().des));
     EXPECT_EQ(ecf->TotPag(), Currency::FromCents(GetParam().des));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(GetParam().pagar - 1)), 0);
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1)), 0);
-    ASSERT_EQ(ecf->JaPago(2), 1);
+    ASSERT_EQ(ecf->JaPago(2), TResJaPago::Pago);
     EXPECT_EQ(ecf->UltTrc(), Currency());
     ASSERT_EQ(Encerra(), 0);
     auto cab = Sql("select PagSub,PagDes,PagTot from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn});
@@ -140,8 +140,8 @@ class EspeciePaga : public VendaTeste, public ::testing::WithParamInterface<Caso
 TEST_P(EspeciePaga, SomaOuNaoAoPago) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
-    ASSERT_EQ(ecf->pagar(GetParam().esp, Currency::FromCents(300), 2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(ecf->pagar(GetParam().esp, Currency::FromCents(300), 2), TResPagar::Aceito);
     EXPECT_EQ(ecf->TotPag(), GetParam().conta ? Currency::FromCents(300) : Currency());
 }
 
@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, EspeciePaga,
 TEST_F(VendaTeste, ValorComFracaoDeCentavoPagaTruncado) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
-    ASSERT_EQ(ecf->pagar("DIN", Currency::FromRaw(99999), 2), 0);  // 9.9999
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(ecf->pagar("DIN", Currency::FromRaw(99999), 2), TResPagar::Aceito);  // 9.9999
     EXPECT_EQ(ecf->TotPag(), Currency::FromCents(999));
 }
 
@@ -166,7 +166,7 @@ TEST_F(VendaTeste, LinhasDeTributosAproximados) {
     EXPECT_EQ(ecf->ImpFed(), Currency::FromCents(150));
     EXPECT_EQ(ecf->ImpEst(), Currency());
     EXPECT_EQ(ecf->ImpMun(), Currency::FromCents(20));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
     ASSERT_EQ(Encerra(), 0);
     const std::string b = Bobina();
@@ -196,7 +196,7 @@ TEST_P(Divida, ReconhecimentoSoComIndiceDoRecibo) {
     Prepara(cfg);
     ecf->SetConsNom("JOAO DA SILVA");
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("COR", Currency::FromCents(1000)), 0);
     EXPECT_EQ(ecf->Vinc().val, 10.0);
     ASSERT_EQ(Encerra(), 0);
@@ -275,7 +275,7 @@ class ReimprimeNada : public VendaTeste, public ::testing::WithParamInterface<Ca
 TEST_P(ReimprimeNada, NadaImpressoEConsumidorLimpo) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
     ASSERT_EQ(Encerra(), 0);
     const int trn = ecf->UltTrn();
@@ -283,7 +283,7 @@ TEST_P(ReimprimeNada, NadaImpressoEConsumidorLimpo) {
     const std::string antes = Recibo();
     ecf->SetConsCpf("12345678909");
     ecf->SetOnLine(99);
-    EXPECT_EQ(ecf->ReImprime(trn, 1, "S"), 0);
+    EXPECT_EQ(ecf->ReImprime(trn, 1, "S"), TResReImprime::Feito);
     EXPECT_EQ(Recibo(), antes);
     EXPECT_EQ(ecf->ConsCpf(), "");
 }

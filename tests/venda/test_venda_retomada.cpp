@@ -22,13 +22,13 @@ TEST_P(PagamentoReaberto, OQueFoiPagoContinuaPago) {
     Prepara(GetParam().config);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
     ecf->SetDesconto(Currency::FromCents(100));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(400)), 0);
-    ASSERT_EQ(ecf->IniciaPag(2), 0);  // the payment screen opened again
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);  // the payment screen opened again
     EXPECT_EQ(ecf->TotPag(), Currency::FromCents(500));
-    EXPECT_EQ(ecf->JaPago(2), 0);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Falta);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(500)), 0);
-    EXPECT_EQ(ecf->JaPago(2), 1);
+    EXPECT_EQ(ecf->JaPago(2), TResJaPago::Pago);
     EXPECT_EQ(ecf->UltTrc(), Currency());
     ASSERT_EQ(Encerra(), 0);
 }
@@ -41,17 +41,17 @@ TEST_F(VendaTeste, UmaLinhaDeTrocoPorVenda) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
     const int trn = ecf->Trn();
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(2000)), 0);
     auto trocos = [&] {
         return Sql("select count(*) as n, coalesce(sum(PagVal),0) as v from cdpag000 where PagTrn=? and PagEsp='TRC'",
                    {trn});
     };
-    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(1000)}), 0);
-    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(700)}), 0);
+    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(1000)}), TResGravaPag::Gravado);
+    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(700)}), TResGravaPag::Gravado);
     EXPECT_EQ(trocos()->FieldByName("n").AsInteger(), 1);
     EXPECT_EQ(trocos()->FieldByName("v").AsCurrency(), Currency::FromCents(700));
-    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency()}), 0);
+    ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency()}), TResGravaPag::Gravado);
     EXPECT_EQ(trocos()->FieldByName("n").AsInteger(), 0);
 }
 
@@ -63,7 +63,7 @@ TEST_F(VendaTeste, ConsumidorNoCupomFiscal) {
     ASSERT_EQ(Vende(Item("1", "CESTA", 1, Currency::FromCents(1000))), 0);
     auto c = Sql("select PagCpf,PagNom from cdcup00c where PagTrn=?", {ecf->Trn()});
     EXPECT_EQ(c->FieldByName("PagCpf").AsString(), "12345678909");
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
     ASSERT_EQ(Encerra(), 0);
     const std::string b = Bobina();
@@ -102,7 +102,7 @@ TEST_F(VendaTeste, VendaNoCaminhoRaw) {
     Prepara("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=EPSON\nPORTA=CAIXA1\nLINFIMCUP=0\nFIM DE LINHA OBRIGATORIO=S\n");
     ASSERT_EQ(Vende(Item("1", "CAFE 500G", 2, Currency::FromCents(1890))), 0);
     ecf->SetDesconto(Currency::FromCents(180));
-    ASSERT_EQ(ecf->IniciaPag(2), 0);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(4000)), 0);
     ASSERT_EQ(Encerra(), 0);
     EXPECT_TRUE(op->mensagens.empty());

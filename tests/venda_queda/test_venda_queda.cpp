@@ -84,37 +84,37 @@ TEcf::TLinhaVenda item(int n, std::mt19937& rnd) {
     };
     for (;;) {
         passo(1);
-        if (e->ImpCab(1, "N") != 0) _exit(11);
+        if (e->ImpCab(1, "N") != TResAbertura::Aberta) _exit(11);
         const int n = 1 + int(rnd() % 5);
         for (int i = 0; i < n; ++i) {
             passo(2);
             e->DefineLinha(item(i + 1, rnd));
-            if (e->vender() == 0) _exit(12);
-            if (e->SalvarItemNoCupom() != 0) _exit(13);
+            if (e->vender() == TResVenda::Recusada) _exit(12);
+            if (e->SalvarItemNoCupom() != TResItem::Gravado) _exit(13);
         }
         if (n > 2) {
             passo(2);
-            if (e->CncIte(1) != 0) _exit(14);
+            if (e->CncIte(1) != TResCncIte::Cancelado) _exit(14);
         }
         passo(3);
         if (rnd() % 2) e->SetDesconto(Currency::FromCents(rnd() % 50));
-        if (e->IniciaPag(2) != 0) _exit(15);
+        if (e->IniciaPag(2) != TResIniciaPag::Iniciado) _exit(15);
         const Currency devido = e->TotCup() - e->TotPag();
         const Currency cheque = (devido / 3).Trunc2();
         if (!cheque.IsZero()) {
             passo(3);
-            if (e->RegistraPagamento({"CHQ", cheque}, 2) != 0) _exit(16);
+            if (e->RegistraPagamento({"CHQ", cheque}, 2) != TResRegistraPag::Aceito) _exit(16);
         }
         passo(3);
-        if (e->RegistraPagamento({"DIN", (devido - cheque + Currency::FromCents(rnd() % 1000)).Trunc2()}, 2) != 0)
+        if (e->RegistraPagamento({"DIN", (devido - cheque + Currency::FromCents(rnd() % 1000)).Trunc2()}, 2) != TResRegistraPag::Aceito)
             _exit(17);
-        if (e->JaPago(2) != 1) _exit(18);
+        if (e->JaPago(2) != TResJaPago::Pago) _exit(18);
         passo(4);
-        if (!e->UltTrc().IsZero() && e->GravaPagamento({"TRC", e->UltTrc()}) != 0) _exit(19);
+        if (!e->UltTrc().IsZero() && e->GravaPagamento({"TRC", e->UltTrc()}) != TResGravaPag::Gravado) _exit(19);
         passo(4);
-        if (e->FechaCupom(2) != 0) _exit(20);
+        if (e->FechaCupom(2) != TResFechamento::Fechado) _exit(20);
         passo(5);
-        if (e->ConcluirVenda() != 0) _exit(21);
+        if (e->ConcluirVenda() != TResConclusao::Concluida) _exit(21);
         ++c->concluidas;
     }
 }
@@ -130,21 +130,21 @@ enum class Retomada { Nada, Aberta, Fechada };
     auto cab = DM().dbPDV->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn});
     if (cab->FieldByName("PagDev").AsString() == "N") {
         // Closed before the crash: only the conclusion was missing.
-        if (e->ConcluirVenda() != 0) _exit(81);
+        if (e->ConcluirVenda() != TResConclusao::Concluida) _exit(81);
         _exit(int(Retomada::Fechada));
     }
     // Still open: the operator goes on ringing up and takes the payment.
     std::mt19937 rnd(trn);
     e->DefineLinha(item(9, rnd));
-    if (e->vender() == 0 || e->SalvarItemNoCupom() != 0) _exit(82);
-    if (e->IniciaPag(2) != 0) _exit(83);
+    if (e->vender() == TResVenda::Recusada || e->SalvarItemNoCupom() != TResItem::Gravado) _exit(82);
+    if (e->IniciaPag(2) != TResIniciaPag::Iniciado) _exit(83);
     const Currency falta = e->TotCup() - e->TotPag();
-    if (falta > Currency() && e->RegistraPagamento({"DIN", falta}, 2) != 0) _exit(84);
-    if (e->JaPago(2) != 1) _exit(85);
+    if (falta > Currency() && e->RegistraPagamento({"DIN", falta}, 2) != TResRegistraPag::Aceito) _exit(84);
+    if (e->JaPago(2) != TResJaPago::Pago) _exit(85);
     // The change is worked out again; a change row left by the crash is replaced.
-    if (e->GravaPagamento({"TRC", e->UltTrc()}) != 0) _exit(86);
-    if (e->FechaCupom(2) != 0) _exit(87);
-    if (e->ConcluirVenda() != 0) _exit(88);
+    if (e->GravaPagamento({"TRC", e->UltTrc()}) != TResGravaPag::Gravado) _exit(86);
+    if (e->FechaCupom(2) != TResFechamento::Fechado) _exit(87);
+    if (e->ConcluirVenda() != TResConclusao::Concluida) _exit(88);
     _exit(int(Retomada::Aberta));
 }
 

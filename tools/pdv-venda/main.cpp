@@ -185,42 +185,42 @@ int main(int argc, char** argv) {
             std::cerr << "pdv-venda: item " << it.cod << ": " << TProduto::TraduzErroProduto(r) << "\n";
             return 1;
         }
-        if (venda.Estado() == "Livre" && venda.ImpCab(1, "N") != 0) {
+        if (venda.Estado() == "Livre" && venda.ImpCab(1, "N") != TResAbertura::Aberta) {
             std::cerr << "pdv-venda: venda não aberta\n";
             return 1;
         }
-        if (venda.vender(produto) == 0 || venda.SalvarItemNoCupom() != 0) {
+        if (venda.vender(produto) != TResVenda::Registrada || venda.SalvarItemNoCupom() != TResItem::Gravado) {
             std::cerr << "pdv-venda: item " << it.cod << " não registrado\n";
             return 1;
         }
     }
     const int trn = ecf.Trn();
-    if (ecf.IniciaPag(2) != 0) {
+    if (ecf.IniciaPag(2) != TResIniciaPag::Iniciado) {
         std::cerr << "pdv-venda: pagamento não iniciado\n";
         return 1;
     }
     for (const auto& p : pags) {
-        if (ecf.JaPago(2) == 1) break;
+        if (ecf.JaPago(2) == TResJaPago::Pago) break;
         TEcf::TPagVenda pv;
         pv.esp = p.esp;
         pv.val = p.val;
         pv.bco = p.bco;
         pv.doc = p.doc;
-        if (ecf.RegistraPagamento(pv, 2) != 0) {
+        if (ecf.RegistraPagamento(pv, 2) != TResRegistraPag::Aceito) {
             std::cerr << "pdv-venda: pagamento " << p.esp << " recusado\n";
             return 1;
         }
     }
-    if (ecf.JaPago(2) != 1) {
+    if (ecf.JaPago(2) != TResJaPago::Pago) {
         std::cerr << "pdv-venda: pagamentos não cobrem o total\n";
         return 1;
     }
-    if (!ecf.UltTrc().IsZero() && ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != 0) return 1;
-    if (ecf.FechaCupom(2) != 0 || ecf.ConcluirVenda() != 0) {
+    if (!ecf.UltTrc().IsZero() && ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado) return 1;
+    if (ecf.FechaCupom(2) != TResFechamento::Fechado || ecf.ConcluirVenda() != TResConclusao::Concluida) {
         std::cerr << "pdv-venda: venda não concluída\n";
         return 1;
     }
-    const int doc = ecf.ReImprime(trn, 1, "S");
+    const int doc = CodigoResultado(ecf.ReImprime(trn, 1, "S"));
 
     // What the records now say of the sale and its document.
     auto cab = DM().dbPDV->Consulta("select PagCup,PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {ecf.DHA(), trn});

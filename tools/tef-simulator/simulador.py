@@ -196,11 +196,13 @@ class Simulador:
             return
         if atraso:
             time.sleep(atraso)
+        if cmd in ("CNF", "NCN"):
+            # The ledger first: once the terminal sees the status, what it asked for is done.
+            self.finaliza(pedido, "confirmada" if cmd == "CNF" else "desfeita")
+            self.status(pedido)
+            return
         self.status(pedido)
         if cmd in ("ATV",):
-            return
-        if cmd in ("CNF", "NCN"):
-            self.finaliza(pedido, "confirmada" if cmd == "CNF" else "desfeita")
             return
         if modo == "morre":
             os._exit(3)

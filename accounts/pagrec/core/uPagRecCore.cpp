@@ -86,7 +86,8 @@ bool TPagRecCore::ConfirmaValor(Currency v) {
     }
     FEst.teclasLigadas = true;
     FEcf.LimparCupomVenda();
-    FEcf.ImpCab(kModo, "N");
+    // No receivable without its header: the core told the operator why it was refused.
+    if (FEcf.ImpCab(kModo, "N") != TResAbertura::Aberta) return false;
     FEcf.SetTot(v);
     FEcf.SetConsumidor(aCliente.cod, aCliente.nom, aCliente.ender, aCliente.CNJPPF, aCliente.Limite);
     FEst.edtRecTotCupVisivel = false;
@@ -165,7 +166,9 @@ bool TPagRecCore::Tecla(int t) {
 void TPagRecCore::iniciaPagamento() {
     // The payment phase starts before the first row (nothing paid yet, or only the discount).
     const Currency P = truncar(FEcf.TotPag(), 2);
-    if (P.IsZero() || P == truncar(FEcf.Desconto(), 2)) (void)FEcf.IniciaPag(kModo);
+    // Mode 5 has no device step: entering payment only takes the transaction and cannot
+    // be refused.
+    if (P.IsZero() || P == truncar(FEcf.Desconto(), 2)) static_cast<void>(FEcf.IniciaPag(kModo));
 }
 
 void TPagRecCore::Enter(Currency v) {
@@ -202,7 +205,7 @@ void TPagRecCore::Enter(Currency v) {
     FEst.labRecRstVal = MascPag((T - P).Abs());
     exibeRec("");
     Operador().ProcessMessages();
-    if (FEcf.JaPago(kModo) == 1) conclui();
+    if (FEcf.JaPago(kModo) == TResJaPago::Pago) conclui();
 }
 
 std::vector<std::string> TPagRecCore::Recibo(Currency B, Currency T, const std::string& nome) {
@@ -240,7 +243,9 @@ void TPagRecCore::conclui() {
         }
         // The change row and the header in one transaction; the receipt only for what was kept.
         if (FEcf.ConcluiRecebimento(B()) == TResRecebimento::Gravado) {
-            if (FEcf.RecREC() == "S") (void)FEcf.ImpRecibo(Recibo(B(), T, aCliente.nom), "R");
+            // A receipt that did not print was told by the printing path; the payment stands.
+            if (FEcf.RecREC() == "S" && FEcf.ImpRecibo(Recibo(B(), T, aCliente.nom), "R") != 0)
+                FEst.memRecPag.push_back(" RECIBO NÃO IMPRESSO");
             FEst.resultado = TPagRecEstado::OK;
         }
     } catch (...) {

@@ -28,12 +28,17 @@ constexpr const char* kProgramaTransf = "TavTrfPDV";
 TDateTime SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
 }  // namespace
 
-TMainVenda::TMainVenda(IMainTela& tela, ITelaVendaPtr controles)
-    : FTela(tela), FEcf(std::make_unique<TEcf>()), FVenda(*FEcf) {
-    TIniFile ini(Caminhos::ConfigIni());
-    Filial = ini.ReadInteger("SISTEMA", "FILIAL", 1);
-    MstValFec = ini.ReadString("SISTEMA", "MOSTRA FECHAMENTO", "N").substr(0, 1);
-    FProd = std::make_shared<TProduto>();
+TConfigMain TConfigMain::Le(const std::string& configIni) {
+    TIniFile ini(configIni);
+    TConfigMain c;
+    c.Filial = ini.ReadInteger("SISTEMA", "FILIAL", 1);
+    c.MstValFec = ini.ReadString("SISTEMA", "MOSTRA FECHAMENTO", "N").substr(0, 1);
+    return c;
+}
+
+TMainVenda::TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
+                       ITelaVendaPtr controles)
+    : Filial(cfg.Filial), MstValFec(cfg.MstValFec), FTela(tela), FEcf(&ecf), FProd(std::move(prod)), FVenda(ecf) {
     FEcf->DefineProd(std::make_shared<TProdutoEcf>(FProd));
     FEcf->DefineTela(std::move(controles));
     FVenda.LimparCupomVenda();
@@ -79,7 +84,9 @@ bool TMainVenda::FormShow() {
             op.cod = DM().qrConsult.FieldByName("UsuCod").AsString();
             op.nom = StrAllTrim(DM().qrConsult.FieldByName("UsuNom").AsString());
             op.niv = int(DM().qrConsult.FieldByName("UsuNiv").AsInteger());
-            FVenda.IdOper(op.cod, op.nom, op.niv);
+            // Only identifies the operator of the session already open: nothing is stored,
+            // and the screen shows who is at the till either way.
+            if (FVenda.IdOper(op.cod, op.nom, op.niv) != 0) DM().GravaLog("operador " + op.cod + " não identificado");
             FTela.LabUsu(op.nom);
             MostraVendedor();
         }
@@ -143,7 +150,7 @@ void TMainVenda::FazMOD(int modulo) {
 }
 
 void TMainVenda::modo1() {
-    if (FEcf->DspFiscal() == "NFC" && FEcf->CrtObr() == "S") {
+    if (FEcf->TipoFiscal() == TDispositivo::Nfce && FEcf->CrtObr() == "S") {
         int n = 0;
         if (DM().FazConsult("select count(*) as n from cdcrt000") && !DM().qrConsult.IsEmpty())
             n = int(DM().qrConsult.FieldByName("n").AsInteger());
@@ -174,24 +181,34 @@ void TMainVenda::modo2() {
     EfesAtivo = false;
     const TPagamentoTela pag = FTela.Pagamento();
     if (pag.ok) {
-        const std::string dsp = FEcf->DspFiscal();
+        const TDispositivo dsp = FEcf->TipoFiscal();
         // A hand-entered card or a consumer CPF makes the sale go out on the fiscal device.
         const bool cartaoOuCpf = pag.UsouCrt || pag.UsouCpf || !FEcf->ConsCpf().empty();
         const std::string reg = FVenda.QualReg();
-        if ((dsp == "SAT" || dsp == "NFC") && (cartaoOuCpf || reg != "E")) {
-            FVenda.ToFisc();
+        TResReImprime emitido = TResReImprime::Feito;
+        if (EhDocumentoEletronico(dsp) && (cartaoOuCpf || reg != "E")) {
+            const bool trocou = FVenda.ToFisc();
             DM().AtualizaSis();
-            FVenda.ReImprime(FEcf->UltTrn(), (reg == "P" && !cartaoOuCpf) ? 99 : 2, "N");
-            FVenda.ToAntes();
-        } else if (dsp == "ECF" && (FEcf->DspAtual() != "ECF" || FEcf->OnLine() == 21) && cartaoOuCpf) {
-            FVenda.ToFisc();
+            emitido = FVenda.ReImprime(FEcf->UltTrn(), (reg == "P" && !cartaoOuCpf) ? 99 : 2, "N");
+            if (trocou) FVenda.ToAntes();
+        } else if (dsp == TDispositivo::Ecf &&
+                   (FEcf->TipoAtual() != TDispositivo::Ecf || FEcf->OnLine() == ModoOnLine::SoRegistros) && cartaoOuCpf) {
+            const bool trocou = FVenda.ToFisc();
             tmpFOB = FEcf->OnLine();
-            FEcf->SetOnLine(99);
             DM().AtualizaSis();
-            // Forced: the sale already went out on the non-fiscal receipt (it has its
-            // DAV number), and an unforced replay only takes sales never printed.
-            FVenda.ReImprime(FEcf->UltTrn(), 2, "S");
-            FVenda.ToAntes();
+            {
+                TModoReimpressao reimpressao(*FEcf);
+                // Forced: the sale already went out on the non-fiscal receipt (it has its
+                // DAV number), and an unforced replay only takes sales never printed.
+                emitido = FVenda.ReImprime(FEcf->UltTrn(), 2, "S");
+            }
+            if (trocou) FVenda.ToAntes();
+        }
+        if (emitido != TResReImprime::Feito) {
+            // The sale is paid and concluded; its fiscal document is not out (the device's
+            // own message said why). It stays the last sale: the reprint issues it again.
+            DM().GravaLog("venda " + std::to_string(FEcf->UltTrn()) + ": documento fiscal não emitido");
+            Operador().TfMessQPara("DOCUMENTO FISCAL NÃO EMITIDO", "Emita de novo pela reimpressão");
         }
         mostraTrocoAnterior();
         FVenda.LimparCupomVenda();
@@ -343,7 +360,7 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
 void TMainVenda::cancelaItem() {
     // The lines are stored under this terminal's number: the list is read with it.
     const auto it = Operador().EscolheItemDev(FEcf->ecf(), FEcf->DHA(), FEcf->Trn());
-    if (it.seqItem != 0 && FVenda.CncIte(it.seqItem) == 0) {
+    if (it.seqItem != 0 && FVenda.CncIte(it.seqItem) == TResCncIte::Cancelado) {
         FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
         FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
     }
@@ -353,15 +370,21 @@ void TMainVenda::cancelaItem() {
 void TMainVenda::reimpressao(int trn) {
     FTela.TimerAtivo(false);
     const int dual = FVenda.ConsultDual();
-    FEcf->SetOnLine(99);
     FTela.FocaLimbo();
-    const int impressa = FVenda.ReImprime(trn, F_MOD_, "N");
+    TResReImprime r;
+    {
+        TModoReimpressao reimpressao(*FEcf, tmpFOB);
+        r = FVenda.ReImprime(trn, F_MOD_, "N");
+    }
     const std::string motivo = trn == 0 ? std::string("Nenhuma venda nesta sessão") : FEcf->MotivoReimpressao();
-    FEcf->SetOnLine(tmpFOB);
-    FVenda.SwitchDual(dual);
-    // The cashier is always told when nothing came out, and why.
-    if (impressa != 0) Operador().TfMessQPara("Reimpressão não realizada", "Transação " + std::to_string(trn));
-    else if (!motivo.empty()) Operador().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
+    FTela.Img2Prc(FVenda.SwitchDual(dual) == 1);
+    // The cashier is always told when nothing came out, and why: a replay that failed by
+    // the core (the office finds which sale in the log), one with nothing to print here.
+    if (r != TResReImprime::Feito) {
+        DM().GravaLog("reimpressão da venda " + std::to_string(trn) + " não concluída");
+    } else if (!motivo.empty()) {
+        Operador().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
+    }
     FVenda.LimparCupomVenda();
     LimpaItemTela();
     FTela.FocaCodigo();
@@ -372,14 +395,18 @@ void TMainVenda::segundaVia() {
     DM().AtualizaSis();
     if (FEcf->UltTrn() == 0) return;
     tmpFOB = FEcf->OnLine();
-    FVenda.ToNFisc();
-    FEcf->SetOnLine(99);
+    const bool trocou = FVenda.ToNFisc();
     FTela.FocaLimbo();
-    FVenda.ReImprime(FEcf->UltTrn(), F_MOD_, "S");
-    FEcf->SetOnLine(tmpFOB);
+    TResReImprime r;
+    {
+        TModoReimpressao reimpressao(*FEcf);
+        r = FVenda.ReImprime(FEcf->UltTrn(), F_MOD_, "S");
+    }
+    if (r != TResReImprime::Feito)
+        DM().GravaLog("segunda via da venda " + std::to_string(FEcf->UltTrn()) + " não concluída");
     FVenda.LimparCupomVenda();
     FTela.FocaCodigo();
-    FVenda.ToAntes();
+    if (trocou) FVenda.ToAntes();
 }
 
 void TMainVenda::consumidor() {
@@ -490,14 +517,18 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
         return;
     }
     FTela.ImgErrPap(false);
-    if (FVenda.Estado() == "Livre" && FVenda.ImpCab(F_MOD_, "N") == 1) {
+    // Any opening but a done one stops here: a refused device (1) and a header the store
+    // refused (-1) alike, so no line is ever rung up without its sale.
+    if (FVenda.Estado() == "Livre" && FVenda.ImpCab(F_MOD_, "N") != TResAbertura::Aberta) {
         FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
         fim(true);
         return;
     }
-    if (FVenda.vender(*FProd) == 1) {
-        for (int tentativa = 0; FVenda.SalvarItemNoCupom() == 1 && tentativa < 5; ++tentativa)
-            Operador().Espera(100);
+    if (FVenda.vender(*FProd) == TResVenda::Registrada) {
+        // A line the store refused is not tried again: the core has already taken it off
+        // the receipt and the totals and told the operator to ring it up again, so a
+        // second try would store a line the customer's receipt does not have.
+        if (FVenda.SalvarItemNoCupom() != TResItem::Gravado) FTela.LabDsc("");
         FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
         FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
         FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
@@ -548,7 +579,7 @@ void TMainVenda::TrocaCaixa(int caixa) {
         return;
     }
     if (caixa == 0) caixa = FEcf->Caixa();
-    if (FEcf->MultiCx() || caixa != FEcf->Caixa()) FVenda.TrocaCaixa(caixa);
+    if (FEcf->MultiCx() || caixa != FEcf->Caixa()) caixa = FVenda.TrocaCaixa(caixa);
     std::array<bool, 4> comTrn{};
     for (int i = 0; i < 4; ++i) comTrn[i] = FVenda.GetTrn4Cx(i + 1) != 0;
     FTela.Caixas(IndicadoresCaixa(FEcf->MultiCx(), caixa, comTrn));
@@ -579,14 +610,16 @@ void TMainVenda::timHoraTimer() {
     FTela.TimerAtivo(false);
     const TDateTime agora = Now();
     FTela.Hora(FormatDateTime("hh:nn", agora), FormatDateTime("dd/mm/yy", agora));
-    const bool nfc = FEcf->DspFiscal() == "NFC";
+    const bool nfc = FEcf->TipoFiscal() == TDispositivo::Nfce;
     const auto passo = contador.Tick(FTela.ImgErrNetVisivel(), FEcf->SrvPDV().TICK, nfc);
     if (passo.comunicar) Comunicar();
     if (passo.contingencia) {
         const bool pendentes = FVenda.ContingenciaSemEnviar() > 0;
         FTela.ImgDspFsc(pendentes);
         if (F_MOD_ == Modo::Livre) FEcf->SetDHC(SemContingencia());
-        if (FEcf->DHC() == SemContingencia() && pendentes) FVenda.TransfContingencia();
+        // A run starts only while no contingency is running (the core checks FDHC); one
+        // already on its way is collected whatever FDHC says now.
+        if (pendentes) FVenda.TransfContingencia();
     }
     FTela.TimerAtivo(true);
     if (IdleTime() >= kOciosoMaxSeg) {

@@ -71,18 +71,27 @@ public:
     virtual void Fecha() = 0;
 };
 
+// The settings of config.ini "SISTEMA" the main screen reads itself.
+struct TConfigMain {
+    int Filial = 1;                // "FILIAL"; 0 stops the program
+    std::string MstValFec = "N";   // "MOSTRA FECHAMENTO", first letter
+    // Read from the configuration file given (the installation's config.ini).
+    static TConfigMain Le(const std::string& configIni);
+};
+
 class TMainVenda {
 public:
-    // Creates the fiscal core and the item lookup and hands the screen's
-    // controls to the core. Raises when the fiscal core cannot be made.
-    TMainVenda(IMainTela& tela, ITelaVendaPtr controles);
+    // The screen's flow over the fiscal core and the item lookup it is given (both
+    // owned by the screen, created before it and freed after it). Hands the item
+    // lookup and the screen's controls to the core.
+    TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
+               ITelaVendaPtr controles);
     ~TMainVenda();
 
     TEcf& ecf() { return *FEcf; }
     TProduto& Prod() { return *FProd; }
     TVendaEcf& venda() { return FVenda; }
 
-    // config.ini "SISTEMA": FILIAL and MOSTRA FECHAMENTO.
     int Filial = 1;
     std::string MstValFec = "N";
     int oque = 0;
@@ -131,7 +140,7 @@ private:
     void fatal(const std::string& l1, const std::string& l2 = "");
 
     IMainTela& FTela;
-    std::unique_ptr<TEcf> FEcf;
+    TEcf* FEcf;
     std::shared_ptr<TProduto> FProd;
     TVendaEcf FVenda;
     int F_MOD_ = 0;

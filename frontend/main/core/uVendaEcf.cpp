@@ -4,9 +4,9 @@
 #include "fiscal/uEcf.h"
 
 std::string TVendaEcf::Estado() { return FEcf.Estado(); }
-int TVendaEcf::ImpCab(int modo, const std::string& dav) { return FEcf.ImpCab(modo, dav); }
+TResAbertura TVendaEcf::ImpCab(int modo, const std::string& dav) { return FEcf.ImpCab(modo, dav); }
 
-int TVendaEcf::vender(const TProduto& p) {
+TResVenda TVendaEcf::vender(const TProduto& p) {
     TEcf::TLinhaVenda l;
     l.cod = p.cba.empty() ? p.cod : p.cba;
     l.cint = p.cint;
@@ -32,9 +32,9 @@ int TVendaEcf::vender(const TProduto& p) {
     return FEcf.vender();
 }
 
-int TVendaEcf::SalvarItemNoCupom() { return FEcf.SalvarItemNoCupom(); }
-int TVendaEcf::CncIte(int item) { return FEcf.CncIte(item); }
-int TVendaEcf::ReImprime(int trn, int modo, const std::string& segundaVia) {
+TResItem TVendaEcf::SalvarItemNoCupom() { return FEcf.SalvarItemNoCupom(); }
+TResCncIte TVendaEcf::CncIte(int item) { return FEcf.CncIte(item); }
+TResReImprime TVendaEcf::ReImprime(int trn, int modo, const std::string& segundaVia) {
     return FEcf.ReImprime(trn, modo, segundaVia);
 }
 void TVendaEcf::TrocaVendedor(const std::string& cod, const std::string& nom) { FEcf.TrocaVendedor(cod, nom); }
@@ -48,14 +48,19 @@ void TVendaEcf::SetConsDoc(const std::string& v) { FEcf.SetConsDoc(v); }
 void TVendaEcf::SetPag(Currency v) { FEcf.SetTotPag(v); }
 int TVendaEcf::SwitchDual(int forcado) { return FEcf.SwitchDual(forcado); }
 int TVendaEcf::ConsultDual() { return FEcf.ConsultDual(); }
-void TVendaEcf::ToFisc() { FEcf.ToFisc(); }
-void TVendaEcf::ToNFisc() { FEcf.ToNFisc(); }
-void TVendaEcf::ToAntes() { FEcf.ToAntes(); }
+bool TVendaEcf::ToFisc() { return FEcf.ToFisc() == 1; }
+bool TVendaEcf::ToNFisc() { return FEcf.ToNFisc() == 1; }
+void TVendaEcf::ToAntes() {
+    // 0 only says nothing was switched before: there is nothing to restore then.
+    static_cast<void>(FEcf.ToAntes());
+}
 std::string TVendaEcf::QualReg() { return FEcf.QualReg(); }
 int TVendaEcf::ContarTransacoes(const std::string& tipo) { return FEcf.ContarTransacoes(tipo); }
-// The fiscal document store (contingency) is not in TEcf yet: nothing waits to be sent.
-int TVendaEcf::ContingenciaSemEnviar() { return 0; }
-void TVendaEcf::TransfContingencia() {}
+int TVendaEcf::ContingenciaSemEnviar() { return FEcf.ContingenciaSemEnviar(); }
+void TVendaEcf::TransfContingencia() {
+    // Started here, collected at a later tick: how many went is seen in the next count.
+    static_cast<void>(FEcf.TransfContingencia());
+}
 
 int TVendaEcf::IdOper(const std::string& cod, const std::string& nom, int niv) {
     // Not opening: only the operator of the session already open, and its opening stamp.

@@ -147,14 +147,18 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "TROCAR OPERADOR") {
         if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
         FTela.LimpaTrocoAnterior();
-        FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true);
+        // Not stored: the core told the operator and the shift stays with its operator; the
+        // log keeps it for the office.
+        if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0) DM().GravaLog("troca de operador não gravada");
         FTela.MostraOperador();
     } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
         Sangria(e == "SUPRIMENTO");
     } else if (e == "DEVOLUCAO") {
         Currency v = Operador().TFPegVnd("Devolucao em Dinheiro Retirado do Caixa", "DEVOLUC:");
-        if (Operador().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), ""))
-            FEcf.FazDevolucao(v);
+        // A refund not stored was told by the core; the log keeps it for the office.
+        if (Operador().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), "") &&
+            FEcf.FazDevolucao(v) != 0)
+            DM().GravaLog("devolução não gravada");
     } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
         Cancela(e == "CANCELAR VENDA ATUAL");
     } else if (e == "LEITURA X") {
@@ -178,7 +182,9 @@ bool TMenuCmd::Executa(const std::string& e) {
             if (r.arquivo)
                 arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) + " a " +
                       FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
-            FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq);
+            // The core tells what failed; the log keeps it.
+            if (FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq) != 0)
+                DM().GravaLog("leitura da memória fiscal não feita");
         }
     } else if (e == "EXPORTAR XML DE VENDA") {
         auto r = Operador().PedePeriodoExpXML();
@@ -267,7 +273,7 @@ bool TMenuCmd::AbreCaixa(bool retornar) {
         if (FEcf.IdOper(u.cod, u.nom, u.niv, v, true) != 0) return false;
         FTela.MostraOperador();
         FTela.DefineModo(1);
-        if (FEcf.AbreComX() == "S") FEcf.LeituraX();
+        if (FEcf.AbreComX() == "S" && FEcf.LeituraX() != 0) Msg("Erro !!!");
         return true;
     }
     if (!tem || cod.empty()) {
@@ -285,12 +291,16 @@ void TMenuCmd::Sangria(bool suprimento) {
     auto r = suprimento ? Operador().PedeSangria("MOTIVO DO SUPRIMENTO", "SUPRIMENTO EM DINHEIRO")
                         : Operador().PedeSangria("", "");
     if (!r.valor.IsZero()) {
+        // A movement not stored is told by the core itself (and nothing of it kept); the
+        // log keeps which one, for the office.
+        int gravou = 0;
         if (suprimento) {
             if (Operador().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom, Masc(r.valor)))
-                FEcf.FazSuprimento(r.motivo, r.valor, r.aut);
+                gravou = FEcf.FazSuprimento(r.motivo, r.valor, r.aut);
         } else if (Operador().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
-            FEcf.FazSangria(r.motivo, r.valor, r.aut);
+            gravou = FEcf.FazSangria(r.motivo, r.valor, r.aut);
         }
+        if (gravou != 0) DM().GravaLog(std::string(suprimento ? "suprimento" : "sangria") + " não gravado");
     }
     FTela.Timer(true);
 }
@@ -322,7 +332,10 @@ void TMenuCmd::Cancela(bool atual) {
         Msg("VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
         DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
         DM().Faz("delete from tmcom000");
-        FEcf.ConcluirVenda();
+        // The sale is cancelled on the device and in its rows; a concluding the store refused
+        // (told by the core) leaves the box's pointer, which the next start clears.
+        if (FEcf.ConcluirVenda() != TResConclusao::Concluida)
+            DM().GravaLog("venda cancelada " + std::to_string(FEcf.Trn()) + " não concluída");
         FEcf.LimparCupomVenda();
         FTela.LimpaVenda();
     }
@@ -438,7 +451,7 @@ void TMenuCmd::FechaCaixa() {
     FTela.LimpaTrocoAnterior();
     Currency informado = Operador().TFPegVnd("Entrada de Valores Finais do Caixa", "VALOR :");
     FTela.EscondePapel();
-    FEcf.LeituraX();
+    if (FEcf.LeituraX() != 0) Msg("Erro !!!");
     if (FEcf.MultiCx()) {
         if (DM().FazConsult("select distinct CupCai,CupTrn from cdcup000")) {
             std::vector<int> trns;
@@ -457,7 +470,8 @@ void TMenuCmd::FechaCaixa() {
     TFechamento f = MontaFechamento(linhas, informado);
     // The slip is signed by the operator whose cash it closes.
     const std::string operador = FEcf.IdOpe();
-    FEcf.IdOper("", "", 0, informado, true);
+    // A closing not stored was told by the core: the shift is still open, nothing to show.
+    if (FEcf.IdOper("", "", 0, informado, true) != 0) return;
     FTela.MostraOperador();
     if (Config("SISTEMA", "MOSTRA FECHAMENTO", "N") == "S") {
         if (FTela.MostraFechamento(f.texto)) {

@@ -3,7 +3,8 @@
 // ask of the fiscal core. TEcfPag (frontend/pagamento/ecf) forwards every call to TEcf;
 // the rules of the screens only see this port, so they are tested without a device.
 //
-// Return codes as TEcf's: 0 success, non-zero failure (the operator already told).
+// Answers as TEcf's (fiscal/uEcfResultados.h), each acted on by the screens; the
+// operator has already been told of a failure.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,17 +12,9 @@
 #include "common/Currency.h"
 #include "common/uStructs.h"
 #include "fiscal/uEcfReceber.h"
+#include "fiscal/uEcfResultados.h"
+#include "fiscal/uPagVenda.h"
 
-// One payment row of the open sale as the screen hands it to the fiscal core, which
-// fills in the rest (transaction, sequence, coupon, stamps, kind, terminal, operator,
-// consumer, sale total, the part used).
-struct TPagVenda {
-    std::string esp;  // payment kind code
-    Currency val;
-    int bco = 0;      // card brand or bank ("CRT", "DEB", "CRE", "CHQ")
-    std::string doc;  // instalments + authentication, or cheque number (same kinds)
-    std::string dtv;  // cheque date "yyyymmdd" ("CHQ")
-};
 
 class IEcfPag {
 public:
@@ -61,19 +54,19 @@ public:
 
     // ---- operations ---------------------------------------------------------------
     virtual void SetDesc(Currency v) = 0;
-    virtual int IniciaPag(int _MOD_) = 0;
-    virtual int pagar(const std::string& esp, int _MOD_, Currency valor) = 0;
+    [[nodiscard]] virtual TResIniciaPag IniciaPag(int _MOD_) = 0;
+    [[nodiscard]] virtual TResPagar pagar(const std::string& esp, int _MOD_, Currency valor) = 0;
     // A tender stored in cdpag000 first and then handed to the device (pagar); one the
     // device refuses is taken out of the records again. 0 accepted; 1 refused; -1 not
     // stored (the operator told, nothing sent to the device).
-    virtual int RegistraPagamento(const TPagVenda& p, int _MOD_) = 0;
-    // The discount ("DSC") and change ("TRC") rows. 0, or -1 (the operator told).
-    virtual int GravaPagamento(const TPagVenda& p) = 0;
-    virtual int JaPago(int _MOD_) = 0;
-    virtual int AbreGav() = 0;
-    virtual int VerifGav(int forcado) = 0;
-    virtual int FechaCupom(int _MOD_) = 0;
-    virtual int ConcluirVenda() = 0;
+    [[nodiscard]] virtual TResRegistraPag RegistraPagamento(const TPagVenda& p, int _MOD_) = 0;
+    // The discount ("DSC") and change ("TRC") rows.
+    [[nodiscard]] virtual TResGravaPag GravaPagamento(const TPagVenda& p) = 0;
+    [[nodiscard]] virtual TResJaPago JaPago(int _MOD_) = 0;
+    virtual int AbreGav() = 0;  // always 0
+    [[nodiscard]] virtual int VerifGav(int forcado) = 0;
+    [[nodiscard]] virtual TResFechamento FechaCupom(int _MOD_) = 0;
+    [[nodiscard]] virtual TResConclusao ConcluirVenda() = 0;
     // A card through the card route; the core stores its cdtef000 row. Result -1: refused.
     virtual TRespTEF pagaTEF(Currency valor) = 0;
     // An approved card whose tender was not taken: undone. 0, or -1 (the operator told).
@@ -86,10 +79,10 @@ public:
     // ---- receivables (mode 5) -----------------------------------------------------
     virtual void SetTip(const std::string& tip) = 0;
     virtual int LimparCupomVenda() = 0;
-    virtual int ImpCab(int _MOD_, const std::string& forcado) = 0;
+    [[nodiscard]] virtual TResAbertura ImpCab(int _MOD_, const std::string& forcado) = 0;
     virtual void SetTot(Currency v) = 0;
     virtual void SetPag(Currency v) = 0;
-    virtual int ImpRecibo(const std::vector<std::string>& linhas, const std::string& tipo) = 0;
+    [[nodiscard]] virtual int ImpRecibo(const std::vector<std::string>& linhas, const std::string& tipo) = 0;
     // The receivable's writer of the fiscal core (TEcf, uEcf_receber.cpp).
     virtual TSaldoCliente SaldoCliente(int cliente) = 0;
     [[nodiscard]] virtual TResRecebimento RegistraRecebimento(const TPagVenda& p) = 0;

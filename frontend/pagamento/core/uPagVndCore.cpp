@@ -49,6 +49,13 @@ std::vector<std::string> TPagVndCore::TeclasAtivas() {
 }
 
 bool TPagVndCore::Tecla(int tecla) {
+    // Paid, but the closing or the concluding did not go through: the screen stays on the
+    // sale until it does. Enter tries again; nothing else is taken, Escape included (the
+    // tenders are on the device and in the records).
+    if (FEst.fechamentoPendente) {
+        if (tecla == Tecla::Enter && FEst.EfesAtivo) encerra();
+        return true;
+    }
     if (tecla == Tecla::Escape) {
         if (FEcf.TotPag().IsZero()) {
             FEst.resultado = TPagVndEstado::Cancel;
@@ -93,7 +100,7 @@ void TPagVndCore::Desconto() {
         des = Operador().PedeDesconto(FEcf.TotCup());
         // The discount row is stored before the discount counts: one that could not be
         // stored (the operator told) gives no discount.
-        if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != 0) return;
+        if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != TResGravaPag::Gravado) return;
         FEcf.SetDesc(des);
     }
     if (des > Currency()) {
@@ -193,16 +200,21 @@ void TPagVndCore::Enter(Currency valor) {
     }
 
     Currency pago = truncar(FEcf.TotPag(), 2);
-    if (pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) FEcf.IniciaPag(kModo);
+    if ((pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) && FEcf.IniciaPag(kModo) != TResIniciaPag::Iniciado) {
+        // The device would not enter payment (the operator was told): no tender goes to it.
+        exibePag("");
+        return;
+    }
 
     // The tender's row is stored before the device takes it (and taken out again when the
     // device refuses it), so a tender on the receipt is never missing from the records.
     pag.val = valor;
-    const int r = FEcf.RegistraPagamento(pag, kModo);
-    if (r != 0) {
+    const TResRegistraPag r = FEcf.RegistraPagamento(pag, kModo);
+    if (r != TResRegistraPag::Aceito) {
         // Refused: nothing recorded. Not stored: the operator was told and the device
         // never saw it. Either way the operator chooses a tender again.
-        if (r == 1) Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
+        if (r == TResRegistraPag::Recusado)
+            Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
         // An approved card whose tender was not taken is undone: it must not be charged.
         if (esp == "TEF" && FEcf.DesfazPagamentoTef(tef) != 0) {
             // the operator was told; the route's journal keeps it for the next start
@@ -215,7 +227,7 @@ void TPagVndCore::Enter(Currency valor) {
 
     mostraTotais();
     exibePag("");
-    if (FEcf.JaPago(kModo) == 1) finaliza();
+    if (FEcf.JaPago(kModo) == TResJaPago::Pago) finaliza();
 }
 
 void TPagVndCore::finaliza() {
@@ -230,12 +242,10 @@ void TPagVndCore::finaliza() {
             // The device has taken every tender: a change row that could not be stored
             // (the operator told) does not keep the coupon open; the change is still in the
             // tender rows (PagVal less PagUsd).
-            FEcf.GravaPagamento({.esp = "TRC", .val = troco});
+            if (FEcf.GravaPagamento({.esp = "TRC", .val = troco}) != TResGravaPag::Gravado)
+                FEst.memPag.push_back(" TROCO NÃO GRAVADO");
         }
-        FEcf.FechaCupom(kModo);
-        FEcf.ConcluirVenda();
-        if (LimpaTelaPrincipal) LimpaTelaPrincipal();
-        FEst.resultado = TPagVndEstado::OK;
+        encerra();
     } catch (...) {
         esperaGaveta(!troco.IsZero());
         FEst.EfesAtivo = true;
@@ -243,6 +253,30 @@ void TPagVndCore::finaliza() {
     }
     esperaGaveta(!troco.IsZero());
     FEst.EfesAtivo = true;
+}
+
+bool TPagVndCore::encerra() {
+    // The closing is done once: a second try after a refused concluding only concludes.
+    if (!FFechado) {
+        if (FEcf.FechaCupom(kModo) != TResFechamento::Fechado) return pendente();
+        FFechado = true;
+    }
+    if (FEcf.ConcluirVenda() != TResConclusao::Concluida) return pendente();
+    FEst.fechamentoPendente = false;
+    if (LimpaTelaPrincipal) LimpaTelaPrincipal();
+    FEst.resultado = TPagVndEstado::OK;
+    return true;
+}
+
+bool TPagVndCore::pendente() {
+    // The core has said what failed; this says what it means for the sale.
+    if (!FEst.fechamentoPendente) {
+        FEst.memPag.push_back("");
+        FEst.memPag.push_back(" VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO");
+    }
+    FEst.fechamentoPendente = true;
+    Operador().TfMessQPara("VENDA NÃO CONCLUÍDA", "Tecle ENTER para tentar de novo");
+    return false;
 }
 
 void TPagVndCore::esperaGaveta(bool houveTroco) {

@@ -11,7 +11,8 @@
 //   F2       discount (supervisor login under level 3; only while nothing is paid)
 //   F4..F9   DIN, CHQ, CRT, TEF, TKT, COR (each when enabled and no entry is open);
 //            F9 tenders the whole amount due at once
-//   Enter    in the value entry: register the tender (0 = the amount due)
+//   Enter    in the value entry: register the tender (0 = the amount due); with the
+//            sale paid but its closing or concluding refused: try them again
 //
 // Every key but Escape is ignored while EfesAtivo is false (the drawer wait).
 #include <functional>
@@ -77,6 +78,9 @@ struct TPagVndEstado {
     std::vector<std::string> memPag;
     std::string labPagEsp;  // kind being entered; empty: entry hidden
     bool EfesAtivo = true;
+    // Paid, but the closing or the concluding was refused: the screen stays open on the
+    // sale and Enter tries again.
+    bool fechamentoPendente = false;
     enum Resultado { Nenhum, OK, Cancel } resultado = Nenhum;
 };
 
@@ -122,11 +126,15 @@ private:
     void mostraTotais();
     bool contaCorrente(Currency valor);
     void finaliza();
+    // Closing (once) and concluding; false, with the sale left pending, when either failed.
+    bool encerra();
+    bool pendente();
     void esperaGaveta(bool houveTroco);
 
     IEcfPag& FEcf;
     IDialogosPag& FDlg;
     TPagVndEstado FEst;
+    bool FFechado = false;  // FechaCupom went through for this sale
 };
 
 // "###,##0.00" of an amount, as every amount of the payment screens is shown.

@@ -37,20 +37,20 @@ std::string TEcfPag::TipoGaveta() { return F.TipoGaveta(); }
 std::string TEcfPag::GavVerif() { return F.GavVerif(); }
 int TEcfPag::tmpEsp() { return F.tmpEsp(); }
 std::string TEcfPag::RecREC() { return F.RecREC(); }
-bool TEcfPag::PrecisaReImprimirTEF() { return F.DspFiscal() == "ECF" && F.DspAtual() == "ECF" && F.OnLine() == 21; }
+bool TEcfPag::PrecisaReImprimirTEF() {
+    return F.TipoFiscal() == TDispositivo::Ecf && F.TipoAtual() == TDispositivo::Ecf &&
+           F.OnLine() == ModoOnLine::SoRegistros;
+}
 void TEcfPag::SetDesc(Currency v) { F.SetDesconto(v); }
-int TEcfPag::IniciaPag(int m) { return F.IniciaPag(m); }
-int TEcfPag::pagar(const std::string& esp, int m, Currency v) { return F.pagar(esp, v, m); }
-namespace {
-TEcf::TPagVenda PagEcf(const TPagVenda& p) { return {p.esp, p.val, p.bco, p.doc, p.dtv}; }
-}  // namespace
-int TEcfPag::RegistraPagamento(const TPagVenda& p, int m) { return F.RegistraPagamento(PagEcf(p), m); }
-int TEcfPag::GravaPagamento(const TPagVenda& p) { return F.GravaPagamento(PagEcf(p)); }
-int TEcfPag::JaPago(int m) { return F.JaPago(m); }
+TResIniciaPag TEcfPag::IniciaPag(int m) { return F.IniciaPag(m); }
+TResPagar TEcfPag::pagar(const std::string& esp, int m, Currency v) { return F.pagar(esp, v, m); }
+TResRegistraPag TEcfPag::RegistraPagamento(const TPagVenda& p, int m) { return F.RegistraPagamento(p, m); }
+TResGravaPag TEcfPag::GravaPagamento(const TPagVenda& p) { return F.GravaPagamento(p); }
+TResJaPago TEcfPag::JaPago(int m) { return F.JaPago(m); }
 int TEcfPag::AbreGav() { return F.AbreGav(); }
 int TEcfPag::VerifGav(int f) { return F.VerifGav(f); }
-int TEcfPag::FechaCupom(int m) { return F.FechaCupom(m); }
-int TEcfPag::ConcluirVenda() { return F.ConcluirVenda(); }
+TResFechamento TEcfPag::FechaCupom(int m) { return F.FechaCupom(m); }
+TResConclusao TEcfPag::ConcluirVenda() { return F.ConcluirVenda(); }
 TRespTEF TEcfPag::pagaTEF(Currency v) { return F.pagaTEF(v); }
 int TEcfPag::DesfazPagamentoTef(const TRespTEF& r) { return F.DesfazPagamentoTef(r); }
 void TEcfPag::ReImprimeTEF() {
@@ -66,11 +66,11 @@ void TEcfPag::SetConsumidor(int cli, const std::string& nom, const std::string& 
 }
 void TEcfPag::SetTip(const std::string& t) { F.SetTip(t); }
 int TEcfPag::LimparCupomVenda() { return F.LimparCupomVenda(); }
-int TEcfPag::ImpCab(int m, const std::string& f) { return F.ImpCab(m, f); }
+TResAbertura TEcfPag::ImpCab(int m, const std::string& f) { return F.ImpCab(m, f); }
 void TEcfPag::SetTot(Currency v) { F.SetTotCup(v); }
 void TEcfPag::SetPag(Currency v) { F.SetTotPag(v); }
 int TEcfPag::ImpRecibo(const std::vector<std::string>& l, const std::string& t) { return F.ImpRecibo(l, t); }
 TSaldoCliente TEcfPag::SaldoCliente(int cliente) { return F.SaldoCliente(cliente); }
-TResRecebimento TEcfPag::RegistraRecebimento(const TPagVenda& p) { return F.RegistraRecebimento(PagEcf(p)); }
+TResRecebimento TEcfPag::RegistraRecebimento(const TPagVenda& p) { return F.RegistraRecebimento(p); }
 TResRecebimento TEcfPag::ConcluiRecebimento(Currency saldo) { return F.ConcluiRecebimento(saldo); }
 TResRecebimento TEcfPag::DescartaRecebimento() { return F.DescartaRecebimento(); }

@@ -70,7 +70,7 @@ void BM_MontarSAT20Itens(benchmark::State& state) {
     int trn = 0;
     venda(++trn);
     for (auto _ : state) {
-        if (ecf->ReImprime(trn, 99, "S") != 0) {
+        if (CodigoResultado(ecf->ReImprime(trn, 99, "S")) != 0) {
             state.SkipWithError("MontarSAT");
             break;
         }

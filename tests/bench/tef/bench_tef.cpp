@@ -69,9 +69,9 @@ void BM_CartaoTef(benchmark::State& state) {
             l.qtd = 1;
             l.vnd = l.tot = Currency::FromCents(4230);
             l.icm.sit = "18";
-            if (ecf.ImpCab(1, "N") != 0) state.SkipWithError("ImpCab");
+            if (ecf.ImpCab(1, "N") != TResAbertura::Aberta) state.SkipWithError("ImpCab");
             ecf.DefineLinha(l);
-            if (ecf.vender() == 0 || ecf.SalvarItemNoCupom() != 0) state.SkipWithError("item");
+            if (ecf.vender() != TResVenda::Registrada || ecf.SalvarItemNoCupom() != TResItem::Gravado) state.SkipWithError("item");
             TPagVndCore p(porta, dlg);
             p.Ativa();
             p.Tecla(Tecla::F7);

@@ -58,7 +58,7 @@ void BM_Venda20Itens(benchmark::State& state) {
         ecf.SetIdCod("001");
         ecf.SetIdOpe("MARIA");
         for (auto _ : state) {
-            if (ecf.ImpCab(1, "N") != 0) state.SkipWithError("ImpCab");
+            if (ecf.ImpCab(1, "N") != TResAbertura::Aberta) state.SkipWithError("ImpCab");
             for (int i = 0; i < 20; ++i) {
                 TEcf::TLinhaVenda l;
                 l.cod = std::to_string(7891000100000LL + i);
@@ -71,16 +71,17 @@ void BM_Venda20Itens(benchmark::State& state) {
                 l.ImpEst = 18;
                 l.icm.sit = "18";
                 ecf.DefineLinha(l);
-                if (ecf.vender() == 0 || ecf.SalvarItemNoCupom() != 0) state.SkipWithError("item");
+                if (ecf.vender() == TResVenda::Recusada || ecf.SalvarItemNoCupom() != TResItem::Gravado) state.SkipWithError("item");
             }
             ecf.SetDesconto(Currency::FromCents(150));
-            ecf.IniciaPag(2);
+            if (ecf.IniciaPag(2) != TResIniciaPag::Iniciado) state.SkipWithError("IniciaPag");
             const Currency devido = ecf.TotCup() - ecf.TotPag();
-            ecf.RegistraPagamento({"CHQ", (devido / 2).Trunc2()}, 2);
-            ecf.RegistraPagamento({"DIN", devido}, 2);
-            if (ecf.JaPago(2) != 1) state.SkipWithError("JaPago");
-            ecf.GravaPagamento({"TRC", ecf.UltTrc()});
-            if (ecf.FechaCupom(2) != 0 || ecf.ConcluirVenda() != 0) state.SkipWithError("fechamento");
+            if (ecf.RegistraPagamento({"CHQ", (devido / 2).Trunc2()}, 2) != TResRegistraPag::Aceito ||
+                ecf.RegistraPagamento({"DIN", devido}, 2) != TResRegistraPag::Aceito)
+                state.SkipWithError("pagamento");
+            if (ecf.JaPago(2) != TResJaPago::Pago) state.SkipWithError("JaPago");
+            if (ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado) state.SkipWithError("troco");
+            if (ecf.FechaCupom(2) != TResFechamento::Fechado || ecf.ConcluirVenda() != TResConclusao::Concluida) state.SkipWithError("fechamento");
         }
     }
     LiberaDM();

@@ -1,0 +1,60 @@
+#pragma once
+// The running totals of a sale, and the one rule by which a line adds to them.
+//
+// A sale's totals are built in several moments: live, line by line as it is rung up
+// (vender), taken off again (a line the store refused, a cancelled line), and rebuilt
+// from the records (a sale taken up after a restart, a cash box made current again).
+// They must agree to the cent whichever way the sale came, so every one of those
+// moments goes through ParcelaDaLinha.
+//
+// A line counts at the precision the sale's records keep it: its total to the cent
+// (truncated, as devices are sent it), its quantity to three places, its approximate tax
+// rates to two. A line rung up live and the same line read back therefore add the same.
+#include <string>
+#include <vector>
+
+#include "common/Currency.h"
+
+class TSQLiteConexao;
+
+// What one line adds to (or takes from) the totals.
+struct TParcelaVenda {
+    Currency tot;        // line total, to the cent
+    int itens = 0;       // 1 for a weighed line ("P") or a fraction, else the whole units
+    Currency fed, est, mun;  // approximate taxes: the line total times each rate
+};
+
+// The running totals of one sale.
+struct TTotaisVenda {
+    Currency cup;  // the items' total
+    int itens = 0;
+    Currency fed, est, mun;
+
+    void Soma(const TParcelaVenda& p);
+    void Subtrai(const TParcelaVenda& p);
+    friend bool operator==(const TTotaisVenda&, const TTotaisVenda&) = default;
+};
+
+// The rule. `pctFed` etc. are percentages of the line total.
+TParcelaVenda ParcelaDaLinha(Currency tot, double qtd, const std::string& tip, double pctFed, double pctEst,
+                             double pctMun);
+
+// The totals stored for a line (cdcup00d.CupTot), so that the records hold what the
+// totals counted.
+Currency TotalGravavel(Currency tot);
+
+// One stored line of a sale, as the screen lists it when the sale comes back.
+struct TLinhaGravada {
+    int seq = 0;  // CupSeq
+    std::string cod, dsc, und;
+    double qtd = 0;
+    Currency vnd, tot;
+    bool cancelada = false;  // CupDev "S": listed, not counted
+    TParcelaVenda parcela;
+};
+
+// The stored lines of the sale (stamp, transaction) in the order they were rung up.
+// Raises the connection's error when they cannot be read.
+std::vector<TLinhaGravada> LinhasGravadas(TSQLiteConexao& db, const std::string& dha, int trn);
+// The totals of those lines (the cancelled ones left out).
+TTotaisVenda TotaisDasLinhas(const std::vector<TLinhaGravada>& linhas);
