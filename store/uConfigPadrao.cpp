@@ -290,6 +290,26 @@ MARCA=POSPRINTER
 ; Pasta onde o programa do fabricante do ECF deixa os arquivos do dia (vazia = nenhuma).
 ;PASTA FABRICANTE=
 
+[EMAIL]
+; Conta de e-mail da software house, por onde vai o LOG do SAT ao suporte. Sempre
+; SMTP com STARTTLS exigido (nada sem criptografia). USUARIO vazio = o REMETENTE;
+; SENHA vazia = a senha de fabrica. Guarde este arquivo com acesso restrito se
+; preencher a senha.
+;SERVIDOR=smtp.zorbal.com.br
+;PORTA=587
+;REMETENTE=pdv@zorbal.com.br
+;USUARIO=
+;SENHA=
+; Confere o certificado do servidor (letra S/N); CERTIFICADO CA: arquivo da
+; autoridade certificadora (vazio = as do sistema).
+;VERIFICA CERTIFICADO=S
+;CERTIFICADO CA=
+; Caixa do suporte (varias separadas por ;) e os contatos do rodape da mensagem.
+;SUPORTE=suporte@zorbal.com.br
+;TELEFONE=(11) 4003-0000
+;EMAIL CONTATO=contato@zorbal.com.br
+;SITE=www.zorbal.com.br
+
 [TEF]
 ; Cartao integrado: SEM, TEFDIAL, TEFDISC, DTEF ou SITEF.
 ;TIPO=SEM

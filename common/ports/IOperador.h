@@ -64,6 +64,11 @@ public:
     virtual void AcoCfeMostraCrtValidade(const std::string& texto, double validade) {}
     virtual void AcoCfeFecha() {}
 
+    // The small "ENVIANDO EMAIL" window (TfEnvEmail) shown, not modally, while an e-mail
+    // goes out, with the recipients' address; closed when the send ends.
+    virtual void EnviandoEmailAbre(const std::string& endereco) {}
+    virtual void EnviandoEmailFecha() {}
+
     // The modal two-line message box (TfMessQPara): the operator closes it.
     virtual void TfMessQPara(const std::string& linha1, const std::string& linha2) {}
     // The yes/no box (TFMessageFec): title and two lines; true for "S".

@@ -33,6 +33,7 @@ void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
 #include "frontend/dialogs/uConfCncCup.h"
 #include "frontend/dialogs/uDesc.h"
 #include "frontend/dialogs/uDev.h"
+#include "frontend/dialogs/uEnvEmailJanela.h"
 #include "frontend/dialogs/uItePsq.h"
 #include "frontend/dialogs/uMessPegDocAlcool.h"
 #include "frontend/dialogs/uMessageFec.h"
@@ -53,6 +54,10 @@ void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
 namespace {
 QWidget* dono() { return QApplication::activeWindow(); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
+QPointer<TfEnvEmailJanela>& JanelaEmail() {
+    static QPointer<TfEnvEmailJanela> janela;
+    return janela;
+}
 }  // namespace
 
 void TOperadorQt::TfMessQPara(const std::string& linha1, const std::string& linha2) {
@@ -90,6 +95,19 @@ void TOperadorQt::TfMessNPara(const std::string& linha1, const std::string& linh
             if (este) este->fechar();
         });
     }
+}
+
+void TOperadorQt::EnviandoEmailAbre(const std::string& endereco) {
+    QPointer<TfEnvEmailJanela>& janela = JanelaEmail();
+    if (!janela) {
+        janela = new TfEnvEmailJanela(nullptr);
+        janela->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    janela->mostra(q(endereco));
+}
+
+void TOperadorQt::EnviandoEmailFecha() {
+    if (QPointer<TfEnvEmailJanela>& janela = JanelaEmail(); janela) janela->close();
 }
 
 void TOperadorQt::TfMessNParaContagem(const std::string& titulo, const std::string& linha1,

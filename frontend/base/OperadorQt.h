@@ -30,6 +30,9 @@ public:
     // closes by itself when they run out.
     void TfMessNParaContagem(const std::string& titulo, const std::string& linha1, const std::string& linha2,
                              int segundos) override;
+    // The "ENVIANDO EMAIL" window (frontend/dialogs/uEnvEmailJanela.h), one at a time.
+    void EnviandoEmailAbre(const std::string& endereco) override;
+    void EnviandoEmailFecha() override;
     double TfQuant(int decimais) override;
     Currency TFTotal() override;
     Currency TFPegVnd(const std::string& titulo, const std::string& rotulo) override;

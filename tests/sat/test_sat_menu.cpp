@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "frontend/menus/core/uMenuCmd.h"
+#include "tests/mail/ServidorSmtp.h"
 #include "tests/sat/SatTeste.h"
+#include "tests/support/TempDir.h"
 
 using namespace sat_teste;
 
@@ -56,13 +58,61 @@ TEST_F(MenuSat, DesbloquearOBloqueioDoContribuinte) {
     EXPECT_EQ(op->mensagens[0].first, "SAT DESBLOQUEADO");
 }
 
-TEST_F(MenuSat, ExtrairLogsConfirmadoGeraOZip) {
+// The account of the e-mail pointed at the SMTP stand-in.
+std::string ConfigEmail(const mail_teste::ServidorSmtp& srv) {
+    const auto c = srv.Conta();
+    return "[EMAIL]\nSERVIDOR=127.0.0.1\nPORTA=" + std::to_string(c.Porta) + "\nREMETENTE=" + c.Remetente +
+           "\nSENHA=" + c.Senha + "\nCERTIFICADO CA=" + c.CaCertificados +
+           "\nSUPORTE=suporte@zorbal.teste;\nTELEFONE=(11) 5555-0101\nEMAIL CONTATO=contato@zorbal.teste\n"
+           "SITE=zorbal.teste\n";
+}
+
+TEST_F(MenuSat, ExtrairLogsConfirmadoGeraOZipEEnviaAoSuporte) {
+    TempDir caixa("zorbal-smtp");
+    mail_teste::ServidorSmtp srv(caixa.path());
+    srv.Inicia();
     op->simNao.push_back(true);
-    Roda("SAT-Extrair/Enviar LOGs");
-    EXPECT_TRUE(std::filesystem::exists(Caminhos::Tmp() + "LogSat.zip"));
-    ASSERT_FALSE(op->mensagens.empty());
-    EXPECT_EQ(op->mensagens.back().first, "LOG gerado : " + Caminhos::Tmp() + "LogSat.zip");
+    ASSERT_EQ(Prepara(ConfigEmail(srv)), 0);
+    op->mensagens.clear();
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    EXPECT_TRUE(menu->Executa("SAT-Extrair/Enviar LOGs"));
+
+    const std::string zip = Caminhos::Tmp() + "LogSat.zip";
+    EXPECT_TRUE(std::filesystem::exists(zip));
+    EXPECT_TRUE(op->mensagens.empty()) << op->mensagens[0].first;
     EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(), "Extraindo Log..."), telaMenu.mensagens.end());
+    EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(), "LOG gerado : " + zip + " enviando..."),
+              telaMenu.mensagens.end());
+
+    ASSERT_EQ(srv.Recebidas(), 1);
+    const auto j = srv.Mensagem(1);
+    EXPECT_EQ(j["rcpt_tos"], (std::vector<std::string>{"suporte@zorbal.teste"}));
+    EXPECT_EQ(j["assunto"], "Envio de LOG SAT de " + ecf->Emi().nom);
+    EXPECT_NE(j["de"].get<std::string>().find(ecf->Emi().nom), std::string::npos);
+    const std::string html = j["html"];
+    EXPECT_NE(html.find("Envio de LOG - Dados do SAT : "), std::string::npos);
+    for (const auto& l : ecf->StatusSAT()) EXPECT_NE(html.find(l + "<br>"), std::string::npos) << l;
+    EXPECT_NE(html.find("<strong> Email enviado em 05-03-2026"), std::string::npos);
+    EXPECT_NE(html.find(" às 14:30:15! </strong>"), std::string::npos);
+    EXPECT_NE(html.find("<br> Telefone : (11) 5555-0101"), std::string::npos);
+    EXPECT_NE(html.find("<br> Site  : zorbal.teste"), std::string::npos);
+    EXPECT_EQ(srv.Anexo(1, "LogSat.zip"), fiscal_teste::LeArquivo(zip));
+}
+
+TEST_F(MenuSat, ExtrairLogsComServidorForaAvisaOErroDeConexao) {
+    TempDir caixa("zorbal-smtp");
+    mail_teste::ServidorSmtp srv(caixa.path());
+    srv.Inicia();
+    const std::string cfg = ConfigEmail(srv);
+    srv.Para();
+    op->simNao.push_back(true);
+    ASSERT_EQ(Prepara(cfg), 0);
+    op->mensagens.clear();
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    EXPECT_TRUE(menu->Executa("SAT-Extrair/Enviar LOGs"));
+    ASSERT_EQ(op->mensagens.size(), 2u);
+    EXPECT_EQ(op->mensagens[0].first.rfind("ESmtpConexao - SMTP : ERRO DE CONEXÃO : ", 0), 0u) << op->mensagens[0].first;
+    EXPECT_EQ(op->mensagens[1].first, "Erro no envio....");
 }
 
 TEST_F(MenuSat, AtualizarRecusadoNadaFaz) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <zip.h>
 
+#include "backoffice/uEnvEmail.h"
 #include "common/FormatFloat.h"
 #include "common/IniFile.h"
 #include "common/LibFuncs.h"
@@ -222,10 +223,13 @@ bool TMenuCmd::Executa(const std::string& e) {
         if (Operador().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT", "para análise, confirma ?")) {
             FTela.Mensagem("Extraindo Log...");
             const std::string nome = FEcf.ExtrairLogSAT();
-            // The e-mail of the bundle (EnviaLog) belongs to the log e-mail unit; until it is
-            // part of this terminal the operator is told where the bundle is.
-            if (nome.empty()) Msg("Erro na extração", "do LOG do SAT");
-            else Msg("LOG gerado : " + nome, "");
+            if (nome.empty()) {
+                Msg("Erro na extração", "do LOG do SAT");
+            } else {
+                FTela.Mensagem("LOG gerado : " + nome + " enviando...");
+                if (!EnviaLog(Operador(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(), nome))
+                    Msg("Erro no envio....");
+            }
         }
     } else if (e == "SAT-Ativar") {
         if (Operador().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
