@@ -147,12 +147,15 @@ case "$fiscal" in
     ;;
   nfce)
     # A demo PKI: the stand-in's TLS certificate and the branch's A1, from one test CA.
+    # ZORBAL_DEMO_SENHA_A1: the A1's password (default 1234), kept with the branch.
     pki=$raiz/dat/certs-demo
-    bash tools/sefaz-server/certs-teste.sh "$pki" 1234 11222333000181 >/dev/null
+    senha_a1=${ZORBAL_DEMO_SENHA_A1:-1234}
+    bash tools/sefaz-server/certs-teste.sh "$pki" "$senha_a1" 11222333000181 >/dev/null
     mkdir -p "$raiz/dat/certs"
     rm -f "$raiz"/dat/certs/*
     cp "$pki/a1.p12" "$raiz/dat/certs/"
-    filial 11222333000181 SP 1234
+    aspa="'"
+    filial 11222333000181 SP "${senha_a1//$aspa/$aspa$aspa}"
     porta_sefaz=${ZORBAL_DEMO_PORTA_SEFAZ:-55410}
     /usr/bin/python3 tools/sefaz-server/server.py --host 127.0.0.1 --port "$porta_sefaz" --control-port 0 \
       --cert "$pki/servidor.pem" --key "$pki/servidor.key" --ca "$pki/ca.pem" \
