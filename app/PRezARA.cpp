@@ -97,12 +97,7 @@ int main(int argc, char** argv) {
     operador->aoErro = [&] { splash.MostraErro(); };
     DefineOperador(operador);
     // The real devices this build carries.
-    {
-        TFabricaDispositivos f;
-        f.Sat = SatBiblioteca;
-        f.PacoteSat = PacoteSatZrb;
-        DefineFabricaDispositivos(std::move(f));
-    }
+    InstalaDispositivosDoPrograma();
     splash.show();
     splash.repaint();
     app.processEvents();

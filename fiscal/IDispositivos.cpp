@@ -95,6 +95,13 @@ ITefPtr TefIndisponivel() { return std::make_shared<TTefIndisponivel>(); }
 ISatPtr SatBiblioteca() { return std::make_shared<zorbal::sat::TSatDriver>(); }
 IPacoteSatPtr PacoteSatZrb(const std::string& marca) { return std::make_shared<TZrbSAT>(marca); }
 
+void InstalaDispositivosDoPrograma() {
+    TFabricaDispositivos f;
+    f.Sat = SatBiblioteca;
+    f.PacoteSat = PacoteSatZrb;
+    DefineFabricaDispositivos(std::move(f));
+}
+
 IEcfDriverPtr EcfPadrao(const std::string& marca) {
     if (!EhMarcaECF(marca)) return nullptr;
     EcfVirtualConfig cfg;

@@ -47,5 +47,8 @@ ITefPtr TefIndisponivel();
 // installed by TZrbSAT (the bundle <root>/bin/PZRBSAT.pack). The program installs these.
 ISatPtr SatBiblioteca();
 IPacoteSatPtr PacoteSatZrb(const std::string& marca);
+// What a program of this terminal (the checkout, the sale tool) runs with: the defaults
+// plus the real SAT above. Tests install only what they exercise.
+void InstalaDispositivosDoPrograma();
 // The virtual fiscal printer of platform/ecf, its memory kept under <root>/dat/ecf/.
 IEcfDriverPtr EcfPadrao(const std::string& marca);

@@ -3,15 +3,18 @@
 # and starts the terminal. The installation root is $TAVRI_PDV_ROOT, else ~/tavri/pdv.
 #   scripts/run.sh --demo   a demo installation ($TAVRI_PDV_DEMO_ROOT, else ~/tavri/pdv-demo)
 #                           with every device emulated, started and stopped with the
-#                           terminal (see scripts/demo.sh)
+#                           terminal (see scripts/demo.sh); the fiscal device is the
+#   --demo=sat|nfce|ecf     SAT emulator, NFC-e with the SEFAZ stand-in, or (default) the
+#                           virtual fiscal printer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=0
 for a in "$@"; do
   case "$a" in
     --demo) demo=1 ;;
-    -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "run.sh: unknown option '$a' (use --demo or nothing)" >&2; exit 2 ;;
+    --demo=ecf | --demo=sat | --demo=nfce) demo=1; export ZORBAL_DEMO_FISCAL=${a#--demo=} ;;
+    -h|--help) sed -n '2,9s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown option '$a' (use --demo, --demo=sat, --demo=nfce, --demo=ecf or nothing)" >&2; exit 2 ;;
   esac
 done
 bash scripts/install-deps.sh

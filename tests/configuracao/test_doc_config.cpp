@@ -296,3 +296,17 @@ TEST(DocConfig, CadaChaveLidaEstaDocumentadaECadaDocumentadaEhLida) {
 }
 
 }  // namespace
+
+// The operator's guide shows the screens' pictures; each one it names must exist in
+// docs/screens (a renamed or dropped picture would leave a hole in the printed guide).
+TEST(DocGuia, CadaFiguraDoGuiaExiste) {
+    const fs::path docs = fs::path(ZORBAL_SOURCE_DIR) / "docs";
+    std::ifstream f(docs / "guia-do-operador.md");
+    ASSERT_TRUE(f.good());
+    const std::string texto((std::istreambuf_iterator<char>(f)), {});
+    const std::regex figura(R"(!\[[^\]]*\]\(([^)]+)\))");
+    int n = 0;
+    for (std::sregex_iterator it(texto.begin(), texto.end(), figura), fim; it != fim; ++it, ++n)
+        EXPECT_TRUE(fs::exists(docs / (*it)[1].str())) << (*it)[1].str();
+    EXPECT_GT(n, 10);
+}

@@ -55,4 +55,44 @@ grep -q "Terminal aberto" "$raiz/log/pdv.log" || falha "the demo terminal did no
 [ "$(grep -c '^MARCA=BEMATECH$' "$raiz/dat/config.ini")" = 1 ] || falha "[ECF] MARCA written twice or not at all"
 [ "$(grep -ci '^\[SERVER\]' "$raiz/dat/config.ini")" = 1 ] || falha "a second [SERVER] section"
 if pgrep -f "$raiz" >/dev/null; then pgrep -af "$raiz" >&2; falha "emulators still running after the second run"; fi
-echo "ok: demo devices up with the terminal and gone after it"
+
+# The two electronic documents: with ZORBAL_DEMO_FISCAL=sat and =nfce, a sale rung up by
+# the sale tool on the demo installation is issued by the SAT emulator / authorised by the
+# SEFAZ stand-in (one item put straight into the item database: the catalogue load is a
+# screen's work, tested elsewhere).
+cat >"$tmp/venda" <<FIM
+#!/usr/bin/env bash
+set -u
+r=\$TAVRI_PDV_ROOT
+sqlite3 "\$r/dat/tavri.ite" "insert or replace into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18');
+  insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,IteEmb,IteBai)
+  values (789100000001,1,'ARROZ TIPO 1 5KG','','UN','N','B',24.90,24.90,1,'10063021',1,1);"
+"$build/tools/pdv-venda/pdv-venda" --raiz "\$r" --item 789100000001:2 --pag DIN:50 >"$tmp/venda.out" 2>"$tmp/venda.err"
+echo "rc=\$?" >>"$tmp/venda.out"
+echo "emuladores=\$(pgrep -f "\$r" | wc -l)" >>"$tmp/venda.out"
+exit 3
+FIM
+chmod +x "$tmp/venda"
+for fiscal in sat nfce; do
+  rm -rf "$raiz"
+  st=0
+  ZORBAL_DEMO_FISCAL=$fiscal ZORBAL_DEMO_PORTA_SEFAZ=0 bash "$fonte/scripts/demo.sh" "$tmp/venda" 2>"$tmp/demo.err" || st=$?
+  [ "$st" = 3 ] || { cat "$tmp/demo.err" >&2; falha "$fiscal: demo.sh ended with $st"; }
+  cat "$tmp/venda.out"
+  grep -q "^rc=0$" "$tmp/venda.out" || { cat "$tmp/venda.err" >&2; falha "$fiscal: the sale was not concluded"; }
+  grep -q "^status=O$" "$tmp/venda.out" || falha "$fiscal: the document was not issued/authorised"
+  case $fiscal in
+    sat)
+      grep -q "^chave=35[0-9]\{4\}1111111111111159" "$tmp/venda.out" || falha "sat: not a CF-e key of the emulator's unit"
+      [ -f "$raiz/bin/libsat.so" ] || falha "sat: the library pack was not installed"
+      grep -q "^emuladores=3$" "$tmp/venda.out" || falha "sat: not three emulators running"
+      ;;
+    nfce)
+      grep -q "^chave=35[0-9]\{4\}1122233300018165" "$tmp/venda.out" || falha "nfce: not an NFC-e key of the demo branch"
+      grep -q "^emuladores=4$" "$tmp/venda.out" || falha "nfce: not four emulators (with SEFAZ) running"
+      ;;
+  esac
+  sleep 0.5
+  if pgrep -f "$raiz" >/dev/null; then pgrep -af "$raiz" >&2; falha "$fiscal: emulators still running after the terminal ended"; fi
+done
+echo "ok: demo devices up with the terminal and gone after it; SAT and NFC-e demos issue a sale"

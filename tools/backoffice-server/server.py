@@ -351,6 +351,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.estado.logins += 1
             if token:
                 self.estado.tokens[token] = {"identif": p.get("identif"), "sistema": p.get("sistema")}
+                # Every token handed out, for tests that look for it where it must not be.
+                registro = os.environ.get("ZRB_BO_TOKENS")
+                if registro:
+                    with open(registro, "a") as f:
+                        f.write(token + "\n")
         return [{"name": "Token", "kind": "string", "encoded": True, "value": token}], resultado
 
     def ev_Logout(self, p, resultado):

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
 
     auto op = std::make_shared<OperadorLinha>();
     DefineOperador(op);
+    InstalaDispositivosDoPrograma();
     try {
         Instalacao::CriaSeNecessario();
         TAtualizaBanco atualiza;
