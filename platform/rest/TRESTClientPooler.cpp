@@ -482,6 +482,19 @@ const char* NomeEncoding(TEncoding e) {
     }
 }
 
+bool LeResposta(std::string_view corpo, TDWParams& params, std::string& result, std::string& erro) {
+    LeitorResposta leitor(params);
+    json::sax_parse(corpo.begin(), corpo.end(), &leitor);
+    if (leitor.excecaoSink) std::rethrow_exception(leitor.excecaoSink);
+    erro.clear();
+    if (!leitor.parou && !leitor.erro.empty())
+        erro = leitor.erro;
+    else if (!leitor.parou && !leitor.temResult)
+        erro = "Resposta inválida do servidor: sem \"result\"";
+    if (erro.empty()) result = leitor.result;
+    return erro.empty();
+}
+
 std::string TRESTClientPooler::Url(const std::string& evento) const {
     std::string host = Cfg.Host;
     if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
