@@ -14,8 +14,10 @@ std::string Corta(std::string_view s, int n) {
     std::u32string u = CodePage::Utf8ParaU32(s);
     // Bytes that are not UTF-8 (a Windows-1252 name from an old file) were counted as the
     // Windows-1252 characters they are; they come back as those characters in UTF-8.
-    if (int(u.size()) <= n && CodePage::Utf8Valido(s)) return std::string(s);
-    u.resize(size_t(n < 0 ? 0 : n));
+    if (int(u.size()) > n)
+        u.resize(size_t(n < 0 ? 0 : n));
+    else if (CodePage::Utf8Valido(s))
+        return std::string(s);
     return CodePage::U32ParaUtf8(u);
 }
 

@@ -30,5 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
     if (!CodePage::Utf8Valido(l) || recibo::Largura(l) != largura) std::abort();
     if (CodePage::Utf8ParaCp1252(l).size() != size_t(largura)) std::abort();
     if (recibo::Largura(recibo::Corta(linha, largura)) > largura) std::abort();
+    // Nothing but the line's own characters and the blanks after them.
+    if (linha.find('\0') == std::string_view::npos && l.find('\0') != std::string::npos) std::abort();
     return 0;
 }
