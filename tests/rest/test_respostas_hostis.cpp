@@ -47,3 +47,26 @@ TEST(RespostasHostis, DataHoraDoServidor) {
                           Caso{"20260231120000", false}, Caso{"2026121323595", false}, Caso{"2026121323595X", false}})
         EXPECT_EQ(DataHoraServidor(c.texto).has_value(), c.valida) << c.texto;
 }
+
+// Found by fuzz_retaguarda: a dataset's row count that is not a whole number ("count": 1.5)
+// threw out of the answer reader instead of making the answer malformed; so did a field's
+// size. Both are now malformed answers, refused with the reader's message.
+TEST(RespostasHostis, ContagemOuTamanhoQueNaoSaoInteirosSaoRespostaInvalida) {
+    TModelServiceDataComandas com;
+    {
+        auto params = com.dwce.CriaParams("ComandaPDV");
+        ASSERT_TRUE(params);
+        std::string result, erro;
+        EXPECT_FALSE(rest::LeResposta(CorpoDoAchado("comanda_contagem_fracionaria.bin"), *params, result, erro));
+        EXPECT_EQ(erro, "Resposta inválida do servidor: contagem inválida no conjunto \"lista\"");
+    }
+    {
+        auto params = com.dwce.CriaParams("ComandaPDV");
+        std::string result, erro;
+        const std::string corpo =
+            R"({"result":"OK","params":[{"name":"Result","kind":"string","value":"OK"},)"
+            R"({"name":"lista","kind":"dataset","value":{"fields":[{"name":"ItmCod","type":"integer","size":1e99}],"rows":[]}}]})";
+        EXPECT_FALSE(rest::LeResposta(corpo, *params, result, erro));
+        EXPECT_EQ(erro, "Resposta inválida do servidor: tamanho inválido do campo \"ItmCod\" no conjunto \"lista\"");
+    }
+}
