@@ -603,6 +603,9 @@ public:
     // After a restart: the totals of the sale left open on the current box, read back from
     // its records (items not cancelled, discount, payments). False when the box has none.
     [[nodiscard]] bool RetomaVenda();
+    // Records that comanda `com` (order `num`) went into the open sale: one tmcom000 row with
+    // this terminal and the sale's session date-time and transaction, in one transaction.
+    [[nodiscard]] TResLigaComanda LigaComanda(int num, int com);
 
     // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
     // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its

@@ -86,6 +86,13 @@ enum class TResReImprime : int {
     NaoEmitido = -1,  // the document or the replay did not go through
 };
 
+// LigaComanda: the link between an imported comanda and the open sale.
+enum class TResLigaComanda : int {
+    Ligada = 0,
+    SemVenda = 1,     // no sale open on the current box: nothing to link to
+    NaoGravada = -1,  // the row was not stored (operator told)
+};
+
 // The number an answer has always had, for logs and messages.
 template <typename E>
 constexpr int CodigoResultado(E e) {

@@ -6,6 +6,7 @@
 #include "accounts/pagrec/uPagRec.h"
 #include "fiscal/uEcf.h"
 #include "frontend/arqenv/uArqEnv.h"
+#include "frontend/comanda/uImpCom.h"
 #include "frontend/main/uMain.h"
 #include "frontend/menus/uMenus.h"
 #include "frontend/pagamento/uAbrePagamento.h"
@@ -62,6 +63,7 @@ void LigaTelas(TFMain& m) {
         return t;
     };
     m.aoRecebimentos = [&m] { AbreRecebimento(m.venda().ecf(), &m); };
+    m.aoComandas = [&m] { AbreComandas(m.venda(), &m); };
     m.aoMenu = [&m](int oque) {
         TMenuTelaMain tela(m);
         if (oque == 1) AbreMenuOperacoes(m.venda().ecf(), tela, &m);

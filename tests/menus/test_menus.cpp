@@ -88,6 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoModo{"Recebimento", 5, false, {"CANCELAR VENDA"}}, CasoModo{"Tecnico99", 99, false, {}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
+// "CANCELAR VENDA ATUAL" takes the comandas imported into the sale off with it.
+TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
+    Abre();
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    ASSERT_EQ(ecf->LigaComanda(7001, 1), TResLigaComanda::Ligada);
+    ASSERT_EQ(ecf->LigaComanda(7002, 2), TResLigaComanda::Ligada);
+    ASSERT_EQ(Sql("select count(*) from tmcom000 where CupTrn=?", {ecf->Trn()})->Field(0).AsInteger(), 2);
+    tela.modo = 1;
+    op->cancelamentos.push_back({"S", 0});
+    EXPECT_TRUE(menu->Executa("CANCELAR VENDA ATUAL"));
+    EXPECT_EQ(Sql("select count(*) from tmcom000")->Field(0).AsInteger(), 0);
+}
+
 TEST_F(Menus, TecnicoDaImpressoraFiscal) {
     Prepara(venda_teste::kEcf);
     TMenuCmd m(*ecf, tela);

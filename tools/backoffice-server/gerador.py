@@ -238,6 +238,37 @@ def clientes(rnd, n):
                rnd.choice([0, 0, 150, 300, 500, 1000, 2500])]
 
 
+def linha_orc(seq, p, qtd, dsc=None, vnd=None):
+    """One order line of item p (a row of produtos()), quantity qtd."""
+    vnd = p[11] if vnd is None else vnd
+    return {"OrcSeq": seq, "OrcQtd": qtd, "PreDsc": dsc or p[2] + " " + p[3], "OrcEmb": p[4], "OrcEmbQtd": p[6],
+            "OrcVnd": vnd, "OrcTot": round(qtd * vnd, 2), "PreCba": p[1]}
+
+
+def comandas_especiais(prods):
+    """Comandas 21 to 25, the cases a terminal must cope with (see the README)."""
+    unid = [p for p in prods if p[8] not in ("P", "V")]
+    a, b, c = unid[0], unid[1], unid[2]
+    desconhecido = {"OrcSeq": 2, "OrcQtd": 1.0, "PreDsc": "ITEM DE OUTRA LOJA", "OrcEmb": "UN", "OrcEmbQtd": 1,
+                    "OrcVnd": 9.90, "OrcTot": 9.90, "PreCba": 7890000000017}  # in no catalogue
+    return {
+        # Lines, but nothing to pay: a courtesy tab.
+        "21": {"pedido": 5021, "data": "20260105120000",
+               "linhas": [linha_orc(1, a, 1.0, vnd=0.0), linha_orc(2, b, 2.0, vnd=0.0)]},
+        # A returned item on the tab: negative quantity and total.
+        "22": {"pedido": 5022, "data": "20260105121500",
+               "linhas": [linha_orc(1, a, 3.0), linha_orc(2, b, -1.0)]},
+        # A description with an apostrophe.
+        "23": {"pedido": 5023, "data": "20260105123000",
+               "linhas": [linha_orc(1, c, 2.0, dsc="COPO D'ÁGUA " + c[3])]},
+        # The second line names an item the catalogue does not have.
+        "24": {"pedido": 5024, "data": "20260105124500",
+               "linhas": [linha_orc(1, a, 1.0), desconhecido, linha_orc(3, b, 1.0)]},
+        # Only unknown items.
+        "25": {"pedido": 5025, "data": "20260105130000", "linhas": [dict(desconhecido, OrcSeq=1)]},
+    }
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--saida", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "data"))
@@ -273,6 +304,7 @@ def main():
                            "OrcEmbQtd": p[6], "OrcVnd": p[11], "OrcTot": round(qtd * p[11], 2), "PreCba": p[1]})
         comandas[str(com)] = {"pedido": 5000 + com, "data": "20260105%02d%02d00" % (8 + com % 10, com * 2),
                               "linhas": linhas if com != 20 else []}
+    comandas.update(comandas_especiais(prods))
     with open(os.path.join(a.saida, "comandas.json"), "w", encoding="utf-8") as f:
         json.dump(comandas, f, ensure_ascii=False, indent=1)
 

@@ -396,10 +396,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 comandas = json.load(f)
         except FileNotFoundError:
             comandas = {}
-        c = comandas.get(str(p.get("comanda")), {"pedido": 0, "data": "", "linhas": []})
+        # Unknown comanda, or one of another branch: order 0, no lines.
+        nenhuma = {"pedido": 0, "data": "", "linhas": []}
+        c = comandas.get(str(p.get("comanda")), nenhuma)
+        if str(c.get("filial", 1)) != str(p.get("filial")):
+            c = nenhuma
         campos = [{"name": n, "type": t, "size": 0} for n, t in (
             ("OrcSeq", "integer"), ("OrcQtd", "float"), ("PreDsc", "string"), ("OrcEmb", "string"),
             ("OrcEmbQtd", "integer"), ("OrcVnd", "currency"), ("OrcTot", "currency"), ("PreCba", "largeint"))]
+        fora = self.estado.falha("sem-campo", "ComandaPDV")
+        if fora:
+            campos = [c_ for c_ in campos if c_["name"].lower() != fora.lower()]
         linhas = [[l[c_["name"]] for c_ in campos] for l in c["linhas"]]
         return [{"name": "Result", "kind": "string", "encoded": True, "value": resultado},
                 {"name": "Pedido", "kind": "integer", "encoded": True, "value": c["pedido"]},

@@ -462,13 +462,25 @@ void TMainVenda::limpaItem() {
 }
 
 void TMainVenda::edtCodExit(const std::string& codigo) {
+    // The screen has shown whatever came of it; the cashier goes on typing.
+    static_cast<void>(processaCodigo(codigo));
+}
+
+bool TMainVenda::VendeCodigo(const std::string& codigo, double qtd) {
+    FProd->Setqtd(qtd);
+    FTela.LabMult(qtd != 1 ? TextoMultiplicador(qtd) : std::string());
+    FTela.CodTexto(codigo);
+    return processaCodigo(codigo);
+}
+
+bool TMainVenda::processaCodigo(const std::string& codigo) {
     const std::string cod = StrAllTrim(codigo);
     // A quantity typed without "*", or nothing at all: nothing to look up.
     if (cod.find(',') != std::string::npos || cod.empty()) {
         limpaItem();
         FTela.CodTexto("");
         FTela.FocaCodigo();
-        return;
+        return false;
     }
     FTela.FocaLimbo();
     FProd->cod = cod;
@@ -492,19 +504,19 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
             FTela.LabDsc("Falha na Balança");
             Operador().TfMessNPara("Falha na Balança", FProd->ErroBalanca(), 5000);
             fim(true);
-            return;
+            return false;
         }
         const std::string txt = TProduto::TraduzErroProduto(r);
         FTela.LabDsc(txt);
         if (!txt.empty()) Operador().TfMessQPara(txt, "");
         fim(true);
-        return;
+        return false;
     }
     if (FProd->grp == "A" && !FEcf->JaDoc()) {
         const std::string doc = StrAllTrim(Operador().PedeDocAlcool());
         if (doc.empty()) {
             fim(true);
-            return;
+            return false;
         }
         FEcf->SetJaDoc(true);
         FVenda.SetConsDoc(doc);
@@ -514,7 +526,7 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
     FTela.LabVnd(FormatFloat(kMascaraValor, FProd->vnd));
     if (FProd->tot.Abs() > kTeto && ConfirmaItem(FProd->tot) == "N") {
         fim(true);
-        return;
+        return false;
     }
     FTela.ImgErrPap(false);
     // Any opening but a done one stops here: a refused device (1) and a header the store
@@ -522,21 +534,23 @@ void TMainVenda::edtCodExit(const std::string& codigo) {
     if (FVenda.Estado() == "Livre" && FVenda.ImpCab(F_MOD_, "N") != TResAbertura::Aberta) {
         FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
         fim(true);
-        return;
+        return false;
     }
     if (FVenda.vender(*FProd) == TResVenda::Registrada) {
         // A line the store refused is not tried again: the core has already taken it off
         // the receipt and the totals and told the operator to ring it up again, so a
         // second try would store a line the customer's receipt does not have.
-        if (FVenda.SalvarItemNoCupom() != TResItem::Gravado) FTela.LabDsc("");
+        const bool gravado = FVenda.SalvarItemNoCupom() == TResItem::Gravado;
+        if (!gravado) FTela.LabDsc("");
         FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
         FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
         FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
         fim(true);
-    } else {
-        FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
-        fim(true);
+        return gravado;
     }
+    FTela.LabSub(FormatFloat(kMascaraValor, FProd->tot));
+    fim(true);
+    return false;
 }
 
 void TMainVenda::edtCodEnter() {

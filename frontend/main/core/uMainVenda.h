@@ -116,6 +116,10 @@ public:
     RegrasMain::TTeclaCodigo edtCodKeyPress(const std::string& texto, char c);
     // Enter in the code field.
     void edtCodExit(const std::string& codigo);
+    // A code rung up with a quantity as if the cashier had typed the quantity and the
+    // code (the comanda import): the same path as edtCodExit. True when the line is in
+    // the sale and stored; false when it was refused (the operator was told why).
+    [[nodiscard]] bool VendeCodigo(const std::string& codigo, double qtd);
     void edtCodEnter();
     void timHoraTimer();
     void Comunicar();
@@ -127,6 +131,8 @@ public:
     RegrasMain::TContexto Contexto() const;
 
 private:
+    // edtCodExit's work; true when the line went into the sale and was stored.
+    bool processaCodigo(const std::string& codigo);
     bool supervisor(int nivel);
     void limpaItem();
     void mostraTotais();
