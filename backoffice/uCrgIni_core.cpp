@@ -1,7 +1,14 @@
 #include "backoffice/uCrgIni_core.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "backoffice/Token.h"
 #include "backoffice/tavri.controller.servicos.factory.h"
@@ -20,37 +27,155 @@ std::string ErroServico(iModelServicoCargaInicial& srv) {
 }
 
 // Receives one dataset as it streams in and stores it row by row.
+//
+// The rows are stored on a thread of their own while this one goes on fetching and parsing
+// the next ones: they go over in batches through a bounded queue, so the memory stays that
+// of a few thousand rows whatever the table's size. The destination's connection is its
+// own (opened for this download) and is used by one thread at a time: here for Inicia and
+// Campos, by the storing thread from the first row until it is joined, here again for
+// Confirma or Desfaz. A row the destination refuses stops the storing; the error reaches
+// the reader at the next row (or at the end of the dataset) and ends the download as a
+// refusal on this thread would.
 class TReceptor : public rest::IDataSetSink {
 public:
     TReceptor(ICrgIniTela& tela, ICrgDestino& destino, const char* processando)
         : tela_(tela), destino_(destino), processando_(processando) {}
+    ~TReceptor() override { Para(); }
 
     void Inicio(const rest::TCamposPtr& campos, int64_t total) override {
         tela_.Texto(kMsgTrabalhosIniciais);
         tela_.ProcessMessages();
         iniciou = true;
-        destino_.Inicia();
+        destino_.Inicia(total);
         destino_.Campos(*campos);
+        campos_ = campos;
         tela_.Texto(processando_);
         tela_.ProcessMessages();
         tela_.BarraMax(total > 0 ? total : 0);
         tela_.BarraPos(0);
+        lote_.reserve(kLote);
+        gravador_ = std::thread([this] { Grava(); });
     }
     void Linha(const rest::TLinha& linha) override {
-        tela_.BarraPos(++pos_);
+        tela_.BarraPos(entregues_.load(std::memory_order_relaxed));
         tela_.ProcessMessages();
-        destino_.Grava(linha);
+        std::vector<rest::TValor> v;
+        v.reserve(linha.Count());
+        for (size_t i = 0; i < linha.Count(); ++i) v.push_back(linha.Field(i));
+        lote_.push_back(std::move(v));
+        if (lote_.size() >= kLote) Entrega();
     }
-    void Fim() override { fim = true; }
+    // Every row is stored before the dataset counts as received.
+    void Fim() override {
+        Entrega();
+        {
+            std::unique_lock l(m_);
+            fimDados_ = true;
+        }
+        temTrabalho_.notify_one();
+        // The screen keeps painting while the last batches go in.
+        std::unique_lock l(m_);
+        while (!terminou_) {
+            l.unlock();
+            tela_.ProcessMessages();
+            l.lock();
+            andou_.wait_for(l, std::chrono::milliseconds(50), [this] { return terminou_; });
+        }
+        l.unlock();
+        gravador_.join();
+        tela_.BarraPos(entregues_.load());
+        if (erro_) std::rethrow_exception(erro_);
+        fim = true;
+    }
+    // Stops the storing thread, dropping what it had not stored yet. Needed before the
+    // destination is used here again (Desfaz); nothing when it is not running.
+    void Para() noexcept {
+        if (!gravador_.joinable()) return;
+        {
+            std::lock_guard l(m_);
+            desiste_ = true;
+        }
+        temTrabalho_.notify_one();
+        gravador_.join();
+    }
 
     bool iniciou = false;
     bool fim = false;
 
 private:
+    using Lote = std::vector<std::vector<rest::TValor>>;
+    static constexpr size_t kLote = 512;       // rows per batch
+    static constexpr size_t kMaxLotes = 16;    // batches waiting, at most
+
+    // Hands the current batch to the storing thread, waiting (and painting) while the
+    // queue is full; raises what the storing thread raised.
+    void Entrega() {
+        std::unique_lock l(m_);
+        while (!erro_ && fila_.size() >= kMaxLotes) {
+            l.unlock();
+            tela_.ProcessMessages();
+            l.lock();
+            andou_.wait_for(l, std::chrono::milliseconds(50), [this] { return erro_ || fila_.size() < kMaxLotes; });
+        }
+        if (erro_) {
+            auto e = erro_;
+            l.unlock();
+            Para();
+            tela_.BarraPos(entregues_.load());
+            std::rethrow_exception(e);
+        }
+        if (lote_.empty()) return;
+        fila_.push_back(std::move(lote_));
+        lote_ = Lote();
+        lote_.reserve(kLote);
+        l.unlock();
+        temTrabalho_.notify_one();
+    }
+
+    // The storing thread.
+    void Grava() {
+        for (;;) {
+            Lote lote;
+            {
+                std::unique_lock l(m_);
+                temTrabalho_.wait(l, [this] { return desiste_ || fimDados_ || !fila_.empty(); });
+                if (desiste_ || fila_.empty()) break;  // given up, or every batch stored
+                lote = std::move(fila_.front());
+                fila_.pop_front();
+            }
+            andou_.notify_one();
+            try {
+                for (const auto& v : lote) {
+                    // The bar counts the row being stored, refused or not.
+                    entregues_.fetch_add(1, std::memory_order_relaxed);
+                    destino_.Grava(rest::TLinha(*campos_, v));
+                }
+            } catch (...) {
+                std::lock_guard l(m_);
+                erro_ = std::current_exception();
+                break;
+            }
+        }
+        {
+            std::lock_guard l(m_);
+            terminou_ = true;
+        }
+        andou_.notify_one();
+    }
+
     ICrgIniTela& tela_;
     ICrgDestino& destino_;
     const char* processando_;
-    int64_t pos_ = 0;
+    rest::TCamposPtr campos_;
+    Lote lote_;  // being filled by the reader
+
+    std::thread gravador_;
+    std::mutex m_;
+    std::condition_variable temTrabalho_, andou_;
+    std::deque<Lote> fila_;
+    bool fimDados_ = false, desiste_ = false, terminou_ = false;
+    std::exception_ptr erro_;
+    std::atomic<int64_t> entregues_{0};  // rows handed to the destination
 };
 
 }  // namespace
@@ -97,6 +222,7 @@ int TCrgIni::Baixa(const TDescarga& d, iModelServicoCargaInicial& srv) {
     }
     if (erro.empty()) return 0;
     // The table keeps its old rows: the deletion and whatever arrived go back.
+    receptor.Para();
     destino->Desfaz();
     // "Obtendo Itens do Servidor..." -> "Itens"
     std::string oque = d.obtendo;

@@ -1,5 +1,6 @@
 #include "backoffice/uCrgIni_destinos.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
 #include <vector>
@@ -44,7 +45,9 @@ private:
 template <class Ctrl>
 class TDestino : public ICrgDestino {
 public:
-    void Inicia() override {
+    void Inicia(int64_t linhas) override {
+        // Only speed depends on it: a cache that cannot be raised leaves the default.
+        FCache = FCtrl->CacheCarga(CacheCargaKiB(linhas));
         if (!FCtrl->BeginTransaction()) throw std::runtime_error("Não foi possível iniciar a transação");
         FAberta = true;
         if (!FCtrl->ZeraArquivo()) throw std::runtime_error("Não foi possível limpar a tabela");
@@ -52,16 +55,19 @@ public:
     void Confirma() override {
         if (!FCtrl->Commit()) throw std::runtime_error("Não foi possível confirmar a transação");
         FAberta = false;
+        DevolveCache();
     }
     void Desfaz() noexcept override {
-        if (!FAberta) return;
-        FAberta = false;
-        try {
-            FCtrl->RollBack();
-        } catch (...) {
-            // The connection goes with the controller; SQLite drops an
-            // uncommitted transaction when its connection closes.
+        if (FAberta) {
+            FAberta = false;
+            try {
+                (void)FCtrl->RollBack();
+            } catch (...) {
+                // The connection goes with the controller; SQLite drops an
+                // uncommitted transaction when its connection closes.
+            }
         }
+        DevolveCache();
     }
     bool Vacuum() override { return FCtrl->Vacuum(); }
     void Campos(const rest::TCampos& c) override {
@@ -78,8 +84,18 @@ protected:
     std::shared_ptr<Ctrl> FCtrl;
 
 private:
+    void DevolveCache() noexcept {
+        if (!FCache) return;
+        FCache = false;
+        try {
+            (void)FCtrl->CacheCarga(0);
+        } catch (...) {
+        }
+    }
+
     std::vector<TCampo*> FCampos;
     bool FAberta = false;
+    bool FCache = false;
 };
 
 class TDestinoProdutos : public TDestino<iControllerEntityProdutos> {
@@ -251,6 +267,12 @@ private:
 };
 
 }  // namespace
+
+int64_t CacheCargaKiB(int64_t linhas) {
+    if (linhas < 0 || linhas > kCacheCargaMaxKiB * 1024 / kBytesPorLinhaCarga) return kCacheCargaMaxKiB;
+    // Never below SQLite's own default of 2 MiB.
+    return std::max<int64_t>(2048, linhas * kBytesPorLinhaCarga / 1024 + 1);
+}
 
 ICrgDestinoPtr DestinoProdutos(const std::string& dspFiscal) { return std::make_unique<TDestinoProdutos>(dspFiscal); }
 ICrgDestinoPtr DestinoIcms() { return std::make_unique<TDestinoIcms>(); }

@@ -33,6 +33,9 @@ std::optional<std::chrono::system_clock::time_point> DataHoraServidor(const std:
     for (size_t i = 0; i < 14; ++i)
         if (!std::isdigit((unsigned char)t[i])) return std::nullopt;
     auto n = [&](size_t p, size_t l) { return std::stoi(t.substr(p, l)); };
+    // A year the clock cannot hold (its nanoseconds count from 1970 and overflow before
+    // 1678 and after 2262) is no date-time of a server.
+    if (const int ano = n(0, 4); ano < 1970 || ano > 2200) return std::nullopt;
     std::tm tm{};
     tm.tm_year = n(0, 4) - 1900;
     tm.tm_mon = n(4, 2) - 1;

@@ -3,6 +3,8 @@
 // table-wide operations, and the "where" builder of Listar (a condition per
 // value that is set: texts when not empty, numbers when not zero). Values are
 // always bound, never spliced into the text.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,16 @@ protected:
     bool commit() { return FDataSet->Commit(); }
     bool rollBack() { return FDataSet->RollBack(); }
     bool vacuum() { return FDataSet->Vacuum(); }
+    // kib > 0: the connection's page cache becomes kib KiB (the size in force is kept);
+    // 0: the kept size is put back. The cache only takes memory as pages are read or
+    // written, so a table smaller than the cache costs only its own pages.
+    bool cacheCarga(int64_t kib);
 
     iModelConexaoPtr FConexao;
     iModelDataSetPtr FDataSet;
+
+private:
+    std::optional<int64_t> FCacheAntes;  // "PRAGMA cache_size" before a load raised it
 };
 
 class TFiltroSQL {

@@ -23,6 +23,9 @@ public:
     virtual bool Commit() = 0;
     virtual bool RollBack() = 0;
     virtual bool Vacuum() = 0;
+    // Page cache of the connection for a bulk load: kib > 0 raises it to kib KiB until
+    // CacheCarga(0) puts the previous size back.
+    virtual bool CacheCarga(int64_t kib) = 0;
     virtual bool Salvar() = 0;
     virtual std::string ToJSON() = 0;
 };
@@ -46,6 +49,7 @@ public:
     bool Commit() override { return commit(); }
     bool RollBack() override { return rollBack(); }
     bool Vacuum() override { return vacuum(); }
+    bool CacheCarga(int64_t kib) override { return cacheCarga(kib); }
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return FEntity->ToJSON(); }
 

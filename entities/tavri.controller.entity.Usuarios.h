@@ -31,6 +31,9 @@ public:
     virtual bool Commit() = 0;
     virtual bool RollBack() = 0;
     virtual bool Vacuum() = 0;
+    // Page cache of the connection for a bulk load: kib > 0 raises it to kib KiB until
+    // CacheCarga(0) puts the previous size back.
+    virtual bool CacheCarga(int64_t kib) = 0;
     virtual iControllerEntityUsuariosParametros& Parametros() = 0;
 };
 using iControllerEntityUsuariosPtr = std::shared_ptr<iControllerEntityUsuarios>;
@@ -60,6 +63,7 @@ public:
     bool Commit() override { return commit(); }
     bool RollBack() override { return rollBack(); }
     bool Vacuum() override { return vacuum(); }
+    bool CacheCarga(int64_t kib) override { return cacheCarga(kib); }
     iControllerEntityUsuariosParametros& Parametros() override { return *this; }
 
 private:

@@ -23,6 +23,7 @@
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uReciboTexto.h"
 #include "platform/escpos/PosPrinter.h"
 #include "platform/rawprint/RawSequences.h"
 #include "platform/rawprint/rPrint.h"
@@ -32,17 +33,12 @@ using zorbal::escpos::EPortaPos;
 
 namespace {
 
-int tam(const std::string& s) { return int(CodePage::Utf8ParaU32(s).size()); }
+int tam(const std::string& s) { return recibo::Largura(s); }
 
-std::string espacos(int n) { return n > 0 ? std::string(size_t(n), ' ') : std::string(); }
+std::string espacos(int n) { return recibo::Espacos(n); }
 
 // The first n characters.
-std::string corta(const std::string& s, int n) {
-    std::u32string u = CodePage::Utf8ParaU32(s);
-    if (int(u.size()) <= n) return s;
-    u.resize(size_t(n < 0 ? 0 : n));
-    return CodePage::U32ParaUtf8(u);
-}
+std::string corta(const std::string& s, int n) { return recibo::Corta(s, n); }
 
 // x followed by spaces and cut to n characters.
 std::string pad(const std::string& s, int n) { return corta(s + espacos(n - tam(s)), n); }
@@ -63,32 +59,9 @@ bool TEcf::nfGeraCabec() {
     if (!f) return false;
     std::stringstream ss;
     ss << f.rdbuf();
-    const std::string texto = CodePage::ParaUtf8(ss.str());
-
-    std::vector<std::string> linhas;
-    std::string atual;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            linhas.push_back(atual);
-            atual.clear();
-            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-        } else {
-            atual += c;
-        }
-    }
-    if (!atual.empty()) linhas.push_back(atual);
-    if (!linhas.empty()) linhas.pop_back();  // the signature line
-
+    const auto linhas = recibo::LinhasCabecalho(ss.str(), FTamMaxLin);
     std::string* cab[5] = {&FCabLi1, &FCabLi2, &FCabLi3, &FCabLi4, &FCabLi5};
-    const int W = FTamMaxLin;
-    for (int i = 0; i < 5; ++i) {
-        cab[i]->clear();
-        if (i >= int(linhas.size())) continue;
-        const std::string& l = linhas[size_t(i)];
-        std::string centrada = espacos((W - tam(l)) / 2) + l;
-        *cab[i] = centrada + espacos(W - tam(centrada));
-    }
+    for (size_t i = 0; i < linhas.size(); ++i) *cab[i] = linhas[i];
     return true;
 }
 
@@ -127,8 +100,7 @@ int TEcf::ImpNFis(const std::string& linha) {
     const int W = FTamMaxLin;
     // Every line of the receipt is cut to the paper width: a long name or
     // reason must not spill over onto a line of its own.
-    std::string l = corta(linha, W);
-    l += espacos(W - tam(l));
+    std::string l = recibo::LinhaCheiaTexto(linha, W);
     if (!CaminhoPos()) {
         const bool fimDeLinha = tam(l) < W || FFimLinObr;
         std::string bytes = CodePage::Utf8ParaCp1252(l);

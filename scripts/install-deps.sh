@@ -15,6 +15,7 @@ PKGS=(
   dpkg-dev desktop-file-utils
   fonts-dejavu-core
   xvfb xdotool
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

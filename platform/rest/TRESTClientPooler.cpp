@@ -8,7 +8,9 @@
 #include <ctime>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -323,6 +325,17 @@ private:
         return false;
     }
 
+    // A whole number the format itself needs (a dataset's row count, a field's size);
+    // nullopt for any other number, which makes the answer malformed. Nothing may be
+    // thrown out of the reader's callbacks.
+    static std::optional<int64_t> Inteiro(TValor::Tipo t, const std::string& txt) {
+        try {
+            return TValor(t, txt).AsLargeInt();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     bool Valor(TValor::Tipo t, std::string txt) {
         if (pilha_.empty()) return Falha("a resposta não é um objeto");
         switch (pilha_.back()) {
@@ -348,12 +361,21 @@ private:
             }
             return true;
         case F::Ds:
-            if (chave_ == "count" && t == TValor::Tipo::Numero) total_ = TValor(t, txt).AsLargeInt();
+            if (chave_ == "count" && t == TValor::Tipo::Numero) {
+                const auto n = Inteiro(t, txt);
+                if (!n) return Falha("contagem inválida no conjunto \"" + nomeParam_ + "\"");
+                total_ = *n;
+            }
             return true;
         case F::Campo:
             if (chave_ == "name") campo_.nome = txt;
             else if (chave_ == "type") campo_.tipo = Minusculas(txt);
-            else if (chave_ == "size" && t == TValor::Tipo::Numero) campo_.tamanho = int(TValor(t, txt).AsLargeInt());
+            else if (chave_ == "size" && t == TValor::Tipo::Numero) {
+                const auto n = Inteiro(t, txt);
+                if (!n || *n < 0 || *n > std::numeric_limits<int>::max())
+                    return Falha("tamanho inválido do campo \"" + campo_.nome + "\" no conjunto \"" + nomeParam_ + "\"");
+                campo_.tamanho = int(*n);
+            }
             return true;
         case F::Rows:
             return Falha("linha inválida no conjunto \"" + nomeParam_ + "\"");
@@ -480,6 +502,19 @@ const char* NomeEncoding(TEncoding e) {
     case TEncoding::ANSI: return "ANSI";
     default: return "ASCII";
     }
+}
+
+bool LeResposta(std::string_view corpo, TDWParams& params, std::string& result, std::string& erro) {
+    LeitorResposta leitor(params);
+    json::sax_parse(corpo.begin(), corpo.end(), &leitor);
+    if (leitor.excecaoSink) std::rethrow_exception(leitor.excecaoSink);
+    erro.clear();
+    if (!leitor.parou && !leitor.erro.empty())
+        erro = leitor.erro;
+    else if (!leitor.parou && !leitor.temResult)
+        erro = "Resposta inválida do servidor: sem \"result\"";
+    if (erro.empty()) result = leitor.result;
+    return erro.empty();
 }
 
 std::string TRESTClientPooler::Url(const std::string& evento) const {

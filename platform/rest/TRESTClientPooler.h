@@ -7,6 +7,7 @@
 // by row. While waiting the operator port's ProcessMessages() runs, so the
 // screen keeps painting; the calling code stays sequential.
 #include <string>
+#include <string_view>
 
 #include "platform/rest/TDWParams.h"
 
@@ -38,6 +39,13 @@ struct TRESTClientPoolerCfg {
     // When set, one line per call is appended here (never credentials or values).
     std::string ArquivoLog;
 };
+
+// Reads one whole answer body held in memory, exactly as Executa reads it from
+// the network (the same reader, the same checks): out-parameters and dataset
+// sinks get their values. Returns the answer's result text in `result`, or the
+// message of a malformed answer in `erro` (then false). An exception raised by a
+// dataset sink is passed on to the caller.
+bool LeResposta(std::string_view corpo, TDWParams& params, std::string& result, std::string& erro);
 
 class TRESTClientPooler {
 public:

@@ -297,3 +297,28 @@ TEST(Arredondamento, MasksRoundHalfAwayOnTheDecimalReading) {
     EXPECT_EQ(LimiteDoPrefixo("A\xFF"), "B");
     EXPECT_EQ(LimiteDoPrefixo("\xFF"), "");
 }
+
+namespace {
+// A controller of the item database with its page cache in view.
+class ConexaoDeCarga : public TControllerEntityBase {
+public:
+    ConexaoDeCarga() : TControllerEntityBase(TBanco::Ite) {}
+    using TControllerEntityBase::cacheCarga;
+    int64_t Cache() { return FDataSet->Conexao()->Consulta("PRAGMA cache_size")->Field(0).AsInteger(); }
+};
+}  // namespace
+
+// A bulk load raises its connection's page cache and puts back the size that was in force,
+// however many times it was raised; putting back twice changes nothing.
+TEST_F(Catalogo, BulkLoadCacheIsRaisedThenPutBack) {
+    ConexaoDeCarga c;
+    const int64_t antes = c.Cache();
+    ASSERT_TRUE(c.cacheCarga(65536));
+    EXPECT_EQ(c.Cache(), -65536);
+    ASSERT_TRUE(c.cacheCarga(131072));
+    EXPECT_EQ(c.Cache(), -131072);
+    ASSERT_TRUE(c.cacheCarga(0));
+    EXPECT_EQ(c.Cache(), antes);
+    ASSERT_TRUE(c.cacheCarga(0));
+    EXPECT_EQ(c.Cache(), antes);
+}

@@ -3,7 +3,9 @@
 // of the items download (fetch, parse and store into tavri.ite, from
 // "Obtendo Itens do Servidor..." to the next download), of the whole run, and
 // the peak resident memory of this process (getrusage ru_maxrss).
-// Targets: 1,000,000 items in under 30 s and under 1 GiB.
+// Also the compaction that follows the items ("Reparando Banco de Dados") and the size of
+// tavri.ite after the run.
+// Targets: the 1,000,000 items in under 10 s, peak memory under 512 MiB.
 //
 //   bench_carga [--items N]
 #include <sqlite3.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ServidorBO.h"
@@ -26,6 +29,13 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 double Segundos(Relogio::time_point a, Relogio::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// CPU time of this process (every thread), user + system.
+double CpuSegundos() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 long PicoRssKiB() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -35,12 +45,21 @@ long PicoRssKiB() {
 // Notes when each text appeared; the bar and the pump cost nothing.
 class TelaCronometro : public ICrgIniTela {
 public:
-    Relogio::time_point inicioItens, fimItens, fimRun;
+    Relogio::time_point inicioItens, fimItens, inicioReparo, fimReparo, fimRun;
+    double cpuInicioItens = 0, cpuFimItens = 0;
     std::string ultimo;
     void Texto(const std::string& t) override {
         auto agora = Relogio::now();
-        if (t == "Obtendo Itens do Servidor...") inicioItens = agora;
-        if (t == "Obtendo ICMS do Servidor...") fimItens = agora;
+        if (t == "Obtendo Itens do Servidor...") {
+            inicioItens = agora;
+            cpuInicioItens = CpuSegundos();
+        }
+        if (t == "Obtendo ICMS do Servidor...") {
+            fimItens = agora;
+            cpuFimItens = CpuSegundos();
+        }
+        if (ultimo == "Reparando Banco de Dados" && t != ultimo) fimReparo = agora;
+        if (t == "Reparando Banco de Dados") inicioReparo = agora;
         ultimo = t;
     }
     void BarraMax(int64_t) override {}
@@ -74,6 +93,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gerador.py falhou\n");
         return 1;
     }
+    double carga[3] = {0, 0, 0};
+    if (getloadavg(carga, 3) == 3) std::printf("carga da máquina (1/5/15 min): %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
     std::printf("catálogo gerado: %d itens em %.1f s\n", itens, Segundos(t0, Relogio::now()));
 
     t0 = Relogio::now();
@@ -108,7 +129,13 @@ int main(int argc, char** argv) {
         std::printf("itens (buscar, ler e gravar em tavri.ite): %lld linhas em %.2f s = %.0f linhas/s\n",
                     (long long)gravados, Segundos(tela.inicioItens, tela.fimItens),
                     gravados / Segundos(tela.inicioItens, tela.fimItens));
+        std::printf("CPU do terminal nos itens (todas as threads): %.2f s\n", tela.cpuFimItens - tela.cpuInicioItens);
+        if (tela.fimReparo > tela.inicioReparo)
+            std::printf("compactação de tavri.ite: %.2f s\n", Segundos(tela.inicioReparo, tela.fimReparo));
         std::printf("carga completa (com compactação e demais tabelas): %.2f s\n", Segundos(t0, tela.fimRun));
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(Caminhos::Dat() + "tavri.ite", ec);
+        if (!ec) std::printf("tavri.ite: %.1f MiB\n", double(bytes) / (1024.0 * 1024.0));
         std::printf("pico de memória residente: %.1f MiB (antes da carga %.1f MiB)\n", PicoRssKiB() / 1024.0,
                     rssAntes / 1024.0);
         DefineFonteCfgServidor(nullptr);
