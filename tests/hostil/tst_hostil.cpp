@@ -183,18 +183,12 @@ class TstHostil : public QObject {
     }
     void aperta(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         ativa();
-        QWidget* alvo = QApplication::focusWidget();
-        if (!alvo || alvo->window() != w.get()) alvo = w.get();
-        QTest::keyClick(alvo, k, m);
+        QTest::keyClick(alvoEm(w.get()), k, m);
         QCoreApplication::processEvents();
     }
     void escreve(const QString& t) {
         ativa();
-        for (QChar c : t) {
-            QWidget* alvo = QApplication::focusWidget();
-            if (!alvo || alvo->window() != w.get()) alvo = w.get();
-            caractere(alvo, c);
-        }
+        for (QChar c : t) caractere(alvoEm(w.get()), c);
         QCoreApplication::processEvents();
     }
     // The cash opened by keys: Alt+F10, "ABRIR CAIXA", the password, 100,00.

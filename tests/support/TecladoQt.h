@@ -18,6 +18,11 @@
 namespace teclado {
 
 inline QWidget* foco(QWidget* w) { return w->focusWidget() ? w->focusWidget() : w; }
+// Where a key for that window lands: its widget with the focus, else the window itself.
+inline QWidget* alvoEm(QWidget* janela) {
+    QWidget* a = QApplication::focusWidget();
+    return a && a->window() == janela ? a : janela;
+}
 inline void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(w), k, m); }
 // One character as a key: printable ASCII through its key; anything else (control
 // characters, accented letters, halves of an emoji) as a key event that carries only the

@@ -147,17 +147,11 @@ public:
             for (int i = 0; i < 100 && QApplication::activeWindow() != w_.get(); ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        QWidget* alvo = QApplication::focusWidget();
-        if (!alvo || alvo->window() != w_.get()) alvo = w_.get();
-        QTest::keyClick(alvo, k, m);
+        QTest::keyClick(alvoEm(w_.get()), k, m);
         QCoreApplication::processEvents();
     }
     void escreve(const QString& t) {
-        for (QChar c : t) {
-            QWidget* alvo = QApplication::focusWidget();
-            if (!alvo || alvo->window() != w_.get()) alvo = w_.get();
-            caractere(alvo, c);
-        }
+        for (QChar c : t) caractere(alvoEm(w_.get()), c);
     }
     // Alt+F10 and the entry of that text.
     void menu(const QString& entrada) {
