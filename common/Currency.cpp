@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,6 +16,7 @@ int64_t divRound(__int128 num, __int128 den) {
     __int128 r = num % den;
     if (r < 0) r = -r;
     if (2 * r >= den) q += (num < 0 ? -1 : 1);
+    if (q > INT64_MAX || q < INT64_MIN) throw std::out_of_range("Valor fora do intervalo");
     return int64_t(q);
 }
 
@@ -22,6 +24,8 @@ int64_t divRound(__int128 num, __int128 den) {
 // scaled integer of `places` decimals, rounded half away from zero.
 __int128 scaledFromDouble(double v, int places) {
     if (!std::isfinite(v)) throw std::domain_error("Valor inválido");
+    // Far beyond any amount; keeps the digit loop below inside __int128.
+    if (std::fabs(v) >= 1e20) throw std::out_of_range("Valor fora do intervalo");
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     std::string s(buf, res.ptr);
@@ -49,7 +53,11 @@ __int128 scaledFromDouble(double v, int places) {
 }
 }  // namespace
 
-Currency Currency::FromDouble(double v) { return FromRaw(int64_t(scaledFromDouble(v, 4))); }
+Currency Currency::FromDouble(double v) {
+    const __int128 r = scaledFromDouble(v, 4);
+    if (r > INT64_MAX || r < INT64_MIN) throw std::out_of_range("Valor fora do intervalo");
+    return FromRaw(int64_t(r));
+}
 
 Currency Currency::Round2() const { return FromRaw(divRound(raw_, 100) * 100); }
 
@@ -86,6 +94,8 @@ Currency operator*(Currency a, Currency b) {
 
 Currency operator*(Currency a, double q) {
     // q is read as the decimal it prints as (up to 9 places), so 0.750 * 9.99 is exact.
+    // Beyond 1e10 the product could leave __int128 before it is checked.
+    if (std::fabs(q) >= 1e10) throw std::out_of_range("Valor fora do intervalo");
     __int128 qs = scaledFromDouble(q, 9);
     return Currency::FromRaw(divRound(__int128(a.raw_) * qs, __int128(1000000000)));
 }

@@ -13,6 +13,19 @@ TEST(Currency, DeDoubleLeODecimalQueImprime) {
     EXPECT_DOUBLE_EQ(Currency::FromRaw(12345).ToDouble(), 1.2345);
 }
 
+// Found by fuzzing the back-office answers: a number with hundreds of digits overflowed the
+// decimal reading (undefined behaviour) and came out as an arbitrary amount.
+TEST(Currency, ValorForaDoIntervaloERecusado) {
+    EXPECT_EQ(Currency::FromDouble(922337203685477.0).Raw(), 9223372036854770000);
+    EXPECT_EQ(Currency::FromDouble(-922337203685477.0).Raw(), -9223372036854770000);
+    for (double v : {922337203685478.0, -922337203685478.0, 1e19, 1e20, 1e300, -1e300})
+        EXPECT_THROW((void)Currency::FromDouble(v), std::out_of_range) << v;
+    EXPECT_THROW((void)(Currency(1) * 1e15), std::out_of_range);
+    EXPECT_THROW((void)(Currency(900000000000000) * 100.0), std::out_of_range);
+    EXPECT_THROW((void)(Currency(900000000000000) / 0.001), std::out_of_range);
+    EXPECT_EQ((Currency(1) * 9999999999.0).Raw(), 99999999990000);
+}
+
 TEST(Currency, ProdutosEQuocientes) {
     EXPECT_EQ((Currency::FromRaw(10001) * Currency::FromRaw(10001)).Raw(), 10002);
     EXPECT_EQ((Currency(10) / Currency(3)).Raw(), 33333);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
 #include "backoffice/tavri.model.conexao.servicos.componentes.h"
 #include "backoffice/uDMServicos.h"
+#include "platform/rest/DWDataSet.h"
 #include "platform/rest/TRESTClientPooler.h"
 
 namespace {
@@ -69,4 +71,27 @@ TEST(RespostasHostis, ContagemOuTamanhoQueNaoSaoInteirosSaoRespostaInvalida) {
         EXPECT_FALSE(rest::LeResposta(corpo, *params, result, erro));
         EXPECT_EQ(erro, "Resposta inválida do servidor: tamanho inválido do campo \"ItmCod\" no conjunto \"lista\"");
     }
+}
+
+// Found by fuzz_retaguarda: a number of 65 digits in an item row overflowed the decimal
+// reading of an amount (undefined behaviour) and came out as an arbitrary price. An amount
+// beyond what the till can hold is refused, which stops the load with its message.
+TEST(RespostasHostis, NumeroEnormeNaoViraValor) {
+    struct Linhas : rest::IDataSetSink {
+        void Inicio(const rest::TCamposPtr&, int64_t) override {}
+        void Linha(const rest::TLinha& l) override {
+            if (vistas++ != 0) return;
+            EXPECT_GT(l.Field(0).AsFloat(), 6e64);
+            EXPECT_THROW((void)l.Field(0).AsCurrency(), std::out_of_range);
+            EXPECT_DOUBLE_EQ(l.Field(5).AsCurrency().ToDouble(), 23.9);
+        }
+        int vistas = 0;
+    } linhas;
+    TModelServiceDataCargas cargas;
+    auto params = cargas.dwce.CriaParams("ProdutosCargaInicialPDV");
+    ASSERT_TRUE(params);
+    params->ItemsString("lista")->SetSink(&linhas);
+    std::string result, erro;
+    (void)rest::LeResposta(CorpoDoAchado("itens_numero_de_65_digitos.bin"), *params, result, erro);
+    EXPECT_GE(linhas.vistas, 1);
 }
