@@ -51,8 +51,11 @@ public:
         if (!FCtrl->BeginTransaction()) throw std::runtime_error("Não foi possível iniciar a transação");
         FAberta = true;
         if (!FCtrl->ZeraArquivo()) throw std::runtime_error("Não foi possível limpar a tabela");
+        // Only speed depends on it too: an index that could not be dropped is kept up row by row.
+        (void)FCtrl->SuspendeIndices();
     }
     void Confirma() override {
+        if (!FCtrl->RefazIndices()) throw std::runtime_error("Não foi possível refazer os índices da tabela");
         if (!FCtrl->Commit()) throw std::runtime_error("Não foi possível confirmar a transação");
         FAberta = false;
         DevolveCache();

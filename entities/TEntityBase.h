@@ -20,20 +20,36 @@ protected:
           FDataSet(TControllerFactoryDataSet::DataSet(FConexao)) {}
 
     bool zeraArquivo(const std::string& tabela) { return FDataSet->Sentenca("delete from " + tabela).EndExecute(); }
-    bool beginTransaction() { return FDataSet->BeginTransaction(); }
+    bool beginTransaction() {
+        FIndicesSuspensos.clear();
+        return FDataSet->BeginTransaction();
+    }
     bool commit() { return FDataSet->Commit(); }
-    bool rollBack() { return FDataSet->RollBack(); }
+    bool rollBack() {
+        // The rollback brings back whatever indexes the load had dropped.
+        FIndicesSuspensos.clear();
+        return FDataSet->RollBack();
+    }
     bool vacuum() { return FDataSet->Vacuum(); }
     // kib > 0: the connection's page cache becomes kib KiB (the size in force is kept);
     // 0: the kept size is put back. The cache only takes memory as pages are read or
     // written, so a table smaller than the cache costs only its own pages.
     bool cacheCarga(int64_t kib);
+    // A bulk replacement, inside its transaction and after emptying the table, drops the
+    // table's non-unique indexes and makes them again just before the commit: one sort per
+    // index instead of a seek into each index for every row. Both steps belong to the load's
+    // transaction, so a rollback leaves the indexes as they were. Unique indexes stay, so a
+    // duplicate is refused row by row as before. suspendeIndices answers false when an index
+    // could not be dropped (those already dropped are still made again by refazIndices).
+    bool suspendeIndices(const std::string& tabela);
+    bool refazIndices();
 
     iModelConexaoPtr FConexao;
     iModelDataSetPtr FDataSet;
 
 private:
     std::optional<int64_t> FCacheAntes;  // "PRAGMA cache_size" before a load raised it
+    std::vector<std::string> FIndicesSuspensos;  // the "create index" texts of the dropped indexes
 };
 
 class TFiltroSQL {

@@ -31,6 +31,10 @@ public:
     // Page cache of the connection for a bulk load: kib > 0 raises it to kib KiB until
     // CacheCarga(0) puts the previous size back.
     virtual bool CacheCarga(int64_t kib) = 0;
+    // Inside a load's transaction, after ZeraArquivo: the table's non-unique indexes are
+    // dropped, and RefazIndices makes them again before the Commit.
+    virtual bool SuspendeIndices() = 0;
+    virtual bool RefazIndices() = 0;
     virtual bool Salvar() = 0;
     virtual std::string ToJSON() = 0;
     virtual iControllerEntityCartoesParametros& Parametros() = 0;
@@ -61,6 +65,8 @@ public:
     bool RollBack() override { return rollBack(); }
     bool Vacuum() override { return vacuum(); }
     bool CacheCarga(int64_t kib) override { return cacheCarga(kib); }
+    bool SuspendeIndices() override { return suspendeIndices("cdcrt000"); }
+    bool RefazIndices() override { return refazIndices(); }
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return ""; }
     iControllerEntityCartoesParametros& Parametros() override { return *this; }

@@ -34,6 +34,10 @@ public:
     // Page cache of the connection for a bulk load: kib > 0 raises it to kib KiB until
     // CacheCarga(0) puts the previous size back.
     virtual bool CacheCarga(int64_t kib) = 0;
+    // Inside a load's transaction, after ZeraArquivo: the table's non-unique indexes are
+    // dropped, and RefazIndices makes them again before the Commit.
+    virtual bool SuspendeIndices() = 0;
+    virtual bool RefazIndices() = 0;
     virtual iControllerEntityUsuariosParametros& Parametros() = 0;
 };
 using iControllerEntityUsuariosPtr = std::shared_ptr<iControllerEntityUsuarios>;
@@ -64,6 +68,8 @@ public:
     bool RollBack() override { return rollBack(); }
     bool Vacuum() override { return vacuum(); }
     bool CacheCarga(int64_t kib) override { return cacheCarga(kib); }
+    bool SuspendeIndices() override { return suspendeIndices("cdusu000"); }
+    bool RefazIndices() override { return refazIndices(); }
     iControllerEntityUsuariosParametros& Parametros() override { return *this; }
 
 private:

@@ -30,6 +30,11 @@ struct Reset {
 }  // namespace
 
 TSQLiteConexao::TSQLiteConexao(const std::string& caminho) : caminho_(caminho) {
+    // Nothing here reads SQLite's memory statistics; keeping them costs a process-wide lock
+    // on every allocation, a large share of a bulk load. Only possible before SQLite starts
+    // (a later call is refused and changes nothing).
+    static const int semEstatisticas = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)semEstatisticas;
     int rc = sqlite3_open_v2(caminho.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

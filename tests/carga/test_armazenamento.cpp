@@ -26,6 +26,39 @@ TEST_F(CargaTeste, UltimaLinhaRuimDesfazATabela) {
     EXPECT_EQ(tela_.textos.back(), "Carga executada com Erros <ESC>");
 }
 
+// The full download drops the table's non-unique indexes while it stores and makes them
+// again before the commit. After a load, and after a load a bad row undid, the indexes are
+// the ones that were there (one the terminal does not know among them), and they answer.
+TEST_F(CargaTeste, IndicesSobrevivemACargaEASuaFalha) {
+    const std::string indices = "(select name, tbl_name, sql from sqlite_master where type = 'index')";
+    Inicia();
+    ASSERT_EQ(Roda(kCrgCompleta), 0);
+    Executa(Ite(), "create index ixoutro on cdite000 (IteUnd, IteDsc)");
+    Executa(Ite(), "create unique index ixunico on cdund000 (UndCod)");
+    const std::string antes = Despeja(Ite(), indices);
+    for (const char* nome : {"indite02", "indite03", "ixoutro", "ixunico"})
+        ASSERT_NE(antes.find(nome), std::string::npos) << antes;
+
+    ASSERT_EQ(Roda(kCrgCompleta), 0);
+    EXPECT_EQ(Despeja(Ite(), indices), antes);
+    EXPECT_EQ(Despeja(Ite(), "pragma_integrity_check"), "ok|\n");
+    const int64_t itens = Conta(Ite(), "cdite000");
+    ASSERT_GT(itens, 0);
+    EXPECT_EQ(Conta(Ite(), "cdite000 indexed by ixoutro", "IteUnd >= ''"), itens);
+
+    srv_.Para();
+    const std::string pasta = CopiaDados();
+    Amostra a = LeAmostra(pasta, "produtos");
+    a.linhas.back()[a.Indice("PreCod")] = "9Z";
+    GravaAmostra(pasta, "produtos", a);
+    Inicia();
+    tela_ = TelaGravada();
+    EXPECT_EQ(Roda(kCrgCompleta), -1);
+    EXPECT_EQ(Despeja(Ite(), indices), antes);
+    EXPECT_EQ(Despeja(Ite(), "pragma_integrity_check"), "ok|\n");
+    EXPECT_EQ(Conta(Ite(), "cdite000"), itens);
+}
+
 TEST(CacheDaCarga, SegueOTamanhoAnunciado) {
     struct Caso {
         int64_t linhas, kib;
