@@ -52,7 +52,9 @@ TLeitura LeLinha(std::string_view linha) {
         }
     }
     const auto kg = CampoPeso(campo.substr(ini), 3);
-    if (!kg) return LeituraDeStatus(EStatusPeso::Invalida);
+    // Line noise can still form a long number; no scale here weighs a tonne (the six-digit
+    // frames stop at 999,999 kg), so such a reading is not a weight.
+    if (!kg || *kg > kPesoMaxKg) return LeituraDeStatus(EStatusPeso::Invalida);
     if (negativo && *kg > 0) return LeituraDeStatus(EStatusPeso::Negativo);
     return LeituraDePeso(*kg);
 }

@@ -25,6 +25,7 @@ constexpr char CR = 0x0D;
 constexpr char LF = 0x0A;
 // Longest line taken before giving up on it as garbage.
 constexpr size_t kLinhaMax = 64;
+constexpr double kPesoMaxKg = 999.999;
 }  // namespace texto_balanca
 
 class TProtocoloTexto : public IProtocoloBalanca {
