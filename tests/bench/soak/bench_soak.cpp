@@ -7,10 +7,12 @@
 // both elapsed and the process's CPU time: the elapsed time holds the one-second pause the
 // payment screen makes for the drawer after every sale, the CPU time is the work.
 //
-//   bench_soak [--vendas N] [--sessoes S] [--janela W] [--receber R]
+//   bench_soak [--vendas N] [--sessoes S] [--janela W] [--receber R] [--pausa-ms P]
 //              (defaults 10000 sales, 8 sessions, a window of 200, a receivable every 50 sales)
 //
 // Not a test: run by hand; with the drawer's pause a sale takes a little over a second.
+// --pausa-ms caps every pause the screens make (the drawer's among them) at P ms, so that
+// 10,000 sales fit in well under an hour; the operator port is otherwise the real one.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -110,9 +112,19 @@ void Mostra(const char* quando, const Medida& m) {
                 quando, m.rss, m.fds, m.dat, m.ite, m.log, m.msVenda, m.cpuVenda);
 }
 
+// The real operator port, with its pauses capped.
+class OperadorPausaCurta : public TOperadorQt {
+public:
+    explicit OperadorPausaCurta(int maxMs) : maxMs_(maxMs) {}
+    void Espera(int ms) override { TOperadorQt::Espera(std::min(ms, maxMs_)); }
+
+private:
+    int maxMs_;
+};
+
 class Soak {
 public:
-    Soak() {
+    explicit Soak(int pausaMs) {
         srv_.Inicia();
         DefineFonteCfgServidor([this] {
             TCfgServidor c = LeCfgServidor(Caminhos::ConfigIni());
@@ -121,7 +133,8 @@ public:
             return c;
         });
         inst_ = std::make_unique<InstalacaoTeste>(true);
-        DefineOperador(std::make_shared<TOperadorQt>());
+        if (pausaMs >= 0) DefineOperador(std::make_shared<OperadorPausaCurta>(pausaMs));
+        else DefineOperador(std::make_shared<TOperadorQt>());
         std::ofstream(Caminhos::ConfigIni()) << kConfig;
         std::ofstream(Caminhos::CabecDat()) << "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n";
         w_ = std::make_unique<TFMain>();
@@ -255,16 +268,17 @@ private:
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int vendas = 10000, sessoes = 8, janela = 200, receber = 50;
+    int vendas = 10000, sessoes = 8, janela = 200, receber = 50, pausaMs = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--vendas") vendas = std::atoi(argv[i + 1]);
         else if (a == "--sessoes") sessoes = std::atoi(argv[i + 1]);
         else if (a == "--janela") janela = std::atoi(argv[i + 1]);
         else if (a == "--receber") receber = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--pausa-ms") pausaMs = std::max(0, std::atoi(argv[i + 1]));
     }
     QApplication app(argc, argv);
-    Soak s;
+    Soak s(pausaMs);
     s.carga("CARGA DE USUARIOS");
     s.carga("RECEBER CARGA");
     s.carga("CARGA DE CLIENTES");
