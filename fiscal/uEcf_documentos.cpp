@@ -12,6 +12,7 @@
 #include "fiscal/uEcf.h"
 #include "fiscal/uEcf_documentos.h"
 #include "store/SQLiteConexao.h"
+#include "store/TTransacao.h"
 #include "store/uDM.h"
 
 namespace {
@@ -101,20 +102,12 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
     const bool sat = ecf.ImpNow() == "SAT";
     try {
         TSQLiteConexao& db = *DM().dbPDV;
-        db.Executa("begin immediate transaction");
-        try {
-            db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {ecf.ecf(), ecf.DHA(), ecf.Trn()});
-            // The document number is left unset, as the stored rows always had it.
-            db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
-                       {ecf.ecf(), ecf.DHA(), ecf.Trn(), doc.xml, doc.chave, sat ? doc.sessao : 0});
-            db.Executa("commit transaction");
-        } catch (...) {
-            try {
-                db.Executa("rollback transaction");
-            } catch (...) {
-            }
-            throw;
-        }
+        TTransacao t(db);
+        db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {ecf.ecf(), ecf.DHA(), ecf.Trn()});
+        // The document number is left unset, as the stored rows always had it.
+        db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
+                   {ecf.ecf(), ecf.DHA(), ecf.Trn(), doc.xml, doc.chave, sat ? doc.sessao : 0});
+        t.Confirma();
         return kXmlGravado;
     } catch (const std::exception& e) {
         try {

@@ -1,6 +1,7 @@
 #include "fiscal/uTransfContingencia.h"
 
 #include "store/SQLiteConexao.h"
+#include "store/TTransacao.h"
 
 namespace {
 
@@ -12,30 +13,22 @@ std::string ChaveDe(const std::string& xml) {
 // The document's new XML and letter, and for a cancellation its event, in one transaction.
 void Grava(TSQLiteConexao& db, int pdv, const std::string& dha, int trn, const TDocNfce& d,
            const TEnvioNfce::TCancelamento* canc) {
-    db.Executa("begin immediate");
-    try {
-        db.Executa("update cdcup00x set CupXML=?,CupChv=? where CupPdv=? and CupDHA=? and CupTrn=?",
-                   {d.xml, d.chave, pdv, dha, trn});
-        if (canc) {
-            db.Executa("update cdcup00c set  PagSta=?,PagDoc=? where PagDHA=?   and PagTrn=?",
-                       {d.sit, canc->nProt, dha, trn});
-            if (!canc->procEvento.empty()) {
-                db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {pdv, dha, trn});
-                db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) "
-                           "values (?,?,?,0,?,?,0)",
-                           {pdv, dha, trn, canc->procEvento, d.chave});
-            }
-        } else {
-            db.Executa("update cdcup00c set  PagSta=? where PagDHA=?   and PagTrn=?", {d.sit, dha, trn});
+    TTransacao t(db);
+    db.Executa("update cdcup00x set CupXML=?,CupChv=? where CupPdv=? and CupDHA=? and CupTrn=?",
+               {d.xml, d.chave, pdv, dha, trn});
+    if (canc) {
+        db.Executa("update cdcup00c set  PagSta=?,PagDoc=? where PagDHA=?   and PagTrn=?",
+                   {d.sit, canc->nProt, dha, trn});
+        if (!canc->procEvento.empty()) {
+            db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {pdv, dha, trn});
+            db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) "
+                       "values (?,?,?,0,?,?,0)",
+                       {pdv, dha, trn, canc->procEvento, d.chave});
         }
-        db.Executa("commit");
-    } catch (...) {
-        try {
-            db.Executa("rollback");
-        } catch (...) {
-        }
-        throw;
+    } else {
+        db.Executa("update cdcup00c set  PagSta=? where PagDHA=?   and PagTrn=?", {d.sit, dha, trn});
     }
+    t.Confirma();
 }
 
 }  // namespace
