@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -132,10 +133,38 @@ void GravaArquivoAtomico(const std::string& caminho, const std::string& conteudo
     }
 }
 
+namespace {
+// The file holds whole numbers as integers and only small fractions (quantities, rates) as
+// floating numbers. A floating number beyond the range of an int would be converted into an
+// integer field with undefined behaviour, so such a file is unreadable. Walked without
+// recursion: a damaged file may nest deeply.
+bool NumerosNoIntervalo(const nlohmann::json& raiz) {
+    std::vector<const nlohmann::json*> pendentes{&raiz};
+    while (!pendentes.empty()) {
+        const nlohmann::json* j = pendentes.back();
+        pendentes.pop_back();
+        if (j->is_number_float()) {
+            const double v = j->get<double>();
+            if (!(v > -2147483648.0 && v < 2147483648.0)) return false;
+        } else if (j->is_structured()) {
+            for (const auto& filho : *j) pendentes.push_back(&filho);
+        }
+    }
+    return true;
+}
+
+nlohmann::json LeJson(const std::string& texto) {
+    nlohmann::json j = nlohmann::json::parse(texto);
+    if (!NumerosNoIntervalo(j))
+        throw nlohmann::json::other_error::create(599, "número fora do intervalo", nullptr);
+    return j;
+}
+}  // namespace
+
 MemoriaFiscal CarregaMemoria(const std::string& caminho) {
     std::string texto = leArquivo(caminho);
     try {
-        return nlohmann::json::parse(texto).get<MemoriaFiscal>();
+        return LeJson(texto).get<MemoriaFiscal>();
     } catch (const nlohmann::json::exception& e) {
         throw EcfErro("Memória fiscal ilegível " + caminho + ": " + e.what());
     }
@@ -148,7 +177,7 @@ void GravaMemoria(const std::string& caminho, const MemoriaFiscal& mf) {
 std::vector<DocumentoMF> CarregaDocumentos(const std::string& caminho) {
     std::string texto = leArquivo(caminho);
     try {
-        return nlohmann::json::parse(texto).get<std::vector<DocumentoMF>>();
+        return LeJson(texto).get<std::vector<DocumentoMF>>();
     } catch (const nlohmann::json::exception& e) {
         throw EcfErro("Fita-detalhe ilegível " + caminho + ": " + e.what());
     }

@@ -58,3 +58,30 @@ TEST_F(EcfTeste, MemoriaIlegivelNaoAtiva) {
     EXPECT_FALSE(e.Ativo());
     EXPECT_EQ(e.Estado(), EstadoECF::NaoInicializada);
 }
+
+// Found by fuzz_memoria_fiscal: a grand total of 88 digits is read as a floating number, and
+// its conversion into the integer count of the total was undefined behaviour. Such a memory
+// is unreadable, as a broken one is; a quantity with decimals still reads.
+TEST_F(EcfTeste, NumeroForaDoIntervaloTornaAMemoriaIlegivel) {
+    {
+        auto& e = Programado();
+        e.AbreCupom("", "", "");
+        e.VendeItem("1", "A", "18", 1.5, Currency(10), {}, "UN", "$", "D");
+        ecf.reset();
+    }
+    const std::string caminho = pasta + "/dat/ecf/memoria.json";
+    std::string texto;
+    {
+        std::ifstream f(caminho);
+        texto.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    EXPECT_EQ(Novo().Subtotal(), Currency(15));
+    ecf.reset();
+    const auto gt = texto.find("\"GT\": ");
+    ASSERT_NE(gt, std::string::npos) << texto;
+    texto.insert(gt + 6, "15" + std::string(86, '0'));
+    std::ofstream(caminho, std::ios::trunc) << texto;
+    EcfVirtual e(Config());
+    EXPECT_THROW(e.Ativar(), EcfErro);
+    EXPECT_FALSE(e.Ativo());
+}
