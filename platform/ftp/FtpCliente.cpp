@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/curl/Curl.h"
+
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -12,10 +14,6 @@ namespace zorbal::ftp {
 
 namespace {
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-void iniciaCurl() { static CurlGlobal g; }
 
 struct Fecha {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -59,7 +57,7 @@ bool segmentoValido(const std::string& s) {
 
 }  // namespace
 
-TFtpCliente::TFtpCliente(TFtpConfig cfg) : FCfg(std::move(cfg)) { iniciaCurl(); }
+TFtpCliente::TFtpCliente(TFtpConfig cfg) : FCfg(std::move(cfg)) { zorbal::curl::IniciaGlobal(); }
 
 std::string TFtpCliente::Url(const std::string& remoto) const {
     if (remoto.empty() || remoto[0] != '/') throw std::invalid_argument("caminho remoto não absoluto: " + remoto);

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/curl/Curl.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,10 +12,6 @@ namespace zorbal::mail {
 
 namespace {
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-void iniciaCurl() { static CurlGlobal g; }
 
 struct Fecha {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -186,7 +184,7 @@ std::string CodificaCabecalho(const std::string& bruto) {
     return r;
 }
 
-TClienteSmtp::TClienteSmtp(TContaSmtp conta) : FConta(std::move(conta)) { iniciaCurl(); }
+TClienteSmtp::TClienteSmtp(TContaSmtp conta) : FConta(std::move(conta)) { zorbal::curl::IniciaGlobal(); }
 
 void TClienteSmtp::Envia(const TMensagemEmail& m) const {
     if (m.Destinatarios.empty()) throw ESmtpEnvio("nenhum destinatário");

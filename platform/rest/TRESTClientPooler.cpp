@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/LogRotativo.h"
+#include "platform/curl/Curl.h"
 #include "common/ports/IOperador.h"
 
 namespace rest {
@@ -27,11 +28,6 @@ namespace {
 constexpr size_t kMaxCorpoErro = 4096;
 // How often the screen gets to paint while a call waits.
 constexpr auto kIntervaloMensagens = std::chrono::milliseconds(50);
-
-void IniciaCurl() {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Minusculas(std::string s) {
     for (auto& c : s) c = char(std::tolower((unsigned char)c));
@@ -529,7 +525,7 @@ std::string TRESTClientPooler::Url(const std::string& evento) const {
 
 bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWParams& params, std::string& erro,
                                 std::string& native) {
-    IniciaCurl();
+    zorbal::curl::IniciaGlobal();
     erro.clear();
     auto inicio = std::chrono::steady_clock::now();
     const std::string url = Url(evento);

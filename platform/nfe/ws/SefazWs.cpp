@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/curl/Curl.h"
+
 namespace nfe::ws {
 
 namespace {
@@ -64,7 +66,7 @@ void CarregaProvedores() {
     std::call_once(uma, [] {
         OSSL_PROVIDER_load(nullptr, "legacy");
         OSSL_PROVIDER_load(nullptr, "default");
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        zorbal::curl::IniciaGlobal();
     });
 }
 
