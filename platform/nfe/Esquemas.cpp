@@ -12,7 +12,14 @@ namespace nfe {
 
 namespace {
 
+// A compiled schema, kept for the life of the process and freed with it.
 struct Esquema {
+    Esquema() = default;
+    Esquema(const Esquema&) = delete;
+    Esquema& operator=(const Esquema&) = delete;
+    ~Esquema() {
+        if (schema) xmlSchemaFree(schema);
+    }
     xmlSchemaPtr schema = nullptr;
     std::string erro;
 };
