@@ -26,6 +26,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/nfe/ProvedoresOpenSsl.h"
+
 namespace nfe {
 
 namespace {
@@ -167,10 +169,7 @@ xmlNodePtr criaModelo(xmlNodePtr pai, const std::string& id) {
 
 void IniciaCripto() {
     std::call_once(gIniciado, [] {
-        // Old PKCS#12 files need the legacy provider; loading it replaces the implicit
-        // default, so the default is loaded by name too.
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        CarregaProvedoresOpenSsl();
         xmlInitParser();
         if (xmlSecInit() < 0) return;
         if (xmlSecCryptoAppInit(nullptr) < 0) return;

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/curl/Curl.h"
+#include "platform/nfe/ProvedoresOpenSsl.h"
 
 namespace nfe::ws {
 
@@ -58,16 +59,10 @@ std::string Escapa(const std::string& s) {
     return r;
 }
 
-// OpenSSL 3 keeps the algorithms of old PKCS#12 files (RC2-40, 3DES with SHA-1 MAC) in the
-// legacy provider; loading any provider explicitly unloads the implicit default one, so both
-// are loaded. Once per process.
+// The certificate's algorithms and libcurl, once per process.
 void CarregaProvedores() {
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
-        zorbal::curl::IniciaGlobal();
-    });
+    nfe::CarregaProvedoresOpenSsl();
+    zorbal::curl::IniciaGlobal();
 }
 
 std::string ErroOpenSSL() {
