@@ -5,6 +5,7 @@
 // by their sources only: no public header of theirs shows OpenSSL.
 #include <openssl/provider.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace nfe {
@@ -12,8 +13,14 @@ namespace nfe {
 inline void CarregaProvedoresOpenSsl() {
     static std::once_flag uma;
     std::call_once(uma, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        static OSSL_PROVIDER* const legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        static OSSL_PROVIDER* const padrao = OSSL_PROVIDER_load(nullptr, "default");
+        // Given back at exit. OpenSSL registered its own clean-up when it started, earlier,
+        // so it runs after this and finds nothing of ours left.
+        std::atexit([] {
+            if (legado) OSSL_PROVIDER_unload(legado);
+            if (padrao) OSSL_PROVIDER_unload(padrao);
+        });
     });
 }
 
