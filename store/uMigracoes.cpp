@@ -292,6 +292,9 @@ const std::vector<std::string>& IndicesDeApoioDat() {
         "CREATE INDEX IF NOT EXISTS ixcup00d_trn ON cdcup00d (CupDHA, CupTrn, CupSeq)",
         "CREATE INDEX IF NOT EXISTS ixpag000_trn ON cdpag000 (PagDHA, PagTrn)",
         "CREATE INDEX IF NOT EXISTS ixcup00c_trn ON cdcup00c (PagDHA, PagTrn)",
+        // The NFC-e documents still to send are counted on the clock's tick: by index, not by
+        // reading every sale the terminal keeps.
+        "CREATE INDEX IF NOT EXISTS ixcup00c_sta ON cdcup00c (PagSta)",
         "CREATE INDEX IF NOT EXISTS ixcup00x_trn ON cdcup00x (CupDHA, CupTrn)",
     };
     return v;

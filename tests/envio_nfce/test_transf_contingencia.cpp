@@ -109,6 +109,14 @@ protected:
 
 TEST_F(TransfTeste, NenhumPendente) {
     EXPECT_EQ(ContaPendentesNfce(Caminhos::TavriDat()), 0);
+    // Counted on every few ticks of the clock: through the status index, whatever the number
+    // of sales kept.
+    auto plano = db->Consulta(
+        "explain query plan select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or PagSta=?",
+        {"F", "H", "I"});
+    std::string detalhe;
+    for (const auto& l : plano->Rows()) detalhe += l.back().AsString() + "\n";
+    EXPECT_NE(detalhe.find("ixcup00c_sta"), std::string::npos) << detalhe;
     const auto r = TransfereContingencia(Caminhos::TavriDat(), kPdv, Meios(), DataSemContingencia());
     EXPECT_EQ(r.tratados, 0);
     EXPECT_FALSE(r.parou);
