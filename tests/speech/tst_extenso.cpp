@@ -1,6 +1,7 @@
 // Amounts into words, the words into files, and the files handed to the player.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <string>
@@ -81,7 +82,8 @@ TEST(Extenso, TodaPalavraEstaNaListaDasVozes) {
     for (int64_t m = 1; m < 1000; ++m) {
         confere(m * 100000000);           // millions
         confere(m * 100000000000);        // billions
-        confere(m * 100000000000000);     // trillions
+        // trillions, as far as an amount can go (R$ 922 trillion); beyond, the cents overflow
+        if (m * 100000000000000 <= Currency::FromRaw(INT64_MAX).Cents()) confere(m * 100000000000000);
         confere(m * 100000000 + m * 100);
     }
     EXPECT_EQ(usadas, lista) << "a listed word no amount uses";
