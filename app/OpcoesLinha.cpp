@@ -8,11 +8,14 @@ TOpcoesLinha LeOpcoesLinha(const std::vector<std::string>& args) {
     TOpcoesLinha r;
     for (const std::string& a : args) {
         TOpcoesLinha::Acao pedida;
-        if (a == "--help" || a == "-h") pedida = TOpcoesLinha::Acao::Ajuda;
-        else if (a == "--version" || a == "-V") pedida = TOpcoesLinha::Acao::Versao;
+        if (a == "--help" || a == "-h")
+            pedida = TOpcoesLinha::Acao::Ajuda;
+        else if (a == "--version" || a == "-V")
+            pedida = TOpcoesLinha::Acao::Versao;
         else {
             r.acao = TOpcoesLinha::Acao::Erro;
-            r.erro = !a.empty() && a[0] == '-' ? "opção desconhecida: '" + a + "'" : "argumento inesperado: '" + a + "'";
+            r.erro = !a.empty() && a[0] == '-' ? "opção desconhecida: '" + a + "'"
+                                               : "argumento inesperado: '" + a + "'";
             return r;
         }
         // The first of --help and --version wins, as in the usual tools.
@@ -22,7 +25,8 @@ TOpcoesLinha LeOpcoesLinha(const std::vector<std::string>& args) {
 }
 
 std::string TextoAjuda(const std::string& programa) {
-    return "Uso: " + programa + " [OPÇÃO]\n"
+    return "Uso: " + programa +
+           " [OPÇÃO]\n"
            "Inicia o terminal de ponto de venda ZORBAL PDV em tela cheia.\n"
            "\n"
            "  -h, --help     mostra esta ajuda e sai\n"

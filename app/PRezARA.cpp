@@ -4,7 +4,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ligacoes/uLigaTelas.h"
 #include "app/OpcoesLinha.h"
 #include "app/uSplash.h"
 #include "backoffice/uDMRetaguarda.h"
@@ -23,6 +21,7 @@
 #include "frontend/base/KeyTracker.h"
 #include "frontend/base/OperadorQt.h"
 #include "frontend/dialogs/logic/RegrasDialogos.h"
+#include "frontend/ligacoes/uLigaTelas.h"
 #include "frontend/main/uMain.h"
 #include "frontend/speech/uFalaConsulta.h"
 #include "platform/os/InstanciaUnica.h"
@@ -60,7 +59,8 @@ int pedeParaMostrar(const TInstanciaUnica& inst) {
 int main(int argc, char** argv) {
     // The command line first: --help, --version and a wrong option need no display.
     {
-        const TOpcoesLinha op = LeOpcoesLinha(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        const TOpcoesLinha op =
+            LeOpcoesLinha(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
         switch (op.acao) {
             case TOpcoesLinha::Acao::Ajuda:
                 std::cout << TextoAjuda("zorbal-pdv") << std::flush;
@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         registra(std::string("Falha na partida: ") + e.what());
         std::string msg = e.what();
-        if (QString::fromStdString(msg).toUpper().contains("ERRO")) TAtualizaBanco::Fala(msg);
-        else TAtualizaBanco::Fala("Erro : " + msg);
+        if (QString::fromStdString(msg).toUpper().contains("ERRO"))
+            TAtualizaBanco::Fala(msg);
+        else
+            TAtualizaBanco::Fala("Erro : " + msg);
         return 1;
     }
 

@@ -30,7 +30,8 @@ QPixmap exclamacaoDesenhada(QSize s) {
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPolygonF tri;
-    tri << QPointF(s.width() / 2.0, 2) << QPointF(s.width() - 2, s.height() - 2) << QPointF(2, s.height() - 2);
+    tri << QPointF(s.width() / 2.0, 2) << QPointF(s.width() - 2, s.height() - 2)
+        << QPointF(2, s.height() - 2);
     g.setBrush(QColor(0xf2, 0xb7, 0x05));
     g.setPen(QPen(QColor(0x80, 0x50, 0x00), 2));
     g.drawPolygon(tri);
@@ -75,11 +76,13 @@ TFSplash::TFSplash(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | 
     panMensagem->setFont(f);
     panMensagem->setStyleSheet("color: #008000; background: #f0f0f0;");
 
-    if (auto* tela = QGuiApplication::primaryScreen()) move(tela->availableGeometry().center() - rect().center());
+    if (auto* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
 }
 
 void TFSplash::Mostra(const QString& texto, bool erro) {
-    panMensagem->setStyleSheet(erro ? "color: #d00000; background: #f0f0f0;" : "color: #008000; background: #f0f0f0;");
+    panMensagem->setStyleSheet(erro ? "color: #d00000; background: #f0f0f0;"
+                                    : "color: #008000; background: #f0f0f0;");
     panMensagem->setText(texto);
 }
 

@@ -6,7 +6,7 @@
 
 class TFSplash : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFSplash(QWidget* parent = nullptr);
     // Shows a status text (green; red for an error text).
     void Mostra(const QString& texto, bool erro);
@@ -14,7 +14,7 @@ public:
     void MostraErro();
     QString texto() const { return panMensagem->text(); }
 
-private:
+  private:
     QLabel* Image1;
     QLabel* imgExcl;
     QLabel* panMensagem;

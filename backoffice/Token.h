@@ -6,7 +6,7 @@
 
 // An error of a back-office call; the message is the text the operator or the log gets.
 class EServico : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -8,8 +8,8 @@ iControllerServicoConexaoFactoryPtr TControllerServicoConexaoFactory::New() {
     return std::make_shared<TControllerServicoConexaoFactory>();
 }
 
-void TControllerServicoConexaoFactory::Endereco(const TCfgServidor& cfg, const char* pathServico, std::string& host,
-                                                std::string& path) {
+void TControllerServicoConexaoFactory::Endereco(const TCfgServidor& cfg, const char* pathServico,
+                                                std::string& host, std::string& path) {
     host = cfg.Primario;
     path = pathServico;
     // Only an upper-case "S" counts ("SIM" does, "sim" does not).
@@ -19,7 +19,8 @@ void TControllerServicoConexaoFactory::Endereco(const TCfgServidor& cfg, const c
     }
 }
 
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Monta(iModelServicoComponentPtr c, const char* pathServico) {
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Monta(iModelServicoComponentPtr c,
+                                                                  const char* pathServico) {
     TCfgServidor cfg = CfgServidor();
     std::string host, path;
     Endereco(cfg, pathServico, host, path);
@@ -36,8 +37,18 @@ iModelServicoComponentPtr TControllerServicoConexaoFactory::Monta(iModelServicoC
     return c;
 }
 
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Login() { return Monta(std::make_shared<TServicoLogin>(), kPathLogin); }
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Cargas() { return Monta(std::make_shared<TServicoCargas>(), kPathCargas); }
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Sistema() { return Monta(std::make_shared<TServicoSistema>(), kPathSistema); }
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Clientes() { return Monta(std::make_shared<TServicoClientes>(), kPathClientes); }
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Comandas() { return Monta(std::make_shared<TServicoComandas>(), kPathComandas); }
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Login() {
+    return Monta(std::make_shared<TServicoLogin>(), kPathLogin);
+}
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Cargas() {
+    return Monta(std::make_shared<TServicoCargas>(), kPathCargas);
+}
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Sistema() {
+    return Monta(std::make_shared<TServicoSistema>(), kPathSistema);
+}
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Clientes() {
+    return Monta(std::make_shared<TServicoClientes>(), kPathClientes);
+}
+iModelServicoComponentPtr TControllerServicoConexaoFactory::Comandas() {
+    return Monta(std::make_shared<TServicoComandas>(), kPathComandas);
+}

@@ -8,7 +8,7 @@
 #include "backoffice/uAuth.h"
 
 class iControllerServicoConexaoFactory {
-public:
+  public:
     virtual ~iControllerServicoConexaoFactory() = default;
     virtual iModelServicoComponentPtr Login() = 0;
     virtual iModelServicoComponentPtr Cargas() = 0;
@@ -19,7 +19,7 @@ public:
 using iControllerServicoConexaoFactoryPtr = std::shared_ptr<iControllerServicoConexaoFactory>;
 
 class TControllerServicoConexaoFactory : public iControllerServicoConexaoFactory {
-public:
+  public:
     TControllerServicoConexaoFactory();
     static iControllerServicoConexaoFactoryPtr New();
 
@@ -30,9 +30,10 @@ public:
     iModelServicoComponentPtr Comandas() override;
 
     // Host and path a service would use now (DEBUG sends everything to LocalHost, path root).
-    static void Endereco(const TCfgServidor& cfg, const char* pathServico, std::string& host, std::string& path);
+    static void Endereco(const TCfgServidor& cfg, const char* pathServico, std::string& host,
+                         std::string& path);
 
-private:
+  private:
     iModelServicoComponentPtr Monta(iModelServicoComponentPtr c, const char* path);
 
     std::string _USER_, _PASS_, _PROT_;

@@ -7,7 +7,9 @@
 #include "backoffice/tavri.model.servicos.login.h"
 #include "backoffice/tavri.model.servicos.sistema.h"
 
-iControllerServicoFactoryPtr TControllerServicoFactory::New() { return std::make_shared<TControllerServicoFactory>(); }
+iControllerServicoFactoryPtr TControllerServicoFactory::New() {
+    return std::make_shared<TControllerServicoFactory>();
+}
 
 iModelServicoLoginPtr TControllerServicoFactory::Login() {
     return std::make_shared<TModelServicoLogin>(TControllerServicoConexaoFactory::New()->Login());

@@ -5,7 +5,7 @@
 #include "backoffice/tavri.model.servicos.interfaces.h"
 
 class iControllerServicoFactory {
-public:
+  public:
     virtual ~iControllerServicoFactory() = default;
     virtual iModelServicoLoginPtr Login() = 0;
     virtual iModelServicoCargaInicialPtr CargaInicial() = 0;
@@ -16,7 +16,7 @@ public:
 using iControllerServicoFactoryPtr = std::shared_ptr<iControllerServicoFactory>;
 
 class TControllerServicoFactory : public iControllerServicoFactory {
-public:
+  public:
     static iControllerServicoFactoryPtr New();
     iModelServicoLoginPtr Login() override;
     iModelServicoCargaInicialPtr CargaInicial() override;

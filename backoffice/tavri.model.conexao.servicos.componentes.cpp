@@ -16,9 +16,7 @@ rest::TDWParamDef P(const char* nome, TDirecao d, TTipoValor t = TTipoValor::Str
 constexpr auto In = TDirecao::In;
 constexpr auto Out = TDirecao::Out;
 
-TDWEvento Servidor() {
-    return {"Servidor", true, {P("DataHora", Out), P("Versao", Out)}};
-}
+TDWEvento Servidor() { return {"Servidor", true, {P("DataHora", Out), P("Versao", Out)}}; }
 
 // The load events; the comandas module holds copies without "Result".
 void DeclaraCargas(rest::TDWClientEvents& ev, bool comResult) {
@@ -53,7 +51,9 @@ TModelServiceData::TModelServiceData() : dwce(dwcp) {
 
 TModelServiceDataLogin::TModelServiceDataLogin() {
     dwce.Add({"LoginIOT", false, {P("Sistema", In), P("Identif", In), P("Token", Out)}});
-    dwce.Add({"Logout", false, {P("Token", In, TTipoValor::String, false), P("Mensagem", Out, TTipoValor::String, false)}});
+    dwce.Add({"Logout",
+              false,
+              {P("Token", In, TTipoValor::String, false), P("Mensagem", Out, TTipoValor::String, false)}});
     dwce.Add(Servidor());
 }
 
@@ -69,7 +69,8 @@ TModelServiceDataSistema::TModelServiceDataSistema() {
 }
 
 TModelServiceDataClientes::TModelServiceDataClientes() {
-    dwce.Add({"ClientesSaldoCC", false,
+    dwce.Add({"ClientesSaldoCC",
+              false,
               {P("Token", In), P("Filial", In, TTipoValor::Integer), P("Cliente", In, TTipoValor::Integer),
                P("Data", In), P("Saldo", Out, TTipoValor::Currency)}});
     dwce.Add(Servidor());
@@ -79,7 +80,8 @@ TModelServiceDataComandas::TModelServiceDataComandas() {
     DeclaraCargas(dwce, false);
     // Comanda lookup: branch and comanda number in; the order behind it, its
     // date-time and its lines out.
-    dwce.Add({"ComandaPDV", false,
+    dwce.Add({"ComandaPDV",
+              false,
               {P("Token", In), P("Filial", In, TTipoValor::Integer), P("Comanda", In, TTipoValor::Integer),
                P("Result", Out), P("Pedido", Out, TTipoValor::Integer), P("Data", Out),
                P("lista", Out, TTipoValor::DataSet)}});
@@ -88,11 +90,26 @@ TModelServiceDataComandas::TModelServiceDataComandas() {
 
 TServicoBase::TServicoBase(std::unique_ptr<TModelServiceData> data) : FData(std::move(data)) {}
 
-iModelServicoParametros& TServicoBase::Nome(const std::string& v) { FNome = v; return *this; }
-iModelServicoParametros& TServicoBase::JSonMode(const std::string& v) { FJSonMode = v; return *this; }
-iModelServicoParametros& TServicoBase::Encoding(const std::string& v) { FEncoding = v; return *this; }
-iModelServicoParametros& TServicoBase::Encodar(const std::string& v) { FEncodar = v; return *this; }
-iModelServicoParametros& TServicoBase::RequestTimeOut(int ms) { FReqTime = ms; return *this; }
+iModelServicoParametros& TServicoBase::Nome(const std::string& v) {
+    FNome = v;
+    return *this;
+}
+iModelServicoParametros& TServicoBase::JSonMode(const std::string& v) {
+    FJSonMode = v;
+    return *this;
+}
+iModelServicoParametros& TServicoBase::Encoding(const std::string& v) {
+    FEncoding = v;
+    return *this;
+}
+iModelServicoParametros& TServicoBase::Encodar(const std::string& v) {
+    FEncodar = v;
+    return *this;
+}
+iModelServicoParametros& TServicoBase::RequestTimeOut(int ms) {
+    FReqTime = ms;
+    return *this;
+}
 
 iModelServicoComponent& TServicoBase::EndParametros(std::unique_ptr<rest::TDWParams>& params) {
     FWelcome = "#E" + FEncodar + "#" + FJSonMode + "#SS<" + FNome + ">";
@@ -105,23 +122,41 @@ iModelServicoComponent& TServicoBase::EndParametros(std::unique_ptr<rest::TDWPar
     return *this;
 }
 
-iModelServicoHost& TServicoBase::Path(const std::string& v) { FPath = v; return *this; }
+iModelServicoHost& TServicoBase::Path(const std::string& v) {
+    FPath = v;
+    return *this;
+}
 iModelServicoHost& TServicoBase::User(const std::string& v) {
     FUser = v;
     FAutentica = v.empty() ? "N" : "S";
     return *this;
 }
-iModelServicoHost& TServicoBase::Senha(const std::string& v) { FSenha = v; return *this; }
-iModelServicoHost& TServicoBase::Server(const std::string& v) { FServer = v; return *this; }
-iModelServicoHost& TServicoBase::Porta(int v) { FPorta = v; return *this; }
+iModelServicoHost& TServicoBase::Senha(const std::string& v) {
+    FSenha = v;
+    return *this;
+}
+iModelServicoHost& TServicoBase::Server(const std::string& v) {
+    FServer = v;
+    return *this;
+}
+iModelServicoHost& TServicoBase::Porta(int v) {
+    FPorta = v;
+    return *this;
+}
 iModelServicoHost& TServicoBase::Protocolo(const std::string& v) {
     FProtocolo = v;
     std::transform(FProtocolo.begin(), FProtocolo.end(), FProtocolo.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return *this;
 }
-iModelServicoHost& TServicoBase::VerificaCertificado(bool v) { FVerificaCertificado = v; return *this; }
-iModelServicoHost& TServicoBase::ArquivoCA(const std::string& v) { FArquivoCA = v; return *this; }
+iModelServicoHost& TServicoBase::VerificaCertificado(bool v) {
+    FVerificaCertificado = v;
+    return *this;
+}
+iModelServicoHost& TServicoBase::ArquivoCA(const std::string& v) {
+    FArquivoCA = v;
+    return *this;
+}
 
 iModelServicoComponent& TServicoBase::EndHost() {
     auto& cfg = FData->dwcp.Cfg;

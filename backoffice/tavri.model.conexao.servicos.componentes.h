@@ -18,24 +18,40 @@ inline constexpr const char* kPathComandas = "/tavri/ZrbComanda.cgi";
 
 // Sent by the loads and system modules.
 inline constexpr const char* kUserAgentNavegador =
-    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/41.0.2227.0 Safari/537.36";
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/41.0.2227.0 "
+    "Safari/537.36";
 
 class TModelServiceData {
-public:
+  public:
     TModelServiceData();
     virtual ~TModelServiceData() = default;
     rest::TRESTClientPooler dwcp;
     rest::TDWClientEvents dwce;
 };
 
-class TModelServiceDataLogin : public TModelServiceData { public: TModelServiceDataLogin(); };
-class TModelServiceDataCargas : public TModelServiceData { public: TModelServiceDataCargas(); };
-class TModelServiceDataSistema : public TModelServiceData { public: TModelServiceDataSistema(); };
-class TModelServiceDataClientes : public TModelServiceData { public: TModelServiceDataClientes(); };
-class TModelServiceDataComandas : public TModelServiceData { public: TModelServiceDataComandas(); };
+class TModelServiceDataLogin : public TModelServiceData {
+  public:
+    TModelServiceDataLogin();
+};
+class TModelServiceDataCargas : public TModelServiceData {
+  public:
+    TModelServiceDataCargas();
+};
+class TModelServiceDataSistema : public TModelServiceData {
+  public:
+    TModelServiceDataSistema();
+};
+class TModelServiceDataClientes : public TModelServiceData {
+  public:
+    TModelServiceDataClientes();
+};
+class TModelServiceDataComandas : public TModelServiceData {
+  public:
+    TModelServiceDataComandas();
+};
 
 class TServicoBase : public iModelServicoComponent, public iModelServicoParametros, public iModelServicoHost {
-public:
+  public:
     explicit TServicoBase(std::unique_ptr<TModelServiceData> data);
 
     // iModelServicoComponent
@@ -68,7 +84,7 @@ public:
     const std::string& Autentica() const { return FAutentica; }
     const rest::TRESTClientPoolerCfg& CfgPooler() const { return FData->dwcp.Cfg; }
 
-protected:
+  protected:
     // After a call that went through (the loads replace the native result).
     virtual void AposExecutar(rest::TDWParams& params, std::string& native) {}
 
@@ -82,13 +98,26 @@ protected:
     std::string FArquivoCA;
 };
 
-class TServicoLogin : public TServicoBase { public: TServicoLogin(); };
+class TServicoLogin : public TServicoBase {
+  public:
+    TServicoLogin();
+};
 class TServicoCargas : public TServicoBase {
-public:
+  public:
     TServicoCargas();
-protected:
+
+  protected:
     void AposExecutar(rest::TDWParams& params, std::string& native) override;
 };
-class TServicoSistema : public TServicoBase { public: TServicoSistema(); };
-class TServicoClientes : public TServicoBase { public: TServicoClientes(); };
-class TServicoComandas : public TServicoBase { public: TServicoComandas(); };
+class TServicoSistema : public TServicoBase {
+  public:
+    TServicoSistema();
+};
+class TServicoClientes : public TServicoBase {
+  public:
+    TServicoClientes();
+};
+class TServicoComandas : public TServicoBase {
+  public:
+    TServicoComandas();
+};

@@ -8,7 +8,7 @@
 class iModelServicoComponent;
 
 class iModelServicoParametros {
-public:
+  public:
     virtual ~iModelServicoParametros() = default;
     virtual iModelServicoParametros& Nome(const std::string& v) = 0;
     virtual iModelServicoParametros& JSonMode(const std::string& v) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class iModelServicoHost {
-public:
+  public:
     virtual ~iModelServicoHost() = default;
     virtual iModelServicoHost& Path(const std::string& v) = 0;
     virtual iModelServicoHost& User(const std::string& v) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class iModelServicoComponent {
-public:
+  public:
     virtual ~iModelServicoComponent() = default;
     virtual iModelServicoHost& Host() = 0;
     virtual iModelServicoParametros& Parametros() = 0;

@@ -12,7 +12,8 @@ bool TModelServicoBase::Chama(const std::string& evento, const std::string& flag
     FExecutou = false;
     FErro.clear();
     std::unique_ptr<rest::TDWParams> params;  // freed whatever happens below
-    FServico->Parametros().Nome(evento).JSonMode("JD").Encodar(flag).RequestTimeOut(timeoutMs).EndParametros(params);
+    FServico->Parametros().Nome(evento).JSonMode("JD").Encodar(flag).RequestTimeOut(timeoutMs).EndParametros(
+        params);
     if (params && prepara) prepara(*params);
     FServico->Execute(params.get(), FErro, FNative);
     FNative = UnquotedStr(FNative);

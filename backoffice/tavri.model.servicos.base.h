@@ -10,7 +10,7 @@
 std::string UnquotedStr(const std::string& s);
 
 class TModelServicoBase : public iModelServico {
-public:
+  public:
     explicit TModelServicoBase(iModelServicoComponentPtr servico) : FServico(std::move(servico)) {}
 
     void Native(std::string& v) const override { v = FNative; }
@@ -18,7 +18,7 @@ public:
     void lista(std::string& v) const override { v.clear(); }
     bool Executou() const override { return FExecutou; }
 
-protected:
+  protected:
     using Preenche = std::function<void(rest::TDWParams&)>;
     // Steps 2 to 8 of the pattern; returns FExecutou. `prepara` sets the
     // in-parameters (and sinks), `le` reads the out-parameters after success.

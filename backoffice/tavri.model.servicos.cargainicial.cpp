@@ -25,6 +25,7 @@ bool TModelServicoCargaInicial::Carga(const std::string& evento, rest::IDataSetS
 }
 
 bool TModelServicoCargaInicial::CargaInicialPDVJa() {
-    return Chama("ProdutosCargaInicialPDVJA", "S", 30000,
-                 [&](rest::TDWParams& p) { p.ParamByName("Token").SetString(FToken); }, nullptr);
+    return Chama(
+        "ProdutosCargaInicialPDVJA", "S", 30000,
+        [&](rest::TDWParams& p) { p.ParamByName("Token").SetString(FToken); }, nullptr);
 }

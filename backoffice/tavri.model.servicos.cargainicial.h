@@ -2,9 +2,12 @@
 #include "backoffice/tavri.model.servicos.base.h"
 
 class TModelServicoCargaInicial : public TModelServicoBase, public iModelServicoCargaInicial {
-public:
+  public:
     using TModelServicoBase::TModelServicoBase;
-    iModelServicoCargaInicial& Token(const std::string& v) override { FToken = v; return *this; }
+    iModelServicoCargaInicial& Token(const std::string& v) override {
+        FToken = v;
+        return *this;
+    }
     bool Produtos(rest::IDataSetSink* sink) override { return Carga("ProdutosCargaInicialPDV", sink); }
     bool ICMS(rest::IDataSetSink* sink) override { return Carga("ICMSCargaInicialPDV", sink); }
     bool Unidades(rest::IDataSetSink* sink) override { return Carga("UnidadesCargaInicialPDV", sink); }
@@ -17,7 +20,7 @@ public:
     void lista(std::string& v) const override { v = FLista.Vazia() ? std::string() : FLista.ToJSON(); }
     iModelServico& Servico() override { return *this; }
 
-private:
+  private:
     bool Carga(const std::string& evento, rest::IDataSetSink* sink);
 
     std::string FToken;

@@ -2,18 +2,27 @@
 #include "backoffice/tavri.model.servicos.base.h"
 
 class TModelServicoComandas : public TModelServicoBase, public iModelServicoComandas {
-public:
+  public:
     using TModelServicoBase::TModelServicoBase;
-    iModelServicoComandas& Token(const std::string& v) override { FToken = v; return *this; }
-    iModelServicoComandas& Filial(int v) override { FFilial = v; return *this; }
-    iModelServicoComandas& Comanda(int v) override { FComanda = v; return *this; }
+    iModelServicoComandas& Token(const std::string& v) override {
+        FToken = v;
+        return *this;
+    }
+    iModelServicoComandas& Filial(int v) override {
+        FFilial = v;
+        return *this;
+    }
+    iModelServicoComandas& Comanda(int v) override {
+        FComanda = v;
+        return *this;
+    }
     int getPedido() const override { return FPedido; }
     std::string getData() const override { return FData; }
     const rest::TTabela& Linhas() const override { return FLinhas; }
     bool Consulta() override;
     iModelServico& Servico() override { return *this; }
 
-private:
+  private:
     std::string FToken;
     int FFilial = 0, FComanda = 0, FPedido = 0;
     std::string FData;

@@ -13,7 +13,7 @@
 #include "platform/rest/DWDataSet.h"
 
 class iModelServico {
-public:
+  public:
     virtual ~iModelServico() = default;
     virtual iModelServico& Execute() { return *this; }
     virtual void Native(std::string& v) const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class iModelServicoLogin {
-public:
+  public:
     virtual ~iModelServicoLogin() = default;
     virtual iModelServicoLogin& Sistema(const std::string& v) = 0;
     virtual iModelServicoLogin& Identif(const std::string& v) = 0;
@@ -42,7 +42,7 @@ public:
 // fails after rows reached the sink returns false: the sink's receiver must
 // discard what it got (store the rows inside a transaction and roll it back).
 class iModelServicoCargaInicial {
-public:
+  public:
     virtual ~iModelServicoCargaInicial() = default;
     virtual iModelServicoCargaInicial& Token(const std::string& v) = 0;
     virtual bool Produtos(rest::IDataSetSink* sink = nullptr) = 0;
@@ -59,14 +59,14 @@ public:
 };
 
 class iModelServicoServidor {
-public:
+  public:
     virtual ~iModelServicoServidor() = default;
     virtual void getSrvDH(std::string& v) const = 0;
     virtual void getSrvVersao(std::string& v) const = 0;
 };
 
 class iModelServicoSistema {
-public:
+  public:
     virtual ~iModelServicoSistema() = default;
     virtual iModelServicoServidor& getServidor() = 0;
     virtual iModelServico& Servico() = 0;
@@ -74,7 +74,7 @@ public:
 };
 
 class iModelServicoClientes {
-public:
+  public:
     virtual ~iModelServicoClientes() = default;
     virtual iModelServicoClientes& Token(const std::string& v) = 0;
     virtual iModelServicoClientes& Filial(int v) = 0;
@@ -87,7 +87,7 @@ public:
 
 // Comanda lookup (event "ComandaPDV" of the comandas service).
 class iModelServicoComandas {
-public:
+  public:
     virtual ~iModelServicoComandas() = default;
     virtual iModelServicoComandas& Token(const std::string& v) = 0;
     virtual iModelServicoComandas& Filial(int v) = 0;

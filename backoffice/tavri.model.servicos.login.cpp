@@ -13,5 +13,6 @@ bool TModelServicoLogin::LoginIOT() {
 }
 
 bool TModelServicoLogin::Logout() {
-    return Chama("Logout", "S", 30000, [&](rest::TDWParams& p) { p.ParamByName("Token").SetString(FToken); }, nullptr);
+    return Chama(
+        "Logout", "S", 30000, [&](rest::TDWParams& p) { p.ParamByName("Token").SetString(FToken); }, nullptr);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "backoffice/tavri.model.servicos.base.h"
 
-class TModelServicoSistema : public TModelServicoBase, public iModelServicoSistema, public iModelServicoServidor {
-public:
+class TModelServicoSistema : public TModelServicoBase,
+                             public iModelServicoSistema,
+                             public iModelServicoServidor {
+  public:
     using TModelServicoBase::TModelServicoBase;
     iModelServicoServidor& getServidor() override { return *this; }
     void getSrvDH(std::string& v) const override { v = FSrvDH; }
@@ -10,6 +12,6 @@ public:
     iModelServico& Servico() override { return *this; }
     bool Servidor() override;
 
-private:
+  private:
     std::string FSrvDH, FSrvVersao;
 };

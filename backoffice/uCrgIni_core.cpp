@@ -37,7 +37,7 @@ std::string ErroServico(iModelServicoCargaInicial& srv) {
 // the reader at the next row (or at the end of the dataset) and ends the download as a
 // refusal on this thread would.
 class TReceptor : public rest::IDataSetSink {
-public:
+  public:
     TReceptor(ICrgIniTela& tela, ICrgDestino& destino, const char* processando)
         : tela_(tela), destino_(destino), processando_(processando) {}
     ~TReceptor() override { Para(); }
@@ -102,10 +102,10 @@ public:
     bool iniciou = false;
     bool fim = false;
 
-private:
+  private:
     using Lote = std::vector<std::vector<rest::TValor>>;
-    static constexpr size_t kLote = 512;       // rows per batch
-    static constexpr size_t kMaxLotes = 16;    // batches waiting, at most
+    static constexpr size_t kLote = 512;     // rows per batch
+    static constexpr size_t kMaxLotes = 16;  // batches waiting, at most
 
     // Hands the current batch to the storing thread, waiting (and painting) while the
     // queue is full; raises what the storing thread raised.
@@ -115,7 +115,8 @@ private:
             l.unlock();
             tela_.ProcessMessages();
             l.lock();
-            andou_.wait_for(l, std::chrono::milliseconds(50), [this] { return erro_ || fila_.size() < kMaxLotes; });
+            andou_.wait_for(l, std::chrono::milliseconds(50),
+                            [this] { return erro_ || fila_.size() < kMaxLotes; });
         }
         if (erro_) {
             auto e = erro_;
@@ -245,11 +246,12 @@ int TCrgIni::GrupoItens(iModelServicoCargaInicial& srv) {
     static const TDescarga itens{&iModelServicoCargaInicial::Produtos, "Obtendo Itens do Servidor...",
                                  "Processando Itens...", "Abrindo arquivo de Carga (Produtos) : ",
                                  [](const TCrgIni& c) { return DestinoProdutos(c.DspFiscal); }};
-    static const TDescarga icms{&iModelServicoCargaInicial::ICMS, "Obtendo ICMS do Servidor...", "Processando Icms...",
-                                "Abrindo arquivo de Carga (ICMS) : ", [](const TCrgIni&) { return DestinoIcms(); }};
-    static const TDescarga unidades{&iModelServicoCargaInicial::Unidades, "Obtendo Unidades do Servidor...",
-                                    "Processando Unidades...", "Abrindo arquivo de Carga : ",
-                                    [](const TCrgIni&) { return DestinoUnid(); }};
+    static const TDescarga icms{
+        &iModelServicoCargaInicial::ICMS, "Obtendo ICMS do Servidor...", "Processando Icms...",
+        "Abrindo arquivo de Carga (ICMS) : ", [](const TCrgIni&) { return DestinoIcms(); }};
+    static const TDescarga unidades{
+        &iModelServicoCargaInicial::Unidades, "Obtendo Unidades do Servidor...", "Processando Unidades...",
+        "Abrindo arquivo de Carga : ", [](const TCrgIni&) { return DestinoUnid(); }};
     static const TDescarga* const grupo[] = {&itens, &icms, &unidades};
     if (Grupo(grupo, 3, srv) < 0) return -1;
 
@@ -268,18 +270,18 @@ int TCrgIni::GrupoItens(iModelServicoCargaInicial& srv) {
 }
 
 int TCrgIni::Executa() {
-    static const TDescarga clientes{&iModelServicoCargaInicial::Clientes, "Obtendo Clientes do Servidor...",
-                                    "Processando Clientes...", "Abrindo arquivo de Carga de Clientes: ",
-                                    [](const TCrgIni&) { return DestinoClientes(); }};
-    static const TDescarga usuarios{&iModelServicoCargaInicial::Usuarios, "Obtendo Usuarios do Servidor...",
-                                    "Processando Usuarios...", "Abrindo arquivo de Carga de Usuarios: ",
-                                    [](const TCrgIni&) { return DestinoUsuarios(); }};
-    static const TDescarga cartoes{&iModelServicoCargaInicial::Cartoes, "Obtendo Cartoes do Servidor...",
-                                   "Processando Cartoes...", "Abrindo arquivo de Carga de Cartoes: ",
-                                   [](const TCrgIni&) { return DestinoCartoes(); }};
-    static const TDescarga motivos{&iModelServicoCargaInicial::Motivos, "Obtendo Motivos do Servidor...",
-                                   "Processando Motivos...", "Abrindo arquivo de Motivos: ",
-                                   [](const TCrgIni&) { return DestinoMotivos(); }};
+    static const TDescarga clientes{
+        &iModelServicoCargaInicial::Clientes, "Obtendo Clientes do Servidor...", "Processando Clientes...",
+        "Abrindo arquivo de Carga de Clientes: ", [](const TCrgIni&) { return DestinoClientes(); }};
+    static const TDescarga usuarios{
+        &iModelServicoCargaInicial::Usuarios, "Obtendo Usuarios do Servidor...", "Processando Usuarios...",
+        "Abrindo arquivo de Carga de Usuarios: ", [](const TCrgIni&) { return DestinoUsuarios(); }};
+    static const TDescarga cartoes{
+        &iModelServicoCargaInicial::Cartoes, "Obtendo Cartoes do Servidor...", "Processando Cartoes...",
+        "Abrindo arquivo de Carga de Cartoes: ", [](const TCrgIni&) { return DestinoCartoes(); }};
+    static const TDescarga motivos{
+        &iModelServicoCargaInicial::Motivos, "Obtendo Motivos do Servidor...", "Processando Motivos...",
+        "Abrindo arquivo de Motivos: ", [](const TCrgIni&) { return DestinoMotivos(); }};
     static const TDescarga* const gClientes[] = {&clientes};
     static const TDescarga* const gUsuarios[] = {&usuarios};
     static const TDescarga* const gParametros[] = {&cartoes, &motivos};
@@ -308,9 +310,12 @@ int TCrgIni::Executa() {
     srv->Token(FToken);
     try {
         if (crg == kCrgCompleta && resultado == 0) resultado = GrupoItens(*srv);
-        if ((crg == kCrgCompleta || crg == kCrgClientes) && resultado == 0) resultado = Grupo(gClientes, 1, *srv);
-        if ((crg == kCrgCompleta || crg == kCrgUsuarios) && resultado == 0) resultado = Grupo(gUsuarios, 1, *srv);
-        if ((crg == kCrgCompleta || crg == kCrgParametros) && resultado == 0) resultado = Grupo(gParametros, 2, *srv);
+        if ((crg == kCrgCompleta || crg == kCrgClientes) && resultado == 0)
+            resultado = Grupo(gClientes, 1, *srv);
+        if ((crg == kCrgCompleta || crg == kCrgUsuarios) && resultado == 0)
+            resultado = Grupo(gUsuarios, 1, *srv);
+        if ((crg == kCrgCompleta || crg == kCrgParametros) && resultado == 0)
+            resultado = Grupo(gParametros, 2, *srv);
         FTela.BarraPos(0);
     } catch (const std::exception& e) {
         // Every download handles its own failures; this is what is left (the

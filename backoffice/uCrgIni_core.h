@@ -21,7 +21,7 @@ class iModelServicoCargaInicial;
 
 // What the run shows while it works.
 class ICrgIniTela {
-public:
+  public:
     virtual ~ICrgIniTela() = default;
     // The status line (labCrg).
     virtual void Texto(const std::string& texto) = 0;
@@ -44,7 +44,7 @@ inline constexpr const char* kPrefixoJaCarga = "Ja Carga : ";
 std::string MsgFimCarga(bool sucesso);
 
 class TCrgIni {
-public:
+  public:
     explicit TCrgIni(ICrgIniTela& tela) : FTela(tela) {}
 
     int crg = 0;            // which download (TCrgTipo)
@@ -64,7 +64,7 @@ public:
     const std::string& OQueFalhou() const { return FOQue; }
     const std::string& Motivo() const { return FMotivo; }
 
-private:
+  private:
     struct TDescarga;
     int Grupo(const TDescarga* const* descargas, int n, iModelServicoCargaInicial& srv);
     int GrupoItens(iModelServicoCargaInicial& srv);

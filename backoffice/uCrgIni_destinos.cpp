@@ -22,11 +22,12 @@ using rest::TValor;
 
 // One server field, its position resolved once per dataset.
 class TCampo {
-public:
+  public:
     explicit TCampo(const char* nome) : nome_(nome) {}
     void Resolve(const rest::TCampos& c) { idx_ = c.IndexOf(nome_); }
     const TValor& operator()(const TLinha& l) const {
-        if (idx_ < 0 || size_t(idx_) >= l.Count()) throw std::runtime_error("Campo \"" + nome_ + "\" não encontrado");
+        if (idx_ < 0 || size_t(idx_) >= l.Count())
+            throw std::runtime_error("Campo \"" + nome_ + "\" não encontrado");
         return l.Field(size_t(idx_));
     }
     std::string Str(const TLinha& l) const { return (*this)(l).AsString(); }
@@ -36,7 +37,7 @@ public:
     double Float(const TLinha& l) const { return (*this)(l).AsFloat(); }
     Currency Cur(const TLinha& l) const { return (*this)(l).AsCurrency(); }
 
-private:
+  private:
     std::string nome_;
     int idx_ = -1;
 };
@@ -44,7 +45,7 @@ private:
 // The table-wide steps every destination shares.
 template <class Ctrl>
 class TDestino : public ICrgDestino {
-public:
+  public:
     void Inicia(int64_t linhas) override {
         // Only speed depends on it: a cache that cannot be raised leaves the default.
         FCache = FCtrl->CacheCarga(CacheCargaKiB(linhas));
@@ -78,15 +79,16 @@ public:
     }
     ~TDestino() override { Desfaz(); }
 
-protected:
-    TDestino(std::shared_ptr<Ctrl> c, std::initializer_list<TCampo*> campos) : FCtrl(std::move(c)), FCampos(campos) {}
+  protected:
+    TDestino(std::shared_ptr<Ctrl> c, std::initializer_list<TCampo*> campos)
+        : FCtrl(std::move(c)), FCampos(campos) {}
     void Salva() {
         if (!FCtrl->Salvar()) throw std::runtime_error("Não foi possível gravar o registro");
     }
 
     std::shared_ptr<Ctrl> FCtrl;
 
-private:
+  private:
     void DevolveCache() noexcept {
         if (!FCache) return;
         FCache = false;
@@ -102,13 +104,13 @@ private:
 };
 
 class TDestinoProdutos : public TDestino<iControllerEntityProdutos> {
-public:
+  public:
     explicit TDestinoProdutos(const std::string& dsp)
         : TDestino(TControllerEntityFactory::New()->Produtos(),
-                   {&PreCod, &PreCba, &PreDsc, &PreRef, &PreUnd, &PreUndOri, &PreEmb, &PreBai, &PreTip, &GrpTip,
-                    &PreCst, &PreVnd, &PreVndOri, &PreVnP, &PreVnPOri, &PreDscMax, &PreImp, &IcmImp, &PreOri,
-                    &PreNcm, &PreCest, &PrePisCod, &PrePisAlq, &PrecofCod, &PreCofAlq, &PreImpFed, &PreImpEst,
-                    &PreImpMun}),
+                   {&PreCod,    &PreCba,    &PreDsc,    &PreRef,    &PreUnd,    &PreUndOri, &PreEmb,
+                    &PreBai,    &PreTip,    &GrpTip,    &PreCst,    &PreVnd,    &PreVndOri, &PreVnP,
+                    &PreVnPOri, &PreDscMax, &PreImp,    &IcmImp,    &PreOri,    &PreNcm,    &PreCest,
+                    &PrePisCod, &PrePisAlq, &PrecofCod, &PreCofAlq, &PreImpFed, &PreImpEst, &PreImpMun}),
           FNfc(dsp == "NFC") {}
 
     void Grava(const TLinha& l) override {
@@ -147,7 +149,7 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo PreCod{"PreCod"}, PreCba{"PreCba"}, PreDsc{"PreDsc"}, PreRef{"PreRef"}, PreUnd{"PreUnd"},
         PreUndOri{"PreUndOri"}, PreEmb{"PreEmb"}, PreBai{"PreBai"}, PreTip{"PreTip"}, GrpTip{"GrpTip"},
         PreCst{"PreCst"}, PreVnd{"PreVnd"}, PreVndOri{"PreVndOri"}, PreVnP{"PreVnP"}, PreVnPOri{"PreVnPOri"},
@@ -158,8 +160,9 @@ private:
 };
 
 class TDestinoIcms : public TDestino<iControllerEntityIcms> {
-public:
-    TDestinoIcms() : TDestino(TControllerEntityFactory::New()->Icms(), {&IcmCod, &IcmDsc, &IcmBas, &IcmAlq, &IcmImp}) {}
+  public:
+    TDestinoIcms()
+        : TDestino(TControllerEntityFactory::New()->Icms(), {&IcmCod, &IcmDsc, &IcmBas, &IcmAlq, &IcmImp}) {}
     void Grava(const TLinha& l) override {
         FCtrl->Parametros()
             .Codigo(IcmCod.Int(l))
@@ -171,24 +174,24 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo IcmCod{"IcmCod"}, IcmDsc{"IcmDsc"}, IcmBas{"IcmBas"}, IcmAlq{"IcmAlq"}, IcmImp{"IcmImp"};
 };
 
 class TDestinoUnid : public TDestino<iControllerEntityUnid> {
-public:
+  public:
     TDestinoUnid() : TDestino(TControllerEntityFactory::New()->Unid(), {&TipCod, &TipDsc, &TipTip}) {}
     void Grava(const TLinha& l) override {
         FCtrl->Parametros().Codigo(TipCod.Str(l)).Desc(TipDsc.Trim(l)).Tipo(TipTip.Str(l)).EndParametros();
         Salva();
     }
 
-private:
+  private:
     TCampo TipCod{"TipCod"}, TipDsc{"TipDsc"}, TipTip{"TipTip"};
 };
 
 class TDestinoClientes : public TDestino<iControllerEntityClientes> {
-public:
+  public:
     TDestinoClientes()
         : TDestino(TControllerEntityFactory::New()->Clientes(),
                    {&CliCod, &CliNom, &CliFan, &CliCpf, &CliEnd, &CliEndNum, &CliBai, &CliLim}) {}
@@ -205,14 +208,15 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo CliCod{"CliCod"}, CliNom{"CliNom"}, CliFan{"CliFan"}, CliCpf{"CliCpf"}, CliEnd{"CliEnd"},
         CliEndNum{"CliEndNum"}, CliBai{"CliBai"}, CliLim{"CliLim"};
 };
 
 class TDestinoUsuarios : public TDestino<iControllerEntityUsuarios> {
-public:
-    TDestinoUsuarios() : TDestino(TControllerEntityFactory::New()->Usuarios(), {&UsuCod, &UsuNom, &UsuSen, &UsuNiv}) {}
+  public:
+    TDestinoUsuarios()
+        : TDestino(TControllerEntityFactory::New()->Usuarios(), {&UsuCod, &UsuNom, &UsuSen, &UsuNiv}) {}
     void Grava(const TLinha& l) override {
         FCtrl->Parametros()
             .codigo(UsuCod.Str(l))
@@ -223,12 +227,12 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo UsuCod{"UsuCod"}, UsuNom{"UsuNom"}, UsuSen{"UsuSen"}, UsuNiv{"UsuNiv"};
 };
 
 class TDestinoCartoes : public TDestino<iControllerEntityCartoes> {
-public:
+  public:
     TDestinoCartoes()
         : TDestino(TControllerEntityFactory::New()->Cartoes(),
                    {&CrtCod, &CrtD_C, &CrtDsc, &CrtMax, &CrtTef, &CrtAdm, &CrtAdmMsk, &forCGC, &CrtBan}) {}
@@ -247,14 +251,15 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo CrtCod{"CrtCod"}, CrtD_C{"CrtD_C"}, CrtDsc{"CrtDsc"}, CrtMax{"CrtMax"}, CrtTef{"CrtTef"},
         CrtAdm{"CrtAdm"}, CrtAdmMsk{"CrtAdmMsk"}, forCGC{"forCGC"}, CrtBan{"CrtBan"};
 };
 
 class TDestinoMotivos : public TDestino<iControllerEntityMotivos> {
-public:
-    TDestinoMotivos() : TDestino(TControllerEntityFactory::New()->Motivos(), {&MotCod, &MotDsc, &MotCnc, &MotDes}) {}
+  public:
+    TDestinoMotivos()
+        : TDestino(TControllerEntityFactory::New()->Motivos(), {&MotCod, &MotDsc, &MotCnc, &MotDes}) {}
     void Grava(const TLinha& l) override {
         FCtrl->Parametros()
             .Codigo(MotCod.Int(l))
@@ -265,7 +270,7 @@ public:
         Salva();
     }
 
-private:
+  private:
     TCampo MotCod{"MotCod"}, MotDsc{"MotDsc"}, MotCnc{"MotCnc"}, MotDes{"MotDes"};
 };
 
@@ -277,7 +282,9 @@ int64_t CacheCargaKiB(int64_t linhas) {
     return std::max<int64_t>(2048, linhas * kBytesPorLinhaCarga / 1024 + 1);
 }
 
-ICrgDestinoPtr DestinoProdutos(const std::string& dspFiscal) { return std::make_unique<TDestinoProdutos>(dspFiscal); }
+ICrgDestinoPtr DestinoProdutos(const std::string& dspFiscal) {
+    return std::make_unique<TDestinoProdutos>(dspFiscal);
+}
 ICrgDestinoPtr DestinoIcms() { return std::make_unique<TDestinoIcms>(); }
 ICrgDestinoPtr DestinoUnid() { return std::make_unique<TDestinoUnid>(); }
 ICrgDestinoPtr DestinoClientes() { return std::make_unique<TDestinoClientes>(); }

@@ -23,7 +23,7 @@ inline constexpr int64_t kBytesPorLinhaCarga = 320;
 int64_t CacheCargaKiB(int64_t linhas);
 
 class ICrgDestino {
-public:
+  public:
     virtual ~ICrgDestino() = default;
     // The dataset's field definitions, before any row.
     virtual void Campos(const rest::TCampos& campos) = 0;

@@ -9,7 +9,7 @@ namespace {
 // The data module passes itself; the balance is asked with its own branch,
 // terminal and fiscal-device kind.
 class TRetaguardaDM : public IDMRetaguarda {
-public:
+  public:
     int PegaSaldoCliente(TDM& dm, int cliente, double& saldo) override {
         return ::PegaSaldoCliente(cliente, saldo, dm.fil, dm.ecf, dm.DspFiscal);
     }

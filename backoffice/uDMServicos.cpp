@@ -83,8 +83,10 @@ int PegaHoraServ(int filial, int pdv, std::string* erro) {
             gDiferencaRelogio = dif;
             if (!gDiferencaLogada.exchange(true))
                 AnexaLog(Caminhos::Log() + "relogio.log",
-                         FormatDateTime("dd-mm hh:nn:ss", Now()) + " relógio sincronizado pelo sistema (NTP): " +
-                             "não acertado pela retaguarda; diferença da retaguarda " + std::to_string(dif) + " s\r\n");
+                         FormatDateTime("dd-mm hh:nn:ss", Now()) +
+                             " relógio sincronizado pelo sistema (NTP): " +
+                             "não acertado pela retaguarda; diferença da retaguarda " + std::to_string(dif) +
+                             " s\r\n");
             return 0;
         }
         Sistema().AcertaRelogio(*quando);  // a refusal by the system is ignored

@@ -20,10 +20,17 @@ std::string textoHtml(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '&': r += "&amp;"; break;
-            default: r += c;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '&':
+                r += "&amp;";
+                break;
+            default:
+                r += c;
         }
     }
     return r;
@@ -78,14 +85,18 @@ std::string TfEnvEmail::CorpoHtml() const {
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"",
         "\"http://www.w3.org/TR/html4/loose.dtd\">",
         "<html><body>",
-        "<br>", "<br>", "<br>",
+        "<br>",
+        "<br>",
+        "<br>",
         "<tr align=\"left\" >",
         "<th width=20%> <font face=\"Verdana\" size=2 color=#003300> ",
-        "<br>", "<br>",
+        "<br>",
+        "<br>",
     };
     l.insert(l.end(), corpo.begin(), corpo.end());
-    for (const char* s : {"<br>", "<br>", "<tr align=\"left\">",
-                          "<th width=20%> <font face=\"Verdana\" size=2 color=#003322> ", "<br>", "<br>", "<br>"})
+    for (const char* s :
+         {"<br>", "<br>", "<tr align=\"left\">",
+          "<th width=20%> <font face=\"Verdana\" size=2 color=#003322> ", "<br>", "<br>", "<br>"})
         l.push_back(s);
     l.push_back("<strong> Email enviado em " + FormatDateTime("dd-mm-yyyy", agora));
     l.push_back(" às " + FormatDateTime("hh:nn:ss", agora) + "! </strong>");
@@ -120,7 +131,8 @@ bool TfEnvEmail::enviar() {
     try {
         const zorbal::mail::TClienteSmtp cliente(FConta.Smtp);
         auto envio = std::async(std::launch::async, [&cliente, &m] { cliente.Envia(m); });
-        while (envio.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready) FOp.ProcessMessages();
+        while (envio.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready)
+            FOp.ProcessMessages();
         envio.get();
     } catch (const zorbal::mail::ESmtp& e) {
         FUltimoErro = std::string(e.Classe()) + " - " + e.what();
@@ -136,8 +148,8 @@ bool TfEnvEmail::enviar() {
     return true;
 }
 
-bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi, const std::vector<std::string>& status,
-              const std::string& nomArqLog) {
+bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi,
+              const std::vector<std::string>& status, const std::string& nomArqLog) {
     try {
         TfEnvEmail f(op, conta);
         f.corpo.push_back("Envio de LOG - Dados do SAT : <br>");

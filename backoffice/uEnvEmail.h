@@ -28,7 +28,7 @@ struct TContaEmail {
 [[nodiscard]] TContaEmail LeContaEmail(const std::string& arquivoIni);
 
 class TfEnvEmail {
-public:
+  public:
     TfEnvEmail(IOperador& op, TContaEmail conta);
 
     // Set by the caller.
@@ -37,8 +37,8 @@ public:
     std::string email;               // recipients separated by ";"
     std::vector<std::string> corpo;  // body lines (HTML fragments)
     std::string assunto;
-    bool mstErro = true;             // show failures to the operator
-    std::string cc, anexo;           // not read when sending
+    bool mstErro = true;    // show failures to the operator
+    std::string cc, anexo;  // not read when sending
 
     // Sends the message; true when the server accepted it. Blank recipients answer false
     // without showing anything. A failure shows "<class> - <message>" when mstErro.
@@ -49,7 +49,7 @@ public:
     // "<class> - <message>" of the last failure; empty after a success.
     const std::string& UltimoErro() const { return FUltimoErro; }
 
-private:
+  private:
     IOperador& FOp;
     TContaEmail FConta;
     std::string FUltimoErro;

@@ -11,7 +11,10 @@ namespace {
 // Rounds num/den half away from zero (den > 0 or < 0).
 int64_t divRound(__int128 num, __int128 den) {
     if (den == 0) throw std::domain_error("Divisão por zero");
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     __int128 q = num / den;
     __int128 r = num % den;
     if (r < 0) r = -r;
@@ -31,7 +34,10 @@ __int128 scaledFromDouble(double v, int places) {
     std::string s(buf, res.ptr);
     bool neg = false;
     size_t i = 0;
-    if (i < s.size() && s[i] == '-') { neg = true; ++i; }
+    if (i < s.size() && s[i] == '-') {
+        neg = true;
+        ++i;
+    }
     __int128 ip = 0;
     for (; i < s.size() && s[i] != '.'; ++i) ip = ip * 10 + (s[i] - '0');
     __int128 frac = 0;
@@ -40,8 +46,13 @@ __int128 scaledFromDouble(double v, int places) {
     if (i < s.size() && s[i] == '.') {
         ++i;
         for (; i < s.size(); ++i) {
-            if (n < places) { frac = frac * 10 + (s[i] - '0'); ++n; }
-            else { nextDigit = s[i] - '0'; break; }
+            if (n < places) {
+                frac = frac * 10 + (s[i] - '0');
+                ++n;
+            } else {
+                nextDigit = s[i] - '0';
+                break;
+            }
         }
     }
     for (; n < places; ++n) frac *= 10;

@@ -25,7 +25,7 @@
 #include <string>
 
 class Currency {
-public:
+  public:
     static constexpr int64_t kScale = 10000;
 
     constexpr Currency() = default;
@@ -70,8 +70,14 @@ public:
     std::string ToString() const;
 
     constexpr Currency operator-() const { return FromRaw(-raw_); }
-    constexpr Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    constexpr Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+    constexpr Currency& operator+=(Currency o) {
+        raw_ += o.raw_;
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o) {
+        raw_ -= o.raw_;
+        return *this;
+    }
     friend constexpr Currency operator+(Currency a, Currency b) { return FromRaw(a.raw_ + b.raw_); }
     friend constexpr Currency operator-(Currency a, Currency b) { return FromRaw(a.raw_ - b.raw_); }
     // Money times money (rare, e.g. rate tables kept as Currency).
@@ -86,12 +92,15 @@ public:
     friend Currency operator/(Currency a, double d);
     friend Currency operator/(Currency a, int n) { return a / Currency::FromRaw(int64_t(n) * kScale); }
     Currency& operator*=(double q) { return *this = *this * q; }
-    Currency& operator*=(int n) { raw_ *= n; return *this; }
+    Currency& operator*=(int n) {
+        raw_ *= n;
+        return *this;
+    }
     Currency& operator/=(double d) { return *this = *this / d; }
     Currency& operator/=(int n) { return *this = *this / n; }
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
     friend constexpr bool operator==(Currency a, Currency b) = default;
 
-private:
+  private:
     int64_t raw_ = 0;
 };

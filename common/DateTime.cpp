@@ -45,7 +45,10 @@ void separa(TDateTime dt, long long& dias, long long& ms) {
         double ip = std::trunc(dt);
         dias = (long long)ip;
         ms = std::llround(std::fabs(dt - ip) * double(kMsDia));
-        if (ms >= kMsDia) { ms -= kMsDia; --dias; }
+        if (ms >= kMsDia) {
+            ms -= kMsDia;
+            --dias;
+        }
     }
 }
 
@@ -54,10 +57,13 @@ TDateTime compoe(long long dias, long long ms) {
     return dias < 0 ? double(dias) - t : double(dias) + t;
 }
 
-const char* const kMesCurto[12] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
-const char* const kMesLongo[12] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kMesCurto[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                   "jul", "ago", "set", "out", "nov", "dez"};
+const char* const kMesLongo[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                   "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 const char* const kDiaCurto[7] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-const char* const kDiaLongo[7] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado"};
+const char* const kDiaLongo[7] = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                  "quinta-feira", "sexta-feira",   "sábado"};
 
 char maiuscula(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -73,9 +79,16 @@ bool temAmPm(std::string_view p) {
     char aspas = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         char c = p[i];
-        if (aspas) { if (c == aspas) aspas = 0; continue; }
-        if (c == '"' || c == '\'') { aspas = c; continue; }
-        if (comecaSemCaso(p, i, "am/pm") || comecaSemCaso(p, i, "a/p") || comecaSemCaso(p, i, "ampm")) return true;
+        if (aspas) {
+            if (c == aspas) aspas = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            aspas = c;
+            continue;
+        }
+        if (comecaSemCaso(p, i, "am/pm") || comecaSemCaso(p, i, "a/p") || comecaSemCaso(p, i, "ampm"))
+            return true;
     }
     return false;
 }
@@ -86,9 +99,11 @@ std::string num(int v, int largura) {
     return b;
 }
 
-void formata(std::string& out, std::string_view p, const DataHora& x, int dow, bool meiaNoite, int profundidade);
+void formata(std::string& out, std::string_view p, const DataHora& x, int dow, bool meiaNoite,
+             int profundidade);
 
-void formataInterno(std::string& out, std::string_view p, const DataHora& x, int dow, bool meiaNoite, int prof) {
+void formataInterno(std::string& out, std::string_view p, const DataHora& x, int dow, bool meiaNoite,
+                    int prof) {
     if (prof < 3) formata(out, p, x, dow, meiaNoite, prof + 1);
 }
 
@@ -125,9 +140,12 @@ void formata(std::string& out, std::string_view p, const DataHora& x, int dow, b
             continue;
         }
         if (t < 'A' || t > 'Z') {
-            if (c == '/') out += '/';
-            else if (c == ':') out += ':';
-            else out += c;
+            if (c == '/')
+                out += '/';
+            else if (c == ':')
+                out += ':';
+            else
+                out += c;
             ++i;
             continue;
         }
@@ -140,25 +158,41 @@ void formata(std::string& out, std::string_view p, const DataHora& x, int dow, b
                 out += n <= 2 ? num(x.ano % 100, 2) : num(x.ano, 4);
                 break;
             case 'M':
-                if (n <= 2) out += num(x.mes, int(n));
-                else out += n == 3 ? kMesCurto[x.mes - 1] : kMesLongo[x.mes - 1];
+                if (n <= 2)
+                    out += num(x.mes, int(n));
+                else
+                    out += n == 3 ? kMesCurto[x.mes - 1] : kMesLongo[x.mes - 1];
                 break;
             case 'D':
-                if (n <= 2) out += num(x.dia, int(n));
-                else if (n == 3) out += kDiaCurto[dow - 1];
-                else if (n == 4) out += kDiaLongo[dow - 1];
-                else if (n == 5) formataInterno(out, "dd/mm/yyyy", x, dow, meiaNoite, prof);
-                else formataInterno(out, "dddd, d 'de' mmmm 'de' yyyy", x, dow, meiaNoite, prof);
+                if (n <= 2)
+                    out += num(x.dia, int(n));
+                else if (n == 3)
+                    out += kDiaCurto[dow - 1];
+                else if (n == 4)
+                    out += kDiaLongo[dow - 1];
+                else if (n == 5)
+                    formataInterno(out, "dd/mm/yyyy", x, dow, meiaNoite, prof);
+                else
+                    formataInterno(out, "dddd, d 'de' mmmm 'de' yyyy", x, dow, meiaNoite, prof);
                 break;
             case 'H': {
                 int h = x.hora;
-                if (doze) { h %= 12; if (h == 0) h = 12; }
+                if (doze) {
+                    h %= 12;
+                    if (h == 0) h = 12;
+                }
                 out += num(h, n >= 2 ? 2 : 1);
                 break;
             }
-            case 'N': out += num(x.minuto, n >= 2 ? 2 : 1); break;
-            case 'S': out += num(x.segundo, n >= 2 ? 2 : 1); break;
-            case 'Z': out += num(x.milissegundo, n >= 2 ? 3 : 1); break;
+            case 'N':
+                out += num(x.minuto, n >= 2 ? 2 : 1);
+                break;
+            case 'S':
+                out += num(x.segundo, n >= 2 ? 2 : 1);
+                break;
+            case 'Z':
+                out += num(x.milissegundo, n >= 2 ? 3 : 1);
+                break;
             case 'T':
                 formataInterno(out, n == 1 ? "hh:nn" : "hh:nn:ss", x, dow, meiaNoite, prof);
                 break;
@@ -271,8 +305,8 @@ bool TryEncodeDate(int ano, int mes, int dia, TDateTime& dt) {
 }
 
 bool TryEncodeTime(int hora, int minuto, int segundo, int milissegundo, TDateTime& dt) {
-    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || milissegundo < 0 ||
-        milissegundo > 999)
+    if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 ||
+        milissegundo < 0 || milissegundo > 999)
         return false;
     dt = double(hora * 3600000LL + minuto * 60000LL + segundo * 1000LL + milissegundo) / double(kMsDia);
     return true;
@@ -280,14 +314,17 @@ bool TryEncodeTime(int hora, int minuto, int segundo, int milissegundo, TDateTim
 
 TDateTime EncodeDate(int ano, int mes, int dia) {
     TDateTime dt;
-    if (!TryEncodeDate(ano, mes, dia, dt)) throw EConvertError("Data inválida: " + std::to_string(dia) + "/" + std::to_string(mes) + "/" + std::to_string(ano));
+    if (!TryEncodeDate(ano, mes, dia, dt))
+        throw EConvertError("Data inválida: " + std::to_string(dia) + "/" + std::to_string(mes) + "/" +
+                            std::to_string(ano));
     return dt;
 }
 
 TDateTime EncodeTime(int hora, int minuto, int segundo, int milissegundo) {
     TDateTime dt;
     if (!TryEncodeTime(hora, minuto, segundo, milissegundo, dt))
-        throw EConvertError("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto) + ":" + std::to_string(segundo));
+        throw EConvertError("Hora inválida: " + std::to_string(hora) + ":" + std::to_string(minuto) + ":" +
+                            std::to_string(segundo));
     return dt;
 }
 
@@ -487,7 +524,8 @@ bool digitos(std::string_view s, size_t ini, size_t n, int& v) {
 TDateTime DataDeAnsi(std::string_view s) {
     int y, m, d;
     TDateTime dt;
-    if (s.size() < 8 || !digitos(s, 0, 4, y) || !digitos(s, 4, 2, m) || !digitos(s, 6, 2, d) || !TryEncodeDate(y, m, d, dt))
+    if (s.size() < 8 || !digitos(s, 0, 4, y) || !digitos(s, 4, 2, m) || !digitos(s, 6, 2, d) ||
+        !TryEncodeDate(y, m, d, dt))
         throw erro(s, "data");
     return dt;
 }

@@ -66,9 +66,9 @@ std::string TimeToStr(TDateTime dt);      // hh:nn:ss
 std::string DateTimeToStr(TDateTime dt);  // "dd/mm/yyyy hh:nn:ss", the time left out at midnight
 
 // Reading the Brazilian forms: "d/m/yyyy" (or "d/m/yy", placed in the hundred
-// years from 50 years before the current year; or "d/m": the current year), "h:n[:s[.z]]" with optional AM/PM, and
-// a date followed by a time. Blanks around are ignored. Errors raise
-// EConvertError ("'<text>' não é uma data válida", "… hora válida", "… data e hora válida").
+// years from 50 years before the current year; or "d/m": the current year), "h:n[:s[.z]]" with optional
+// AM/PM, and a date followed by a time. Blanks around are ignored. Errors raise EConvertError ("'<text>' não
+// é uma data válida", "… hora válida", "… data e hora válida").
 TDateTime StrToDate(std::string_view s);
 TDateTime StrToTime(std::string_view s);
 TDateTime StrToDateTime(std::string_view s);

@@ -16,8 +16,10 @@ struct Decimal {
     std::string fp;
 
     bool zero() const {
-        for (char c : ip) if (c != '0') return false;
-        for (char c : fp) if (c != '0') return false;
+        for (char c : ip)
+            if (c != '0') return false;
+        for (char c : fp)
+            if (c != '0') return false;
         return true;
     }
 };
@@ -33,7 +35,10 @@ Decimal deDouble(double v) {
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     std::string_view s(buf, size_t(r.ptr - buf));
-    if (!s.empty() && s[0] == '-') { d.neg = true; s.remove_prefix(1); }
+    if (!s.empty() && s[0] == '-') {
+        d.neg = true;
+        s.remove_prefix(1);
+    }
     size_t p = s.find('.');
     d.ip = std::string(s.substr(0, p));
     if (p != std::string_view::npos) d.fp = std::string(s.substr(p + 1));
@@ -62,9 +67,14 @@ void arredonda(Decimal& d, int casas) {
     if (!sobe) return;
     std::string s = d.ip + d.fp;
     int k = int(s.size()) - 1;
-    while (k >= 0 && s[size_t(k)] == '9') { s[size_t(k)] = '0'; --k; }
-    if (k < 0) s.insert(s.begin(), '1');
-    else ++s[size_t(k)];
+    while (k >= 0 && s[size_t(k)] == '9') {
+        s[size_t(k)] = '0';
+        --k;
+    }
+    if (k < 0)
+        s.insert(s.begin(), '1');
+    else
+        ++s[size_t(k)];
     d.ip = s.substr(0, s.size() - size_t(casas));
     d.fp = s.substr(s.size() - size_t(casas));
     tiraZerosEsquerda(d.ip);
@@ -77,19 +87,24 @@ std::vector<std::string_view> secoes(std::string_view m) {
     char aspas = 0;
     for (size_t i = 0; i < m.size(); ++i) {
         char c = m[i];
-        if (aspas) { if (c == aspas) aspas = 0; }
-        else if (c == '"' || c == '\'') aspas = c;
-        else if (c == ';') { out.push_back(m.substr(ini, i - ini)); ini = i + 1; }
+        if (aspas) {
+            if (c == aspas) aspas = 0;
+        } else if (c == '"' || c == '\'')
+            aspas = c;
+        else if (c == ';') {
+            out.push_back(m.substr(ini, i - ini));
+            ini = i + 1;
+        }
     }
     out.push_back(m.substr(ini));
     return out;
 }
 
 struct Analise {
-    int digitos = 0;       // placeholders
-    int decimal = -1;      // placeholders before the first '.'
-    int primeiroZero = -1; // index of the first '0'
-    int ultimoZero = -1;   // index after the last '0'
+    int digitos = 0;        // placeholders
+    int decimal = -1;       // placeholders before the first '.'
+    int primeiroZero = -1;  // index of the first '0'
+    int ultimoZero = -1;    // index after the last '0'
     bool milhar = false;
 };
 
@@ -97,18 +112,31 @@ Analise analisa(std::string_view sec) {
     Analise a;
     char aspas = 0;
     for (char c : sec) {
-        if (aspas) { if (c == aspas) aspas = 0; continue; }
+        if (aspas) {
+            if (c == aspas) aspas = 0;
+            continue;
+        }
         switch (c) {
-            case '"': case '\'': aspas = c; break;
-            case '#': ++a.digitos; break;
+            case '"':
+            case '\'':
+                aspas = c;
+                break;
+            case '#':
+                ++a.digitos;
+                break;
             case '0':
                 if (a.primeiroZero < 0) a.primeiroZero = a.digitos;
                 ++a.digitos;
                 a.ultimoZero = a.digitos;
                 break;
-            case '.': if (a.decimal < 0) a.decimal = a.digitos; break;
-            case ',': a.milhar = true; break;
-            default: break;
+            case '.':
+                if (a.decimal < 0) a.decimal = a.digitos;
+                break;
+            case ',':
+                a.milhar = true;
+                break;
+            default:
+                break;
         }
     }
     if (a.decimal < 0) a.decimal = a.digitos;
@@ -143,11 +171,16 @@ std::string aplica(std::string_view sec, const Analise& a, Decimal d, bool sinal
     char aspas = 0;
     for (char c : sec) {
         if (aspas) {
-            if (c == aspas) aspas = 0;
-            else out += c;
+            if (c == aspas)
+                aspas = 0;
+            else
+                out += c;
             continue;
         }
-        if (c == '"' || c == '\'') { aspas = c; continue; }
+        if (c == '"' || c == '\'') {
+            aspas = c;
+            continue;
+        }
         if (c == '#' || c == '0') {
             if (idx < a.decimal) {
                 int pos = a.decimal - 1 - idx;
@@ -179,7 +212,10 @@ std::string formata(std::string_view mascara, Decimal d, const FormatSettings& f
     // Section: 0 positive (and negative without its own section), 1 negative, 2 zero.
     size_t s = 0;
     bool sinal = d.neg;
-    if (d.neg && secs.size() > 1 && !secs[1].empty()) { s = 1; sinal = false; }
+    if (d.neg && secs.size() > 1 && !secs[1].empty()) {
+        s = 1;
+        sinal = false;
+    }
     Analise a = analisa(secs[s]);
     Decimal r = d;
     arredonda(r, a.digitos - a.decimal);
@@ -215,16 +251,26 @@ std::string geral(Decimal d, int prec, const FormatSettings& fs) {
         dig.resize(size_t(prec));
         if (sobe) {
             int j = prec - 1;
-            while (j >= 0 && dig[size_t(j)] == '9') { dig[size_t(j)] = '0'; --j; }
-            if (j < 0) { dig.insert(dig.begin(), '1'); dig.pop_back(); ++exp10; }
-            else ++dig[size_t(j)];
+            while (j >= 0 && dig[size_t(j)] == '9') {
+                dig[size_t(j)] = '0';
+                --j;
+            }
+            if (j < 0) {
+                dig.insert(dig.begin(), '1');
+                dig.pop_back();
+                ++exp10;
+            } else
+                ++dig[size_t(j)];
         }
     }
     while (dig.size() > 1 && dig.back() == '0') dig.pop_back();
     std::string out = d.neg ? "-" : "";
     if (exp10 >= prec || exp10 < -5) {
         out += dig[0];
-        if (dig.size() > 1) { out += fs.DecimalSeparator; out += dig.substr(1); }
+        if (dig.size() > 1) {
+            out += fs.DecimalSeparator;
+            out += dig.substr(1);
+        }
         out += 'E';
         out += std::to_string(exp10);
         return out;
@@ -269,18 +315,31 @@ bool le(std::string_view s, const FormatSettings& fs, Lido& l) {
     s = apara(s);
     if (s.empty()) return false;
     size_t i = 0;
-    if (s[i] == '+' || s[i] == '-') { l.neg = s[i] == '-'; ++i; }
+    if (s[i] == '+' || s[i] == '-') {
+        l.neg = s[i] == '-';
+        ++i;
+    }
     bool algum = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { l.dig += s[i++]; algum = true; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        l.dig += s[i++];
+        algum = true;
+    }
     if (i < s.size() && s[i] == fs.DecimalSeparator) {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { l.dig += s[i++]; --l.exp10; algum = true; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            l.dig += s[i++];
+            --l.exp10;
+            algum = true;
+        }
     }
     if (!algum) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         bool en = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) { en = s[i] == '-'; ++i; }
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            en = s[i] == '-';
+            ++i;
+        }
         if (i >= s.size()) return false;
         long e = 0;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
@@ -300,10 +359,18 @@ bool leInteiro(std::string_view s, long long minimo, long long maximo, long long
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        neg = s[i] == '-';
+        ++i;
+    }
     int base = 10;
-    if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
     if (i >= s.size()) return false;
     unsigned long long u = 0;
     auto r = std::from_chars(s.data() + i, s.data() + s.size(), u, base);
@@ -351,7 +418,10 @@ std::string CurrToStr(Currency valor, const FormatSettings& fs) {
     while (!d.fp.empty() && d.fp.back() == '0') d.fp.pop_back();
     std::string out = d.neg ? "-" : "";
     out += d.ip.empty() ? "0" : d.ip;
-    if (!d.fp.empty()) { out += fs.DecimalSeparator; out += d.fp; }
+    if (!d.fp.empty()) {
+        out += fs.DecimalSeparator;
+        out += d.fp;
+    }
     return out;
 }
 
@@ -389,8 +459,9 @@ bool TryStrToCurr(std::string_view s, Currency& valor, const FormatSettings& fs)
     bool sobe = false;
     if (shift < 0) {
         size_t corta = size_t(-shift);
-        if (corta > dig.size()) { dig.clear(); }
-        else {
+        if (corta > dig.size()) {
+            dig.clear();
+        } else {
             sobe = dig[dig.size() - corta] >= '5';
             dig.resize(dig.size() - corta);
         }
@@ -433,7 +504,9 @@ bool semMilhar(std::string_view s, int decimais, std::string& saida) {
     const size_t virgula = s.find(',');
     std::string_view inteira = s.substr(0, virgula);
     std::string_view fracao = virgula == std::string_view::npos ? std::string_view() : s.substr(virgula + 1);
-    auto digitos = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    auto digitos = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
     if (!digitos(fracao) || int(fracao.size()) > decimais) return false;
     if (inteira.find('.') != std::string_view::npos) {
         // Grouped: one to three digits, then groups of exactly three.

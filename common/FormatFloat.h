@@ -35,7 +35,7 @@ const FormatSettings& FormatoPonto();
 
 // A text that is not the number or date it should be.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -1,7 +1,5 @@
 #include "common/Funcoes.h"
 
-#include <utility>
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netdb.h>
@@ -12,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "common/CodePage.h"
 #include "common/FormatFloat.h"
@@ -72,7 +71,10 @@ Currency Ansi2Currency(std::string_view s) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     bool neg = false;
-    if (!t.empty() && (t.front() == '-' || t.front() == '+')) { neg = t.front() == '-'; t.remove_prefix(1); }
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+        neg = t.front() == '-';
+        t.remove_prefix(1);
+    }
     if (t.empty() || t.size() > 30) return Currency();
     __int128 n = 0;
     for (char c : t) {
@@ -143,9 +145,10 @@ namespace {
 // Portuguese only: SQLite's parser takes about 28 nested calls, and the SQL form
 // nests one replace() per letter.
 constexpr std::pair<const char*, char> kAcentos[] = {
-    {"Á", 'A'}, {"À", 'A'}, {"Â", 'A'}, {"Ã", 'A'}, {"á", 'A'}, {"à", 'A'}, {"â", 'A'}, {"ã", 'A'}, {"É", 'E'},
-    {"Ê", 'E'}, {"é", 'E'}, {"ê", 'E'}, {"Í", 'I'}, {"í", 'I'}, {"Ó", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"ó", 'O'},
-    {"ô", 'O'}, {"õ", 'O'}, {"Ú", 'U'}, {"Ü", 'U'}, {"ú", 'U'}, {"ü", 'U'}, {"Ç", 'C'}, {"ç", 'C'},
+    {"Á", 'A'}, {"À", 'A'}, {"Â", 'A'}, {"Ã", 'A'}, {"á", 'A'}, {"à", 'A'}, {"â", 'A'},
+    {"ã", 'A'}, {"É", 'E'}, {"Ê", 'E'}, {"é", 'E'}, {"ê", 'E'}, {"Í", 'I'}, {"í", 'I'},
+    {"Ó", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"ó", 'O'}, {"ô", 'O'}, {"õ", 'O'}, {"Ú", 'U'},
+    {"Ü", 'U'}, {"ú", 'U'}, {"ü", 'U'}, {"Ç", 'C'}, {"ç", 'C'},
 };
 }  // namespace
 
@@ -173,7 +176,8 @@ std::string SemAcento(std::string_view s) {
 
 std::string SqlSemAcento(std::string_view coluna) {
     std::string e(coluna);
-    for (const auto& [de, para] : kAcentos) e = "replace(" + e + ",'" + de + "','" + std::string(1, para) + "')";
+    for (const auto& [de, para] : kAcentos)
+        e = "replace(" + e + ",'" + de + "','" + std::string(1, para) + "')";
     return "upper(" + e + ")";
 }
 
@@ -185,7 +189,8 @@ bool ChkCpf(std::string_view s) {
     if (s.size() == 11) {
         d = std::string(s);
     } else if (s.size() == 14 && s[3] == '.' && s[7] == '.' && s[11] == '-') {
-        d = std::string(s.substr(0, 3)) + std::string(s.substr(4, 3)) + std::string(s.substr(8, 3)) + std::string(s.substr(12, 2));
+        d = std::string(s.substr(0, 3)) + std::string(s.substr(4, 3)) + std::string(s.substr(8, 3)) +
+            std::string(s.substr(12, 2));
     } else {
         return false;
     }
@@ -247,7 +252,8 @@ std::string MD5Str(std::string_view s) {
     unsigned int n = 0;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), ascii.data(), ascii.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), md, &n) != 1)
+        EVP_DigestUpdate(ctx.get(), ascii.data(), ascii.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), md, &n) != 1)
         throw std::runtime_error("MD5 indisponível");
     static const char hex[] = "0123456789ABCDEF";
     std::string out;

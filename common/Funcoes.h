@@ -58,15 +58,15 @@ bool ChkCgc(std::string_view s);
 // The password routine lives in namespace Funcoes (call it Funcoes::crypt):
 // the C library declares a crypt(3) of its own in <unistd.h>.
 namespace Funcoes {
-    // The password routine: character j of the result is password[j] XOR
-    // key[(j mod key length)], on 8-bit texts. The UTF-8 arguments are taken as
-    // Windows-1252 and the result comes back as UTF-8 through the same code page;
-    // result bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
-    // come out as "?", as on the workstations. For 7-bit ASCII password and key the
-    // routine is its own inverse. An empty key returns the password unchanged.
-    std::string crypt(std::string_view senha, std::string_view chave);
-    // With the terminal's key (ChaveSenha()).
-    std::string crypt(std::string_view senha);
+// The password routine: character j of the result is password[j] XOR
+// key[(j mod key length)], on 8-bit texts. The UTF-8 arguments are taken as
+// Windows-1252 and the result comes back as UTF-8 through the same code page;
+// result bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// come out as "?", as on the workstations. For 7-bit ASCII password and key the
+// routine is its own inverse. An empty key returns the password unchanged.
+std::string crypt(std::string_view senha, std::string_view chave);
+// With the terminal's key (ChaveSenha()).
+std::string crypt(std::string_view senha);
 }  // namespace Funcoes
 
 // The four-character key shared with the back office: config.ini, section

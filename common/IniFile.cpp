@@ -80,15 +80,18 @@ std::string semQuebras(std::string_view v) {
 void validaNome(std::string_view nome, const char* oque) {
     std::string_view t = apara(nome);
     if (t.empty() || nome.find_first_of("\r\n") != std::string_view::npos ||
-        (std::string_view(oque) == "chave" && (nome.find('=') != std::string_view::npos || t.front() == '[' || t.front() == ';')) ||
+        (std::string_view(oque) == "chave" &&
+         (nome.find('=') != std::string_view::npos || t.front() == '[' || t.front() == ';')) ||
         (std::string_view(oque) == "seção" && nome.find(']') != std::string_view::npos))
-        throw std::invalid_argument(std::string("Nome de ") + oque + " inválido no arquivo INI: '" + std::string(nome) + "'");
+        throw std::invalid_argument(std::string("Nome de ") + oque + " inválido no arquivo INI: '" +
+                                    std::string(nome) + "'");
 }
 
 // Lines the reading ignores, each told once per process in log/config.log with
 // its line number: a damaged file must not start the terminal silently, and a
 // file read a thousand times a day must not fill the log.
-void registraIgnoradas(const std::string& caminho, const std::vector<std::pair<int, std::string>>& ignoradas) {
+void registraIgnoradas(const std::string& caminho,
+                       const std::vector<std::pair<int, std::string>>& ignoradas) {
     static std::mutex m;
     static std::set<std::string> ditas;
     std::string texto;
@@ -96,8 +99,8 @@ void registraIgnoradas(const std::string& caminho, const std::vector<std::pair<i
         std::lock_guard<std::mutex> trava(m);
         for (const auto& [n, motivo] : ignoradas)
             if (ditas.insert(caminho + "|" + std::to_string(n) + "|" + motivo).second)
-                texto += FormatDateTime("dd-mm hh:nn:ss", Now()) + " " + caminho + " linha " + std::to_string(n) +
-                         " ignorada: " + motivo + "\n";
+                texto += FormatDateTime("dd-mm hh:nn:ss", Now()) + " " + caminho + " linha " +
+                         std::to_string(n) + " ignorada: " + motivo + "\n";
     }
     if (texto.empty()) return;
     std::error_code ec;
@@ -127,14 +130,17 @@ void TIniFile::recarrega() const {
         return;
     }
     long long mt = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    if (existe_ && tamanho_ == (long long)st.st_size && mtime_ == mt && inode_ == (unsigned long long)st.st_ino) return;
+    if (existe_ && tamanho_ == (long long)st.st_size && mtime_ == mt &&
+        inode_ == (unsigned long long)st.st_ino)
+        return;
 
     std::ifstream f(caminho_, std::ios::binary);
     std::ostringstream ss;
     ss << f.rdbuf();
     std::string bruto = ss.str();
     std::string texto;
-    if (bruto.size() >= 3 && bruto.compare(0, 3, "\xEF\xBB\xBF") == 0 && CodePage::Utf8Valido(std::string_view(bruto).substr(3))) {
+    if (bruto.size() >= 3 && bruto.compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+        CodePage::Utf8Valido(std::string_view(bruto).substr(3))) {
         cod_ = Codificacao::Utf8Bom;
         texto = bruto.substr(3);
     } else if (CodePage::Utf8Valido(bruto)) {
@@ -152,7 +158,9 @@ void TIniFile::recarrega() const {
             linhas_.push_back({texto.substr(i), ""});
             break;
         }
-        std::string fim = (texto[j] == '\r' && j + 1 < texto.size() && texto[j + 1] == '\n') ? "\r\n" : std::string(1, texto[j]);
+        std::string fim = (texto[j] == '\r' && j + 1 < texto.size() && texto[j + 1] == '\n')
+                              ? "\r\n"
+                              : std::string(1, texto[j]);
         linhas_.push_back({texto.substr(i, j - i), fim});
         i = j + fim.size();
     }
@@ -171,8 +179,10 @@ void TIniFile::recarrega() const {
             std::string nome(a.nome);
             for (char& c : nome)
                 if (c >= 'a' && c <= 'z') c = char(c - 32);
-            if (t.find(']') == std::string_view::npos) motivo = "seção sem \"]\"";
-            else if (!secoes.insert(nome).second) motivo = "seção [" + nome + "] repetida, vale a primeira";
+            if (t.find(']') == std::string_view::npos)
+                motivo = "seção sem \"]\"";
+            else if (!secoes.insert(nome).second)
+                motivo = "seção [" + nome + "] repetida, vale a primeira";
             emSecao = true;
         } else if (a.tipo == Tipo::Chave) {
             if (!emSecao) motivo = "chave fora de seção";
@@ -199,13 +209,20 @@ void TIniFile::grava() {
     for (const auto& l : linhas_) texto += l.texto + l.fim;
     std::string bruto;
     switch (cod_) {
-        case Codificacao::Utf8: bruto = std::move(texto); break;
-        case Codificacao::Utf8Bom: bruto = "\xEF\xBB\xBF" + texto; break;
-        case Codificacao::Cp1252: bruto = CodePage::Utf8ParaCp1252(texto); break;
+        case Codificacao::Utf8:
+            bruto = std::move(texto);
+            break;
+        case Codificacao::Utf8Bom:
+            bruto = "\xEF\xBB\xBF" + texto;
+            break;
+        case Codificacao::Cp1252:
+            bruto = CodePage::Utf8ParaCp1252(texto);
+            break;
     }
 
     auto falha = [&](const std::string& onde) {
-        return std::runtime_error("Não foi possível gravar " + caminho_ + ": " + onde + ": " + std::strerror(errno));
+        return std::runtime_error("Não foi possível gravar " + caminho_ + ": " + onde + ": " +
+                                  std::strerror(errno));
     };
     std::string tmp = caminho_ + ".XXXXXX";
     std::vector<char> nome(tmp.begin(), tmp.end());
@@ -275,7 +292,8 @@ int TIniFile::achaChave(int h, std::string_view chave) const {
     return -1;
 }
 
-std::string TIniFile::ReadString(std::string_view secao, std::string_view chave, std::string_view padrao) const {
+std::string TIniFile::ReadString(std::string_view secao, std::string_view chave,
+                                 std::string_view padrao) const {
     std::lock_guard<std::mutex> lk(mutex_);
     recarrega();
     int h = achaSecao(secao);
@@ -301,7 +319,8 @@ TDateTime TIniFile::ReadDate(std::string_view secao, std::string_view chave, TDa
     return StrToDateDef(ReadString(secao, chave, ""), padrao);
 }
 
-std::string TIniFile::ReadLetra(std::string_view secao, std::string_view chave, std::string_view padrao) const {
+std::string TIniFile::ReadLetra(std::string_view secao, std::string_view chave,
+                                std::string_view padrao) const {
     std::string v = ReadString(secao, chave, padrao);
     if (v.empty()) return "";
     unsigned char c = static_cast<unsigned char>(v[0]);
@@ -375,7 +394,8 @@ void TIniFile::DeleteKey(std::string_view secao, std::string_view chave) {
     int k = achaChave(h, chave);
     if (k < 0) return;
     // A last line without ending passes that state to the line before it.
-    if (size_t(k) + 1 == linhas_.size() && linhas_[size_t(k)].fim.empty() && k > 0) linhas_[size_t(k) - 1].fim.clear();
+    if (size_t(k) + 1 == linhas_.size() && linhas_[size_t(k)].fim.empty() && k > 0)
+        linhas_[size_t(k) - 1].fim.clear();
     linhas_.erase(linhas_.begin() + k);
     grava();
 }
@@ -387,7 +407,8 @@ void TIniFile::EraseSection(std::string_view secao) {
     int h = achaSecao(secao);
     if (h < 0) return;
     int f = fimSecao(h);
-    if (size_t(f) == linhas_.size() && h > 0 && linhas_.back().fim.empty()) linhas_[size_t(h) - 1].fim.clear();
+    if (size_t(f) == linhas_.size() && h > 0 && linhas_.back().fim.empty())
+        linhas_[size_t(h) - 1].fim.clear();
     linhas_.erase(linhas_.begin() + h, linhas_.begin() + f);
     grava();
 }

@@ -27,7 +27,7 @@
 #include "common/DateTime.h"
 
 class TIniFile {
-public:
+  public:
     explicit TIniFile(std::string caminho);
 
     const std::string& FileName() const { return caminho_; }
@@ -68,7 +68,7 @@ public:
     // Key and value pairs of a section, in file order.
     std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view secao) const;
 
-private:
+  private:
     struct Linha {
         std::string texto;  // UTF-8, without the line ending
         std::string fim;    // "\r\n", "\n", "\r" or "" (last line without ending)

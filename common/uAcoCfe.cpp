@@ -25,7 +25,9 @@ Aparencia AparenciaDe(const std::string& oque) {
 
 TAcoCfeTela::TAcoCfeTela(const std::string& oque) { Operador().AcoCfeAbre(oque); }
 TAcoCfeTela::~TAcoCfeTela() { Operador().AcoCfeFecha(); }
-void TAcoCfeTela::mostra(const std::string& texto, const std::string& linha) { Operador().AcoCfeMostra(texto, linha); }
+void TAcoCfeTela::mostra(const std::string& texto, const std::string& linha) {
+    Operador().AcoCfeMostra(texto, linha);
+}
 void TAcoCfeTela::MostraCrt(const std::string& texto) { Operador().AcoCfeMostraCrt(texto); }
 void TAcoCfeTela::MostraCrt(const std::string& texto, TDateTime validade) {
     Operador().AcoCfeMostraCrtValidade(texto, validade);

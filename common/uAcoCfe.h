@@ -30,7 +30,7 @@ Aparencia AparenciaDe(const std::string& oque);
 // Shows the window through the operator port for as long as it lives:
 //   TAcoCfeTela tela("SAT"); tela.mostra("Enviando...", "C"); ...
 class TAcoCfeTela {
-public:
+  public:
     explicit TAcoCfeTela(const std::string& oque);
     ~TAcoCfeTela();
     TAcoCfeTela(const TAcoCfeTela&) = delete;

@@ -5,7 +5,7 @@
 #include <string>
 
 class TGener {
-public:
+  public:
     TGener() = default;
     TGener(int Int, std::string Str, int int2 = 0, std::string Str2 = {})
         : FIPar(Int), FIPar2(int2), FSPar(std::move(Str)), FSPar2(std::move(Str2)) {}
@@ -19,7 +19,7 @@ public:
     void spar(std::string v) { FSPar = std::move(v); }
     void spar2(std::string v) { FSPar2 = std::move(v); }
 
-private:
+  private:
     int FIPar = 0;
     int FIPar2 = 0;
     std::string FSPar;

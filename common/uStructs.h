@@ -22,14 +22,14 @@ struct TMunic {
 
 // The branch's digital certificate and NFC-e credentials.
 struct TCrtDig {
-    std::string Ser;    // certificate serial
-    std::string Sen;    // certificate password: a secret, never logged or shown
-    int Amb = 0;        // 1 production, 2 homologation
+    std::string Ser;  // certificate serial
+    std::string Sen;  // certificate password: a secret, never logged or shown
+    int Amb = 0;      // 1 production, 2 homologation
     std::string UF;
-    int MUNFG = 0;      // IBGE code of the town where the taxable event happens
-    std::string ID;     // CSC identifier
-    std::string CSC;    // a secret, never logged or shown
-    TDateTime Venc = 0; // certificate expiry
+    int MUNFG = 0;       // IBGE code of the town where the taxable event happens
+    std::string ID;      // CSC identifier
+    std::string CSC;     // a secret, never logged or shown
+    TDateTime Venc = 0;  // certificate expiry
 };
 
 // A party: the emitting branch, or a customer.
@@ -56,7 +56,7 @@ struct TCli {
     std::string smtPass;  // a secret, never logged or shown
     bool smtSSL = false;
     std::string CNAE;
-    std::string CRT;      // tax regime "1", "2" or "3"
+    std::string CRT;  // tax regime "1", "2" or "3"
     std::string amb;
     Currency Limite;
     Currency Saldo;
@@ -71,42 +71,42 @@ struct TIdOper {
 
 // The consumer identified for the open sale.
 struct TIdCons {
-    int cli = 0;          // customer code, 0 when none
-    std::string cpf;      // CPF or CNPJ
+    int cli = 0;      // customer code, 0 when none
+    std::string cpf;  // CPF or CNPJ
     std::string nom;
     std::string ender;
     std::string doc;
-    Currency lim;         // credit limit
+    Currency lim;  // credit limit
 };
 
 // ICMS data of a sale line.
 struct TIcm {
-    int cod = 0;          // key of the ICMS row (IteImp)
-    std::string dsc;      // IcmDsc
-    double alq = 0;       // rate, percent
-    double red = 0;       // base figure of the row; 100 = the whole line total
-    double bas = 0;       // computed base
-    double val = 0;       // computed value
-    std::string sit;      // two-character tax code: "18", "FF", "II", ...
+    int cod = 0;      // key of the ICMS row (IteImp)
+    std::string dsc;  // IcmDsc
+    double alq = 0;   // rate, percent
+    double red = 0;   // base figure of the row; 100 = the whole line total
+    double bas = 0;   // computed base
+    double val = 0;   // computed value
+    std::string sit;  // two-character tax code: "18", "FF", "II", ...
     double iss = 0;
-    std::string CST;      // CST or CSOSN
+    std::string CST;  // CST or CSOSN
     std::string CFOP;
 };
 
 // PIS or COFINS data of a sale line.
 struct TPIS {
-    std::string CST;      // two digits
+    std::string CST;  // two digits
     Currency bas;
-    double alq = 0;       // percent
+    double alq = 0;  // percent
     Currency val;
 };
 
 // The back-office server settings.
 struct TSrvPDV {
-    std::string TIP;      // first letter of the link kind
-    std::string PRI;      // primary host
-    std::string SEC;      // secondary host
-    int TICK = 0;         // timer ticks between loads
+    std::string TIP;  // first letter of the link kind
+    std::string PRI;  // primary host
+    std::string SEC;  // secondary host
+    int TICK = 0;     // timer ticks between loads
 };
 
 // The linked voucher of a sale paid on a customer account.
@@ -118,10 +118,10 @@ struct TCpVinc {
 
 // The fiscal and non-fiscal devices and which one is current.
 struct TImpressoras {
-    std::string Fisc;     // an ECF brand, "SAT" or "NFC"
-    std::string NFisc;    // "NFISC" or empty
-    int Atual = 0;        // 1 fiscal, 2 non-fiscal, 0 none
-    int Antes = 0;        // Atual before the last temporary switch, 0 none
+    std::string Fisc;   // an ECF brand, "SAT" or "NFC"
+    std::string NFisc;  // "NFISC" or empty
+    int Atual = 0;      // 1 fiscal, 2 non-fiscal, 0 none
+    int Antes = 0;      // Atual before the last temporary switch, 0 none
     int FOB = 0;
     int FOBAntes = 0;
 };
@@ -130,8 +130,8 @@ struct TImpressoras {
 // Modelo and POSPag hold the configured names ("EPSON", "850"); the ESC/POS
 // layer maps them onto its models and code pages.
 struct TSATImp {
-    std::string tipo;        // first letter: "D" direct ESC/POS, else a system printer
-    std::string Corte;       // first letter of the cut mode
+    std::string tipo;   // first letter: "D" direct ESC/POS, else a system printer
+    std::string Corte;  // first letter of the cut mode
     std::string Modelo;
     std::string POSPag;
     std::string POSPorta;
@@ -139,12 +139,12 @@ struct TSATImp {
     int POSColunas = 0;
     int POSLinhas = 0;       // lines between documents
     int POSEntreLinhas = 0;  // line spacing
-    int FrtBobina = 0;     // paper width
+    int FrtBobina = 0;       // paper width
     int FrtTopo = 0;
     int FrtFundo = 0;
     int FrtEsquerda = 0;
     int FrtDireita = 0;
-    int FrtFinal = 0;        // space after the document
+    int FrtFinal = 0;  // space after the document
     std::string FrtImpressora;
 };
 
@@ -155,20 +155,20 @@ struct TSATCfg {
     std::string ATIVACAO;    // activation code: a secret, never logged or shown
     std::string ASSINATURA;  // commercial-application signature (8-bit text)
     TSATImp IMP;
-    std::string REG;         // first letter of the registration mode
+    std::string REG;  // first letter of the registration mode
 };
 
 struct TNFCCfg {
     std::string ENVIO;
-    std::string ID;          // CSC identifier
-    std::string CSC;         // a secret, never logged or shown
+    std::string ID;   // CSC identifier
+    std::string CSC;  // a secret, never logged or shown
     TSATImp IMP;
     std::string REG;
 };
 
 // Withdrawal and receivable receipts.
 struct TRecibo {
-    std::string fonte;       // "ECF", "NFISC" or empty
+    std::string fonte;  // "ECF", "NFISC" or empty
     std::string ImpPAG;
     int copPAG = 0;
     int indPAG = 0;
@@ -183,7 +183,7 @@ struct TTrn {
     int& operator[](int caixa) { return trn.at(indice(caixa)); }
     int operator[](int caixa) const { return trn.at(indice(caixa)); }
 
-private:
+  private:
     static size_t indice(int caixa) {
         if (caixa < 1 || caixa > 4) throw std::out_of_range("Caixa fora de 1..4: " + std::to_string(caixa));
         return size_t(caixa - 1);
@@ -216,7 +216,7 @@ struct TRespostaTEF {
 
 // The result of one card payment.
 struct TRespTEF {
-    int Result = -1;      // 0 approved, -1 failed or refused
+    int Result = -1;  // 0 approved, -1 failed or refused
     std::string DHA;
     std::string trn;
     int seq = 0;
@@ -228,7 +228,7 @@ struct TNFP {
     std::string CNPJ;
     std::string CRZ;
     std::string usu;
-    std::string sen;      // a secret, never logged or shown
+    std::string sen;  // a secret, never logged or shown
     std::string email;
     std::string nome;
 };
@@ -236,7 +236,7 @@ struct TNFP {
 // An order tab (comanda) found in the back office.
 struct TOrcCom {
     int fil = 0;
-    int num = 0;          // order number; -1 when the back office cannot be reached
+    int num = 0;  // order number; -1 when the back office cannot be reached
     int com = 0;
     TDateTime dat = 0;
     Currency tot;

@@ -39,7 +39,8 @@ bool TControllerEntityBase::suspendeIndices(const std::string& tabela) {
             "where il.\"unique\" = 0 and m.type = 'index' and m.sql is not null",
             {Valor(tabela)});
         std::vector<std::pair<std::string, std::string>> indices;
-        for (const auto& linha : r->Rows()) indices.emplace_back(linha.at(0).AsString(), linha.at(1).AsString());
+        for (const auto& linha : r->Rows())
+            indices.emplace_back(linha.at(0).AsString(), linha.at(1).AsString());
         for (const auto& [nome, sql] : indices) {
             std::string citado;
             for (char ch : nome) citado += ch == '"' ? std::string("\"\"") : std::string(1, ch);

@@ -13,13 +13,15 @@
 enum class TBanco { Dat, Ite };
 
 class TControllerEntityBase {
-protected:
+  protected:
     explicit TControllerEntityBase(TBanco banco)
         : FConexao(banco == TBanco::Dat ? TControllerConexoesFactoryConexao::ConexaoDat()
                                         : TControllerConexoesFactoryConexao::ConexaoIte()),
           FDataSet(TControllerFactoryDataSet::DataSet(FConexao)) {}
 
-    bool zeraArquivo(const std::string& tabela) { return FDataSet->Sentenca("delete from " + tabela).EndExecute(); }
+    bool zeraArquivo(const std::string& tabela) {
+        return FDataSet->Sentenca("delete from " + tabela).EndExecute();
+    }
     bool beginTransaction() {
         FIndicesSuspensos.clear();
         return FDataSet->BeginTransaction();
@@ -47,13 +49,13 @@ protected:
     iModelConexaoPtr FConexao;
     iModelDataSetPtr FDataSet;
 
-private:
-    std::optional<int64_t> FCacheAntes;  // "PRAGMA cache_size" before a load raised it
+  private:
+    std::optional<int64_t> FCacheAntes;          // "PRAGMA cache_size" before a load raised it
     std::vector<std::string> FIndicesSuspensos;  // the "create index" texts of the dropped indexes
 };
 
 class TFiltroSQL {
-public:
+  public:
     TFiltroSQL& texto(const std::string& condicao, const std::string& valor) {
         if (!valor.empty()) add(condicao, valor);
         return *this;
@@ -74,7 +76,7 @@ public:
     }
     const Valores& valores() const { return valores_; }
 
-private:
+  private:
     void add(const std::string& c, Valor v) {
         cond_.push_back(c);
         valores_.push_back(std::move(v));

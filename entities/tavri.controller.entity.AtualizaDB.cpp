@@ -12,7 +12,9 @@ TControllerEntityAtualizaDB::TControllerEntityAtualizaDB() {
     FEntity = TModelEntityFactory::New()->AtualizaDB(FDataSetDat, FDataSetIte);
 }
 
-iControllerEntityAtualizaDBPtr TControllerEntityFactory::AtualizaDB() { return TControllerEntityAtualizaDB::New(); }
+iControllerEntityAtualizaDBPtr TControllerEntityFactory::AtualizaDB() {
+    return TControllerEntityAtualizaDB::New();
+}
 iModelEntityAtualizaDBPtr TModelEntityFactory::AtualizaDB(iModelDataSetPtr dat, iModelDataSetPtr ite) {
     return TModelEntityAtualizaDB::New(std::move(dat), std::move(ite));
 }

@@ -5,7 +5,7 @@
 class iControllerEntityCartoes;
 
 class iControllerEntityCartoesParametros {
-public:
+  public:
     virtual ~iControllerEntityCartoesParametros() = default;
     virtual iControllerEntityCartoesParametros& Codigo(int v) = 0;
     virtual iControllerEntityCartoesParametros& D_C(const std::string& v) = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class iControllerEntityCartoes {
-public:
+  public:
     virtual ~iControllerEntityCartoes() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual bool ZeraArquivo() = 0;
@@ -44,18 +44,45 @@ using iControllerEntityCartoesPtr = std::shared_ptr<iControllerEntityCartoes>;
 class TControllerEntityCartoes : public iControllerEntityCartoes,
                                  public iControllerEntityCartoesParametros,
                                  private TControllerEntityBase {
-public:
+  public:
     TControllerEntityCartoes();
 
-    iControllerEntityCartoesParametros& Codigo(int v) override { FEntity->Parametros().Codigo(v); return *this; }
-    iControllerEntityCartoesParametros& D_C(const std::string& v) override { FEntity->Parametros().D_C(v); return *this; }
-    iControllerEntityCartoesParametros& Desc(const std::string& v) override { FEntity->Parametros().Desc(v); return *this; }
-    iControllerEntityCartoesParametros& Max(int v) override { FEntity->Parametros().Max(v); return *this; }
-    iControllerEntityCartoesParametros& Tef(const std::string& v) override { FEntity->Parametros().Tef(v); return *this; }
-    iControllerEntityCartoesParametros& AdmCod(int v) override { FEntity->Parametros().AdmCod(v); return *this; }
-    iControllerEntityCartoesParametros& AdmDsc(const std::string& v) override { FEntity->Parametros().AdmDsc(v); return *this; }
-    iControllerEntityCartoesParametros& AdmCGC(const std::string& v) override { FEntity->Parametros().AdmCGC(v); return *this; }
-    iControllerEntityCartoesParametros& Bandeira(int v) override { FEntity->Parametros().Bandeira(v); return *this; }
+    iControllerEntityCartoesParametros& Codigo(int v) override {
+        FEntity->Parametros().Codigo(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& D_C(const std::string& v) override {
+        FEntity->Parametros().D_C(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& Desc(const std::string& v) override {
+        FEntity->Parametros().Desc(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& Max(int v) override {
+        FEntity->Parametros().Max(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& Tef(const std::string& v) override {
+        FEntity->Parametros().Tef(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& AdmCod(int v) override {
+        FEntity->Parametros().AdmCod(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& AdmDsc(const std::string& v) override {
+        FEntity->Parametros().AdmDsc(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& AdmCGC(const std::string& v) override {
+        FEntity->Parametros().AdmCGC(v);
+        return *this;
+    }
+    iControllerEntityCartoesParametros& Bandeira(int v) override {
+        FEntity->Parametros().Bandeira(v);
+        return *this;
+    }
     iControllerEntityCartoes& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
@@ -71,6 +98,6 @@ public:
     std::string ToJSON() override { return ""; }
     iControllerEntityCartoesParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelEntityCartoesPtr FEntity;
 };

@@ -5,7 +5,7 @@
 class iControllerEntityClientes;
 
 class iControllerEntityClientesParametros {
-public:
+  public:
     virtual ~iControllerEntityClientesParametros() = default;
     virtual iControllerEntityClientesParametros& Codigo(int v) = 0;
     virtual iControllerEntityClientesParametros& Nom(const std::string& v) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class iControllerEntityClientes {
-public:
+  public:
     virtual ~iControllerEntityClientes() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual iControllerEntityClientesParametros& Parametros() = 0;
@@ -48,20 +48,41 @@ std::string EnderecoCliente(const std::string& rua, const std::string& numero);
 class TControllerEntityClientes : public iControllerEntityClientes,
                                   public iControllerEntityClientesParametros,
                                   private TControllerEntityBase {
-public:
+  public:
     TControllerEntityClientes();
 
-    iControllerEntityClientesParametros& Codigo(int v) override { FEntity->Parametros().Codigo(v); return *this; }
-    iControllerEntityClientesParametros& Nom(const std::string& v) override { FEntity->Parametros().Nom(v); return *this; }
-    iControllerEntityClientesParametros& Fan(const std::string& v) override { FEntity->Parametros().Fan(v); return *this; }
+    iControllerEntityClientesParametros& Codigo(int v) override {
+        FEntity->Parametros().Codigo(v);
+        return *this;
+    }
+    iControllerEntityClientesParametros& Nom(const std::string& v) override {
+        FEntity->Parametros().Nom(v);
+        return *this;
+    }
+    iControllerEntityClientesParametros& Fan(const std::string& v) override {
+        FEntity->Parametros().Fan(v);
+        return *this;
+    }
     iControllerEntityClientesParametros& Ender(const std::string& rua, const std::string& numero) override {
         FEntity->Parametros().Ender(EnderecoCliente(rua, numero));
         return *this;
     }
-    iControllerEntityClientesParametros& Bai(const std::string& v) override { FEntity->Parametros().Bai(v); return *this; }
-    iControllerEntityClientesParametros& Cpf(const std::string& v) override { FEntity->Parametros().Cpf(v); return *this; }
-    iControllerEntityClientesParametros& Limite(Currency v) override { FEntity->Parametros().Limite(v); return *this; }
-    iControllerEntityClientesParametros& Saldo(Currency v) override { FEntity->Parametros().Saldo(v); return *this; }
+    iControllerEntityClientesParametros& Bai(const std::string& v) override {
+        FEntity->Parametros().Bai(v);
+        return *this;
+    }
+    iControllerEntityClientesParametros& Cpf(const std::string& v) override {
+        FEntity->Parametros().Cpf(v);
+        return *this;
+    }
+    iControllerEntityClientesParametros& Limite(Currency v) override {
+        FEntity->Parametros().Limite(v);
+        return *this;
+    }
+    iControllerEntityClientesParametros& Saldo(Currency v) override {
+        FEntity->Parametros().Saldo(v);
+        return *this;
+    }
     iControllerEntityClientes& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
@@ -77,6 +98,6 @@ public:
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return ""; }
 
-private:
+  private:
     iModelEntityClientesPtr FEntity;
 };

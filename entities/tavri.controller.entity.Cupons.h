@@ -10,7 +10,7 @@ class iControllerEntityCuponsParametros;
 class iControllerEntityCuponsGetters;
 
 class iControllerEntityCuponsParametrosCliente {
-public:
+  public:
     virtual ~iControllerEntityCuponsParametrosCliente() = default;
     virtual iControllerEntityCuponsParametrosCliente& Codigo(int v) = 0;
     virtual iControllerEntityCuponsParametrosCliente& Nome(const std::string& v) = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class iControllerEntityCuponsParametrosItem {
-public:
+  public:
     virtual ~iControllerEntityCuponsParametrosItem() = default;
     virtual iControllerEntityCuponsParametrosItem& ItemSeq(int v) = 0;
     virtual iControllerEntityCuponsParametrosItem& CodInt(int v) = 0;
@@ -62,7 +62,7 @@ public:
 };
 
 class iControllerEntityCuponsParametros {
-public:
+  public:
     virtual ~iControllerEntityCuponsParametros() = default;
     virtual iControllerEntityCuponsParametros& Filial(int v) = 0;
     virtual iControllerEntityCuponsParametros& Tipo(const std::string& v) = 0;
@@ -98,7 +98,7 @@ public:
 };
 
 class iControllerEntityCuponsGettersCliente {
-public:
+  public:
     virtual ~iControllerEntityCuponsGettersCliente() = default;
     virtual iControllerEntityCuponsGettersCliente& getCodigo(int& v) = 0;
     virtual iControllerEntityCuponsGettersCliente& getNome(std::string& v) = 0;
@@ -111,7 +111,7 @@ public:
 };
 
 class iControllerEntityCuponsGettersItem {
-public:
+  public:
     virtual ~iControllerEntityCuponsGettersItem() = default;
     virtual iControllerEntityCuponsGettersItem& getItemTipo(std::string& v) = 0;
     virtual iControllerEntityCuponsGettersItem& getItemQtde(double& v) = 0;
@@ -123,7 +123,7 @@ public:
 };
 
 class iControllerEntityCuponsGetters {
-public:
+  public:
     virtual ~iControllerEntityCuponsGetters() = default;
     virtual iControllerEntityCuponsGetters& getFilial(int& v) = 0;
     virtual iControllerEntityCuponsGetters& getTipo(std::string& v) = 0;
@@ -158,7 +158,7 @@ public:
 };
 
 class iControllerEntityCupons {
-public:
+  public:
     virtual ~iControllerEntityCupons() = default;
     // Transactions of a session, newest first: all, or those that may be
     // cancelled ("CNC") or reprinted ("RMP").
@@ -196,135 +196,459 @@ class TControllerEntityCupons : public iControllerEntityCupons,
                                 public iControllerEntityCuponsGettersCliente,
                                 public iControllerEntityCuponsGettersItem,
                                 private TControllerEntityBase {
-public:
+  public:
     TControllerEntityCupons();
 
     // ParametrosCliente.
-    iControllerEntityCuponsParametrosCliente& Codigo(int v) override { FEntity->Parametros().Cliente().Codigo(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& Nome(const std::string& v) override { FEntity->Parametros().Cliente().Nome(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& CNPF(const std::string& v) override { FEntity->Parametros().Cliente().CNPF(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& Doc(const std::string& v) override { FEntity->Parametros().Cliente().Doc(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& Ender(const std::string& v) override { FEntity->Parametros().Cliente().Ender(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& Limite(Currency v) override { FEntity->Parametros().Cliente().Limite(v); return *this; }
-    iControllerEntityCuponsParametrosCliente& Saldo(Currency v) override { FEntity->Parametros().Cliente().Saldo(v); return *this; }
+    iControllerEntityCuponsParametrosCliente& Codigo(int v) override {
+        FEntity->Parametros().Cliente().Codigo(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& Nome(const std::string& v) override {
+        FEntity->Parametros().Cliente().Nome(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& CNPF(const std::string& v) override {
+        FEntity->Parametros().Cliente().CNPF(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& Doc(const std::string& v) override {
+        FEntity->Parametros().Cliente().Doc(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& Ender(const std::string& v) override {
+        FEntity->Parametros().Cliente().Ender(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& Limite(Currency v) override {
+        FEntity->Parametros().Cliente().Limite(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosCliente& Saldo(Currency v) override {
+        FEntity->Parametros().Cliente().Saldo(v);
+        return *this;
+    }
     iControllerEntityCuponsParametros& EndCliente() override { return *this; }
 
     // ParametrosItem.
-    iControllerEntityCuponsParametrosItem& ItemSeq(int v) override { FEntity->Parametros().Item().ItemSeq(v); return *this; }
-    iControllerEntityCuponsParametrosItem& CodInt(int v) override { FEntity->Parametros().Item().CodInt(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Cba(int64_t v) override { FEntity->Parametros().Item().Cba(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Qtde(double v) override { FEntity->Parametros().Item().Qtde(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Und(const std::string& v) override { FEntity->Parametros().Item().Und(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Descr(const std::string& v) override { FEntity->Parametros().Item().Descr(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ItemTipo(const std::string& v) override { FEntity->Parametros().Item().ItemTipo(v); return *this; }
-    iControllerEntityCuponsParametrosItem& IteTotal(Currency v) override { FEntity->Parametros().Item().IteTotal(v); return *this; }
-    iControllerEntityCuponsParametrosItem& IteCst(Currency v) override { FEntity->Parametros().Item().IteCst(v); return *this; }
-    iControllerEntityCuponsParametrosItem& IteVnd(Currency v) override { FEntity->Parametros().Item().IteVnd(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Emb(int v) override { FEntity->Parametros().Item().Emb(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Bai(int v) override { FEntity->Parametros().Item().Bai(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Ori(const std::string& v) override { FEntity->Parametros().Item().Ori(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Ncm(const std::string& v) override { FEntity->Parametros().Item().Ncm(v); return *this; }
-    iControllerEntityCuponsParametrosItem& Cest(const std::string& v) override { FEntity->Parametros().Item().Cest(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpMun(Currency v) override { FEntity->Parametros().Item().ImpMun(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpEst(Currency v) override { FEntity->Parametros().Item().ImpEst(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpFed(Currency v) override { FEntity->Parametros().Item().ImpFed(v); return *this; }
-    iControllerEntityCuponsParametrosItem& CFOP(const std::string& v) override { FEntity->Parametros().Item().CFOP(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmImp(const std::string& v) override { FEntity->Parametros().Item().ImpIcmImp(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmCST(const std::string& v) override { FEntity->Parametros().Item().ImpIcmCST(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmBas(Currency v) override { FEntity->Parametros().Item().ImpIcmBas(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmRed(double v) override { FEntity->Parametros().Item().ImpIcmRed(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmAlq(double v) override { FEntity->Parametros().Item().ImpIcmAlq(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpIcmVal(Currency v) override { FEntity->Parametros().Item().ImpIcmVal(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpPisCST(const std::string& v) override { FEntity->Parametros().Item().ImpPisCST(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpPisBas(Currency v) override { FEntity->Parametros().Item().ImpPisBas(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpPisAlq(double v) override { FEntity->Parametros().Item().ImpPisAlq(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpPisVal(Currency v) override { FEntity->Parametros().Item().ImpPisVal(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpCofCST(const std::string& v) override { FEntity->Parametros().Item().ImpCofCST(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpCofBas(Currency v) override { FEntity->Parametros().Item().ImpCofBas(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpCofAlq(double v) override { FEntity->Parametros().Item().ImpCofAlq(v); return *this; }
-    iControllerEntityCuponsParametrosItem& ImpCofVal(Currency v) override { FEntity->Parametros().Item().ImpCofVal(v); return *this; }
+    iControllerEntityCuponsParametrosItem& ItemSeq(int v) override {
+        FEntity->Parametros().Item().ItemSeq(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& CodInt(int v) override {
+        FEntity->Parametros().Item().CodInt(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Cba(int64_t v) override {
+        FEntity->Parametros().Item().Cba(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Qtde(double v) override {
+        FEntity->Parametros().Item().Qtde(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Und(const std::string& v) override {
+        FEntity->Parametros().Item().Und(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Descr(const std::string& v) override {
+        FEntity->Parametros().Item().Descr(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ItemTipo(const std::string& v) override {
+        FEntity->Parametros().Item().ItemTipo(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& IteTotal(Currency v) override {
+        FEntity->Parametros().Item().IteTotal(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& IteCst(Currency v) override {
+        FEntity->Parametros().Item().IteCst(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& IteVnd(Currency v) override {
+        FEntity->Parametros().Item().IteVnd(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Emb(int v) override {
+        FEntity->Parametros().Item().Emb(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Bai(int v) override {
+        FEntity->Parametros().Item().Bai(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Ori(const std::string& v) override {
+        FEntity->Parametros().Item().Ori(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Ncm(const std::string& v) override {
+        FEntity->Parametros().Item().Ncm(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& Cest(const std::string& v) override {
+        FEntity->Parametros().Item().Cest(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpMun(Currency v) override {
+        FEntity->Parametros().Item().ImpMun(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpEst(Currency v) override {
+        FEntity->Parametros().Item().ImpEst(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpFed(Currency v) override {
+        FEntity->Parametros().Item().ImpFed(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& CFOP(const std::string& v) override {
+        FEntity->Parametros().Item().CFOP(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmImp(const std::string& v) override {
+        FEntity->Parametros().Item().ImpIcmImp(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmCST(const std::string& v) override {
+        FEntity->Parametros().Item().ImpIcmCST(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmBas(Currency v) override {
+        FEntity->Parametros().Item().ImpIcmBas(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmRed(double v) override {
+        FEntity->Parametros().Item().ImpIcmRed(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmAlq(double v) override {
+        FEntity->Parametros().Item().ImpIcmAlq(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpIcmVal(Currency v) override {
+        FEntity->Parametros().Item().ImpIcmVal(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpPisCST(const std::string& v) override {
+        FEntity->Parametros().Item().ImpPisCST(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpPisBas(Currency v) override {
+        FEntity->Parametros().Item().ImpPisBas(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpPisAlq(double v) override {
+        FEntity->Parametros().Item().ImpPisAlq(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpPisVal(Currency v) override {
+        FEntity->Parametros().Item().ImpPisVal(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpCofCST(const std::string& v) override {
+        FEntity->Parametros().Item().ImpCofCST(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpCofBas(Currency v) override {
+        FEntity->Parametros().Item().ImpCofBas(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpCofAlq(double v) override {
+        FEntity->Parametros().Item().ImpCofAlq(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametrosItem& ImpCofVal(Currency v) override {
+        FEntity->Parametros().Item().ImpCofVal(v);
+        return *this;
+    }
     iControllerEntityCuponsParametros& EndItem() override { return *this; }
 
     // Parametros.
-    iControllerEntityCuponsParametros& Filial(int v) override { FEntity->Parametros().Filial(v); return *this; }
-    iControllerEntityCuponsParametros& Tipo(const std::string& v) override { FEntity->Parametros().Tipo(v); return *this; }
-    iControllerEntityCuponsParametros& DHA(const std::string& v) override { FEntity->Parametros().DHA(v); return *this; }
-    iControllerEntityCuponsParametros& DHT(const std::string& v) override { FEntity->Parametros().DHT(v); return *this; }
-    iControllerEntityCuponsParametros& DHI(const std::string& v) override { FEntity->Parametros().DHI(v); return *this; }
-    iControllerEntityCuponsParametros& Caixa(int v) override { FEntity->Parametros().Caixa(v); return *this; }
-    iControllerEntityCuponsParametros& TRN(int v) override { FEntity->Parametros().TRN(v); return *this; }
-    iControllerEntityCuponsParametros& PDV(int v) override { FEntity->Parametros().PDV(v); return *this; }
-    iControllerEntityCuponsParametros& CUP(int v) override { FEntity->Parametros().CUP(v); return *this; }
-    iControllerEntityCuponsParametros& DAV(int v) override { FEntity->Parametros().DAV(v); return *this; }
-    iControllerEntityCuponsParametros& Status(const std::string& v) override { FEntity->Parametros().Status(v); return *this; }
-    iControllerEntityCuponsParametros& Sessao(int v) override { FEntity->Parametros().Sessao(v); return *this; }
-    iControllerEntityCuponsParametros& SerieSAT(const std::string& v) override { FEntity->Parametros().SerieSAT(v); return *this; }
-    iControllerEntityCuponsParametros& Operador(const std::string& v) override { FEntity->Parametros().Operador(v); return *this; }
-    iControllerEntityCuponsParametros& Vendedor(const std::string& v) override { FEntity->Parametros().Vendedor(v); return *this; }
-    iControllerEntityCuponsParametros& SubTotal(Currency v) override { FEntity->Parametros().SubTotal(v); return *this; }
-    iControllerEntityCuponsParametros& Desconto(Currency v) override { FEntity->Parametros().Desconto(v); return *this; }
-    iControllerEntityCuponsParametros& Acresc(Currency v) override { FEntity->Parametros().Acresc(v); return *this; }
-    iControllerEntityCuponsParametros& Total(Currency v) override { FEntity->Parametros().Total(v); return *this; }
-    iControllerEntityCuponsParametros& Cancel(const std::string& v) override { FEntity->Parametros().Cancel(v); return *this; }
-    iControllerEntityCuponsParametros& Motivo(int v) override { FEntity->Parametros().Motivo(v); return *this; }
-    iControllerEntityCuponsParametros& TRF(const std::string& v) override { FEntity->Parametros().TRF(v); return *this; }
-    iControllerEntityCuponsParametros& Chave(const std::string& v) override { FEntity->Parametros().Chave(v); return *this; }
-    iControllerEntityCuponsParametros& XML(const std::string& v) override { FEntity->Parametros().XML(v); return *this; }
-    iControllerEntityCuponsParametros& TrnCnc(int v) override { FEntity->Parametros().TrnCnc(v); return *this; }
-    iControllerEntityCuponsParametros& Operacao(const std::string& v) override { FEntity->Parametros().Operacao(v); return *this; }
-    iControllerEntityCuponsParametros& DspFiscal(const std::string& v) override { FEntity->Parametros().DspFiscal(v); return *this; }
-    iControllerEntityCuponsParametros& Encerrados(const std::string& v) override { FEntity->Parametros().Encerrados(v); return *this; }
+    iControllerEntityCuponsParametros& Filial(int v) override {
+        FEntity->Parametros().Filial(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Tipo(const std::string& v) override {
+        FEntity->Parametros().Tipo(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& DHA(const std::string& v) override {
+        FEntity->Parametros().DHA(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& DHT(const std::string& v) override {
+        FEntity->Parametros().DHT(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& DHI(const std::string& v) override {
+        FEntity->Parametros().DHI(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Caixa(int v) override {
+        FEntity->Parametros().Caixa(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& TRN(int v) override {
+        FEntity->Parametros().TRN(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& PDV(int v) override {
+        FEntity->Parametros().PDV(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& CUP(int v) override {
+        FEntity->Parametros().CUP(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& DAV(int v) override {
+        FEntity->Parametros().DAV(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Status(const std::string& v) override {
+        FEntity->Parametros().Status(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Sessao(int v) override {
+        FEntity->Parametros().Sessao(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& SerieSAT(const std::string& v) override {
+        FEntity->Parametros().SerieSAT(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Operador(const std::string& v) override {
+        FEntity->Parametros().Operador(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Vendedor(const std::string& v) override {
+        FEntity->Parametros().Vendedor(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& SubTotal(Currency v) override {
+        FEntity->Parametros().SubTotal(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Desconto(Currency v) override {
+        FEntity->Parametros().Desconto(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Acresc(Currency v) override {
+        FEntity->Parametros().Acresc(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Total(Currency v) override {
+        FEntity->Parametros().Total(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Cancel(const std::string& v) override {
+        FEntity->Parametros().Cancel(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Motivo(int v) override {
+        FEntity->Parametros().Motivo(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& TRF(const std::string& v) override {
+        FEntity->Parametros().TRF(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Chave(const std::string& v) override {
+        FEntity->Parametros().Chave(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& XML(const std::string& v) override {
+        FEntity->Parametros().XML(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& TrnCnc(int v) override {
+        FEntity->Parametros().TrnCnc(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Operacao(const std::string& v) override {
+        FEntity->Parametros().Operacao(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& DspFiscal(const std::string& v) override {
+        FEntity->Parametros().DspFiscal(v);
+        return *this;
+    }
+    iControllerEntityCuponsParametros& Encerrados(const std::string& v) override {
+        FEntity->Parametros().Encerrados(v);
+        return *this;
+    }
     iControllerEntityCuponsParametrosCliente& Cliente() override { return *this; }
     iControllerEntityCuponsParametrosItem& Item() override { return *this; }
     iControllerEntityCupons& EndParametros() override { return *this; }
 
     // GettersCliente.
-    iControllerEntityCuponsGettersCliente& getCodigo(int& v) override { FEntity->Getters().getCliente().getCodigo(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getNome(std::string& v) override { FEntity->Getters().getCliente().getNome(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getCNPF(std::string& v) override { FEntity->Getters().getCliente().getCNPF(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getDoc(std::string& v) override { FEntity->Getters().getCliente().getDoc(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getEnder(std::string& v) override { FEntity->Getters().getCliente().getEnder(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getLimite(Currency& v) override { FEntity->Getters().getCliente().getLimite(v); return *this; }
-    iControllerEntityCuponsGettersCliente& getSaldo(Currency& v) override { FEntity->Getters().getCliente().getSaldo(v); return *this; }
+    iControllerEntityCuponsGettersCliente& getCodigo(int& v) override {
+        FEntity->Getters().getCliente().getCodigo(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getNome(std::string& v) override {
+        FEntity->Getters().getCliente().getNome(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getCNPF(std::string& v) override {
+        FEntity->Getters().getCliente().getCNPF(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getDoc(std::string& v) override {
+        FEntity->Getters().getCliente().getDoc(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getEnder(std::string& v) override {
+        FEntity->Getters().getCliente().getEnder(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getLimite(Currency& v) override {
+        FEntity->Getters().getCliente().getLimite(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersCliente& getSaldo(Currency& v) override {
+        FEntity->Getters().getCliente().getSaldo(v);
+        return *this;
+    }
     iControllerEntityCuponsGetters& EndGettersCliente() override { return *this; }
 
     // GettersItem.
-    iControllerEntityCuponsGettersItem& getItemTipo(std::string& v) override { FEntity->Getters().getItem().getItemTipo(v); return *this; }
-    iControllerEntityCuponsGettersItem& getItemQtde(double& v) override { FEntity->Getters().getItem().getItemQtde(v); return *this; }
-    iControllerEntityCuponsGettersItem& getItemTot(Currency& v) override { FEntity->Getters().getItem().getItemTot(v); return *this; }
-    iControllerEntityCuponsGettersItem& getItemImpMun(Currency& v) override { FEntity->Getters().getItem().getItemImpMun(v); return *this; }
-    iControllerEntityCuponsGettersItem& getItemImpEst(Currency& v) override { FEntity->Getters().getItem().getItemImpEst(v); return *this; }
-    iControllerEntityCuponsGettersItem& getItemImpFed(Currency& v) override { FEntity->Getters().getItem().getItemImpFed(v); return *this; }
+    iControllerEntityCuponsGettersItem& getItemTipo(std::string& v) override {
+        FEntity->Getters().getItem().getItemTipo(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersItem& getItemQtde(double& v) override {
+        FEntity->Getters().getItem().getItemQtde(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersItem& getItemTot(Currency& v) override {
+        FEntity->Getters().getItem().getItemTot(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersItem& getItemImpMun(Currency& v) override {
+        FEntity->Getters().getItem().getItemImpMun(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersItem& getItemImpEst(Currency& v) override {
+        FEntity->Getters().getItem().getItemImpEst(v);
+        return *this;
+    }
+    iControllerEntityCuponsGettersItem& getItemImpFed(Currency& v) override {
+        FEntity->Getters().getItem().getItemImpFed(v);
+        return *this;
+    }
     iControllerEntityCuponsGetters& EndGettersItem() override { return *this; }
 
     // Getters.
-    iControllerEntityCuponsGetters& getFilial(int& v) override { FEntity->Getters().getFilial(v); return *this; }
-    iControllerEntityCuponsGetters& getTipo(std::string& v) override { FEntity->Getters().getTipo(v); return *this; }
-    iControllerEntityCuponsGetters& getDHA(std::string& v) override { FEntity->Getters().getDHA(v); return *this; }
-    iControllerEntityCuponsGetters& getDHT(std::string& v) override { FEntity->Getters().getDHT(v); return *this; }
-    iControllerEntityCuponsGetters& getDHI(std::string& v) override { FEntity->Getters().getDHI(v); return *this; }
-    iControllerEntityCuponsGetters& getTRN(int& v) override { FEntity->Getters().getTRN(v); return *this; }
-    iControllerEntityCuponsGetters& getPDV(int& v) override { FEntity->Getters().getPDV(v); return *this; }
-    iControllerEntityCuponsGetters& getCUP(int& v) override { FEntity->Getters().getCUP(v); return *this; }
-    iControllerEntityCuponsGetters& getDAV(int& v) override { FEntity->Getters().getDAV(v); return *this; }
-    iControllerEntityCuponsGetters& getStatus(std::string& v) override { FEntity->Getters().getStatus(v); return *this; }
-    iControllerEntityCuponsGetters& getSessao(int& v) override { FEntity->Getters().getSessao(v); return *this; }
-    iControllerEntityCuponsGetters& getSerieSAT(std::string& v) override { FEntity->Getters().getSerieSAT(v); return *this; }
-    iControllerEntityCuponsGetters& getOperador(std::string& v) override { FEntity->Getters().getOperador(v); return *this; }
-    iControllerEntityCuponsGetters& getVendedor(std::string& v) override { FEntity->Getters().getVendedor(v); return *this; }
-    iControllerEntityCuponsGetters& getAutorizador(std::string& v) override { FEntity->Getters().getAutorizador(v); return *this; }
-    iControllerEntityCuponsGetters& getSubTotal(Currency& v) override { FEntity->Getters().getSubTotal(v); return *this; }
-    iControllerEntityCuponsGetters& getDesconto(Currency& v) override { FEntity->Getters().getDesconto(v); return *this; }
-    iControllerEntityCuponsGetters& getAcresc(Currency& v) override { FEntity->Getters().getAcresc(v); return *this; }
-    iControllerEntityCuponsGetters& getTotal(Currency& v) override { FEntity->Getters().getTotal(v); return *this; }
-    iControllerEntityCuponsGetters& getCancel(std::string& v) override { FEntity->Getters().getCancel(v); return *this; }
-    iControllerEntityCuponsGetters& getMotivo(int& v) override { FEntity->Getters().getMotivo(v); return *this; }
-    iControllerEntityCuponsGetters& getTRF(std::string& v) override { FEntity->Getters().getTRF(v); return *this; }
-    iControllerEntityCuponsGetters& getChave(std::string& v) override { FEntity->Getters().getChave(v); return *this; }
-    iControllerEntityCuponsGetters& getXML(std::string& v) override { FEntity->Getters().getXML(v); return *this; }
-    iControllerEntityCuponsGetters& getTrnCnc(int& v) override { FEntity->Getters().getTrnCnc(v); return *this; }
-    iControllerEntityCuponsGetters& getOperacao(std::string& v) override { FEntity->Getters().getOperacao(v); return *this; }
-    iControllerEntityCuponsGetters& getDspFiscal(std::string& v) override { FEntity->Getters().getDspFiscal(v); return *this; }
+    iControllerEntityCuponsGetters& getFilial(int& v) override {
+        FEntity->Getters().getFilial(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getTipo(std::string& v) override {
+        FEntity->Getters().getTipo(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDHA(std::string& v) override {
+        FEntity->Getters().getDHA(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDHT(std::string& v) override {
+        FEntity->Getters().getDHT(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDHI(std::string& v) override {
+        FEntity->Getters().getDHI(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getTRN(int& v) override {
+        FEntity->Getters().getTRN(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getPDV(int& v) override {
+        FEntity->Getters().getPDV(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getCUP(int& v) override {
+        FEntity->Getters().getCUP(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDAV(int& v) override {
+        FEntity->Getters().getDAV(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getStatus(std::string& v) override {
+        FEntity->Getters().getStatus(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getSessao(int& v) override {
+        FEntity->Getters().getSessao(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getSerieSAT(std::string& v) override {
+        FEntity->Getters().getSerieSAT(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getOperador(std::string& v) override {
+        FEntity->Getters().getOperador(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getVendedor(std::string& v) override {
+        FEntity->Getters().getVendedor(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getAutorizador(std::string& v) override {
+        FEntity->Getters().getAutorizador(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getSubTotal(Currency& v) override {
+        FEntity->Getters().getSubTotal(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDesconto(Currency& v) override {
+        FEntity->Getters().getDesconto(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getAcresc(Currency& v) override {
+        FEntity->Getters().getAcresc(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getTotal(Currency& v) override {
+        FEntity->Getters().getTotal(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getCancel(std::string& v) override {
+        FEntity->Getters().getCancel(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getMotivo(int& v) override {
+        FEntity->Getters().getMotivo(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getTRF(std::string& v) override {
+        FEntity->Getters().getTRF(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getChave(std::string& v) override {
+        FEntity->Getters().getChave(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getXML(std::string& v) override {
+        FEntity->Getters().getXML(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getTrnCnc(int& v) override {
+        FEntity->Getters().getTrnCnc(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getOperacao(std::string& v) override {
+        FEntity->Getters().getOperacao(v);
+        return *this;
+    }
+    iControllerEntityCuponsGetters& getDspFiscal(std::string& v) override {
+        FEntity->Getters().getDspFiscal(v);
+        return *this;
+    }
     iControllerEntityCuponsGettersCliente& getCliente() override { return *this; }
     iControllerEntityCuponsGettersItem& getItem() override { return *this; }
     iControllerEntityCupons& EndGetters() override { return *this; }
@@ -332,8 +656,14 @@ public:
     // Operations.
     TResultSetPtr Listar() override { return FEntity->Listar(); }
     TResultSetPtr ListarItens() override { return FEntity->ListarItens(); }
-    iControllerEntityCupons& Buscar() override { FEntity->Buscar(); return *this; }
-    iControllerEntityCupons& BuscarItem() override { FEntity->BuscarItem(); return *this; }
+    iControllerEntityCupons& Buscar() override {
+        FEntity->Buscar();
+        return *this;
+    }
+    iControllerEntityCupons& BuscarItem() override {
+        FEntity->BuscarItem();
+        return *this;
+    }
     int TransacaoDoCaixa() override { return FEntity->TransacaoDoCaixa(); }
     bool Salvar() override { return FEntity->Salvar(); }
     bool SalvarXML() override { return FEntity->SalvarXML(); }
@@ -345,6 +675,7 @@ public:
     int ContarTransacao() override { return FEntity->ContarTransacao(); }
     iControllerEntityCuponsParametros& Parametros() override { return *this; }
     iControllerEntityCuponsGetters& Getters() override { return *this; }
-private:
+
+  private:
     iModelEntityCuponsPtr FEntity;
 };

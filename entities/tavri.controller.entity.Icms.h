@@ -5,7 +5,7 @@
 class iControllerEntityIcms;
 
 class iControllerEntityIcmsParametros {
-public:
+  public:
     virtual ~iControllerEntityIcmsParametros() = default;
     virtual iControllerEntityIcmsParametros& Codigo(int v) = 0;
     virtual iControllerEntityIcmsParametros& Desc(const std::string& v) = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class iControllerEntityIcms {
-public:
+  public:
     virtual ~iControllerEntityIcms() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual iControllerEntityIcmsParametros& Parametros() = 0;
@@ -41,15 +41,33 @@ using iControllerEntityIcmsPtr = std::shared_ptr<iControllerEntityIcms>;
 class TControllerEntityIcms : public iControllerEntityIcms,
                               public iControllerEntityIcmsParametros,
                               private TControllerEntityBase {
-public:
+  public:
     TControllerEntityIcms();
 
-    iControllerEntityIcmsParametros& Codigo(int v) override { FEntity->Parametros().Codigo(v); return *this; }
-    iControllerEntityIcmsParametros& Desc(const std::string& v) override { FEntity->Parametros().Desc(v); return *this; }
-    iControllerEntityIcmsParametros& Base(double v) override { FEntity->Parametros().Base(v); return *this; }
-    iControllerEntityIcmsParametros& Aliq(double v) override { FEntity->Parametros().Aliq(v); return *this; }
-    iControllerEntityIcmsParametros& Imp(const std::string& v) override { FEntity->Parametros().Imp(v); return *this; }
-    iControllerEntityIcmsParametros& Smp(const std::string& v) override { FEntity->Parametros().Smp(v); return *this; }
+    iControllerEntityIcmsParametros& Codigo(int v) override {
+        FEntity->Parametros().Codigo(v);
+        return *this;
+    }
+    iControllerEntityIcmsParametros& Desc(const std::string& v) override {
+        FEntity->Parametros().Desc(v);
+        return *this;
+    }
+    iControllerEntityIcmsParametros& Base(double v) override {
+        FEntity->Parametros().Base(v);
+        return *this;
+    }
+    iControllerEntityIcmsParametros& Aliq(double v) override {
+        FEntity->Parametros().Aliq(v);
+        return *this;
+    }
+    iControllerEntityIcmsParametros& Imp(const std::string& v) override {
+        FEntity->Parametros().Imp(v);
+        return *this;
+    }
+    iControllerEntityIcmsParametros& Smp(const std::string& v) override {
+        FEntity->Parametros().Smp(v);
+        return *this;
+    }
     iControllerEntityIcms& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
@@ -65,6 +83,6 @@ public:
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return FEntity->ToJSON(); }
 
-private:
+  private:
     iModelEntityIcmsPtr FEntity;
 };

@@ -5,7 +5,7 @@
 class iControllerEntityMotivos;
 
 class iControllerEntityMotivosParametros {
-public:
+  public:
     virtual ~iControllerEntityMotivosParametros() = default;
     virtual iControllerEntityMotivosParametros& Codigo(int v) = 0;
     virtual iControllerEntityMotivosParametros& Descricao(const std::string& v) = 0;
@@ -15,7 +15,7 @@ public:
 };
 
 class iControllerEntityMotivos {
-public:
+  public:
     virtual ~iControllerEntityMotivos() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual bool ZeraArquivo() = 0;
@@ -39,13 +39,25 @@ using iControllerEntityMotivosPtr = std::shared_ptr<iControllerEntityMotivos>;
 class TControllerEntityMotivos : public iControllerEntityMotivos,
                                  public iControllerEntityMotivosParametros,
                                  private TControllerEntityBase {
-public:
+  public:
     TControllerEntityMotivos();
 
-    iControllerEntityMotivosParametros& Codigo(int v) override { FEntity->Parametros().Codigo(v); return *this; }
-    iControllerEntityMotivosParametros& Descricao(const std::string& v) override { FEntity->Parametros().Descricao(v); return *this; }
-    iControllerEntityMotivosParametros& Cancel(const std::string& v) override { FEntity->Parametros().Cancel(v); return *this; }
-    iControllerEntityMotivosParametros& Desconto(const std::string& v) override { FEntity->Parametros().Desconto(v); return *this; }
+    iControllerEntityMotivosParametros& Codigo(int v) override {
+        FEntity->Parametros().Codigo(v);
+        return *this;
+    }
+    iControllerEntityMotivosParametros& Descricao(const std::string& v) override {
+        FEntity->Parametros().Descricao(v);
+        return *this;
+    }
+    iControllerEntityMotivosParametros& Cancel(const std::string& v) override {
+        FEntity->Parametros().Cancel(v);
+        return *this;
+    }
+    iControllerEntityMotivosParametros& Desconto(const std::string& v) override {
+        FEntity->Parametros().Desconto(v);
+        return *this;
+    }
     iControllerEntityMotivos& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
@@ -61,6 +73,6 @@ public:
     std::string ToJSON() override { return FEntity->ToJSON(); }
     iControllerEntityMotivosParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelEntityMotivosPtr FEntity;
 };

@@ -5,7 +5,7 @@
 class iControllerEntityUnid;
 
 class iControllerEntityUnidParametros {
-public:
+  public:
     virtual ~iControllerEntityUnidParametros() = default;
     virtual iControllerEntityUnidParametros& Codigo(const std::string& v) = 0;
     virtual iControllerEntityUnidParametros& Desc(const std::string& v) = 0;
@@ -14,7 +14,7 @@ public:
 };
 
 class iControllerEntityUnid {
-public:
+  public:
     virtual ~iControllerEntityUnid() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual iControllerEntityUnidParametros& Parametros() = 0;
@@ -38,12 +38,21 @@ using iControllerEntityUnidPtr = std::shared_ptr<iControllerEntityUnid>;
 class TControllerEntityUnid : public iControllerEntityUnid,
                               public iControllerEntityUnidParametros,
                               private TControllerEntityBase {
-public:
+  public:
     TControllerEntityUnid();
 
-    iControllerEntityUnidParametros& Codigo(const std::string& v) override { FEntity->Parametros().Codigo(v); return *this; }
-    iControllerEntityUnidParametros& Desc(const std::string& v) override { FEntity->Parametros().Desc(v); return *this; }
-    iControllerEntityUnidParametros& Tipo(const std::string& v) override { FEntity->Parametros().Tipo(v); return *this; }
+    iControllerEntityUnidParametros& Codigo(const std::string& v) override {
+        FEntity->Parametros().Codigo(v);
+        return *this;
+    }
+    iControllerEntityUnidParametros& Desc(const std::string& v) override {
+        FEntity->Parametros().Desc(v);
+        return *this;
+    }
+    iControllerEntityUnidParametros& Tipo(const std::string& v) override {
+        FEntity->Parametros().Tipo(v);
+        return *this;
+    }
     iControllerEntityUnid& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
@@ -59,6 +68,6 @@ public:
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return FEntity->ToJSON(); }
 
-private:
+  private:
     iModelEntityUnidPtr FEntity;
 };

@@ -5,7 +5,7 @@
 class iControllerEntityUsuarios;
 
 class iControllerEntityUsuariosParametros {
-public:
+  public:
     virtual ~iControllerEntityUsuariosParametros() = default;
     virtual iControllerEntityUsuariosParametros& codigo(const std::string& v) = 0;
     virtual iControllerEntityUsuariosParametros& usuario(const std::string& v) = 0;
@@ -15,7 +15,7 @@ public:
 };
 
 class iControllerEntityUsuarios {
-public:
+  public:
     virtual ~iControllerEntityUsuarios() = default;
     virtual TResultSetPtr Listar() = 0;
     // See iModelEntityUsuarios::ValidarSenha.
@@ -45,21 +45,45 @@ using iControllerEntityUsuariosPtr = std::shared_ptr<iControllerEntityUsuarios>;
 class TControllerEntityUsuarios : public iControllerEntityUsuarios,
                                   public iControllerEntityUsuariosParametros,
                                   private TControllerEntityBase {
-public:
+  public:
     TControllerEntityUsuarios();
 
-    iControllerEntityUsuariosParametros& codigo(const std::string& v) override { FEntity->Parametros().codigo(v); return *this; }
-    iControllerEntityUsuariosParametros& usuario(const std::string& v) override { FEntity->Parametros().usuario(v); return *this; }
-    iControllerEntityUsuariosParametros& senha(const std::string& v) override { FEntity->Parametros().senha(v); return *this; }
-    iControllerEntityUsuariosParametros& nivel(int v) override { FEntity->Parametros().nivel(v); return *this; }
+    iControllerEntityUsuariosParametros& codigo(const std::string& v) override {
+        FEntity->Parametros().codigo(v);
+        return *this;
+    }
+    iControllerEntityUsuariosParametros& usuario(const std::string& v) override {
+        FEntity->Parametros().usuario(v);
+        return *this;
+    }
+    iControllerEntityUsuariosParametros& senha(const std::string& v) override {
+        FEntity->Parametros().senha(v);
+        return *this;
+    }
+    iControllerEntityUsuariosParametros& nivel(int v) override {
+        FEntity->Parametros().nivel(v);
+        return *this;
+    }
     iControllerEntityUsuarios& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override { return FEntity->Listar(); }
     bool ValidarSenha(const std::string& digitada) override { return FEntity->ValidarSenha(digitada); }
-    iControllerEntityUsuarios& GetUsuario(std::string& v) override { FEntity->GetUsuario(v); return *this; }
-    iControllerEntityUsuarios& GetSenha(std::string& v) override { FEntity->GetSenha(v); return *this; }
-    iControllerEntityUsuarios& GetNivel(int& v) override { FEntity->GetNivel(v); return *this; }
-    iControllerEntityUsuarios& GetCodigo(std::string& v) override { FEntity->GetCodigo(v); return *this; }
+    iControllerEntityUsuarios& GetUsuario(std::string& v) override {
+        FEntity->GetUsuario(v);
+        return *this;
+    }
+    iControllerEntityUsuarios& GetSenha(std::string& v) override {
+        FEntity->GetSenha(v);
+        return *this;
+    }
+    iControllerEntityUsuarios& GetNivel(int& v) override {
+        FEntity->GetNivel(v);
+        return *this;
+    }
+    iControllerEntityUsuarios& GetCodigo(std::string& v) override {
+        FEntity->GetCodigo(v);
+        return *this;
+    }
     bool Salvar() override { return FEntity->Salvar(); }
     std::string ToJSON() override { return FEntity->ToJSON(); }
     bool ZeraArquivo() override { return zeraArquivo("cdusu000"); }
@@ -72,6 +96,6 @@ public:
     bool RefazIndices() override { return refazIndices(); }
     iControllerEntityUsuariosParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelEntityUsuariosPtr FEntity;
 };

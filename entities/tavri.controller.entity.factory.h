@@ -14,8 +14,10 @@ class iControllerEntityCupons;
 class iModelEntityAtualizaDB;
 
 class TControllerEntityFactory {
-public:
-    static std::shared_ptr<TControllerEntityFactory> New() { return std::make_shared<TControllerEntityFactory>(); }
+  public:
+    static std::shared_ptr<TControllerEntityFactory> New() {
+        return std::make_shared<TControllerEntityFactory>();
+    }
 
     std::shared_ptr<iControllerEntityUsuarios> Usuarios();
     std::shared_ptr<iControllerEntityProdutos> Produtos();

@@ -79,9 +79,7 @@ void TModelEntityAtualizaDB::gravaVersao(const char* coluna) {
     FDataSetDat->Sentenca(std::string("update cdsis000 set ") + coluna + "=" + quoted(FVersao)).EndExecute();
 }
 
-int TModelEntityAtualizaDB::AtualizarDat() {
-    return roda(*FDataSetDat, "SisVrsDat") ? 0 : -1;
-}
+int TModelEntityAtualizaDB::AtualizarDat() { return roda(*FDataSetDat, "SisVrsDat") ? 0 : -1; }
 
 int TModelEntityAtualizaDB::AtualizarIte() {
     // Two files cannot share a transaction: the item step commits first and its

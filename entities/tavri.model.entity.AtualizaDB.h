@@ -8,7 +8,7 @@
 #include "store/tavri.model.conexoes.interfaces.h"
 
 class iModelEntityAtualizaDB {
-public:
+  public:
     virtual ~iModelEntityAtualizaDB() = default;
     // Runs the statement list on the item database and records SisVrsIte; 0 or -1.
     virtual int AtualizarIte() = 0;
@@ -28,7 +28,7 @@ public:
 using iModelEntityAtualizaDBPtr = std::shared_ptr<iModelEntityAtualizaDB>;
 
 class TModelEntityAtualizaDB : public iModelEntityAtualizaDB {
-public:
+  public:
     TModelEntityAtualizaDB(iModelDataSetPtr dsDat, iModelDataSetPtr dsIte)
         : FDataSetDat(std::move(dsDat)), FDataSetIte(std::move(dsIte)) {}
     static iModelEntityAtualizaDBPtr New(iModelDataSetPtr dsDat, iModelDataSetPtr dsIte) {
@@ -38,14 +38,29 @@ public:
     int AtualizarIte() override;
     int AtualizarDat() override;
     iModelEntityAtualizaDB& Info() override;
-    iModelEntityAtualizaDB& getVersaoIte(std::string& v) override { v = FVersaoIte; return *this; }
-    iModelEntityAtualizaDB& getVersaoDat(std::string& v) override { v = FVersaoDat; return *this; }
-    iModelEntityAtualizaDB& Versao(const std::string& v) override { FVersao = v; return *this; }
-    iModelEntityAtualizaDB& Script(const std::vector<std::string>* l) override { FSentenca = l; return *this; }
-    iModelEntityAtualizaDB& PulaColunasExistentes(bool v) override { FPula = v; return *this; }
+    iModelEntityAtualizaDB& getVersaoIte(std::string& v) override {
+        v = FVersaoIte;
+        return *this;
+    }
+    iModelEntityAtualizaDB& getVersaoDat(std::string& v) override {
+        v = FVersaoDat;
+        return *this;
+    }
+    iModelEntityAtualizaDB& Versao(const std::string& v) override {
+        FVersao = v;
+        return *this;
+    }
+    iModelEntityAtualizaDB& Script(const std::vector<std::string>* l) override {
+        FSentenca = l;
+        return *this;
+    }
+    iModelEntityAtualizaDB& PulaColunasExistentes(bool v) override {
+        FPula = v;
+        return *this;
+    }
     std::string UltimoErro() const override { return FErro; }
 
-private:
+  private:
     // Runs the list on `alvo` inside one transaction; true when every statement went through.
     bool roda(iModelDataSet& alvo, const char* gravaAntesDoCommit);
     bool colunaExiste(iModelDataSet& alvo, const std::string& sql);

@@ -10,7 +10,7 @@
 class iModelEntityCartoes;
 
 class iModelEntityCartoesParametros {
-public:
+  public:
     virtual ~iModelEntityCartoesParametros() = default;
     virtual iModelEntityCartoesParametros& Codigo(int v) = 0;
     virtual iModelEntityCartoesParametros& D_C(const std::string& v) = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class iModelEntityCartoes {
-public:
+  public:
     virtual ~iModelEntityCartoes() = default;
     // Every card type, or the one of Codigo when set, by description.
     virtual TResultSetPtr Listar() = 0;
@@ -36,18 +36,45 @@ public:
 using iModelEntityCartoesPtr = std::shared_ptr<iModelEntityCartoes>;
 
 class TModelEntityCartoes : public iModelEntityCartoes, public iModelEntityCartoesParametros {
-public:
+  public:
     explicit TModelEntityCartoes(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityCartoesParametros& Codigo(int v) override { FCodigo = v; return *this; }
-    iModelEntityCartoesParametros& D_C(const std::string& v) override { FD_C = v; return *this; }
-    iModelEntityCartoesParametros& Desc(const std::string& v) override { FDesc = v; return *this; }
-    iModelEntityCartoesParametros& Max(int v) override { FMax = v; return *this; }
-    iModelEntityCartoesParametros& Tef(const std::string& v) override { FTef = v; return *this; }
-    iModelEntityCartoesParametros& AdmCod(int v) override { FAdmCod = v; return *this; }
-    iModelEntityCartoesParametros& AdmDsc(const std::string& v) override { FAdmDsc = v; return *this; }
-    iModelEntityCartoesParametros& AdmCGC(const std::string& v) override { FAdmCGC = v; return *this; }
-    iModelEntityCartoesParametros& Bandeira(int v) override { FBandeira = v; return *this; }
+    iModelEntityCartoesParametros& Codigo(int v) override {
+        FCodigo = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& D_C(const std::string& v) override {
+        FD_C = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& Desc(const std::string& v) override {
+        FDesc = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& Max(int v) override {
+        FMax = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& Tef(const std::string& v) override {
+        FTef = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& AdmCod(int v) override {
+        FAdmCod = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& AdmDsc(const std::string& v) override {
+        FAdmDsc = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& AdmCGC(const std::string& v) override {
+        FAdmCGC = v;
+        return *this;
+    }
+    iModelEntityCartoesParametros& Bandeira(int v) override {
+        FBandeira = v;
+        return *this;
+    }
     iModelEntityCartoes& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -55,7 +82,7 @@ public:
     std::string ToJSON() override { return ""; }
     iModelEntityCartoesParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     int FCodigo = 0;
     std::string FD_C, FDesc;

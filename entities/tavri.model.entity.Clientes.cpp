@@ -7,13 +7,17 @@
 TResultSetPtr TModelEntityClientes::Listar() {
     TFiltroSQL f;
     f.inteiro("CliCod=?", FCodigo);
-    FDataSet->Sentenca("select * from cdcli000" + f.where() + " order by CliNom").Parametros(f.valores()).Open();
+    FDataSet->Sentenca("select * from cdcli000" + f.where() + " order by CliNom")
+        .Parametros(f.valores())
+        .Open();
     return FDataSet->EndDataSet();
 }
 
 bool TModelEntityClientes::Salvar() {
-    FDataSet->Sentenca("replace into cdcli000 ( CliCod,CliNom,CliFan,CliCpf,CliEnd,CliBai,CliSal,CliLim) values "
-                       "( ?,?,?,?,?,?,?,?)")
+    FDataSet
+        ->Sentenca(
+            "replace into cdcli000 ( CliCod,CliNom,CliFan,CliCpf,CliEnd,CliBai,CliSal,CliLim) values "
+            "( ?,?,?,?,?,?,?,?)")
         .Parametros({FCodigo, TrimSQL(FNom), TrimSQL(FFan), TrimSQL(FCpf), TrimSQL(FEnder), TrimSQL(FBai),
                      ArredondaCasas(FSaldo, 3), ArredondaCasas(FLimite, 3)});
     return FDataSet->EndExecute();

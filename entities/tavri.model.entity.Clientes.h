@@ -9,7 +9,7 @@
 class iModelEntityClientes;
 
 class iModelEntityClientesParametros {
-public:
+  public:
     virtual ~iModelEntityClientesParametros() = default;
     virtual iModelEntityClientesParametros& Codigo(int v) = 0;
     virtual iModelEntityClientesParametros& Nom(const std::string& v) = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class iModelEntityClientes {
-public:
+  public:
     virtual ~iModelEntityClientes() = default;
     // Every customer, or the one of Codigo when set, by name.
     virtual TResultSetPtr Listar() = 0;
@@ -35,17 +35,41 @@ public:
 using iModelEntityClientesPtr = std::shared_ptr<iModelEntityClientes>;
 
 class TModelEntityClientes : public iModelEntityClientes, public iModelEntityClientesParametros {
-public:
+  public:
     explicit TModelEntityClientes(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityClientesParametros& Codigo(int v) override { FCodigo = v; return *this; }
-    iModelEntityClientesParametros& Nom(const std::string& v) override { FNom = v; return *this; }
-    iModelEntityClientesParametros& Fan(const std::string& v) override { FFan = v; return *this; }
-    iModelEntityClientesParametros& Ender(const std::string& v) override { FEnder = v; return *this; }
-    iModelEntityClientesParametros& Bai(const std::string& v) override { FBai = v; return *this; }
-    iModelEntityClientesParametros& Cpf(const std::string& v) override { FCpf = v; return *this; }
-    iModelEntityClientesParametros& Limite(Currency v) override { FLimite = v.ToDouble(); return *this; }
-    iModelEntityClientesParametros& Saldo(Currency v) override { FSaldo = v.ToDouble(); return *this; }
+    iModelEntityClientesParametros& Codigo(int v) override {
+        FCodigo = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Nom(const std::string& v) override {
+        FNom = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Fan(const std::string& v) override {
+        FFan = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Ender(const std::string& v) override {
+        FEnder = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Bai(const std::string& v) override {
+        FBai = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Cpf(const std::string& v) override {
+        FCpf = v;
+        return *this;
+    }
+    iModelEntityClientesParametros& Limite(Currency v) override {
+        FLimite = v.ToDouble();
+        return *this;
+    }
+    iModelEntityClientesParametros& Saldo(Currency v) override {
+        FSaldo = v.ToDouble();
+        return *this;
+    }
     iModelEntityClientes& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -53,7 +77,7 @@ public:
     std::string ToJSON() override { return ""; }
     iModelEntityClientesParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     int FCodigo = 0;
     std::string FNom, FFan, FEnder, FBai, FCpf;

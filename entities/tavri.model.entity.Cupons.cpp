@@ -22,8 +22,12 @@ double leDecimal(const std::string& s) {
 std::string agoraAnsi() { return FormatDateTime("yyyymmddhhnnss", Now()); }
 }  // namespace
 
-double ValorMascara(const char* mascara, double v) { return leDecimal(FormatFloat(mascara, v, FormatoPonto())); }
-double ValorMascara(const char* mascara, Currency v) { return leDecimal(FormatFloat(mascara, v, FormatoPonto())); }
+double ValorMascara(const char* mascara, double v) {
+    return leDecimal(FormatFloat(mascara, v, FormatoPonto()));
+}
+double ValorMascara(const char* mascara, Currency v) {
+    return leDecimal(FormatFloat(mascara, v, FormatoPonto()));
+}
 
 // ---------------------------------------------------------------------------
 // Opening a transaction
@@ -47,7 +51,9 @@ int TModelEntityCupons::AbrirCupom() {
     // headers (a session resumed from a stale number) would silently overwrite
     // a recorded sale. Numbers in use are skipped instead.
     for (;;) {
-        FDataSet->Sentenca("select count(*) as n from cdcup00c where PagDHA=? and PagTrn=?").Parametros({FDHA, trn}).Open();
+        FDataSet->Sentenca("select count(*) as n from cdcup00c where PagDHA=? and PagTrn=?")
+            .Parametros({FDHA, trn})
+            .Open();
         if (FDataSet->EndDataSet()->FieldByName("n").AsInteger() == 0) break;
         trn = ProximaTransacao();
         if (trn <= 0) return trn;
@@ -55,19 +61,23 @@ int TModelEntityCupons::AbrirCupom() {
     passo(NumeroTomado);
 
     if (FTipoCupom == "V") {
-        if (!FDataSet->Sentenca("delete from cdcup000 where CupCai=?").Parametros({FCaixa}).EndExecute()) return -1;
+        if (!FDataSet->Sentenca("delete from cdcup000 where CupCai=?").Parametros({FCaixa}).EndExecute())
+            return -1;
         passo(PonteiroApagado);
-        if (!FDataSet->Sentenca("insert into cdcup000 ( CupTrn,CupCai) values ( ?,?)").Parametros({trn, FCaixa}).EndExecute())
+        if (!FDataSet->Sentenca("insert into cdcup000 ( CupTrn,CupCai) values ( ?,?)")
+                 .Parametros({trn, FCaixa})
+                 .EndExecute())
             return -2;
         passo(PonteiroGravado);
     }
 
     FDataSet
         ->Sentenca(
-            "insert into cdcup00c ( PagTrn,PagCup,PagDav,PagCli,PagCpf,PagNom,PagEnd,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,"
+            "insert into cdcup00c ( "
+            "PagTrn,PagCup,PagDav,PagCli,PagCpf,PagNom,PagEnd,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,"
             "PagVen,PagDev) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-        .Parametros({trn, FCUP, FDAV, FClienteCodigo, FClienteCNPF, FClienteNome, FClienteEnder, FDHA, agoraAnsi(), FPDV,
-                     FOperador, FTipoCupom, FVendedor, FCancel});
+        .Parametros({trn, FCUP, FDAV, FClienteCodigo, FClienteCNPF, FClienteNome, FClienteEnder, FDHA,
+                     agoraAnsi(), FPDV, FOperador, FTipoCupom, FVendedor, FCancel});
     if (!FDataSet->EndExecute()) return -3;
     passo(CabecalhoGravado);
 
@@ -82,11 +92,13 @@ bool TModelEntityCupons::SalvarXML() {
     // One XML row per terminal, stamp and transaction. cdcup00x has no key, so
     // the old row is deleted first; the row and the header change together.
     TTransacaoCupons t(*FDataSet);
-    FDataSet->Sentenca("delete from cdcup00x where CupPdv=? and CupDHA=? and CupTrn=?").Parametros({FPDV, FDHA, FTRN});
+    FDataSet->Sentenca("delete from cdcup00x where CupPdv=? and CupDHA=? and CupTrn=?")
+        .Parametros({FPDV, FDHA, FTRN});
     if (!FDataSet->EndExecute()) return false;
     FDataSet
         ->Sentenca(
-            "insert into cdcup00x ( CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupXML,CupChv,CupSes,CupDHI) values ( "
+            "insert into cdcup00x ( CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupXML,CupChv,CupSes,CupDHI) "
+            "values ( "
             "?,?,?,?,?,?,?,?,?,?)")
         .Parametros({FFilial, FPDV, FDHA, FTRN, FCUP, FSER, FXML, FChave, FSES, FDHI});
     if (!FDataSet->EndExecute()) return false;
@@ -105,9 +117,13 @@ iModelEntityCupons& TModelEntityCupons::Buscar() {
     try {
         FDataSet
             ->Sentenca(
-                "select c.PagFil,c.PagPDV,c.PagDHA,c.PagTrn,c.PagTip,c.PagDav,c.PagCup,c.PagDHT,c.PagTrnCnc,c.PagOpe,"
-                "c.PagVen,c.PagAut,c.PagCli,c.PagCpf,c.PagNom,c.PagEnd,c.PagDoc,c.PagSld,c.PagLim,c.PagTrf,c.PagDev,"
-                "c.PagMot,c.PagSta,c.PagAut,c.PagSes,c.PagSer,c.PagSub,c.PagDes,c.PagAcr,c.PagTot from cdcup00c c "
+                "select "
+                "c.PagFil,c.PagPDV,c.PagDHA,c.PagTrn,c.PagTip,c.PagDav,c.PagCup,c.PagDHT,c.PagTrnCnc,c."
+                "PagOpe,"
+                "c.PagVen,c.PagAut,c.PagCli,c.PagCpf,c.PagNom,c.PagEnd,c.PagDoc,c.PagSld,c.PagLim,c.PagTrf,c."
+                "PagDev,"
+                "c.PagMot,c.PagSta,c.PagAut,c.PagSes,c.PagSer,c.PagSub,c.PagDes,c.PagAcr,c.PagTot from "
+                "cdcup00c c "
                 "where PagDHA=?   and PagTrn=?")
             .Parametros({FDHA, FTRN})
             .Open();
@@ -163,7 +179,8 @@ int TModelEntityCupons::TransacaoDoCaixa() {
 // ---------------------------------------------------------------------------
 // Listing and counting
 
-void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string& ordem, Valores& valores) const {
+void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string& ordem,
+                                              Valores& valores) const {
     std::vector<std::string> c;
     if (!FDHA.empty()) {
         c.push_back("c.PagDHA=?");
@@ -179,8 +196,10 @@ void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string
             valores.push_back(FTRF);
         }
         if (!FEncerrado.empty()) {
-            if (FEncerrado == "S") c.push_back("c.PagDev<>'-'");
-            else if (FEncerrado == "N") c.push_back("c.PagDev='-'");
+            if (FEncerrado == "S")
+                c.push_back("c.PagDev<>'-'");
+            else if (FEncerrado == "N")
+                c.push_back("c.PagDev='-'");
         } else if (!FCancel.empty()) {
             c.push_back("c.PagDev=?");
             valores.push_back(FCancel);
@@ -195,10 +214,10 @@ void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string
             // Whole minutes since the document was issued (its XML's CupDHI, or the
             // opening time when there is no XML), on the workstation's local clock.
             const std::string dh = "coalesce(x.CupDHI,c.PagDHT)";
-            c.push_back("((c.PagCup<>0 and (((StrFTime(\"%s\",?) - StrFTime(\"%s\",substr(" + dh + ",01,4) || \"-\" || substr(" +
-                        dh + ",05,2) || \"-\" || substr(" + dh + ",07,2) || \" \" ||substr(" + dh +
-                        ",09,2) || \":\" || substr(" + dh + ",11,2) || \":\" || substr(" + dh +
-                        ",13,2)))/60)<30)) or (c.PagCup=0))");
+            c.push_back("((c.PagCup<>0 and (((StrFTime(\"%s\",?) - StrFTime(\"%s\",substr(" + dh +
+                        ",01,4) || \"-\" || substr(" + dh + ",05,2) || \"-\" || substr(" + dh +
+                        ",07,2) || \" \" ||substr(" + dh + ",09,2) || \":\" || substr(" + dh +
+                        ",11,2) || \":\" || substr(" + dh + ",13,2)))/60)<30)) or (c.PagCup=0))");
             valores.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
         } else if (FOperacao == "CNC" && FDspFiscal == "ECF") {
             c.push_back("((c.PagCup in (select Max(PagCup) from cdcup00c where PagDHA=?)) or (c.PagCup=0))");
@@ -218,8 +237,10 @@ TResultSetPtr TModelEntityCupons::Listar() {
     FazCondicaoTransacao(condicao, ordem, valores);
     std::string sql =
         "select c.PagTrn,c.PagDHA,c.PagDHT,substr(PagDHT,09,2) || \":\" || substr(PagDHT,11,2) || \":\" || "
-        "substr(PagDHT,13,2) as PagHor,c.PagCup,c.PagCli,c.PagCpf,c.PagNom,c.PagTrf,c.PagSub,c.PagDes,c.PagAcr,"
-        "c.PagTot,c.PagDev,c.PagTip,c.PagSta,c.PagTrnCnc,c.PagAut from cdcup00c c left outer join cdcup00x x on "
+        "substr(PagDHT,13,2) as "
+        "PagHor,c.PagCup,c.PagCli,c.PagCpf,c.PagNom,c.PagTrf,c.PagSub,c.PagDes,c.PagAcr,"
+        "c.PagTot,c.PagDev,c.PagTip,c.PagSta,c.PagTrnCnc,c.PagAut from cdcup00c c left outer join cdcup00x x "
+        "on "
         "(x.CupDHA=c.PagDHA and x.CupTrn=c.PagTrn)";
     if (!condicao.empty()) sql += " where " + condicao;
     sql += " order by " + (ordem.empty() ? std::string("c.PagTrn") : ordem);

@@ -21,7 +21,7 @@ class iModelEntityCuponsParametros;
 class iModelEntityCuponsGetters;
 
 class iModelEntityCuponsParametrosCliente {
-public:
+  public:
     virtual ~iModelEntityCuponsParametrosCliente() = default;
     virtual iModelEntityCuponsParametrosCliente& Codigo(int v) = 0;
     virtual iModelEntityCuponsParametrosCliente& Nome(const std::string& v) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class iModelEntityCuponsParametrosItem {
-public:
+  public:
     virtual ~iModelEntityCuponsParametrosItem() = default;
     virtual iModelEntityCuponsParametrosItem& ItemSeq(int v) = 0;
     virtual iModelEntityCuponsParametrosItem& CodInt(int v) = 0;
@@ -73,7 +73,7 @@ public:
 };
 
 class iModelEntityCuponsParametros {
-public:
+  public:
     virtual ~iModelEntityCuponsParametros() = default;
     virtual iModelEntityCuponsParametros& Filial(int v) = 0;
     virtual iModelEntityCuponsParametros& Tipo(const std::string& v) = 0;
@@ -111,7 +111,7 @@ public:
 };
 
 class iModelEntityCuponsGettersCliente {
-public:
+  public:
     virtual ~iModelEntityCuponsGettersCliente() = default;
     virtual iModelEntityCuponsGettersCliente& getCodigo(int& v) = 0;
     virtual iModelEntityCuponsGettersCliente& getNome(std::string& v) = 0;
@@ -124,7 +124,7 @@ public:
 };
 
 class iModelEntityCuponsGettersItem {
-public:
+  public:
     virtual ~iModelEntityCuponsGettersItem() = default;
     virtual iModelEntityCuponsGettersItem& getItemTipo(std::string& v) = 0;
     virtual iModelEntityCuponsGettersItem& getItemQtde(double& v) = 0;
@@ -136,7 +136,7 @@ public:
 };
 
 class iModelEntityCuponsGetters {
-public:
+  public:
     virtual ~iModelEntityCuponsGetters() = default;
     virtual iModelEntityCuponsGetters& getFilial(int& v) = 0;
     virtual iModelEntityCuponsGetters& getTipo(std::string& v) = 0;
@@ -173,7 +173,7 @@ public:
 };
 
 class iModelEntityCupons {
-public:
+  public:
     virtual ~iModelEntityCupons() = default;
     // Transactions of a session, newest first: all, or those that may be
     // cancelled ("CNC") or reprinted ("RMP").
@@ -210,7 +210,7 @@ class TModelEntityCupons : public iModelEntityCupons,
                            public iModelEntityCuponsGetters,
                            public iModelEntityCuponsGettersCliente,
                            public iModelEntityCuponsGettersItem {
-public:
+  public:
     explicit TModelEntityCupons(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
     // Steps of AbrirCupom, reported to AoPasso after each statement has run
@@ -219,135 +219,471 @@ public:
     std::function<void(Passo)> AoPasso;
 
     // Parameters.
-    iModelEntityCuponsParametros& Filial(int v) override { FFilial = v; return *this; }
-    iModelEntityCuponsParametros& Tipo(const std::string& v) override { FTipoCupom = v; return *this; }
-    iModelEntityCuponsParametros& DHA(const std::string& v) override { FDHA = v; return *this; }
-    iModelEntityCuponsParametros& DHT(const std::string& v) override { FDHT = v; return *this; }
-    iModelEntityCuponsParametros& DHI(const std::string& v) override { FDHI = v; return *this; }
-    iModelEntityCuponsParametros& Caixa(int v) override { FCaixa = v; return *this; }
-    iModelEntityCuponsParametros& TRN(int v) override { FTRN = v; return *this; }
-    iModelEntityCuponsParametros& PDV(int v) override { FPDV = v; return *this; }
-    iModelEntityCuponsParametros& CUP(int v) override { FCUP = v; return *this; }
-    iModelEntityCuponsParametros& DAV(int v) override { FDAV = v; return *this; }
-    iModelEntityCuponsParametros& Status(const std::string& v) override { FSTA = v; return *this; }
-    iModelEntityCuponsParametros& Sessao(int v) override { FSES = v; return *this; }
-    iModelEntityCuponsParametros& SerieSAT(const std::string& v) override { FSER = v; return *this; }
-    iModelEntityCuponsParametros& Protocolo(const std::string& v) override { FProtocolo = v; return *this; }
-    iModelEntityCuponsParametros& Operador(const std::string& v) override { FOperador = v; return *this; }
-    iModelEntityCuponsParametros& Vendedor(const std::string& v) override { FVendedor = v; return *this; }
-    iModelEntityCuponsParametros& Autorizador(const std::string& v) override { FAutorizador = v; return *this; }
-    iModelEntityCuponsParametros& SubTotal(Currency v) override { FSubTotal = v; return *this; }
-    iModelEntityCuponsParametros& Desconto(Currency v) override { FDesconto = v; return *this; }
-    iModelEntityCuponsParametros& Acresc(Currency v) override { FAcresc = v; return *this; }
-    iModelEntityCuponsParametros& Total(Currency v) override { FTotal = v; return *this; }
-    iModelEntityCuponsParametros& Cancel(const std::string& v) override { FCancel = v; return *this; }
-    iModelEntityCuponsParametros& Motivo(int v) override { FMotivo = v; return *this; }
-    iModelEntityCuponsParametros& TRF(const std::string& v) override { FTRF = v; return *this; }
-    iModelEntityCuponsParametros& Chave(const std::string& v) override { FChave = v; return *this; }
-    iModelEntityCuponsParametros& XML(const std::string& v) override { FXML = v; return *this; }
-    iModelEntityCuponsParametros& TrnCnc(int v) override { FTRNCNC = v; return *this; }
-    iModelEntityCuponsParametros& Operacao(const std::string& v) override { FOperacao = v; return *this; }
-    iModelEntityCuponsParametros& DspFiscal(const std::string& v) override { FDspFiscal = v; return *this; }
-    iModelEntityCuponsParametros& Encerrados(const std::string& v) override { FEncerrado = v; return *this; }
+    iModelEntityCuponsParametros& Filial(int v) override {
+        FFilial = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Tipo(const std::string& v) override {
+        FTipoCupom = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& DHA(const std::string& v) override {
+        FDHA = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& DHT(const std::string& v) override {
+        FDHT = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& DHI(const std::string& v) override {
+        FDHI = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Caixa(int v) override {
+        FCaixa = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& TRN(int v) override {
+        FTRN = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& PDV(int v) override {
+        FPDV = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& CUP(int v) override {
+        FCUP = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& DAV(int v) override {
+        FDAV = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Status(const std::string& v) override {
+        FSTA = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Sessao(int v) override {
+        FSES = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& SerieSAT(const std::string& v) override {
+        FSER = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Protocolo(const std::string& v) override {
+        FProtocolo = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Operador(const std::string& v) override {
+        FOperador = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Vendedor(const std::string& v) override {
+        FVendedor = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Autorizador(const std::string& v) override {
+        FAutorizador = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& SubTotal(Currency v) override {
+        FSubTotal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Desconto(Currency v) override {
+        FDesconto = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Acresc(Currency v) override {
+        FAcresc = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Total(Currency v) override {
+        FTotal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Cancel(const std::string& v) override {
+        FCancel = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Motivo(int v) override {
+        FMotivo = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& TRF(const std::string& v) override {
+        FTRF = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Chave(const std::string& v) override {
+        FChave = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& XML(const std::string& v) override {
+        FXML = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& TrnCnc(int v) override {
+        FTRNCNC = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Operacao(const std::string& v) override {
+        FOperacao = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& DspFiscal(const std::string& v) override {
+        FDspFiscal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametros& Encerrados(const std::string& v) override {
+        FEncerrado = v;
+        return *this;
+    }
     iModelEntityCuponsParametrosCliente& Cliente() override { return *this; }
     iModelEntityCuponsParametrosItem& Item() override { return *this; }
     iModelEntityCupons& EndParametros() override { return *this; }
 
     // Customer group.
-    iModelEntityCuponsParametrosCliente& Codigo(int v) override { FClienteCodigo = v; return *this; }
-    iModelEntityCuponsParametrosCliente& Nome(const std::string& v) override { FClienteNome = v; return *this; }
-    iModelEntityCuponsParametrosCliente& CNPF(const std::string& v) override { FClienteCNPF = v; return *this; }
-    iModelEntityCuponsParametrosCliente& Doc(const std::string& v) override { FClienteDoc = v; return *this; }
-    iModelEntityCuponsParametrosCliente& Ender(const std::string& v) override { FClienteEnder = v; return *this; }
-    iModelEntityCuponsParametrosCliente& Limite(Currency v) override { FClienteLimite = v; return *this; }
-    iModelEntityCuponsParametrosCliente& Saldo(Currency v) override { FClienteSaldo = v; return *this; }
+    iModelEntityCuponsParametrosCliente& Codigo(int v) override {
+        FClienteCodigo = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& Nome(const std::string& v) override {
+        FClienteNome = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& CNPF(const std::string& v) override {
+        FClienteCNPF = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& Doc(const std::string& v) override {
+        FClienteDoc = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& Ender(const std::string& v) override {
+        FClienteEnder = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& Limite(Currency v) override {
+        FClienteLimite = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosCliente& Saldo(Currency v) override {
+        FClienteSaldo = v;
+        return *this;
+    }
     iModelEntityCuponsParametros& EndCliente() override { return *this; }
 
     // Item group.
-    iModelEntityCuponsParametrosItem& ItemSeq(int v) override { FItemSeq = v; return *this; }
-    iModelEntityCuponsParametrosItem& CodInt(int v) override { FItemCodInt = v; return *this; }
-    iModelEntityCuponsParametrosItem& Cba(int64_t v) override { FItemCBA = v; return *this; }
-    iModelEntityCuponsParametrosItem& Qtde(double v) override { FItemQtde = v; return *this; }
-    iModelEntityCuponsParametrosItem& Und(const std::string& v) override { FItemUnd = v; return *this; }
-    iModelEntityCuponsParametrosItem& Descr(const std::string& v) override { FItemDsc = v; return *this; }
-    iModelEntityCuponsParametrosItem& ItemTipo(const std::string& v) override { FItemTipo = v; return *this; }
-    iModelEntityCuponsParametrosItem& IteTotal(Currency v) override { FItemTotal = v; return *this; }
-    iModelEntityCuponsParametrosItem& IteCst(Currency v) override { FItemCusto = v; return *this; }
-    iModelEntityCuponsParametrosItem& IteVnd(Currency v) override { FItemVenda = v; return *this; }
-    iModelEntityCuponsParametrosItem& Emb(int v) override { FItemEmb = v; return *this; }
-    iModelEntityCuponsParametrosItem& Bai(int v) override { FItemBai = v; return *this; }
-    iModelEntityCuponsParametrosItem& Ori(const std::string& v) override { FItemOri = v; return *this; }
-    iModelEntityCuponsParametrosItem& Ncm(const std::string& v) override { FItemNcm = v; return *this; }
-    iModelEntityCuponsParametrosItem& Cest(const std::string& v) override { FItemCest = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpMun(Currency v) override { FItemImpMun = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpEst(Currency v) override { FItemImpEst = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpFed(Currency v) override { FItemImpFed = v; return *this; }
-    iModelEntityCuponsParametrosItem& CFOP(const std::string& v) override { FItemCFOP = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmImp(const std::string& v) override { FItemImpIcmImp = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmCST(const std::string& v) override { FItemImpIcmCST = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmBas(Currency v) override { FItemImpIcmBas = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmRed(double v) override { FItemImpIcmRed = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmAlq(double v) override { FItemImpIcmAlq = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpIcmVal(Currency v) override { FItemImpIcmVal = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpPisCST(const std::string& v) override { FItemImpPisCST = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpPisBas(Currency v) override { FItemImpPisBas = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpPisAlq(double v) override { FItemImpPisAlq = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpPisVal(Currency v) override { FItemImpPisVal = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpCofCST(const std::string& v) override { FItemImpCofCST = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpCofBas(Currency v) override { FItemImpCofBas = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpCofAlq(double v) override { FItemImpCofAlq = v; return *this; }
-    iModelEntityCuponsParametrosItem& ImpCofVal(Currency v) override { FItemImpCofVal = v; return *this; }
+    iModelEntityCuponsParametrosItem& ItemSeq(int v) override {
+        FItemSeq = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& CodInt(int v) override {
+        FItemCodInt = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Cba(int64_t v) override {
+        FItemCBA = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Qtde(double v) override {
+        FItemQtde = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Und(const std::string& v) override {
+        FItemUnd = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Descr(const std::string& v) override {
+        FItemDsc = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ItemTipo(const std::string& v) override {
+        FItemTipo = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& IteTotal(Currency v) override {
+        FItemTotal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& IteCst(Currency v) override {
+        FItemCusto = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& IteVnd(Currency v) override {
+        FItemVenda = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Emb(int v) override {
+        FItemEmb = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Bai(int v) override {
+        FItemBai = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Ori(const std::string& v) override {
+        FItemOri = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Ncm(const std::string& v) override {
+        FItemNcm = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& Cest(const std::string& v) override {
+        FItemCest = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpMun(Currency v) override {
+        FItemImpMun = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpEst(Currency v) override {
+        FItemImpEst = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpFed(Currency v) override {
+        FItemImpFed = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& CFOP(const std::string& v) override {
+        FItemCFOP = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmImp(const std::string& v) override {
+        FItemImpIcmImp = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmCST(const std::string& v) override {
+        FItemImpIcmCST = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmBas(Currency v) override {
+        FItemImpIcmBas = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmRed(double v) override {
+        FItemImpIcmRed = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmAlq(double v) override {
+        FItemImpIcmAlq = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpIcmVal(Currency v) override {
+        FItemImpIcmVal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpPisCST(const std::string& v) override {
+        FItemImpPisCST = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpPisBas(Currency v) override {
+        FItemImpPisBas = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpPisAlq(double v) override {
+        FItemImpPisAlq = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpPisVal(Currency v) override {
+        FItemImpPisVal = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpCofCST(const std::string& v) override {
+        FItemImpCofCST = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpCofBas(Currency v) override {
+        FItemImpCofBas = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpCofAlq(double v) override {
+        FItemImpCofAlq = v;
+        return *this;
+    }
+    iModelEntityCuponsParametrosItem& ImpCofVal(Currency v) override {
+        FItemImpCofVal = v;
+        return *this;
+    }
     iModelEntityCuponsParametros& EndItem() override { return *this; }
 
     // Getters.
-    iModelEntityCuponsGetters& getFilial(int& v) override { v = FFilial; return *this; }
-    iModelEntityCuponsGetters& getTipo(std::string& v) override { v = FTipoCupom; return *this; }
-    iModelEntityCuponsGetters& getDHA(std::string& v) override { v = FDHA; return *this; }
-    iModelEntityCuponsGetters& getDHT(std::string& v) override { v = FDHT; return *this; }
-    iModelEntityCuponsGetters& getDHI(std::string& v) override { v = FDHI; return *this; }
-    iModelEntityCuponsGetters& getCaixa(int& v) override { v = FCaixa; return *this; }
-    iModelEntityCuponsGetters& getTRN(int& v) override { v = FTRN; return *this; }
-    iModelEntityCuponsGetters& getPDV(int& v) override { v = FPDV; return *this; }
-    iModelEntityCuponsGetters& getCUP(int& v) override { v = FCUP; return *this; }
-    iModelEntityCuponsGetters& getDAV(int& v) override { v = FDAV; return *this; }
-    iModelEntityCuponsGetters& getStatus(std::string& v) override { v = FSTA; return *this; }
-    iModelEntityCuponsGetters& getSessao(int& v) override { v = FSES; return *this; }
-    iModelEntityCuponsGetters& getSerieSAT(std::string& v) override { v = FSER; return *this; }
-    iModelEntityCuponsGetters& getProtocolo(std::string& v) override { v = FProtocolo; return *this; }
-    iModelEntityCuponsGetters& getOperador(std::string& v) override { v = FOperador; return *this; }
-    iModelEntityCuponsGetters& getVendedor(std::string& v) override { v = FVendedor; return *this; }
-    iModelEntityCuponsGetters& getAutorizador(std::string& v) override { v = FAutorizador; return *this; }
-    iModelEntityCuponsGetters& getSubTotal(Currency& v) override { v = FSubTotal; return *this; }
-    iModelEntityCuponsGetters& getDesconto(Currency& v) override { v = FDesconto; return *this; }
-    iModelEntityCuponsGetters& getAcresc(Currency& v) override { v = FAcresc; return *this; }
-    iModelEntityCuponsGetters& getTotal(Currency& v) override { v = FTotal; return *this; }
-    iModelEntityCuponsGetters& getCancel(std::string& v) override { v = FCancel; return *this; }
-    iModelEntityCuponsGetters& getMotivo(int& v) override { v = FMotivo; return *this; }
-    iModelEntityCuponsGetters& getTRF(std::string& v) override { v = FTRF; return *this; }
-    iModelEntityCuponsGetters& getChave(std::string& v) override { v = FChave; return *this; }
-    iModelEntityCuponsGetters& getXML(std::string& v) override { v = FXML; return *this; }
-    iModelEntityCuponsGetters& getTrnCnc(int& v) override { v = FTRNCNC; return *this; }
-    iModelEntityCuponsGetters& getOperacao(std::string& v) override { v = FOperacao; return *this; }
-    iModelEntityCuponsGetters& getDspFiscal(std::string& v) override { v = FDspFiscal; return *this; }
+    iModelEntityCuponsGetters& getFilial(int& v) override {
+        v = FFilial;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getTipo(std::string& v) override {
+        v = FTipoCupom;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDHA(std::string& v) override {
+        v = FDHA;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDHT(std::string& v) override {
+        v = FDHT;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDHI(std::string& v) override {
+        v = FDHI;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getCaixa(int& v) override {
+        v = FCaixa;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getTRN(int& v) override {
+        v = FTRN;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getPDV(int& v) override {
+        v = FPDV;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getCUP(int& v) override {
+        v = FCUP;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDAV(int& v) override {
+        v = FDAV;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getStatus(std::string& v) override {
+        v = FSTA;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getSessao(int& v) override {
+        v = FSES;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getSerieSAT(std::string& v) override {
+        v = FSER;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getProtocolo(std::string& v) override {
+        v = FProtocolo;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getOperador(std::string& v) override {
+        v = FOperador;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getVendedor(std::string& v) override {
+        v = FVendedor;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getAutorizador(std::string& v) override {
+        v = FAutorizador;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getSubTotal(Currency& v) override {
+        v = FSubTotal;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDesconto(Currency& v) override {
+        v = FDesconto;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getAcresc(Currency& v) override {
+        v = FAcresc;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getTotal(Currency& v) override {
+        v = FTotal;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getCancel(std::string& v) override {
+        v = FCancel;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getMotivo(int& v) override {
+        v = FMotivo;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getTRF(std::string& v) override {
+        v = FTRF;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getChave(std::string& v) override {
+        v = FChave;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getXML(std::string& v) override {
+        v = FXML;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getTrnCnc(int& v) override {
+        v = FTRNCNC;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getOperacao(std::string& v) override {
+        v = FOperacao;
+        return *this;
+    }
+    iModelEntityCuponsGetters& getDspFiscal(std::string& v) override {
+        v = FDspFiscal;
+        return *this;
+    }
     iModelEntityCuponsGettersCliente& getCliente() override { return *this; }
     iModelEntityCuponsGettersItem& getItem() override { return *this; }
     iModelEntityCupons& EndGetters() override { return *this; }
 
-    iModelEntityCuponsGettersCliente& getCodigo(int& v) override { v = FClienteCodigo; return *this; }
-    iModelEntityCuponsGettersCliente& getNome(std::string& v) override { v = FClienteNome; return *this; }
-    iModelEntityCuponsGettersCliente& getCNPF(std::string& v) override { v = FClienteCNPF; return *this; }
-    iModelEntityCuponsGettersCliente& getDoc(std::string& v) override { v = FClienteDoc; return *this; }
-    iModelEntityCuponsGettersCliente& getEnder(std::string& v) override { v = FClienteEnder; return *this; }
-    iModelEntityCuponsGettersCliente& getLimite(Currency& v) override { v = FClienteLimite; return *this; }
-    iModelEntityCuponsGettersCliente& getSaldo(Currency& v) override { v = FClienteSaldo; return *this; }
+    iModelEntityCuponsGettersCliente& getCodigo(int& v) override {
+        v = FClienteCodigo;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getNome(std::string& v) override {
+        v = FClienteNome;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getCNPF(std::string& v) override {
+        v = FClienteCNPF;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getDoc(std::string& v) override {
+        v = FClienteDoc;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getEnder(std::string& v) override {
+        v = FClienteEnder;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getLimite(Currency& v) override {
+        v = FClienteLimite;
+        return *this;
+    }
+    iModelEntityCuponsGettersCliente& getSaldo(Currency& v) override {
+        v = FClienteSaldo;
+        return *this;
+    }
     iModelEntityCuponsGetters& EndGettersCliente() override { return *this; }
 
-    iModelEntityCuponsGettersItem& getItemTipo(std::string& v) override { v = FItemTipo; return *this; }
-    iModelEntityCuponsGettersItem& getItemQtde(double& v) override { v = FItemQtde; return *this; }
-    iModelEntityCuponsGettersItem& getItemTot(Currency& v) override { v = FItemTotal; return *this; }
-    iModelEntityCuponsGettersItem& getItemImpMun(Currency& v) override { v = FItemImpMun; return *this; }
-    iModelEntityCuponsGettersItem& getItemImpEst(Currency& v) override { v = FItemImpEst; return *this; }
-    iModelEntityCuponsGettersItem& getItemImpFed(Currency& v) override { v = FItemImpFed; return *this; }
+    iModelEntityCuponsGettersItem& getItemTipo(std::string& v) override {
+        v = FItemTipo;
+        return *this;
+    }
+    iModelEntityCuponsGettersItem& getItemQtde(double& v) override {
+        v = FItemQtde;
+        return *this;
+    }
+    iModelEntityCuponsGettersItem& getItemTot(Currency& v) override {
+        v = FItemTotal;
+        return *this;
+    }
+    iModelEntityCuponsGettersItem& getItemImpMun(Currency& v) override {
+        v = FItemImpMun;
+        return *this;
+    }
+    iModelEntityCuponsGettersItem& getItemImpEst(Currency& v) override {
+        v = FItemImpEst;
+        return *this;
+    }
+    iModelEntityCuponsGettersItem& getItemImpFed(Currency& v) override {
+        v = FItemImpFed;
+        return *this;
+    }
     iModelEntityCuponsGetters& EndGettersItem() override { return *this; }
 
     // Operations.
@@ -367,7 +703,7 @@ public:
     iModelEntityCuponsParametros& Parametros() override { return *this; }
     iModelEntityCuponsGetters& Getters() override { return *this; }
 
-private:
+  private:
     // Increments SisTrn and reads it back; 0 on any error.
     int ProximaTransacao();
     // Highest line number of the transaction plus 1.
@@ -422,7 +758,7 @@ private:
 // A local transaction on a dataset's connection (store/TTransacao.h): "begin immediate"
 // when none is open, a savepoint inside one the caller opened. Rolled back unless confirmed.
 class TTransacaoCupons : public TTransacao {
-public:
+  public:
     explicit TTransacaoCupons(iModelDataSet& ds) : TTransacao(*ds.Conexao()) {}
 };
 

@@ -29,10 +29,14 @@ bool TModelEntityCupons::SalvarItem() {
     FItemSeq = ProximoSeq();
     FDataSet
         ->Sentenca(
-            "insert into cdcup00d ( CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
-            "CupCst,CupVnd,CupEmb,CupBai,CupOri,CupNCM,CupCest,CupImpFed,CupImpEst,CupImpMun,CupCFOP,CupSit,CupIcmCST,"
-            "CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,CupPisBas,CupPisAlq,CupPisVal,CupCofCST,CupCofBas,"
-            "CupCofAlq,CupCofVal) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            "insert into cdcup00d ( "
+            "CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
+            "CupCst,CupVnd,CupEmb,CupBai,CupOri,CupNCM,CupCest,CupImpFed,CupImpEst,CupImpMun,CupCFOP,CupSit,"
+            "CupIcmCST,"
+            "CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,CupPisBas,CupPisAlq,CupPisVal,CupCofCST,"
+            "CupCofBas,"
+            "CupCofAlq,CupCofVal) "
+            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
         .Parametros({FFilial,
                      FPDV,
                      FDHA,
@@ -77,7 +81,8 @@ bool TModelEntityCupons::SalvarItem() {
 
 bool TModelEntityCupons::DevolverItem() {
     if (FPDV == 0 || FDHA.empty() || FTRN == 0 || FItemSeq == 0) return false;
-    FDataSet->Sentenca("update cdcup00d set CupDev=? where  CupPdv=? and  CupDHA=? and  CupTrn=? and  CupSeq=?")
+    FDataSet
+        ->Sentenca("update cdcup00d set CupDev=? where  CupPdv=? and  CupDHA=? and  CupTrn=? and  CupSeq=?")
         .Parametros({"S", FPDV, FDHA, FTRN, FItemSeq});
     if (!FDataSet->EndExecute()) return false;
     // A line that is not there was not cancelled: say so.
@@ -86,12 +91,19 @@ bool TModelEntityCupons::DevolverItem() {
 
 TResultSetPtr TModelEntityCupons::ListarItens() {
     TFiltroSQL f;
-    f.inteiro("d.CupPdv=?", FPDV).texto("d.CupDHA=?", FDHA).inteiro("d.CupTrn=?", FTRN).inteiro("d.CupSeq=?", FItemSeq);
+    f.inteiro("d.CupPdv=?", FPDV)
+        .texto("d.CupDHA=?", FDHA)
+        .inteiro("d.CupTrn=?", FTRN)
+        .inteiro("d.CupSeq=?", FItemSeq);
     FDataSet
         ->Sentenca(
-            "select d.CupFil,d.CupPdv,d.CupDHA,d.CupTrn,d.CupSeq,d.CupCod,d.CupInt,d.CupDsc,d.CupOri,d.CupNCM,d.CupCest,"
-            "d.CupTip,d.CupQtd,d.CupUnd,d.CupEmb,d.CupBai,d.CupDes,d.CupTot,d.CupCst,d.CupVnd,d.CupImpFed,d.CupImpEst,"
-            "d.CupImpMun,d.CupImpTot,d.CupCFOP,d.CupSit,d.CupIcmCST,d.CupIcmBas,d.CupIcmAlq,d.CupIcmVal,d.CupIcmRed,"
+            "select "
+            "d.CupFil,d.CupPdv,d.CupDHA,d.CupTrn,d.CupSeq,d.CupCod,d.CupInt,d.CupDsc,d.CupOri,d.CupNCM,d."
+            "CupCest,"
+            "d.CupTip,d.CupQtd,d.CupUnd,d.CupEmb,d.CupBai,d.CupDes,d.CupTot,d.CupCst,d.CupVnd,d.CupImpFed,d."
+            "CupImpEst,"
+            "d.CupImpMun,d.CupImpTot,d.CupCFOP,d.CupSit,d.CupIcmCST,d.CupIcmBas,d.CupIcmAlq,d.CupIcmVal,d."
+            "CupIcmRed,"
             "d.CupPisCST,d.CupPisBas,d.CupPisAlq,d.CupPisVal,d.CupCofCST,d.CupCofBas,d.CupCofAlq,d.CupCofVal,"
             "d.CupDesRat,d.CupTrnCnc,d.CupMot,CupAut,d.CupDev,CupTrf from cdcup00d d" +
             f.where() + " order by d.CupTrn,d.CupSeq")

@@ -7,7 +7,9 @@
 TResultSetPtr TModelEntityIcms::Listar() {
     TFiltroSQL f;
     f.inteiro("IcmCod=?", FCodigo);
-    FDataSet->Sentenca("select * from cdicm000" + f.where() + " order by IcmCod").Parametros(f.valores()).Open();
+    FDataSet->Sentenca("select * from cdicm000" + f.where() + " order by IcmCod")
+        .Parametros(f.valores())
+        .Open();
     return FDataSet->EndDataSet();
 }
 

@@ -9,7 +9,7 @@
 class iModelEntityIcms;
 
 class iModelEntityIcmsParametros {
-public:
+  public:
     virtual ~iModelEntityIcmsParametros() = default;
     virtual iModelEntityIcmsParametros& Codigo(int v) = 0;
     virtual iModelEntityIcmsParametros& Desc(const std::string& v) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class iModelEntityIcms {
-public:
+  public:
     virtual ~iModelEntityIcms() = default;
     // Every row, or the one of Codigo when set, by code.
     virtual TResultSetPtr Listar() = 0;
@@ -33,15 +33,33 @@ public:
 using iModelEntityIcmsPtr = std::shared_ptr<iModelEntityIcms>;
 
 class TModelEntityIcms : public iModelEntityIcms, public iModelEntityIcmsParametros {
-public:
+  public:
     explicit TModelEntityIcms(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityIcmsParametros& Codigo(int v) override { FCodigo = v; return *this; }
-    iModelEntityIcmsParametros& Desc(const std::string& v) override { FDesc = v; return *this; }
-    iModelEntityIcmsParametros& Base(double v) override { FBase = v; return *this; }
-    iModelEntityIcmsParametros& Aliq(double v) override { FALiq = v; return *this; }
-    iModelEntityIcmsParametros& Imp(const std::string& v) override { FImp = v; return *this; }
-    iModelEntityIcmsParametros& Smp(const std::string& v) override { FSmp = v; return *this; }
+    iModelEntityIcmsParametros& Codigo(int v) override {
+        FCodigo = v;
+        return *this;
+    }
+    iModelEntityIcmsParametros& Desc(const std::string& v) override {
+        FDesc = v;
+        return *this;
+    }
+    iModelEntityIcmsParametros& Base(double v) override {
+        FBase = v;
+        return *this;
+    }
+    iModelEntityIcmsParametros& Aliq(double v) override {
+        FALiq = v;
+        return *this;
+    }
+    iModelEntityIcmsParametros& Imp(const std::string& v) override {
+        FImp = v;
+        return *this;
+    }
+    iModelEntityIcmsParametros& Smp(const std::string& v) override {
+        FSmp = v;
+        return *this;
+    }
     iModelEntityIcms& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -49,7 +67,7 @@ public:
     bool Salvar() override;
     std::string ToJSON() override { return ""; }
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     int FCodigo = 0;
     std::string FDesc;

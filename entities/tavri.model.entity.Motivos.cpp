@@ -9,7 +9,9 @@ TResultSetPtr TModelEntityMotivos::Listar() {
     TFiltroSQL f;
     if (FCancel == "S") f.sempre("MotCnc=?", "S");
     if (FDesconto == "S") f.sempre("MotDes=?", "S");
-    FDataSet->Sentenca("select * from cdmot000" + f.where() + " order by MotDsc").Parametros(f.valores()).Open();
+    FDataSet->Sentenca("select * from cdmot000" + f.where() + " order by MotDsc")
+        .Parametros(f.valores())
+        .Open();
     return FDataSet->EndDataSet();
 }
 

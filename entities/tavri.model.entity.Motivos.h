@@ -9,7 +9,7 @@
 class iModelEntityMotivos;
 
 class iModelEntityMotivosParametros {
-public:
+  public:
     virtual ~iModelEntityMotivosParametros() = default;
     virtual iModelEntityMotivosParametros& Codigo(int v) = 0;
     virtual iModelEntityMotivosParametros& Descricao(const std::string& v) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class iModelEntityMotivos {
-public:
+  public:
     virtual ~iModelEntityMotivos() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual bool Salvar() = 0;
@@ -31,13 +31,25 @@ public:
 using iModelEntityMotivosPtr = std::shared_ptr<iModelEntityMotivos>;
 
 class TModelEntityMotivos : public iModelEntityMotivos, public iModelEntityMotivosParametros {
-public:
+  public:
     explicit TModelEntityMotivos(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityMotivosParametros& Codigo(int v) override { FCodigo = v; return *this; }
-    iModelEntityMotivosParametros& Descricao(const std::string& v) override { FDescricao = v; return *this; }
-    iModelEntityMotivosParametros& Cancel(const std::string& v) override { FCancel = v; return *this; }
-    iModelEntityMotivosParametros& Desconto(const std::string& v) override { FDesconto = v; return *this; }
+    iModelEntityMotivosParametros& Codigo(int v) override {
+        FCodigo = v;
+        return *this;
+    }
+    iModelEntityMotivosParametros& Descricao(const std::string& v) override {
+        FDescricao = v;
+        return *this;
+    }
+    iModelEntityMotivosParametros& Cancel(const std::string& v) override {
+        FCancel = v;
+        return *this;
+    }
+    iModelEntityMotivosParametros& Desconto(const std::string& v) override {
+        FDesconto = v;
+        return *this;
+    }
     iModelEntityMotivos& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -45,7 +57,7 @@ public:
     std::string ToJSON() override;
     iModelEntityMotivosParametros& Parametros() override { return *this; }
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     int FCodigo = 0;
     std::string FDescricao, FCancel, FDesconto;

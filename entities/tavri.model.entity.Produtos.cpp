@@ -13,11 +13,13 @@ namespace {
 // written too: the back office sends it and the fiscal documents read it back.
 const char* const kSalvar =
     "replace into cdite000 ( IteCod,IteInt,IteDsc,IteUnd,IteTip,IteGrp,IteCst,IteVnd,IteVnp,IteDscMax,IteSit,"
-    "IteEmb,IteBai,IteImp,IteOri,IteNCM,ItePisCod,ItePisAlq,IteCofCod,IteCofAlq,IteImpFed,IteImpEst,IteImpMun,"
+    "IteEmb,IteBai,IteImp,IteOri,IteNCM,ItePisCod,ItePisAlq,IteCofCod,IteCofAlq,IteImpFed,IteImpEst,"
+    "IteImpMun,"
     "IteCest) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 const char* const kBuscar =
-    "select p.IteCod,p.IteInt,p.IteDsc,p.IteUnd,p.IteTip,p.IteGrp,p.IteCst,p.IteVnd,p.IteVnp,p.IteImp,i.IcmDsc,"
+    "select "
+    "p.IteCod,p.IteInt,p.IteDsc,p.IteUnd,p.IteTip,p.IteGrp,p.IteCst,p.IteVnd,p.IteVnp,p.IteImp,i.IcmDsc,"
     "i.IcmAlq,i.IcmBas,i.IcmImp,i.IcmIss,p.ItePisCod,p.ItePisAlq,p.IteCofCod,p.IteCofAlq,p.IteOri,p.IteNCM,"
     "p.IteCest,p.IteEmb,p.IteDsd,p.IteBai,p.IteImpFed,p.IteImpEst,p.IteImpMun from cdite000 p,cdicm000 i "
     "where p.IteCod=?   and i.IcmCod=p.IteImp";
@@ -143,8 +145,9 @@ TResultSetPtr TModelEntityProdutos::Listar() {
             f.sempre(dsc + " >= ?", de).sempre(dsc + " < ?", ate);
     }
     if (!FDscParte.empty()) f.sempre("instr(" + dsc + ",?) > 0", SemAcento(FDscParte));
-    FDataSet->Sentenca("select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000" + f.where() +
-                       " order by " + dsc)
+    FDataSet
+        ->Sentenca("select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000" + f.where() +
+                   " order by " + dsc)
         .Parametros(f.valores())
         .Open();
     return FDataSet->EndDataSet();

@@ -15,7 +15,7 @@
 class iModelEntityProdutos;
 
 class iModelEntityProdutosParametros {
-public:
+  public:
     virtual ~iModelEntityProdutosParametros() = default;
     virtual iModelEntityProdutosParametros& CodInt(int v) = 0;
     virtual iModelEntityProdutosParametros& Cba(int64_t v) = 0;
@@ -49,7 +49,7 @@ public:
 };
 
 class iModelEntityProdutosGetters {
-public:
+  public:
     virtual ~iModelEntityProdutosGetters() = default;
     virtual iModelEntityProdutosGetters& getCodInt(int& v) = 0;
     virtual iModelEntityProdutosGetters& getCba(int64_t& v) = 0;
@@ -84,7 +84,7 @@ public:
 };
 
 class iModelEntityProdutos {
-public:
+  public:
     virtual ~iModelEntityProdutos() = default;
     virtual TResultSetPtr Listar() = 0;
     virtual TResultSetPtr ListarAliquotas() = 0;
@@ -100,69 +100,231 @@ using iModelEntityProdutosPtr = std::shared_ptr<iModelEntityProdutos>;
 class TModelEntityProdutos : public iModelEntityProdutos,
                              public iModelEntityProdutosParametros,
                              public iModelEntityProdutosGetters {
-public:
+  public:
     explicit TModelEntityProdutos(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
     // Parameters
-    iModelEntityProdutosParametros& CodInt(int v) override { FCodInt = v; return *this; }
-    iModelEntityProdutosParametros& Cba(int64_t v) override { FCba = v; return *this; }
-    iModelEntityProdutosParametros& Dsc(const std::string& v) override { FDsc = v; return *this; }
-    iModelEntityProdutosParametros& Dsd(const std::string& v) override { FDsd = v; return *this; }
-    iModelEntityProdutosParametros& Und(const std::string& v) override { FUnd = v; return *this; }
-    iModelEntityProdutosParametros& Tip(const std::string& v) override { FTip = v; return *this; }
-    iModelEntityProdutosParametros& Emb(int v) override { FEmb = v; return *this; }
-    iModelEntityProdutosParametros& Bai(int v) override { FBai = v; return *this; }
-    iModelEntityProdutosParametros& Cst(double v) override { FCst = v; return *this; }
-    iModelEntityProdutosParametros& Vnd(double v) override { FVnd = Currency::FromDouble(v); return *this; }
-    iModelEntityProdutosParametros& VnP(double v) override { FVnP = Currency::FromDouble(v); return *this; }
-    iModelEntityProdutosParametros& VndOri(double v) override { FVndOri = v; return *this; }
-    iModelEntityProdutosParametros& VnPOri(double v) override { FVnPOri = v; return *this; }
-    iModelEntityProdutosParametros& DscMax(double v) override { FDscMax = v; return *this; }
-    iModelEntityProdutosParametros& Grp(const std::string& v) override { FGrp = v; return *this; }
-    iModelEntityProdutosParametros& Ncm(const std::string& v) override { FNcm = v; return *this; }
-    iModelEntityProdutosParametros& Cest(const std::string& v) override { FCest = v; return *this; }
-    iModelEntityProdutosParametros& PisCod(int v) override { FPisCod = v; return *this; }
-    iModelEntityProdutosParametros& PisAlq(double v) override { FPisAlq = v; return *this; }
-    iModelEntityProdutosParametros& CofCod(int v) override { FCofCod = v; return *this; }
-    iModelEntityProdutosParametros& CofAlq(double v) override { FCofAlq = v; return *this; }
-    iModelEntityProdutosParametros& IcmCod(int v) override { FIcmCod = v; return *this; }
-    iModelEntityProdutosParametros& IcmImp(const std::string& v) override { FIcmImp = v; return *this; }
-    iModelEntityProdutosParametros& Ori(const std::string& v) override { FOri = v; return *this; }
-    iModelEntityProdutosParametros& ImpMun(double v) override { FImpMun = v; return *this; }
-    iModelEntityProdutosParametros& ImpEst(double v) override { FImpEst = v; return *this; }
-    iModelEntityProdutosParametros& ImpFed(double v) override { FImpFed = v; return *this; }
-    iModelEntityProdutosParametros& PorParte(const std::string& v) override { FDscParte = v; return *this; }
+    iModelEntityProdutosParametros& CodInt(int v) override {
+        FCodInt = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Cba(int64_t v) override {
+        FCba = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Dsc(const std::string& v) override {
+        FDsc = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Dsd(const std::string& v) override {
+        FDsd = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Und(const std::string& v) override {
+        FUnd = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Tip(const std::string& v) override {
+        FTip = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Emb(int v) override {
+        FEmb = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Bai(int v) override {
+        FBai = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Cst(double v) override {
+        FCst = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Vnd(double v) override {
+        FVnd = Currency::FromDouble(v);
+        return *this;
+    }
+    iModelEntityProdutosParametros& VnP(double v) override {
+        FVnP = Currency::FromDouble(v);
+        return *this;
+    }
+    iModelEntityProdutosParametros& VndOri(double v) override {
+        FVndOri = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& VnPOri(double v) override {
+        FVnPOri = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& DscMax(double v) override {
+        FDscMax = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Grp(const std::string& v) override {
+        FGrp = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Ncm(const std::string& v) override {
+        FNcm = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Cest(const std::string& v) override {
+        FCest = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& PisCod(int v) override {
+        FPisCod = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& PisAlq(double v) override {
+        FPisAlq = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& CofCod(int v) override {
+        FCofCod = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& CofAlq(double v) override {
+        FCofAlq = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& IcmCod(int v) override {
+        FIcmCod = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& IcmImp(const std::string& v) override {
+        FIcmImp = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& Ori(const std::string& v) override {
+        FOri = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& ImpMun(double v) override {
+        FImpMun = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& ImpEst(double v) override {
+        FImpEst = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& ImpFed(double v) override {
+        FImpFed = v;
+        return *this;
+    }
+    iModelEntityProdutosParametros& PorParte(const std::string& v) override {
+        FDscParte = v;
+        return *this;
+    }
     iModelEntityProdutos& EndParametros() override { return *this; }
 
     // Getters
-    iModelEntityProdutosGetters& getCodInt(int& v) override { v = FCodInt; return *this; }
-    iModelEntityProdutosGetters& getCba(int64_t& v) override { v = FCba; return *this; }
-    iModelEntityProdutosGetters& getDsc(std::string& v) override { v = FDsc; return *this; }
-    iModelEntityProdutosGetters& getDsd(std::string& v) override { v = FDsd; return *this; }
-    iModelEntityProdutosGetters& getUnd(std::string& v) override { v = FUnd; return *this; }
-    iModelEntityProdutosGetters& getCst(double& v) override { v = FCst; return *this; }
-    iModelEntityProdutosGetters& getVnd(Currency& v) override { v = FVnd; return *this; }
-    iModelEntityProdutosGetters& getVnP(Currency& v) override { v = FVnP; return *this; }
-    iModelEntityProdutosGetters& getDscMax(double& v) override { v = FDscMax; return *this; }
-    iModelEntityProdutosGetters& getGrp(std::string& v) override { v = FGrp; return *this; }
-    iModelEntityProdutosGetters& getNcm(std::string& v) override { v = FNcm; return *this; }
-    iModelEntityProdutosGetters& getCest(std::string& v) override { v = FCest; return *this; }
-    iModelEntityProdutosGetters& getTip(std::string& v) override { v = FTip; return *this; }
-    iModelEntityProdutosGetters& getEmb(int& v) override { v = FEmb; return *this; }
-    iModelEntityProdutosGetters& getBai(int& v) override { v = FBai; return *this; }
-    iModelEntityProdutosGetters& getOri(std::string& v) override { v = FOri; return *this; }
+    iModelEntityProdutosGetters& getCodInt(int& v) override {
+        v = FCodInt;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getCba(int64_t& v) override {
+        v = FCba;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getDsc(std::string& v) override {
+        v = FDsc;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getDsd(std::string& v) override {
+        v = FDsd;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getUnd(std::string& v) override {
+        v = FUnd;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getCst(double& v) override {
+        v = FCst;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getVnd(Currency& v) override {
+        v = FVnd;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getVnP(Currency& v) override {
+        v = FVnP;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getDscMax(double& v) override {
+        v = FDscMax;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getGrp(std::string& v) override {
+        v = FGrp;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getNcm(std::string& v) override {
+        v = FNcm;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getCest(std::string& v) override {
+        v = FCest;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getTip(std::string& v) override {
+        v = FTip;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getEmb(int& v) override {
+        v = FEmb;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getBai(int& v) override {
+        v = FBai;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getOri(std::string& v) override {
+        v = FOri;
+        return *this;
+    }
     iModelEntityProdutosGetters& getPisCod(std::string& v) override;
-    iModelEntityProdutosGetters& getPisAlq(double& v) override { v = FPisAlq; return *this; }
+    iModelEntityProdutosGetters& getPisAlq(double& v) override {
+        v = FPisAlq;
+        return *this;
+    }
     iModelEntityProdutosGetters& getCofCod(std::string& v) override;
-    iModelEntityProdutosGetters& getCofAlq(double& v) override { v = FCofAlq; return *this; }
-    iModelEntityProdutosGetters& getIcmCod(int& v) override { v = FIcmCod; return *this; }
-    iModelEntityProdutosGetters& getIcmDsc(std::string& v) override { v = FIcmDsc; return *this; }
-    iModelEntityProdutosGetters& getIcmAlq(double& v) override { v = FIcmAlq; return *this; }
-    iModelEntityProdutosGetters& getIcmRed(double& v) override { v = FIcmRed; return *this; }
-    iModelEntityProdutosGetters& getIcmImp(std::string& v) override { v = FIcmImp; return *this; }
-    iModelEntityProdutosGetters& getImpMun(double& v) override { v = FImpMun; return *this; }
-    iModelEntityProdutosGetters& getImpEst(double& v) override { v = FImpEst; return *this; }
-    iModelEntityProdutosGetters& getImpFed(double& v) override { v = FImpFed; return *this; }
+    iModelEntityProdutosGetters& getCofAlq(double& v) override {
+        v = FCofAlq;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getIcmCod(int& v) override {
+        v = FIcmCod;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getIcmDsc(std::string& v) override {
+        v = FIcmDsc;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getIcmAlq(double& v) override {
+        v = FIcmAlq;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getIcmRed(double& v) override {
+        v = FIcmRed;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getIcmImp(std::string& v) override {
+        v = FIcmImp;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getImpMun(double& v) override {
+        v = FImpMun;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getImpEst(double& v) override {
+        v = FImpEst;
+        return *this;
+    }
+    iModelEntityProdutosGetters& getImpFed(double& v) override {
+        v = FImpFed;
+        return *this;
+    }
     iModelEntityProdutos& EndGetters() override { return *this; }
 
     // Entity
@@ -175,7 +337,7 @@ public:
     bool Salvar() override;
     std::string ToJSON() override { return ""; }
 
-private:
+  private:
     void limpa();
 
     iModelDataSetPtr FDataSet;

@@ -7,7 +7,9 @@ TResultSetPtr TModelEntityUnid::Listar() {
     // The units live in cdund000 (the item database has no tbtip003).
     TFiltroSQL f;
     f.texto("UndCod=?", FCodigo);
-    FDataSet->Sentenca("select * from cdund000" + f.where() + " order by UndDsc").Parametros(f.valores()).Open();
+    FDataSet->Sentenca("select * from cdund000" + f.where() + " order by UndDsc")
+        .Parametros(f.valores())
+        .Open();
     return FDataSet->EndDataSet();
 }
 

@@ -8,7 +8,7 @@
 class iModelEntityUnid;
 
 class iModelEntityUnidParametros {
-public:
+  public:
     virtual ~iModelEntityUnidParametros() = default;
     virtual iModelEntityUnidParametros& Codigo(const std::string& v) = 0;
     virtual iModelEntityUnidParametros& Desc(const std::string& v) = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class iModelEntityUnid {
-public:
+  public:
     virtual ~iModelEntityUnid() = default;
     // Every unit, or the one of Codigo when set, by description.
     virtual TResultSetPtr Listar() = 0;
@@ -28,12 +28,21 @@ public:
 using iModelEntityUnidPtr = std::shared_ptr<iModelEntityUnid>;
 
 class TModelEntityUnid : public iModelEntityUnid, public iModelEntityUnidParametros {
-public:
+  public:
     explicit TModelEntityUnid(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityUnidParametros& Codigo(const std::string& v) override { FCodigo = v; return *this; }
-    iModelEntityUnidParametros& Desc(const std::string& v) override { FDesc = v; return *this; }
-    iModelEntityUnidParametros& Tipo(const std::string& v) override { FTipo = v; return *this; }
+    iModelEntityUnidParametros& Codigo(const std::string& v) override {
+        FCodigo = v;
+        return *this;
+    }
+    iModelEntityUnidParametros& Desc(const std::string& v) override {
+        FDesc = v;
+        return *this;
+    }
+    iModelEntityUnidParametros& Tipo(const std::string& v) override {
+        FTipo = v;
+        return *this;
+    }
     iModelEntityUnid& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -41,7 +50,7 @@ public:
     bool Salvar() override;
     std::string ToJSON() override { return ""; }
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     std::string FCodigo, FDesc, FTipo;
 };

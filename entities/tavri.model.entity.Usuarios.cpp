@@ -11,7 +11,9 @@
 TResultSetPtr TModelEntityUsuarios::Listar() {
     TFiltroSQL f;
     f.texto("UsuNom=?", FUsuCodNome).texto("UsuCod=?", FUsuCod).texto("UsuSen=?", FUsuSen);
-    FDataSet->Sentenca("select * from cdusu000" + f.where() + " order by UsuNom").Parametros(f.valores()).Open();
+    FDataSet->Sentenca("select * from cdusu000" + f.where() + " order by UsuNom")
+        .Parametros(f.valores())
+        .Open();
     return FDataSet->EndDataSet();
 }
 

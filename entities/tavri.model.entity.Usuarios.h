@@ -9,7 +9,7 @@
 class iModelEntityUsuarios;
 
 class iModelEntityUsuariosParametros {
-public:
+  public:
     virtual ~iModelEntityUsuariosParametros() = default;
     virtual iModelEntityUsuariosParametros& codigo(const std::string& v) = 0;
     virtual iModelEntityUsuariosParametros& usuario(const std::string& v) = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class iModelEntityUsuarios {
-public:
+  public:
     virtual ~iModelEntityUsuarios() = default;
     virtual TResultSetPtr Listar() = 0;
     // Identification by the typed password: cut or padded to six characters and
@@ -38,13 +38,25 @@ public:
 using iModelEntityUsuariosPtr = std::shared_ptr<iModelEntityUsuarios>;
 
 class TModelEntityUsuarios : public iModelEntityUsuarios, public iModelEntityUsuariosParametros {
-public:
+  public:
     explicit TModelEntityUsuarios(iModelDataSetPtr ds) : FDataSet(std::move(ds)) {}
 
-    iModelEntityUsuariosParametros& codigo(const std::string& v) override { FUsuCod = v; return *this; }
-    iModelEntityUsuariosParametros& usuario(const std::string& v) override { FUsuCodNome = v; return *this; }
-    iModelEntityUsuariosParametros& senha(const std::string& v) override { FUsuSen = v; return *this; }
-    iModelEntityUsuariosParametros& nivel(int v) override { FNivel = v; return *this; }
+    iModelEntityUsuariosParametros& codigo(const std::string& v) override {
+        FUsuCod = v;
+        return *this;
+    }
+    iModelEntityUsuariosParametros& usuario(const std::string& v) override {
+        FUsuCodNome = v;
+        return *this;
+    }
+    iModelEntityUsuariosParametros& senha(const std::string& v) override {
+        FUsuSen = v;
+        return *this;
+    }
+    iModelEntityUsuariosParametros& nivel(int v) override {
+        FNivel = v;
+        return *this;
+    }
     iModelEntityUsuarios& EndParametros() override { return *this; }
 
     TResultSetPtr Listar() override;
@@ -52,12 +64,21 @@ public:
     bool Salvar() override;
     std::string ToJSON() override;
     iModelEntityUsuariosParametros& Parametros() override { return *this; }
-    iModelEntityUsuarios& GetNivel(int& v) override { v = FNivel; return *this; }
-    iModelEntityUsuarios& GetUsuario(std::string& v) override { v = FUsuCodNome; return *this; }
-    iModelEntityUsuarios& GetCodigo(std::string& v) override { v = FUsuCod; return *this; }
+    iModelEntityUsuarios& GetNivel(int& v) override {
+        v = FNivel;
+        return *this;
+    }
+    iModelEntityUsuarios& GetUsuario(std::string& v) override {
+        v = FUsuCodNome;
+        return *this;
+    }
+    iModelEntityUsuarios& GetCodigo(std::string& v) override {
+        v = FUsuCod;
+        return *this;
+    }
     iModelEntityUsuarios& GetSenha(std::string& v) override;
 
-private:
+  private:
     iModelDataSetPtr FDataSet;
     std::string FUsuCod, FUsuCodNome, FUsuSen;
     int FNivel = 0;

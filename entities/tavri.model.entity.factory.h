@@ -16,7 +16,7 @@ class iModelEntityCupons;
 class iModelEntityAtualizaDB;
 
 class TModelEntityFactory {
-public:
+  public:
     static std::shared_ptr<TModelEntityFactory> New() { return std::make_shared<TModelEntityFactory>(); }
 
     std::shared_ptr<iModelEntityProdutos> Produtos(iModelDataSetPtr ds);

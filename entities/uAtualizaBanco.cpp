@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
-#include "store/SQLiteConexao.h"
-#include <fstream>
 #include "entities/tavri.controller.entity.factory.h"
+#include "store/SQLiteConexao.h"
 #include "store/uMigracoes.h"
 
 namespace {

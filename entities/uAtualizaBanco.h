@@ -8,7 +8,7 @@
 #include "store/uMigracoes.h"
 
 class TAtualizaBanco {
-public:
+  public:
     // Reads the stored versions once; they are not re-read while steps run.
     // Throws the connection layer's "Erro : ..." when the system table cannot be read.
     TAtualizaBanco();
@@ -24,7 +24,7 @@ public:
     const std::string& VersaoDat() const { return FVersaoDat; }
     const std::string& VersaoIte() const { return FVersaoIte; }
 
-private:
+  private:
     struct Textos {
         std::string abertura, passo, erro, versaoComEsc;
     };

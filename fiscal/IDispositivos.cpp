@@ -9,8 +9,8 @@
 #include "platform/ecf/EcfModelos.h"
 #include "platform/nfe/NfceMotor.h"
 #include "platform/nfe/ws/NfceSefazWs.h"
-#include "platform/tef/TefArquivos.h"
 #include "platform/sat/SatDriver.h"
+#include "platform/tef/TefArquivos.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ INfcePtr NfcePadrao() {
 constexpr const char* kSemSat = "SAT não disponível neste terminal";
 
 class TSatIndisponivel : public ISat {
-public:
+  public:
     bool Disponivel() const override { return false; }
     void Configura(const TSatParametros& p) override { p_ = p; }
     const TSatParametros& Parametros() const override { return p_; }
@@ -46,39 +46,39 @@ public:
     std::string NumeroSerie() const override { return {}; }
     std::string UltimoErro() const override { return kSemSat; }
 
-private:
+  private:
     TSatParametros p_;
 };
 
 // No pack to install: the library in place is used as it is.
 class TPacoteSatNenhum : public IPacoteSat {
-public:
+  public:
     std::string DLLVersao() const override { return instalada_; }
     void DefineDLLVersaoInstalada(const std::string& v) override { instalada_ = v; }
     int AtualizaDllSAT() override { return 0; }
 
-private:
+  private:
     std::string instalada_;
 };
 
 class TNfceIndisponivel : public INfce {
-public:
+  public:
     bool Disponivel() const override { return false; }
     void Configura(const TNfceParametros& p) override { p_ = p; }
     const TNfceParametros& Parametros() const override { return p_; }
     int ConfigCertDig() override { return -1; }
 
-private:
+  private:
     TNfceParametros p_;
 };
 
 class TTefIndisponivel : public ITef {
-public:
+  public:
     bool Disponivel() const override { return false; }
     void Configura(const TTefParametros& p) override { p_ = p; }
     const TTefParametros& Parametros() const override { return p_; }
 
-private:
+  private:
     TTefParametros p_;
 };
 

@@ -9,7 +9,7 @@
 #include "common/Currency.h"
 
 class IProduto {
-public:
+  public:
     virtual ~IProduto() = default;
     // The device name current at start-up ("NFISC", "SAT", an ECF brand ...).
     virtual void DefineEcfModel(const std::string& nome) = 0;
@@ -30,7 +30,7 @@ using IProdutoPtr = std::shared_ptr<IProduto>;
 // A plain item holding what it is given: the core's own until the sale screen
 // installs its product lookup.
 class TProdutoSimples : public IProduto {
-public:
+  public:
     std::string ecfModel;
     std::string crtEmi = "1";
     int lendoBal = 0;

@@ -7,7 +7,7 @@
 #include <string>
 
 class ITelaVenda {
-public:
+  public:
     virtual ~ITelaVenda() = default;
 
     // The receipt memo.

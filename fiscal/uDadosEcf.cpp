@@ -26,7 +26,8 @@ std::string TDadosEcf::SisPag(const std::string& especie) {
         DM().AtualizaSis();
         return StrAllTrim(DM().SisPag(especie));
     }
-    static const char* const kEspecies[] = {"DIN", "CHQ", "DEB", "CRE", "COR", "CRD", "TKT", "PRM", "BOL", "CRT"};
+    static const char* const kEspecies[] = {"DIN", "CHQ", "DEB", "CRE", "COR",
+                                            "CRD", "TKT", "PRM", "BOL", "CRT"};
     for (const char* e : kEspecies) {
         if (especie != e) continue;
         std::string campo = std::string("SisPag") + e[0] + char(e[1] + 32) + char(e[2] + 32);
@@ -49,7 +50,6 @@ int TDadosEcf::SisDav() {
     if (DMCriado()) return DM().SisDav();
     return int(StrToInt64Def(campoSis("SisDav"), 0));
 }
-
 
 int TDadosEcf::ProxSisDav() {
     if (DMCriado()) return DM().ProxSisDav();

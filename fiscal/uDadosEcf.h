@@ -19,12 +19,12 @@ class TSQLiteConexao;
 // The branch's fiscal data as the SAT set-up needs it.
 struct TFilialEcf {
     std::string FilCrt;
-    std::string FilAss;   // SAT signature of the commercial application
+    std::string FilAss;  // SAT signature of the commercial application
     std::string FilCGC, FilIns, FilInsMun;
 };
 
 class TDadosEcf {
-public:
+  public:
     // caminho: the database file; empty = the installation's tavri.dat.
     explicit TDadosEcf(std::string caminho = {});
     ~TDadosEcf();
@@ -44,7 +44,7 @@ public:
     // The transaction held open in cdcup000 for the box; 0 when none.
     int TrnAberta(int caixa);
 
-private:
+  private:
     TSQLiteConexao& con();
     std::string campoSis(const std::string& campo);
     std::string caminho_;

@@ -64,7 +64,8 @@ TEcf::TEcf() {
     }
     for (int cx = 1; cx <= 4; ++cx) {
         try {
-            FaTrn[cx] = FEntityCupons ? FEntityCupons->Parametros().Caixa(cx).EndParametros().TransacaoDoCaixa() : 0;
+            FaTrn[cx] =
+                FEntityCupons ? FEntityCupons->Parametros().Caixa(cx).EndParametros().TransacaoDoCaixa() : 0;
         } catch (const std::exception&) {
             FaTrn[cx] = 0;
         }
@@ -144,11 +145,16 @@ void TEcf::DefineProd(IProdutoPtr p) {
 const std::string& TEcf::CabLi(int i) const {
     static const std::string vazio;
     switch (i) {
-        case 1: return FCabLi1;
-        case 2: return FCabLi2;
-        case 3: return FCabLi3;
-        case 4: return FCabLi4;
-        case 5: return FCabLi5;
+        case 1:
+            return FCabLi1;
+        case 2:
+            return FCabLi2;
+        case 3:
+            return FCabLi3;
+        case 4:
+            return FCabLi4;
+        case 5:
+            return FCabLi5;
     }
     return vazio;
 }
@@ -177,11 +183,16 @@ TDispositivo DispositivoDoNome(const std::string& nome) {
 
 std::string NomeDoDispositivo(TDispositivo d) {
     switch (d) {
-        case TDispositivo::Ecf: return "ECF";
-        case TDispositivo::NaoFiscal: return "NFISC";
-        case TDispositivo::Sat: return "SAT";
-        case TDispositivo::Nfce: return "NFC";
-        case TDispositivo::Nenhum: break;
+        case TDispositivo::Ecf:
+            return "ECF";
+        case TDispositivo::NaoFiscal:
+            return "NFISC";
+        case TDispositivo::Sat:
+            return "SAT";
+        case TDispositivo::Nfce:
+            return "NFC";
+        case TDispositivo::Nenhum:
+            break;
     }
     return {};
 }

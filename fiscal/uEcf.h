@@ -29,10 +29,10 @@
 #include "fiscal/IProduto.h"
 #include "fiscal/ITelaVenda.h"
 #include "fiscal/uDadosEcf.h"
-#include "fiscal/uEcfReceber.h"
-#include "fiscal/uEcf_documentos.h"
 #include "fiscal/uEcfModos.h"
+#include "fiscal/uEcfReceber.h"
 #include "fiscal/uEcfResultados.h"
+#include "fiscal/uEcf_documentos.h"
 #include "fiscal/uPagVenda.h"
 #include "fiscal/uTotaisVenda.h"
 #include "platform/ecf/EcfModelos.h"
@@ -42,8 +42,12 @@
 
 class TIniFile;
 class iControllerEntityCupons;
-namespace zorbal::escpos { class TPosPrinter; }
-namespace zorbal::rawprint { class TRawPrint; }
+namespace zorbal::escpos {
+class TPosPrinter;
+}
+namespace zorbal::rawprint {
+class TRawPrint;
+}
 
 // ---- the name tables of config.ini -----------------------------------------------------
 
@@ -75,7 +79,7 @@ std::string PathDllSimulador();
 inline constexpr const char* kSerieNaoFiscal = "000000000000000";
 
 class TEcf {
-public:
+  public:
     TEcf();
     virtual ~TEcf();
     TEcf(const TEcf&) = delete;
@@ -105,9 +109,10 @@ public:
     [[nodiscard]] int nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender);
     [[nodiscard]] int nfAbreCupomNF();
     [[nodiscard]] int nfNumCupom();
-    [[nodiscard]] int nfVendeItem(const std::string& codigo, const std::string& descricao, const std::string& tipoAjuste,
-                    const std::string& formaAjuste, const std::string& unidade, Currency ajuste,
-                    Currency precoUnitario, double quantidade, const std::string& aliquota);
+    [[nodiscard]] int nfVendeItem(const std::string& codigo, const std::string& descricao,
+                                  const std::string& tipoAjuste, const std::string& formaAjuste,
+                                  const std::string& unidade, Currency ajuste, Currency precoUnitario,
+                                  double quantidade, const std::string& aliquota);
     [[nodiscard]] int nfCancelaItemVendido(int item, Currency total);
     [[nodiscard]] int nfSubTotalizacupom(Currency des);
     [[nodiscard]] int nfEfetuaPagamento(const std::string& forma, Currency valor);
@@ -115,7 +120,8 @@ public:
     [[nodiscard]] int nfFimCup();
     [[nodiscard]] int nfCancelaCupom();
     [[nodiscard]] int nfCupomVinculado(const std::string& coo, const std::string& pag, int copias,
-                         const std::vector<std::string>& linhas, Currency valor, const std::string& tipo);
+                                       const std::vector<std::string>& linhas, Currency valor,
+                                       const std::string& tipo);
     [[nodiscard]] int nfRelatorioGerencial(const std::vector<std::string>& linhas, int copias);
     [[nodiscard]] int nfEnviaComando(const std::string& comando);
     [[nodiscard]] int nfAbreGaveta();
@@ -123,7 +129,8 @@ public:
     [[nodiscard]] int nfComprovanteCancelamento(int trn, int dav, Currency total);
     [[nodiscard]] int ImpNFis(const std::string& linha);
     [[nodiscard]] int ImpRecibo(const std::vector<std::string>& corpo, const std::string& tipo);
-    [[nodiscard]] int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte);
+    [[nodiscard]] int POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias,
+                                            const std::string& corte);
     [[nodiscard]] int POSAbreCupom();
     [[nodiscard]] int POSFechaCupom(const std::string& frase);
     [[nodiscard]] int POSFimCup(const std::string& corte);
@@ -220,9 +227,9 @@ public:
     // Sales whose NFC-e waits ("F", "H", "I"); 0 outside NFC-e mode.
     [[nodiscard]] int ContingenciaSemEnviar();
     // The main screen's timer: a call while no contingency runs (FDHC unset) starts a run of
-    // the transfer (at most two documents) on a worker thread and answers -1; the calls after it answer -1 while it
-    // runs, then collect it (FDHC, the documents refused for their content kept apart) and
-    // answer how many documents left the pending letters. 0 outside NFC-e mode.
+    // the transfer (at most two documents) on a worker thread and answers -1; the calls after it answer -1
+    // while it runs, then collect it (FDHC, the documents refused for their content kept apart) and answer
+    // how many documents left the pending letters. 0 outside NFC-e mode.
     int TransfContingencia();
     // Waits for a run in flight (the screen kept alive) and collects it: the sale flow
     // calls it before it composes or sends a note with the same engine.
@@ -341,7 +348,8 @@ public:
     static constexpr Currency kRetomaTurno = Currency(-1);
     // Opening (code given) or closing (empty code) the operator's shift; AbrindoCaixa false
     // only identifies the operator of the shift already open. 0, or -1 when not stored.
-    [[nodiscard]] int IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor, bool AbrindoCaixa);
+    [[nodiscard]] int IdOper(const std::string& cod, const std::string& nom, int niv, Currency Valor,
+                             bool AbrindoCaixa);
     // Withdrawal, addition and refund: each takes a new transaction number. Amounts of 0 or
     // less do nothing. 0, or -1 when not stored.
     [[nodiscard]] int FazSangria(const std::string& mot, Currency Valor, const TIdOper& aut);
@@ -356,7 +364,8 @@ public:
     int RetomaCaixa();
     // The fiscal printer's reports (only with DspFiscal "ECF").
     [[nodiscard]] int LeituraX();
-    [[nodiscard]] int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip, const std::string& arq);
+    [[nodiscard]] int LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip,
+                                       const std::string& arq);
     [[nodiscard]] int ReducaoZ();
     [[nodiscard]] int MudaHorVerao();
     [[nodiscard]] bool HorVerao();
@@ -370,19 +379,20 @@ public:
     // Brings the fiscal printer back to the free state: 0; -1 blocked until midnight; -2 state unknown.
     [[nodiscard]] int LiberaECF();
 
-protected:
+  protected:
     // Runs the statements of one cash operation in one transaction on the transaction
     // database (the data module's connection once it exists). False, with the operator
     // told `oque` could not be stored, when any of them failed; nothing is then kept.
-    [[nodiscard]] bool GravaNoBanco(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    [[nodiscard]] bool GravaNoBanco(const std::string& oque,
+                                    const std::function<void(class TSQLiteConexao&)>& passos);
     // The sale (stamp, transaction) flagged as cancelled in its header, payments and items.
     void MarcaCancelada(class TSQLiteConexao& db, const std::string& dha, int trn, int motivo);
     // The withdrawal (true) or addition: header, movement, receipt.
-    [[nodiscard]] int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, const TIdOper& aut);
+    [[nodiscard]] int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor,
+                                     const TIdOper& aut);
 
-public:
-
-protected:
+  public:
+  protected:
     // ---- configuration steps (uEcf_config.cpp) --------------------------------------------
     [[nodiscard]] int ConfiguraSat(TIniFile& ini);
     [[nodiscard]] int ConfiguraNfce(TIniFile& ini);
@@ -524,24 +534,24 @@ protected:
     // uEcf_venda_doc.cpp (the SAT and NFC-e documents, until their own units take them).
     // The sale's running totals are kept so that FTCup is always the items' total and FTPag
     // starts at the discount (negative for a surcharge): what is due is FTCup - FTPag.
-public:
+  public:
     // The line being rung up, as the sale screen copies it from its product lookup (or the
     // replay of a stored sale fills it).
     struct TLinhaVenda {
-        std::string cod;         // bar code (digits)
-        int cint = 0;            // internal code
+        std::string cod;  // bar code (digits)
+        int cint = 0;     // internal code
         std::string dsc;
         std::string und = "UN";
         int emb = 1;
         int bai = 1;
-        std::string tip = "N";   // "P" weighed
+        std::string tip = "N";  // "P" weighed
         std::string ori = "0";
         std::string ncm, cest;
         double qtd = 0;
-        Currency vnd;            // effective unit price
-        Currency des;            // adjustment: negative = discount, else surcharge
-        Currency tot;            // line total
-        Currency cst;            // cost
+        Currency vnd;                               // effective unit price
+        Currency des;                               // adjustment: negative = discount, else surcharge
+        Currency tot;                               // line total
+        Currency cst;                               // cost
         double ImpFed = 0, ImpEst = 0, ImpMun = 0;  // approximate tax rates, percent
         TIcm icm;
         TPIS pis, cof;
@@ -626,7 +636,7 @@ public:
     // The tenders of the open receivable are dropped (the operator left with Escape).
     [[nodiscard]] TResRecebimento DescartaRecebimento();
 
-protected:
+  protected:
     // The row writers shared by the sale's and the receivable's payments; each runs inside the
     // caller's transaction, so the sequence read and the insert hold the same write lock.
     int ProximaSeqPag(class TSQLiteConexao& db);
@@ -653,8 +663,8 @@ protected:
     std::vector<std::string> LinhasExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda,
                                                           const zorbal::sat::TCFeLido& canc) const;
     int ImprimeLinhasSAT(const std::vector<std::string>& linhas);
-    std::vector<std::string> FStatusSat;   // labelled lines of the last status query
-    std::string FEstadoSat;                // the unit's operation state, as text
+    std::vector<std::string> FStatusSat;  // labelled lines of the last status query
+    std::string FEstadoSat;               // the unit's operation state, as text
     // Helpers of the sale flow.
     // The running totals (FTCup, FTItens, FImpFed/Est/Mun) as one record, and a line's
     // share added or taken (fiscal/uTotaisVenda.h holds the rule).
@@ -664,7 +674,8 @@ protected:
     void TiraLinha(const TParcelaVenda& p);
     void RegraOffline();
     bool NoDispositivo(int _MOD_) const { return FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5; }
-    [[nodiscard]] bool GravaVenda(const std::string& oque, const std::function<void(class TSQLiteConexao&)>& passos);
+    [[nodiscard]] bool GravaVenda(const std::string& oque,
+                                  const std::function<void(class TSQLiteConexao&)>& passos);
     std::string LegendaPagamento(const std::string& esp);
 
     TLinhaVenda FLinha;
@@ -674,12 +685,18 @@ protected:
     Currency FPagos;              // tenders of this sale counted as paid (discount apart)
 
     // ---- card payments (uEcf_tef.cpp) ------------------------------------------------------
-public:
+  public:
     // The kinds of message the route shows, the fiscal-printer commands it asks for, the
     // voucher kinds and the printer information it reads.
     enum class TTefMsg { OK, SimNao, DestaqueVia, Outras };
     enum class TTefComandoEcf {
-        AbreGerencial, PulaLinhas, SubTotaliza, FechaCupom, CancelaCupom, FechaRelatorio, FechaVinculado,
+        AbreGerencial,
+        PulaLinhas,
+        SubTotaliza,
+        FechaCupom,
+        CancelaCupom,
+        FechaRelatorio,
+        FechaVinculado,
         ImprimePagamentos
     };
     enum class TTefRelatorio { Gerencial, Vinculado, Outro };
@@ -716,7 +733,7 @@ public:
     // The journal's tag of a sale's cards.
     static std::string ReferenciaTef(const std::string& dha, int trn);
 
-protected:
+  protected:
     int ImprimeComprovanteTef(const TTefTransacao& t);
     int ImprimeViaNaoFiscal(const std::vector<std::string>& linhas);
     bool VendaConcluida(const std::string& dha, int trn);

@@ -36,13 +36,15 @@ TDispositivo DispositivoDoNome(const std::string& nome);
 // The text of a kind where text is what is stored or shown: "ECF", "NFISC", "SAT", "NFC", "".
 std::string NomeDoDispositivo(TDispositivo d);
 // SAT or NFC-e: the sale keeps totals and records until its electronic document is issued.
-inline bool EhDocumentoEletronico(TDispositivo d) { return d == TDispositivo::Sat || d == TDispositivo::Nfce; }
+inline bool EhDocumentoEletronico(TDispositivo d) {
+    return d == TDispositivo::Sat || d == TDispositivo::Nfce;
+}
 
 // Puts the fiscal core in the reprint mode for as long as it lives and gives back the
 // state it found on every way out, an exception included. Callers used to set 99 and
 // restore by hand; a throw in between left the terminal unable to record a sale.
 class TModoReimpressao {
-public:
+  public:
     explicit TModoReimpressao(TEcf& ecf);
     // Gives back `volta` instead (the main screen's saved state, tmpFOB).
     TModoReimpressao(TEcf& ecf, int volta);
@@ -50,7 +52,7 @@ public:
     TModoReimpressao(const TModoReimpressao&) = delete;
     TModoReimpressao& operator=(const TModoReimpressao&) = delete;
 
-private:
+  private:
     TEcf& FEcf;
     int FAntes;
 };

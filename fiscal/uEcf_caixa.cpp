@@ -49,7 +49,8 @@ std::string campoSis(TSQLiteConexao& db, const std::string& campo) {
 bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
     std::string erro;
     try {
-        TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db =
+            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
         // The write lock is taken before the first read (store/TTransacao.h), so the
         // counters read inside cannot be changed by another connection before the commit.
         TTransacao t(*db);
@@ -92,16 +93,19 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
             if (abrindo) {
                 if (Valor != kRetomaTurno) {
                     db.Executa(
-                        "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
+                        "insert into cdpag000 ( "
+                        "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
                         "values ( ?,0,0,?,?,?,?,?,?)",
                         {kTrnAbertura, stamp, now, kEspAbertura, valorAnsi(Valor), FEcf, codigo});
                     if (FFecPrc == "S")
-                        db.Executa("insert into cdatv000 ( AtvOpe,AtvNom,AtvDHA) values (?,?,?)", {cod, nom, stamp});
+                        db.Executa("insert into cdatv000 ( AtvOpe,AtvNom,AtvDHA) values (?,?,?)",
+                                   {cod, nom, stamp});
                     trn = 0;
                 } else {
                     // Resuming: the shift's own stamp and the transaction saved when it was
                     // suspended. An operator without a suspended shift takes an empty stamp.
-                    auto rs = db.Consulta("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {codigo});
+                    auto rs =
+                        db.Consulta("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {codigo});
                     stamp.clear();
                     if (!rs->IsEmpty()) {
                         stamp = rs->FieldByName("AtvDHA").AsString();
@@ -120,13 +124,15 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
                 const std::string usu = StrAllTrim(campoSis(db, "SisUsu"));
                 if (Valor != kRetomaTurno) {
                     db.Executa(
-                        "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
+                        "insert into cdpag000 ( "
+                        "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
                         "values ( ?,0,0,?,?,?,?,?,?)",
                         {kTrnFechamento, FDHA, now, kEspFechamento, valorAnsi(Valor), FEcf, usu});
                     db.Executa("delete from cdatv000 where AtvOpe=?", {usu});
                 } else {
                     // Suspending for a partial closing: the shift keeps its last transaction.
-                    db.Executa("update cdatv000 set  AtvTrn=(select SisTrn from cdsis000) where AtvOpe=?", {usu});
+                    db.Executa("update cdatv000 set  AtvTrn=(select SisTrn from cdsis000) where AtvOpe=?",
+                               {usu});
                 }
                 db.Executa("update cdsis000 set SisDHA=?,SisUsu=?,SisTrn=0", {"", ""});
             }
@@ -144,7 +150,9 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
 
     // Log files of the devices, one per shift.
     if (FTrace == "S" && SAT && TipoAtual() == TDispositivo::Sat) {
-        SATParametros.arqLog = Caminhos::Log() + "SAT" + (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Now())) + ".log";
+        SATParametros.arqLog = Caminhos::Log() + "SAT" +
+                               (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Now())) +
+                               ".log";
         SAT->Configura(SATParametros);
     }
 
@@ -161,12 +169,14 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
 
 namespace {
 
-std::vector<std::string> reciboCaixa(bool sangria, Currency valor, const std::string& mot, const TIdOper& aut) {
+std::vector<std::string> reciboCaixa(bool sangria, Currency valor, const std::string& mot,
+                                     const TIdOper& aut) {
     const TDateTime t = Now();
     const std::string nome = StrAllTrim(aut.nom);
     const size_t tamNome = CodePage::Utf8ParaU32(nome).size();
     std::vector<std::string> l;
-    l.push_back(std::string(7, ' ') + (sangria ? "*** COMPROVANTE DE SANGRIA ***" : "*** COMPROVANTE DE SUPRIMENTO ***"));
+    l.push_back(std::string(7, ' ') +
+                (sangria ? "*** COMPROVANTE DE SANGRIA ***" : "*** COMPROVANTE DE SUPRIMENTO ***"));
     l.push_back("");
     l.push_back(std::string(sangria ? "EFETUADO SANGRIA EM " : "EFETUADO SUPRIMENTO EM ") +
                 FormatDateTime("dd-mm-yyyy", t) + " as " + FormatDateTime("hh:nn:ss", t));
@@ -198,7 +208,8 @@ int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, c
             "values ( ?,0,0,?,?,?,?,?,?,?)",
             {trn, FDHA, now, FEcf, FOper.cod, sangria ? "S" : "U", aut.cod, valor});
         db.Executa(
-            "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagNom,PagVal,PagPdv,PagOpe,PagTot) "
+            "insert into cdpag000 ( "
+            "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagNom,PagVal,PagPdv,PagOpe,PagTot) "
             "values ( ?,0,0,?,?,?,?,?,?,?,?)",
             {trn, FDHA, now, sangria ? kEspSangria : kEspSuprimento, mot, valor, FEcf, aut.cod, valor});
     });
@@ -250,7 +261,8 @@ int TEcf::TrocaCaixa(int caixa) {
     const bool cabecalho = RetomaVenda();
     std::vector<TLinhaGravada> linhas;
     try {
-        TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db =
+            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
         linhas = LinhasGravadas(*db, FDHA, FTrn);
     } catch (const std::exception&) {
         Operador().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
@@ -258,8 +270,8 @@ int TEcf::TrocaCaixa(int caixa) {
     // Lines without their header: the totals come from the lines alone.
     if (!cabecalho) DefineTotais(TotaisDasLinhas(linhas));
     for (const auto& l : linhas) {
-        const std::string q =
-            l.qtd == double(int64_t(l.qtd)) ? FormatFloat("#########0", l.qtd) : FormatFloat("#####0.000", l.qtd);
+        const std::string q = l.qtd == double(int64_t(l.qtd)) ? FormatFloat("#########0", l.qtd)
+                                                              : FormatFloat("#####0.000", l.qtd);
         Tela().CupVndVisivel(true);
         Tela().CupVndAdiciona(l.cod + " " + l.dsc);
         Tela().CupVndAdiciona(q + " " + l.und + " " + FormatFloat("###,##0.00", l.vnd) + " = " +
@@ -269,8 +281,8 @@ int TEcf::TrocaCaixa(int caixa) {
     FItensDisp = int(linhas.size());
     if (!recibo.empty()) {
         FCupPOSPRT = std::move(recibo);
-    } else if (!linhas.empty() && ImpNow() == "NFISC" && RetemRecibo() && FOnLine != ModoOnLine::SoRegistros &&
-               FOnLine != ModoOnLine::Reimpressao) {
+    } else if (!linhas.empty() && ImpNow() == "NFISC" && RetemRecibo() &&
+               FOnLine != ModoOnLine::SoRegistros && FOnLine != ModoOnLine::Reimpressao) {
         // A sale taken up after a restart: the receipt collected in memory was lost with the
         // process. It is written again from the records, so the customer gets it whole.
         if (nfAbreCupom(FCons.cpf, FCons.nom, FCons.ender) == 0) {
@@ -289,7 +301,8 @@ int TEcf::RetomaCaixa() {
     // A sale closed before the process ended, whose conclusion was all that was missing, is
     // concluded now rather than offered again.
     try {
-        auto cab = DM().dbPDV->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
+        auto cab =
+            DM().dbPDV->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
         if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
             FTrn = trn;
             FTrnFechada = trn;

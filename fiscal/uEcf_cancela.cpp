@@ -6,9 +6,9 @@
 // tells the transfer program what to send: "N" for records it never took, "O" for
 // records it took and must take again.
 #include "common/FormatFloat.h"
+#include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
-#include "common/Paths.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
@@ -17,8 +17,8 @@ namespace {
 
 // The new status of the fiscal document of a cancelled sale.
 std::string novoStatus(const std::string& sta, bool sat) {
-    if (sta == "F") return "H";                 // issued in contingency: send it, then cancel it
-    if (sta == "O") return sat ? "C" : "I";     // SAT cancels here; the NFC-e event goes with the transfer
+    if (sta == "F") return "H";              // issued in contingency: send it, then cancel it
+    if (sta == "O") return sat ? "C" : "I";  // SAT cancels here; the NFC-e event goes with the transfer
     if (sta.empty()) return "C";
     return sta;
 }
@@ -29,20 +29,23 @@ std::string flagTransmissao(const std::string& atual) { return atual == "N" || a
 }  // namespace
 
 void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, int motivo) {
-    auto cab = db.Consulta("select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?",
-                           {dha, trn});
+    auto cab = db.Consulta(
+        "select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
     if (!cab->IsEmpty()) {
-        const std::string sta = novoStatus(cab->FieldByName("PagSta").AsString(), TipoFiscal() == TDispositivo::Sat);
+        const std::string sta =
+            novoStatus(cab->FieldByName("PagSta").AsString(), TipoFiscal() == TDispositivo::Sat);
         db.Executa("update cdcup00c set  PagDev=?,PagTrf=?,PagMot=?,PagSta=? where PagDHA=? and PagTrn=?",
                    {"S", flagTransmissao(cab->FieldByName("PagTrf").AsString()), motivo, sta, dha, trn});
     }
-    auto pags = db.Consulta("select rowid,PagTrf,PagDev,PagDHT from cdpag000 where PagDHA=? and PagTrn=?", {dha, trn});
+    auto pags = db.Consulta("select rowid,PagTrf,PagDev,PagDHT from cdpag000 where PagDHA=? and PagTrn=?",
+                            {dha, trn});
     for (pags->First(); !pags->Eof(); pags->Next())
         db.Executa("update cdpag000 set  PagDev=?,PagTrf=? where PagDHA=? and PagTrn=? and PagDHT=?",
                    {"S", flagTransmissao(pags->FieldByName("PagTrf").AsString()), dha, trn,
                     pags->FieldByName("PagDHT").AsString()});
-    auto itens = db.Consulta("select rowid,CupDHA,CupTrn,CupSeq,CupTrf,CupDev from cdcup00d where CupDHA=? and CupTrn=?",
-                             {dha, trn});
+    auto itens = db.Consulta(
+        "select rowid,CupDHA,CupTrn,CupSeq,CupTrf,CupDev from cdcup00d where CupDHA=? and CupTrn=?",
+        {dha, trn});
     for (itens->First(); !itens->Eof(); itens->Next()) {
         std::string flag = flagTransmissao(itens->FieldByName("CupTrf").AsString());
         // An item returned before and already transmitted as such has nothing new to send.
@@ -57,13 +60,15 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     int cupom = 0, dav = 0;
     Currency total;
     try {
-        TSQLiteConexaoPtr db = DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db =
+            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
         if (DMCriado()) DM().AtualizaSis();
         if (FTrn == 0) {
             auto rs = db->Consulta("select SisTrn from cdsis000");
             if (!rs->IsEmpty()) FTrn = int(rs->Field(0).AsInteger());
         }
-        auto cab = db->Consulta("select PagCup,PagDav,PagTot from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        auto cab = db->Consulta("select PagCup,PagDav,PagTot from cdcup00c where PagDHA=? and PagTrn=?",
+                                {FDHA, FTrn});
         if (!cab->IsEmpty()) {
             cupom = int(cab->FieldByName("PagCup").AsInteger());
             dav = int(cab->FieldByName("PagDav").AsInteger());
@@ -92,7 +97,8 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         Operador().AcoCfeFecha();
         if (r != 0) return 1;
     }
-    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); })) return 1;
+    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); }))
+        return 1;
     // The change of a sale no longer made is not shown as the last one.
     FTrcAnt = Currency();
     // Cards approved for this sale and not yet confirmed are undone (the operator told).
@@ -102,7 +108,8 @@ int TEcf::CncCup(int _MOD_, int motivo) {
 
     // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):
     // the customer still gets a slip saying it was cancelled.
-    if (cupom == 0 && TipoAtual() == TDispositivo::NaoFiscal && FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5) {
+    if (cupom == 0 && TipoAtual() == TDispositivo::NaoFiscal && FOnLine != ModoOnLine::SoRegistros &&
+        _MOD_ != 5) {
         if (FTItens > 0) {
             // The open sale: its receipt so far is closed as cancelled.
             if (nfCancelaCupom() != 0) return 1;
@@ -162,7 +169,8 @@ int TEcf::LiberaECF() {
                         const int trn = int(abertas->FieldByName("CupTrn").AsInteger());
                         if (trn == 0) continue;
                         MarcaCancelada(db, dha, trn, 0);
-                        db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?", {"N", dha, trn});
+                        db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?",
+                                   {"N", dha, trn});
                     }
                     db.Executa("delete from cdcup000");
                     db.Executa("delete from tmcom000");
@@ -200,9 +208,9 @@ int TEcf::LiberaECF() {
 }
 
 int TEcf::nfComprovanteCancelamento(int trn, int dav, Currency total) {
-    std::vector<std::string> linhas = {"*** VENDA CANCELADA ***", " ",
-                                       "DAV : " + FormatFloat("000000", double(dav)) + "   TRANSACAO : " +
-                                           std::to_string(trn),
-                                       "VALOR : R$ " + FormatFloat("###,##0.00", total)};
+    std::vector<std::string> linhas = {
+        "*** VENDA CANCELADA ***", " ",
+        "DAV : " + FormatFloat("000000", double(dav)) + "   TRANSACAO : " + std::to_string(trn),
+        "VALOR : R$ " + FormatFloat("###,##0.00", total)};
     return nfRelatorioGerencial(linhas, 1);
 }

@@ -17,8 +17,8 @@
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
-#include "platform/nfe/INfceDocumento.h"
 #include "platform/escpos/PosPrinter.h"
+#include "platform/nfe/INfceDocumento.h"
 #include "platform/rawprint/rPrint.h"
 #include "store/uDM.h"
 
@@ -228,7 +228,9 @@ int TEcf::IdEcf() {
             Necf->SetJobName("MyImp");
             // A receipt line that does not reach the printer is reported (once per
             // receipt) instead of being lost without a word.
-            Necf->OnError = [this](zorbal::rawprint::TRawPrint&, std::string& mensagem) { FalhaImpressao(mensagem); };
+            Necf->OnError = [this](zorbal::rawprint::TRawPrint&, std::string& mensagem) {
+                FalhaImpressao(mensagem);
+            };
         } else {
             PosPrinter = std::make_unique<zorbal::escpos::TPosPrinter>();
             PosPrinter->SetModelo(zorbal::escpos::TModeloPos::EscPosEpson);
@@ -537,7 +539,7 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     NFCCfg.IMP.Corte = ini.ReadLetra("IMPNFC", "CORTE", "NAO");
     NFCCfg.REG = ini.ReadLetra("SAT", "REG", "TOTAL");
     NFCCfg.ENVIO = FNFCServer;
-    NFCCfg.ID = FEmi.CrtDig.ID;    // the CSC lives with the branch, not in config.ini
+    NFCCfg.ID = FEmi.CrtDig.ID;  // the CSC lives with the branch, not in config.ini
     NFCCfg.CSC = FEmi.CrtDig.CSC;
     if (NFCCfg.IMP.tipo == "D") {
         LeImpressoraPos(ini, "IMPNFC", NFCCfg.IMP, 5);
@@ -576,10 +578,14 @@ void TEcf::ConfiguraTef(TIniFile& ini) {
     t.versaoAplicacao = FVrsApl;
     t.suportaSaque = ini.ReadFlag("TEF", "SUPORTA SAQUE", "NAO");
     t.suportaDesconto = ini.ReadFlag("TEF", "SUPORTA DESCONTO", "NAO");
-    if (tipo == "TEFDIAL") t.rota = TTefRota::TefDial;
-    else if (tipo == "TEFDISC") t.rota = TTefRota::TefDisc;
-    else if (tipo == "DTEF") t.rota = TTefRota::CliDTEF;
-    else if (tipo == "SITEF") t.rota = TTefRota::CliSiTef;
+    if (tipo == "TEFDIAL")
+        t.rota = TTefRota::TefDial;
+    else if (tipo == "TEFDISC")
+        t.rota = TTefRota::TefDisc;
+    else if (tipo == "DTEF")
+        t.rota = TTefRota::CliDTEF;
+    else if (tipo == "SITEF")
+        t.rota = TTefRota::CliSiTef;
     FTEFTip = t.rota;
     // File exchange: the manager's folders (each family has its own) and amount format.
     const bool disc = t.rota == TTefRota::TefDisc;
@@ -587,9 +593,10 @@ void TEcf::ConfiguraTef(TIniFile& ini) {
     t.pastaReq = ini.ReadString("TEF", "PASTA REQ", base + "REQ");
     t.pastaResp = ini.ReadString("TEF", "PASTA RESP", base + "RESP");
     t.pastaEstado = Caminhos::Dat() + "tef";
-    t.formatoValor = primeiraLetra(ini.ReadString("TEF", "FORMATO VALOR", disc ? "VIRGULA" : "CENTAVOS")) == "V"
-                         ? TTefFormatoValor::Virgula
-                         : TTefFormatoValor::Centavos;
+    t.formatoValor =
+        primeiraLetra(ini.ReadString("TEF", "FORMATO VALOR", disc ? "VIRGULA" : "CENTAVOS")) == "V"
+            ? TTefFormatoValor::Virgula
+            : TTefFormatoValor::Centavos;
     t.esperaStatusMs = ini.ReadInteger("TEF", "TEMPO STATUS", 7) * 1000;
     t.esperaRespostaMs = ini.ReadInteger("TEF", "TEMPO RESPOSTA", 300) * 1000;
     FTEF = FabricaDispositivos().Tef();

@@ -3,6 +3,8 @@
 // at each status change; cdcup00xc for the cancellation document), so it can be printed
 // again, cancelled, sent later or exported.
 //
+#include "fiscal/uEcf_documentos.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,7 +12,6 @@
 #include "common/Paths.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
-#include "fiscal/uEcf_documentos.h"
 #include "store/SQLiteConexao.h"
 #include "store/TTransacao.h"
 #include "store/uDM.h"
@@ -88,7 +89,8 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     } catch (const std::exception& e) {
         if (DMCriado()) {
             try {
-                DM().GravaLog("documento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
+                DM().GravaLog("documento da venda " + std::to_string(ecf.Trn()) +
+                              " não gravado: " + e.what());
             } catch (...) {
             }
         }
@@ -103,7 +105,8 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
     try {
         TSQLiteConexao& db = *DM().dbPDV;
         TTransacao t(db);
-        db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {ecf.ecf(), ecf.DHA(), ecf.Trn()});
+        db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
+                   {ecf.ecf(), ecf.DHA(), ecf.Trn()});
         // The document number is left unset, as the stored rows always had it.
         db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
                    {ecf.ecf(), ecf.DHA(), ecf.Trn(), doc.xml, doc.chave, sat ? doc.sessao : 0});
@@ -123,7 +126,8 @@ int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     try {
         if (!DMCriado()) throw std::runtime_error("sem banco de dados");
         auto rs = DM().dbPDV->Consulta(
-            "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and CupTrn=?",
+            "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and "
+            "CupTrn=?",
             {ecf.ecf(), ecf.DHA(), ecf.Trn()});
         if (rs->IsEmpty()) return kXmlAusente;
         doc = TDocumentoFiscal{};

@@ -13,11 +13,11 @@ class TEcf;
 
 // A document as stored.
 struct TDocumentoFiscal {
-    std::string xml;        // NFC-e: the note as composed/signed, or the nfeProc once authorised; SAT: the CF-e
-    std::string chave;      // 44 digits
-    int numero = 0;         // nNF / nCFe
-    std::string serieSAT;   // nserieSAT (SAT only)
-    int sessao = 0;         // the SAT driver's session number (SAT only)
+    std::string xml;    // NFC-e: the note as composed/signed, or the nfeProc once authorised; SAT: the CF-e
+    std::string chave;  // 44 digits
+    int numero = 0;     // nNF / nCFe
+    std::string serieSAT;  // nserieSAT (SAT only)
+    int sessao = 0;        // the SAT driver's session number (SAT only)
 };
 
 // Fills key, number and SAT serial of a document from its XML when they are empty

@@ -39,9 +39,11 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
     if (FOnLine != ModoOnLine::Reimpressao) {
         const bool ok = GravaVenda("FECHAMENTO DA VENDA", [&](TSQLiteConexao& db) {
             db.Executa(
-                "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N' where PagDHA=?   and PagTrn=?",
+                "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N' where PagDHA=?   and "
+                "PagTrn=?",
                 {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), FDHA, trn});
-            if (db.Alteradas() == 0) throw std::runtime_error("venda " + std::to_string(trn) + " não encontrada");
+            if (db.Alteradas() == 0)
+                throw std::runtime_error("venda " + std::to_string(trn) + " não encontrada");
         });
         if (!ok) return TResFechamento::NaoFechado;
     }
@@ -63,8 +65,8 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
                     auto linha = [&](const char* esfera, Currency v) {
                         if (v.IsZero()) return;
                         const double pct = FTCup.IsZero() ? 0.0 : v.ToDouble() / FTCup.ToDouble() * 100.0;
-                        msg += std::string("\r\nVal Aprox Trib : ") + esfera + " R$ " + FormatFloat(kMascaraValor, v) +
-                               " (" + FormatFloat("#0.00", pct) + "%)";
+                        msg += std::string("\r\nVal Aprox Trib : ") + esfera + " R$ " +
+                               FormatFloat(kMascaraValor, v) + " (" + FormatFloat("#0.00", pct) + "%)";
                     };
                     linha("FEDERAIS", FImpFed);
                     linha("ESTADUAIS", FImpEst);
@@ -80,8 +82,11 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
                 const Currency valor = Currency::FromDouble(FVinc.val);
                 // On the non-fiscal printer a voucher whose paper failed was told by the
                 // printing path; the sale is closed all the same and a reprint prints it.
-                if (ecf) _ecf->CupomVinculado(FVinc.cup, FVinc.pag, valor, linhasDivida(FCons.nom), 1);
-                else static_cast<void>(nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), valor, ""));
+                if (ecf)
+                    _ecf->CupomVinculado(FVinc.cup, FVinc.pag, valor, linhasDivida(FCons.nom), 1);
+                else
+                    static_cast<void>(
+                        nfCupomVinculado(FVinc.cup, FVinc.pag, 1, linhasDivida(FCons.nom), valor, ""));
             }
             if (ecf) _ecf->DefineAguardaImpressao(aguardava);
             if (TipoAtual() == TDispositivo::NaoFiscal && nfFimCup() != 0) r = TResFechamento::NaoFechado;
@@ -160,7 +165,6 @@ int TEcf::LimparCupomVenda() {
     return 0;
 }
 
-
 TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     FMotivoReimp.clear();
     if (!DMCriado() || !FEntityCupons) return TResReImprime::NaoEmitido;
@@ -210,9 +214,9 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     // 3.
     const bool nuncaImpresso = FDav == -FCup;
     if (cancel == "S" || tot.IsZero() || (!nuncaImpresso && forcado == "N")) {
-        FMotivoReimp = cancel == "S"          ? "Venda cancelada ou não encontrada"
-                       : tot.IsZero()         ? "Venda sem valor"
-                                              : "Venda já impressa";
+        FMotivoReimp = cancel == "S"  ? "Venda cancelada ou não encontrada"
+                       : tot.IsZero() ? "Venda sem valor"
+                                      : "Venda já impressa";
         return termina(TResReImprime::Feito);
     }
 
@@ -220,7 +224,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     const std::string dha = DM().SisDHA();
     TResultSetPtr pags;
     try {
-        pags = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {dha, trn});
+        pags = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
+                                    {dha, trn});
     } catch (const std::exception& e) {
         Operador().TfMessQPara("VENDA NÃO LIDA", e.what());
         return termina(TResReImprime::NaoEmitido);
@@ -256,7 +261,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
             }
         } catch (const std::exception& e) {
             // A failure the document units did not catch is still a document not issued.
-            Operador().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO", e.what());
+            Operador().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO",
+                                   e.what());
             resposta = TResReImprime::NaoEmitido;
         }
         Operador().AcoCfeFecha();
@@ -276,12 +282,15 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
         }
     } volta{*this, forcado != "S" && ToNFisc() == 1};
     const bool fiscal = TipoAtual() == TDispositivo::Ecf;
-    if (FTip == "V" && ImpCab(_MOD_, forcado) != TResAbertura::Aberta) return termina(TResReImprime::NaoEmitido);
+    if (FTip == "V" && ImpCab(_MOD_, forcado) != TResAbertura::Aberta)
+        return termina(TResReImprime::NaoEmitido);
     FDes = des;
     FSld = sld;
     try {
-        if (fiscal) FCup = StrToIntDef(_ecf->NumCupom(), 0);
-        else if (const int dav = nfNumCupom(); dav != 0) FDav = dav;
+        if (fiscal)
+            FCup = StrToIntDef(_ecf->NumCupom(), 0);
+        else if (const int dav = nfNumCupom(); dav != 0)
+            FDav = dav;
     } catch (const EcfErro&) {
     }
     FTCup = Currency();
@@ -290,7 +299,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     std::string falha;
     try {
         auto itens = DM().dbPDV->Consulta(
-            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq", {dha, trn});
+            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
+            {dha, trn});
         for (itens->First(); !itens->Eof() && falha.empty(); itens->Next()) {
             TLinhaVenda l;
             l.cod = itens->FieldByName("CupCod").AsString();
@@ -314,7 +324,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
             for (pags->First(); !pags->Eof() && falha.empty(); pags->Next()) {
                 const std::string esp = pags->FieldByName("PagEsp").AsString();
                 if (esp == "TRC" || esp == "DSC") continue;
-                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), _MOD_) != TResPagar::Aceito) {
+                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), _MOD_) !=
+                    TResPagar::Aceito) {
                     falha = "Pagamento " + esp + " recusado";
                     break;
                 }
@@ -335,7 +346,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
         try {
             if (fiscal && _ecf) _ecf->CancelaCupom();
             // A cancellation line that does not print is told by the printing path.
-            else if (TipoAtual() == TDispositivo::NaoFiscal) static_cast<void>(nfCancelaCupom());
+            else if (TipoAtual() == TDispositivo::NaoFiscal)
+                static_cast<void>(nfCancelaCupom());
         } catch (const EcfErro&) {
         }
         Operador().TfMessQPara("REIMPRESSÃO NÃO CONCLUÍDA", falha);

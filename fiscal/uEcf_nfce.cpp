@@ -6,6 +6,8 @@
 //   ""  not composed   "V" validated   "A" signed          "O" authorised
 //   "F" offline contingency, waiting    "H" contingency, cancelled before it was sent
 //   "I" authorised, cancellation waiting "C" cancelled       "J" cancellation refused (501)
+#include "fiscal/uEcf_nfce.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,12 +15,11 @@
 
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
+#include "common/IniFile.h"
 #include "common/LibFuncs.h"
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
-#include "common/IniFile.h"
 #include "fiscal/uEcf.h"
-#include "fiscal/uEcf_nfce.h"
 #include "platform/escpos/PosPrinter.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/DanfeNFCe.h"
@@ -76,7 +77,8 @@ void nfce::Log(const std::string& prefixo, const std::string& mensagem) {
     try {
         std::error_code ec;
         std::filesystem::create_directories(Caminhos::Log(), ec);
-        std::ofstream f(Caminhos::Log() + prefixo + FormatDateTime("yyyymmddhhnnss", Now()) + ".log", std::ios::app);
+        std::ofstream f(Caminhos::Log() + prefixo + FormatDateTime("yyyymmddhhnnss", Now()) + ".log",
+                        std::ios::app);
         f << "Erro : " << mensagem << "\r\n";
     } catch (...) {
     }
@@ -109,8 +111,9 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     // still reads its own lines.
     TResultSetPtr rs;
     try {
-        rs = DM().dbPDV->Consulta("select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
-                                  {dha, trn});
+        rs = DM().dbPDV->Consulta(
+            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
+            {dha, trn});
     } catch (const std::exception& e) {
         erro = std::string("itens da venda: ") + e.what();
         return false;
@@ -171,8 +174,9 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     Currency descontoVenda, jaRateado;
     for (const auto& it : n.itens) jaRateado += it.vDesc;
     try {
-        rs = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=?   and PagDev=? order by PagSeq",
-                                  {dha, trn, "N"});
+        rs = DM().dbPDV->Consulta(
+            "select * from cdpag000 where PagDHA=?   and PagTrn=?   and PagDev=? order by PagSeq",
+            {dha, trn, "N"});
     } catch (const std::exception& e) {
         erro = std::string("pagamentos da venda: ") + e.what();
         return false;
@@ -270,8 +274,8 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
             return -7;
         }
         FEmi.CrtDig.Venc = motor->Certificado().validade;
-        op.AcoCfeMostraCrtValidade("Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc),
-                                   FEmi.CrtDig.Venc);
+        op.AcoCfeMostraCrtValidade(
+            "Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc), FEmi.CrtDig.Venc);
     }
 
     // 2. A note composed before is loaded back; an authorised one is only printed again.
@@ -382,15 +386,18 @@ int nfce::Imprime(TEcf& ecf, const TDocumentoFiscal& doc) {
         const auto& imp = ecf.NfcCfg().IMP;
         p.SetColunas(imp.POSColunas > 0 ? imp.POSColunas : 48);
         p.Ativar();
-        std::vector<std::string> vias = contingencia ? std::vector<std::string>{"Via do Consumidor", "Via do Estabelecimento"}
-                                                      : std::vector<std::string>{""};
+        std::vector<std::string> vias =
+            contingencia ? std::vector<std::string>{"Via do Consumidor", "Via do Estabelecimento"}
+                         : std::vector<std::string>{""};
         for (const auto& via : vias) {
             nfe::TOpcoesDanfe o;
             o.colunas = p.Colunas();
             o.via = via;
             for (const auto& l : nfe::LinhasDanfe(doc.xml, o)) p.ImprimirLinha(l);
-            if (imp.Corte != "N") p.CortarPapel(imp.Corte == "T");
-            else p.PularLinhas(p.LinhasEntreCupons());
+            if (imp.Corte != "N")
+                p.CortarPapel(imp.Corte == "T");
+            else
+                p.PularLinhas(p.LinhasEntreCupons());
         }
         p.Desativar();
         return 0;

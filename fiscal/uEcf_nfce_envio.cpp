@@ -12,8 +12,8 @@
 #include "fiscal/uEcf_nfce.h"
 #include "fiscal/uEnvioNfce.h"
 #include "fiscal/uTransfContingencia.h"
-#include "store/uDM.h"
 #include "platform/nfe/ChaveAcesso.h"
+#include "store/uDM.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
     if (!motor.Sefaz().Disponivel()) {
         // An engine without web services signs and keeps the note; nothing is sent, and
         // nothing is issued in contingency on a terminal that could never send it.
-        Log("log-ENVIO-" + std::to_string(ecf.Cupom()) + "-", "NFC-e: envio à SEFAZ não disponível neste terminal");
+        Log("log-ENVIO-" + std::to_string(ecf.Cupom()) + "-",
+            "NFC-e: envio à SEFAZ não disponível neste terminal");
         return GravaXML(ecf, doc) == kXmlGravado ? -6 : -1;
     }
     Operador().AcoCfeMostra("Enviando Documento", "");
@@ -124,8 +125,8 @@ int TEcf::TransfContingencia() {
     // The worker has a database connection of its own and the engine to itself: the sale
     // flow waits for it (AguardaTransferencia) before it composes or sends a note.
     t.emCurso = std::async(std::launch::async,
-                           [meios = nfce::Meios(*this, *motor, false), banco = Caminhos::TavriDat(), pdv = FEcf,
-                            dhc = FDHC, pular = t.recusados]() mutable {
+                           [meios = nfce::Meios(*this, *motor, false), banco = Caminhos::TavriDat(),
+                            pdv = FEcf, dhc = FDHC, pular = t.recusados]() mutable {
                                return TransfereContingencia(banco, pdv, std::move(meios), dhc, pular);
                            });
     return -1;

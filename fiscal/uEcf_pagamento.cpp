@@ -79,7 +79,8 @@ TResPagar TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
     const Currency valor = VPag.Trunc2();
     if (NoDispositivo(_MOD_) && QPag != "DSC") {
         if (TipoAtual() != TDispositivo::Ecf) {
-            if (TipoAtual() == TDispositivo::NaoFiscal && nfEfetuaPagamento(legenda, valor) != 0) return TResPagar::Recusado;
+            if (TipoAtual() == TDispositivo::NaoFiscal && nfEfetuaPagamento(legenda, valor) != 0)
+                return TResPagar::Recusado;
             if (QPag == "COR") {
                 FVinc.pag.clear();
                 FVinc.val = VPag.ToDouble();
@@ -147,7 +148,8 @@ int TEcf::FrmPag(const std::string& frmPagto) {
 // ---- payment rows -----------------------------------------------------------------------------
 
 int TEcf::ProximaSeqPag(TSQLiteConexao& db) {
-    auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+    auto rs =
+        db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
     if (rs->IsEmpty()) return 1;
     return int(rs->FieldByName("PagSeq").AsInteger()) + 1;
 }
@@ -158,17 +160,20 @@ void TEcf::InsereTroco(TSQLiteConexao& db, Currency valor, const std::string& ag
     db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TRC'", {FDHA, FTrn});
     if (valor.IsZero()) return;
     db.Executa(
-        "insert into cdpag000 ( PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
+        "insert into cdpag000 ( "
+        "PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
         "values ( ?,?,?,?,?,?,?,?,?,?,?)",
-        {FTrn, ProximaSeqPag(db), FCup, FDHA, agora, std::string("TRC"), valor, FEcf, FOper.cod, total, FTip});
+        {FTrn, ProximaSeqPag(db), FCup, FDHA, agora, std::string("TRC"), valor, FEcf, FOper.cod, total,
+         FTip});
 }
 
 void TEcf::InsereTender(TSQLiteConexao& db, const TPagVenda& p, Currency valor, Currency usado,
                         const std::string& agora, Currency total) {
-    std::string cols = "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
-                       "PagCpf,PagNom,PagEnd";
-    Valores v{FTrn,  ProximaSeqPag(db), FCup, FDHA,      FTip,      agora,      p.esp,       valor,
-              usado, FEcf,              FOper.cod, FCons.cli, total, FCons.cpf, FCons.nom, FCons.ender};
+    std::string cols =
+        "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
+        "PagCpf,PagNom,PagEnd";
+    Valores v{FTrn, ProximaSeqPag(db), FCup,      FDHA,  FTip,      agora,     p.esp,      valor, usado,
+              FEcf, FOper.cod,         FCons.cli, total, FCons.cpf, FCons.nom, FCons.ender};
     // Cards keep the brand and instalments + authentication; cheques the bank, the
     // cheque number and its date.
     const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";
@@ -206,7 +211,8 @@ TResGravaPag TEcf::GravaPagamento(const TPagVenda& p) {
     const bool ok = GravaVenda("PAGAMENTO", [&](TSQLiteConexao& db) {
         if (p.esp == "DSC") {
             db.Executa(
-                "insert into cdpag000 ( PagTrn,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot) values "
+                "insert into cdpag000 ( PagTrn,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot) "
+                "values "
                 "( ?,?,?,?,?,?,?,?,?)",
                 {FTrn, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total});
             return;
@@ -228,7 +234,8 @@ TResRegistraPag TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
     // payments read back after a restart would count it, so it is logged for the office.
     const bool retirada = GravaVenda("PAGAMENTO RECUSADO", [&](TSQLiteConexao& db) {
         db.Executa(
-            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 where "
+            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 "
+            "where "
             "PagDHA=? and PagTrn=?)",
             {FDHA, FTrn, FDHA, FTrn});
     });
@@ -249,7 +256,8 @@ bool TEcf::RetomaVenda() {
     try {
         TSQLiteConexao& db = *DM().dbPDV;
         auto cab = db.Consulta(
-            "select PagDes,PagDev,PagCup,PagDav,PagTip,PagCli,PagCpf,PagNom,PagEnd from cdcup00c where PagDHA=? and "
+            "select PagDes,PagDev,PagCup,PagDav,PagTip,PagCli,PagCpf,PagNom,PagEnd from cdcup00c where "
+            "PagDHA=? and "
             "PagTrn=?",
             {FDHA, trn});
         if (cab->IsEmpty()) return false;

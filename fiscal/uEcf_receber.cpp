@@ -65,7 +65,8 @@ TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
     // Not counted: the row just written goes again, so records and totals agree.
     (void)GravaVenda("RECEBIMENTO RECUSADO", [&](TSQLiteConexao& db) {
         db.Executa(
-            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 where "
+            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 "
+            "where "
             "PagDHA=? and PagTrn=?)",
             {FDHA, FTrn, FDHA, FTrn});
     });
@@ -85,11 +86,13 @@ TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
     const bool ok = GravaVenda(kRecebimento, [&](TSQLiteConexao& db) {
         if (!troco.IsZero()) InsereTroco(db, troco, agora, T);
         db.Executa(
-            "update cdcup00c set  PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,PagTrf='N' "
+            "update cdcup00c set  "
+            "PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,PagTrf='N' "
             "where PagDHA=?   and PagTrn=?",
-            {novo.Abs(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, T, FDes.Round2(), (FTCup - FDes).Round2(), FDHA,
-             FTrn});
-        if (db.Alteradas() == 0) throw std::runtime_error("recebimento " + std::to_string(FTrn) + " não encontrado");
+            {novo.Abs(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, T, FDes.Round2(),
+             (FTCup - FDes).Round2(), FDHA, FTrn});
+        if (db.Alteradas() == 0)
+            throw std::runtime_error("recebimento " + std::to_string(FTrn) + " não encontrado");
         if (FCons.cli > 0) db.Executa("update cdcli000 set CliSal=? where CliCod=?", {novo, FCons.cli});
     });
     return ok ? TResRecebimento::Gravado : TResRecebimento::NaoGravado;

@@ -70,10 +70,10 @@ bool TEcf::nfGeraCabec() {
 std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLin > 0 ? FTamMaxLin : 0), c); }
 
 void TEcf::FalhaImpressao(const std::string& mensagem) {
-    const std::string impressora =
-        CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string()) : (Necf ? Necf->DeviceName() : std::string());
-    AnexaLog(Caminhos::Log() + "impressora.log",
-             FormatDateTime("dd-mm hh:nn:ss", Now()) + " impressora " + impressora + ": " + mensagem + "\r\n");
+    const std::string impressora = CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string())
+                                                : (Necf ? Necf->DeviceName() : std::string());
+    AnexaLog(Caminhos::Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Now()) + " impressora " +
+                                                     impressora + ": " + mensagem + "\r\n");
     if (FFalhaAvisada) return;
     FFalhaAvisada = true;
     Operador().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);
@@ -195,7 +195,7 @@ int TEcf::nfLinhaItem(const std::string& codigo, const std::string& descricao, c
 
 int TEcf::nfCancelaItemVendido(int item, Currency total) {
     LinhaRecibo(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
-            FormatFloat("###,###,##0.00", total));
+                FormatFloat("###,###,##0.00", total));
     return 0;
 }
 
@@ -277,8 +277,8 @@ int TEcf::nfCancelaCupom() {
     return nfFechaCupom("");
 }
 
-int TEcf::nfCupomVinculado(const std::string&, const std::string&, int, const std::vector<std::string>& linhas,
-                           Currency valor, const std::string&) {
+int TEcf::nfCupomVinculado(const std::string&, const std::string&, int,
+                           const std::vector<std::string>& linhas, Currency valor, const std::string&) {
     LinhaRecibo(" ");
     LinhaRecibo(" ");
     LinhaRecibo("Valor deste Cupom :   R$ " + FormatFloat(kMascaraValor, valor));
@@ -347,7 +347,8 @@ int TEcf::ImpRecibo(const std::vector<std::string>& corpo, const std::string& ti
     if (fonte == "SAT") {
         // A receipt that did not print answers -1 on this path too, so the caller tells it.
         if (SATCfg.IMP.tipo == "W") return nfRelatorioGerencial(corpo, copias) != 0 ? -1 : 0;
-        if (SATCfg.IMP.tipo == "D") return POSRelatorioGerencial(corpo, copias, SATCfg.IMP.Corte) != 0 ? -1 : 0;
+        if (SATCfg.IMP.tipo == "D")
+            return POSRelatorioGerencial(corpo, copias, SATCfg.IMP.Corte) != 0 ? -1 : 0;
     }
     return 0;
 }
@@ -383,7 +384,8 @@ int TEcf::POSFimCup(const std::string& corte) {
     return 0;
 }
 
-int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias, const std::string& corte) {
+int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copias,
+                                const std::string& corte) {
     try {
         for (int c = 0; c < copias; ++c) {
             // These raise on a printer error (caught below); their answer is always 0.

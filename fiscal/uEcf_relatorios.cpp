@@ -12,7 +12,9 @@
 namespace {
 
 // The printer's refusal, as the operator sees it.
-void avisaErroEcf(const std::string& oque, const std::exception& e) { Operador().TfMessQPara(oque, e.what()); }
+void avisaErroEcf(const std::string& oque, const std::exception& e) {
+    Operador().TfMessQPara(oque, e.what());
+}
 
 // The brand whose Z reduction takes no date-time.
 constexpr const char* kMarcaZSemDataHora = "SWEDA";

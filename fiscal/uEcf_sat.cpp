@@ -8,13 +8,13 @@
 // still there at the next start or before the next sale is sent means the program died
 // while the unit worked: the unit is asked for that session's answer (ConsultarNumeroSessao)
 // and the CF-e it issued is stored and printed instead of sending the sale a second time.
+#include <zip.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <zip.h>
 
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
@@ -61,11 +61,16 @@ std::string dataHoraCurta(const std::string& t) {
 
 const char* estadoOperacao(int e) {
     switch (e) {
-        case 0: return "DESBLOQUEADO";
-        case 1: return "BLOQUEIO SEFAZ";
-        case 2: return "BLOQUEIO CONTRIBUINTE";
-        case 3: return "BLOQUEIO AUTONOMO";
-        case 4: return "BLOQUEIO PARA DESATIVACAO";
+        case 0:
+            return "DESBLOQUEADO";
+        case 1:
+            return "BLOQUEIO SEFAZ";
+        case 2:
+            return "BLOQUEIO CONTRIBUINTE";
+        case 3:
+            return "BLOQUEIO AUTONOMO";
+        case 4:
+            return "BLOQUEIO PARA DESATIVACAO";
     }
     return "DESCONHECIDO";
 }
@@ -79,14 +84,22 @@ zorbal::sat::TIcmsSat icmsNormal(const std::string& cst, const std::string& orig
         i.grupo = g;
         i.cst = c;
     };
-    if (cst == "00") poe(TGrupoIcms::ICMS00, "00");
-    else if (cst == "10" || cst == "60" || cst == "70") poe(TGrupoIcms::ICMS40, "60");
-    else if (cst == "20") poe(TGrupoIcms::ICMS00, "20");
-    else if (cst == "30") poe(TGrupoIcms::ICMS40, "30");
-    else if (cst == "40") poe(TGrupoIcms::ICMS40, "40");
-    else if (cst == "41" || cst == "50" || cst == "51" || cst == "80" || cst == "81") poe(TGrupoIcms::ICMS40, "41");
-    else if (cst == "90") poe(TGrupoIcms::ICMS00, "90");
-    else if (cst == "92") poe(TGrupoIcms::ICMSSN102, "102");
+    if (cst == "00")
+        poe(TGrupoIcms::ICMS00, "00");
+    else if (cst == "10" || cst == "60" || cst == "70")
+        poe(TGrupoIcms::ICMS40, "60");
+    else if (cst == "20")
+        poe(TGrupoIcms::ICMS00, "20");
+    else if (cst == "30")
+        poe(TGrupoIcms::ICMS40, "30");
+    else if (cst == "40")
+        poe(TGrupoIcms::ICMS40, "40");
+    else if (cst == "41" || cst == "50" || cst == "51" || cst == "80" || cst == "81")
+        poe(TGrupoIcms::ICMS40, "41");
+    else if (cst == "90")
+        poe(TGrupoIcms::ICMS00, "90");
+    else if (cst == "92")
+        poe(TGrupoIcms::ICMSSN102, "102");
     // "91" (ICMS due to another state) has no group in the SAT layout: left unset, as any
     // other code, and the unit refuses the item.
     if (i.grupo == TGrupoIcms::ICMS00) i.pICMS = aliquota;
@@ -99,11 +112,16 @@ zorbal::sat::TPisSat pisPorCst(const std::string& cst, Currency base, double ali
     p.cst = cst;
     p.vBC = base;
     p.aliquota = aliquota;
-    if (cst == "01" || cst == "02" || cst == "05") p.grupo = TGrupoPis::Aliq;
-    else if (cst == "03") p.grupo = TGrupoPis::Qtde;
-    else if (cst == "04" || cst == "06" || cst == "07" || cst == "08" || cst == "09") p.grupo = TGrupoPis::NT;
-    else if (cst == "49") p.grupo = TGrupoPis::SN;
-    else if (!cst.empty()) p.grupo = TGrupoPis::Outr;
+    if (cst == "01" || cst == "02" || cst == "05")
+        p.grupo = TGrupoPis::Aliq;
+    else if (cst == "03")
+        p.grupo = TGrupoPis::Qtde;
+    else if (cst == "04" || cst == "06" || cst == "07" || cst == "08" || cst == "09")
+        p.grupo = TGrupoPis::NT;
+    else if (cst == "49")
+        p.grupo = TGrupoPis::SN;
+    else if (!cst.empty())
+        p.grupo = TGrupoPis::Outr;
     return p;
 }
 
@@ -112,19 +130,24 @@ zorbal::sat::TCFePagamento pagamentoPorEspecie(const std::string& esp, Currency 
     namespace cmp = zorbal::sat::cmp;
     zorbal::sat::TCFePagamento p;
     p.vMP = valor;
-    if (esp == "DIN") p.cMP = cmp::Dinheiro;
-    else if (esp == "CHQ") p.cMP = cmp::Cheque;
-    else if (esp == "CRE") p.cMP = cmp::CartaoCredito, p.cAdmC = "999";
-    else if (esp == "DEB") p.cMP = cmp::CartaoDebito, p.cAdmC = "999";
-    else if (esp == "CRD" || esp == "COR") p.cMP = cmp::CreditoLoja;
-    else if (esp == "TKT") p.cMP = cmp::ValeAlimentacao;
-    else p.cMP = cmp::Outros;  // "CRT", "TEF" and every other kind
+    if (esp == "DIN")
+        p.cMP = cmp::Dinheiro;
+    else if (esp == "CHQ")
+        p.cMP = cmp::Cheque;
+    else if (esp == "CRE")
+        p.cMP = cmp::CartaoCredito, p.cAdmC = "999";
+    else if (esp == "DEB")
+        p.cMP = cmp::CartaoDebito, p.cAdmC = "999";
+    else if (esp == "CRD" || esp == "COR")
+        p.cMP = cmp::CreditoLoja;
+    else if (esp == "TKT")
+        p.cMP = cmp::ValeAlimentacao;
+    else
+        p.cMP = cmp::Outros;  // "CRT", "TEF" and every other kind
     return p;
 }
 
-std::string pastaDoMes() {
-    return Caminhos::CFe() + FormatDateTime("yyyymm", Now()) + "/";
-}
+std::string pastaDoMes() { return Caminhos::CFe() + FormatDateTime("yyyymm", Now()) + "/"; }
 
 }  // namespace
 
@@ -182,7 +205,9 @@ int TEcf::Inicializar_SAT() {
     FStatusSat = {
         "Resposta = " + std::to_string(r.Codigo()) + " - " + r.Mensagem(),
         "Sefaz    = " + r.CodigoSefaz() + " - " + r.MensagemSefaz(),
-        "Modelo   = " + std::string(p.modeloLib == 0 ? "NENHUM" : p.modeloLib == 1 ? "CDECL" : "STDCALL"),
+        "Modelo   = " + std::string(p.modeloLib == 0   ? "NENHUM"
+                                    : p.modeloLib == 1 ? "CDECL"
+                                                       : "STDCALL"),
         "LOG      = " + SAT->ArquivoLog(),
         "DLL      = " + SAT->CaminhoBiblioteca(),
         "NCx      = " + std::to_string(p.numeroCaixa),
@@ -225,12 +250,23 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
         return err;
     }
     switch (err) {
-        case kSatSemResposta: l1 = "Problemas ao inicializar", l2 = "o SAT !!!"; break;
-        case kSatCertificadoVencido: l1 = "Certificado Digital", l2 = "Vencido!!!"; break;
-        case kSatBloqueado: l1 = "SAT BLOQUEADO", l2 = FEstadoSat; break;
-        case kSatAssinaturaInvalida: l1 = "Assinatura Inválida ou", l2 = "SAT Desligado !!!"; break;
-        case kSatOcupado: l1 = "SAT em Processamento,", l2 = "tente mais tarde !!!"; break;
-        default: break;
+        case kSatSemResposta:
+            l1 = "Problemas ao inicializar", l2 = "o SAT !!!";
+            break;
+        case kSatCertificadoVencido:
+            l1 = "Certificado Digital", l2 = "Vencido!!!";
+            break;
+        case kSatBloqueado:
+            l1 = "SAT BLOQUEADO", l2 = FEstadoSat;
+            break;
+        case kSatAssinaturaInvalida:
+            l1 = "Assinatura Inválida ou", l2 = "SAT Desligado !!!";
+            break;
+        case kSatOcupado:
+            l1 = "SAT em Processamento,", l2 = "tente mais tarde !!!";
+            break;
+        default:
+            break;
     }
     if (!msg.empty()) {
         l1 = std::to_string(err);
@@ -266,7 +302,8 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     const std::string dha = DM().SisDHA();
     // 4. Items.
     auto itens = DM().dbPDV->Consulta(
-        "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev=? order by CupSeq", {dha, trn, "N"});
+        "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev=? order by CupSeq",
+        {dha, trn, "N"});
     Currency fed, est, mun;
     int n = 0;
     for (itens->First(); !itens->Eof(); itens->Next()) {
@@ -292,8 +329,10 @@ TCFeVenda TEcf::ComporCFe(int trn) {
         if (FEmi.CRT == "1") {
             zorbal::sat::TIcmsSat i;
             i.orig = orig;
-            if (cst == "102" || cst == "400") i.grupo = zorbal::sat::TGrupoIcms::ICMSSN102, i.cst = "102";
-            else if (cst == "500") i.grupo = zorbal::sat::TGrupoIcms::ICMSSN102, i.cst = "500";
+            if (cst == "102" || cst == "400")
+                i.grupo = zorbal::sat::TGrupoIcms::ICMSSN102, i.cst = "102";
+            else if (cst == "500")
+                i.grupo = zorbal::sat::TGrupoIcms::ICMSSN102, i.cst = "500";
             else if (cst == "900") {
                 i.grupo = zorbal::sat::TGrupoIcms::ICMSSN900;
                 i.cst = "900";
@@ -305,7 +344,8 @@ TCFeVenda TEcf::ComporCFe(int trn) {
         } else if (FEmi.CRT == "2" || FEmi.CRT == "3") {
             it.icms = icmsNormal(cst, orig, itens->FieldByName("CupIcmAlq").AsFloat());
             it.pis = pisPorCst(apara(itens->FieldByName("CupPisCST").AsString()),
-                               itens->FieldByName("CupPisBas").AsCurrency(), itens->FieldByName("CupPisAlq").AsFloat());
+                               itens->FieldByName("CupPisBas").AsCurrency(),
+                               itens->FieldByName("CupPisAlq").AsFloat());
             it.cofins = pisPorCst(apara(itens->FieldByName("CupCofCST").AsString()),
                                   itens->FieldByName("CupCofBas").AsCurrency(),
                                   itens->FieldByName("CupCofAlq").AsFloat());
@@ -330,8 +370,10 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     for (pags->First(); !pags->Eof(); pags->Next()) {
         const std::string esp = apara(pags->FieldByName("PagEsp").AsString());
         const Currency val = pags->FieldByName("PagVal").AsCurrency();
-        if (esp == "DSC") v.vDescSubtot += val.Abs();
-        else v.pagamentos.push_back(pagamentoPorEspecie(esp, val));
+        if (esp == "DSC")
+            v.vDescSubtot += val.Abs();
+        else
+            v.pagamentos.push_back(pagamentoPorEspecie(esp, val));
     }
     // 7.
     v.infCpl.clear();
@@ -358,7 +400,8 @@ bool TEcf::GuardaCFe(const ISat::TResposta& r, const std::string& pasta) {
     // The driver's copy of every document, by month.
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
-    std::ofstream f(pasta + (lido->cancelamento ? "ADC" : "AD") + lido->id + ".xml", std::ios::binary | std::ios::trunc);
+    std::ofstream f(pasta + (lido->cancelamento ? "ADC" : "AD") + lido->id + ".xml",
+                    std::ios::binary | std::ios::trunc);
     f << *xml;
     return true;
 }
@@ -412,13 +455,15 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
         }
         if (cert == kSatPronto)
             Operador().AcoCfeMostraCrtValidade(
-                "Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc), FEmi.CrtDig.Venc);
+                "Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc),
+                FEmi.CrtDig.Venc);
 
         // A sale whose answer was lost is settled before anything is sent.
         if (RecuperaSessaoSAT(false) != 0) return kCfeRecusado;
         // This sale may have been issued by that answer.
         if (FSit.empty()) {
-            auto rs = DM().dbPDV->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {FDHA, trn});
+            auto rs = DM().dbPDV->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?",
+                                           {FDHA, trn});
             if (!rs->IsEmpty()) FSit = apara(rs->Field(0).AsString());
         }
 
@@ -477,7 +522,7 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
     const TRespostaSat r = SAT->ConsultarNumeroSessao(SATGetcodigoDeAtivacao(), s.sessao, s.funcao);
     if (!r.Valida()) return -1;  // the unit cannot tell now: nothing is sent meanwhile
     const int esperado = s.funcao == TFuncaoSat::EnviarDadosVenda ? zorbal::sat::kVendaAceita
-                                                                    : zorbal::sat::kCancelamentoAceito;
+                                                                  : zorbal::sat::kCancelamentoAceito;
     if (r.Codigo() == 11098) return -1;  // busy
     if (r.Codigo() != esperado) {
         // Never processed (11003) or refused: nothing was issued.
@@ -490,10 +535,12 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
     FDHA = dha;
     FTrn = trn;
     int resultado = 0;
-    if (!GuardaCFe(r, pastaDoMes())) resultado = -1;
+    if (!GuardaCFe(r, pastaDoMes()))
+        resultado = -1;
     else if (s.funcao == TFuncaoSat::EnviarDadosVenda) {
         FSit = "O";
-        if (GravaXML(*this, FDoc) != kXmlGravado) resultado = -1;
+        if (GravaXML(*this, FDoc) != kXmlGravado)
+            resultado = -1;
         else if (imprime) {
             if (auto lido = zorbal::sat::LeCFe(FDoc.xml)) ImprimeExtratoSAT(*lido);
         }
@@ -533,7 +580,8 @@ int TEcf::CancelaCFe() {
     Operador().AcoCfeMostra("GERANDO CANCELAMENTO", "C");
     zorbal::sat::TCFeCancelamento c;
     char versao[16];
-    std::snprintf(versao, sizeof versao, "%.2f", SATParametros.versaoDadosEnt < 0.07 ? 0.07 : SATParametros.versaoDadosEnt);
+    std::snprintf(versao, sizeof versao, "%.2f",
+                  SATParametros.versaoDadosEnt < 0.07 ? 0.07 : SATParametros.versaoDadosEnt);
     c.versaoDadosEnt = versao;
     c.chCanc = venda->id;
     c.cnpjSwHouse = SATParametros.cnpjSwHouse;
@@ -541,8 +589,8 @@ int TEcf::CancelaCFe() {
     c.numeroCaixa = StrToIntDef(venda->numeroCaixa, SATParametros.numeroCaixa);
     c.destDoc = venda->destDoc;
     Operador().AcoCfeMostra("ENVIANDO CANCELAMENTO", "C");
-    const TRespostaSat r =
-        SAT->CancelarUltimaVenda(SATGetcodigoDeAtivacao(), venda->id, zorbal::sat::XmlCancelamento(c), EtiquetaSessao(FTrn));
+    const TRespostaSat r = SAT->CancelarUltimaVenda(SATGetcodigoDeAtivacao(), venda->id,
+                                                    zorbal::sat::XmlCancelamento(c), EtiquetaSessao(FTrn));
     if (!r.Valida()) {
         MostraErroSAT(0, r.Erro());
         return 1;
@@ -638,8 +686,10 @@ std::string TEcf::ExtrairLogSAT() {
             if (!s) return;
             const std::string nome = std::filesystem::path(arq).filename().string();
             zip_int64_t i = zip_file_add(z, nome.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-            if (i < 0) zip_source_free(s);
-            else zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 0);
+            if (i < 0)
+                zip_source_free(s);
+            else
+                zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 0);
         };
         poe(log);
         poe(SAT->ArquivoLog());

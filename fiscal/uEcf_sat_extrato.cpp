@@ -23,7 +23,8 @@ std::string quantidade(double q) {
 
 std::string cnpjFormatado(const std::string& c) {
     if (c.size() != 14) return c;
-    return c.substr(0, 2) + "." + c.substr(2, 3) + "." + c.substr(5, 3) + "/" + c.substr(8, 4) + "-" + c.substr(12, 2);
+    return c.substr(0, 2) + "." + c.substr(2, 3) + "." + c.substr(5, 3) + "/" + c.substr(8, 4) + "-" +
+           c.substr(12, 2);
 }
 
 std::string cpfFormatado(const std::string& c) {
@@ -43,8 +44,8 @@ std::string chaveEmGrupos(const std::string& k) {
 
 std::string dataHoraEmissao(const TCFeLido& c) {
     if (c.dEmi.size() != 8 || c.hEmi.size() != 6) return c.dEmi + " " + c.hEmi;
-    return c.dEmi.substr(6, 2) + "/" + c.dEmi.substr(4, 2) + "/" + c.dEmi.substr(0, 4) + " - " + c.hEmi.substr(0, 2) +
-           ":" + c.hEmi.substr(2, 2) + ":" + c.hEmi.substr(4, 2);
+    return c.dEmi.substr(6, 2) + "/" + c.dEmi.substr(4, 2) + "/" + c.dEmi.substr(0, 4) + " - " +
+           c.hEmi.substr(0, 2) + ":" + c.hEmi.substr(2, 2) + ":" + c.hEmi.substr(4, 2);
 }
 
 // Characters (not bytes) of a UTF-8 text.
@@ -115,17 +116,24 @@ std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
             l.push_back(desc);
             l.push_back(ladoALado("    " + conta, dinheiro(it.vProd), colunas));
         }
-        if (!it.vItem12741.IsZero()) l.push_back("<c>    (Lei 12.741/12: R$ " + dinheiro(it.vItem12741) + ")</c>");
-        if (!it.vDesc.IsZero()) l.push_back(ladoALado("    desconto sobre item", "-" + dinheiro(it.vDesc), colunas));
-        if (!it.vOutro.IsZero()) l.push_back(ladoALado("    acréscimo sobre item", "+" + dinheiro(it.vOutro), colunas));
+        if (!it.vItem12741.IsZero())
+            l.push_back("<c>    (Lei 12.741/12: R$ " + dinheiro(it.vItem12741) + ")</c>");
+        if (!it.vDesc.IsZero())
+            l.push_back(ladoALado("    desconto sobre item", "-" + dinheiro(it.vDesc), colunas));
+        if (!it.vOutro.IsZero())
+            l.push_back(ladoALado("    acréscimo sobre item", "+" + dinheiro(it.vOutro), colunas));
     }
     l.push_back("<linha>");
     l.push_back(ladoALado("Total bruto de itens", dinheiro(c.vProd), colunas));
-    if (!c.vDesc.IsZero()) l.push_back(ladoALado("Total de descontos sobre item", "-" + dinheiro(c.vDesc), colunas));
-    if (!c.vDescSubtot.IsZero()) l.push_back(ladoALado("Desconto sobre subtotal", "-" + dinheiro(c.vDescSubtot), colunas));
-    if (!c.vAcresSubtot.IsZero()) l.push_back(ladoALado("Acréscimo sobre subtotal", "+" + dinheiro(c.vAcresSubtot), colunas));
+    if (!c.vDesc.IsZero())
+        l.push_back(ladoALado("Total de descontos sobre item", "-" + dinheiro(c.vDesc), colunas));
+    if (!c.vDescSubtot.IsZero())
+        l.push_back(ladoALado("Desconto sobre subtotal", "-" + dinheiro(c.vDescSubtot), colunas));
+    if (!c.vAcresSubtot.IsZero())
+        l.push_back(ladoALado("Acréscimo sobre subtotal", "+" + dinheiro(c.vAcresSubtot), colunas));
     l.push_back("<n>" + ladoALado("TOTAL R$", dinheiro(c.vCFe), colunas) + "</n>");
-    for (const auto& p : c.pagamentos) l.push_back(ladoALado(zorbal::sat::NomeMeioPagamento(p.cMP), dinheiro(p.vMP), colunas));
+    for (const auto& p : c.pagamentos)
+        l.push_back(ladoALado(zorbal::sat::NomeMeioPagamento(p.cMP), dinheiro(p.vMP), colunas));
     l.push_back(ladoALado("Troco R$", dinheiro(c.vTroco), colunas));
     l.push_back("<linha>");
     l.push_back("OBSERVAÇÕES DO CONTRIBUINTE");
@@ -142,7 +150,8 @@ std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
     return l;
 }
 
-std::vector<std::string> TEcf::LinhasExtratoCancelamentoSAT(const TCFeLido& venda, const TCFeLido& canc) const {
+std::vector<std::string> TEcf::LinhasExtratoCancelamentoSAT(const TCFeLido& venda,
+                                                            const TCFeLido& canc) const {
     const int colunas = PosPrinterDANFE ? PosPrinterDANFE->Colunas() : 48;
     std::vector<std::string> l;
     cabecalhoEmitente(l, canc.emitNome.empty() ? venda : canc);

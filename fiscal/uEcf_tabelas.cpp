@@ -74,14 +74,19 @@ std::optional<TPaginaCodigo> PaginaPosPorNome(const std::string& nome) {
 
 std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca) {
     if (marca == "SIMULADOR" || marca == "EMULADOR")
-        return TMarcaSatTeste{marca, "47158203", assinaturaSimulador(), "11111111111111", "111111111111",
-                              kCnpjSwHouseZorbal, PathDllSimulador()};
+        return TMarcaSatTeste{marca,          "47158203",         assinaturaSimulador(), "11111111111111",
+                              "111111111111", kCnpjSwHouseZorbal, PathDllSimulador()};
     const char* ativacao = nullptr;
     if (marca == "KIT-NITERE") ativacao = "90617452";
     if (marca == "KIT-SWEDA") ativacao = "804613572";
     if (marca == "KIT-CONTROL_ID") ativacao = "qorpa80613";
     if (!ativacao) return std::nullopt;
-    return TMarcaSatTeste{marca, ativacao, kAssinaturaKit, kCnpjEmitenteKit, kIeEmitenteKit, kCnpjKitDesenvolvedor,
+    return TMarcaSatTeste{marca,
+                          ativacao,
+                          kAssinaturaKit,
+                          kCnpjEmitenteKit,
+                          kIeEmitenteKit,
+                          kCnpjKitDesenvolvedor,
                           Caminhos::Bin() + "libsat.so"};
 }
 

@@ -106,16 +106,37 @@ int TEcf::GravaTef(const TRespostaTEF& x) {
     const std::string hst =
         x.DataHoraTransacaoHost != 0 ? FormatDateTime("ddmmyyhhnnss", x.DataHoraTransacaoHost) : "";
     const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
-        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?",
+                              {FDHA, FTrn});
         seq = rs->IsEmpty() ? 1 : int(rs->FieldByName("PagSeq").AsInteger()) + 1;
         db.Executa(
-            "insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
-            "TefAut,TefD_C,TefCodRedAut,TefNomAdm,TefLot,TefHorHst,TefPrcTip,TefPrc,TefCP1,TefCP2,TefSit) values "
+            "insert into cdtef000 "
+            "(TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
+            "TefAut,TefD_C,TefCodRedAut,TefNomAdm,TefLot,TefHorHst,TefPrcTip,TefPrc,TefCP1,TefCP2,TefSit) "
+            "values "
             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {FDHA, FTrn, seq, x.Rede, x.NSU, x.Finalizacao, x.DocumentoVinculado, x.ValorTotal.Round2(),
-             x.ValorOriginal.Round2(), x.Saque.Round2(), x.Desconto.Round2(), x.CodigoAutorizacaoTransacao, dc,
-             x.CodigoRedeAutorizada, x.NomeAdministradora, x.NumeroLoteTransacao, hst, StrToIntDef(x.TipoParcelamento, 0),
-             x.QtdParcelas, x.ImagemComprovante1aVia, x.ImagemComprovante2aVia, "P"});
+            {FDHA,
+             FTrn,
+             seq,
+             x.Rede,
+             x.NSU,
+             x.Finalizacao,
+             x.DocumentoVinculado,
+             x.ValorTotal.Round2(),
+             x.ValorOriginal.Round2(),
+             x.Saque.Round2(),
+             x.Desconto.Round2(),
+             x.CodigoAutorizacaoTransacao,
+             dc,
+             x.CodigoRedeAutorizada,
+             x.NomeAdministradora,
+             x.NumeroLoteTransacao,
+             hst,
+             StrToIntDef(x.TipoParcelamento, 0),
+             x.QtdParcelas,
+             x.ImagemComprovante1aVia,
+             x.ImagemComprovante2aVia,
+             "P"});
     });
     return ok ? seq : -1;
 }
@@ -165,8 +186,9 @@ int TEcf::ImprimeComprovanteTef(const TTefTransacao& t) {
                 if (via == 2) OnTEFExibeMsg(TTefMsg::DestaqueVia, "Por favor, destaque 1a via");
                 r = onTEFComandaECFImprimeVia(tipo, via, t.comprovante);
             }
-            const int fecha = onTEFComandaECF(tipo == TTefRelatorio::Vinculado ? TTefComandoEcf::FechaVinculado
-                                                                              : TTefComandoEcf::FechaRelatorio);
+            const int fecha =
+                onTEFComandaECF(tipo == TTefRelatorio::Vinculado ? TTefComandoEcf::FechaVinculado
+                                                                 : TTefComandoEcf::FechaRelatorio);
             if (r == 1 && fecha != 1) r = 0;
         } else {
             r = 1;
@@ -176,14 +198,16 @@ int TEcf::ImprimeComprovanteTef(const TTefTransacao& t) {
             }
         }
         if (r == 1) return 0;
-        if (!OnTEFExibeMsg(TTefMsg::SimNao, "Impressora não responde. Tentar imprimir novamente ?")) return -1;
+        if (!OnTEFExibeMsg(TTefMsg::SimNao, "Impressora não responde. Tentar imprimir novamente ?"))
+            return -1;
     }
 }
 
 int TEcf::ImprimeViaNaoFiscal(const std::vector<std::string>& linhas) {
     if (ImpNow() == "NFISC") return nfRelatorioGerencial(linhas, 1) == 0 ? 0 : -1;
     // SAT and NFC-e: the receipt printer of the document's printout.
-    zorbal::escpos::TPosPrinter* p = DspFiscal() == "SAT" && PosPrinterDANFE ? PosPrinterDANFE.get() : PosPrinter.get();
+    zorbal::escpos::TPosPrinter* p =
+        DspFiscal() == "SAT" && PosPrinterDANFE ? PosPrinterDANFE.get() : PosPrinter.get();
     if (!p) p = PosPrinterDANFE.get();
     if (!p) return nfRelatorioGerencial(linhas, 1) == 0 ? 0 : -1;
     try {
@@ -276,7 +300,8 @@ int TEcf::RecuperaTef() {
         const auto sep = t.referencia.find('|');
         const std::string dha = sep == std::string::npos ? "" : t.referencia.substr(0, sep);
         const int trn = sep == std::string::npos ? 0 : StrToIntDef(t.referencia.substr(sep + 1), 0);
-        const bool confirma = t.etapa == TTefEtapa::Fechada || (t.comando == "CRT" && VendaConcluida(dha, trn));
+        const bool confirma =
+            t.etapa == TTefEtapa::Fechada || (t.comando == "CRT" && VendaConcluida(dha, trn));
         const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + t.nsu;
         if (confirma) {
             if (!FTEF->Confirma(t)) {
@@ -299,13 +324,15 @@ int TEcf::RecuperaTef() {
         }
         // The sale was not concluded: the card no longer pays it.
         if (!GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
-            auto rs = db.Consulta("select TefSeq from cdtef000 where TefDHA=? and TefTrn=? and TefNSU=?",
-                                  {dha, trn, t.nsu});
-            for (rs->First(); !rs->Eof(); rs->Next())
-                db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
-                           {dha, trn, int(rs->FieldByName("TefSeq").AsInteger())});
-            db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?", {dha, trn, t.nsu});
-        }))
+                auto rs = db.Consulta("select TefSeq from cdtef000 where TefDHA=? and TefTrn=? and TefNSU=?",
+                                      {dha, trn, t.nsu});
+                for (rs->First(); !rs->Eof(); rs->Next())
+                    db.Executa(
+                        "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
+                        {dha, trn, int(rs->FieldByName("TefSeq").AsInteger())});
+                db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?",
+                           {dha, trn, t.nsu});
+            }))
             resultado = -1;
         Operador().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
     }
@@ -374,7 +401,8 @@ int TEcf::ReImprimeTEF() {
         FCup = StrToIntDef(_ecf->NumCupom(), 0);
         FTCup = Currency();
         auto itens = DM().dbPDV->Consulta(
-            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq", {FDHA, trn});
+            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
+            {FDHA, trn});
         for (itens->First(); !itens->Eof(); itens->Next()) {
             TLinhaVenda l;
             l.cod = itens->FieldByName("CupCod").AsString();
@@ -419,14 +447,18 @@ int TEcf::ReImprimeTEF() {
 bool TEcf::OnTEFExibeMsg(TTefMsg op, const std::string& msg) {
     bool sim = true;
     switch (op) {
-        case TTefMsg::OK: Operador().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20)); break;
+        case TTefMsg::OK:
+            Operador().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20));
+            break;
         case TTefMsg::SimNao:
             sim = Operador().TFMessageFec("Mensagem ADM TEF", Copia(msg, 1, 43), Copia(msg, 44, 40));
             break;
         case TTefMsg::DestaqueVia:
-            Operador().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30), kSegundosDestaque);
+            Operador().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30),
+                                           kSegundosDestaque);
             break;
-        case TTefMsg::Outras: break;
+        case TTefMsg::Outras:
+            break;
     }
     Operador().ProcessMessages();
     return sim;
@@ -437,27 +469,38 @@ int TEcf::onTEFComandaECF(TTefComandoEcf op) {
     try {
         const bool naoFiscal = _ecf->Estado() == EstadoECF::NaoFiscal;
         switch (op) {
-            case TTefComandoEcf::AbreGerencial: _ecf->AbreRelatorioGerencial(FRecibo.indPAG); break;
+            case TTefComandoEcf::AbreGerencial:
+                _ecf->AbreRelatorioGerencial(FRecibo.indPAG);
+                break;
             case TTefComandoEcf::PulaLinhas:
                 _ecf->PulaLinhas(_ecf->LinhasEntreCupons());
                 _ecf->CortaPapel(true);
                 Operador().Espera(200);
                 break;
             case TTefComandoEcf::SubTotaliza:
-                if (naoFiscal) _ecf->SubtotalizaNaoFiscal();
-                else _ecf->SubtotalizaCupom(-FDes);
+                if (naoFiscal)
+                    _ecf->SubtotalizaNaoFiscal();
+                else
+                    _ecf->SubtotalizaCupom(-FDes);
                 break;
             case TTefComandoEcf::FechaCupom:
-                if (naoFiscal) _ecf->FechaNaoFiscal();
-                else _ecf->FechaCupom();
+                if (naoFiscal)
+                    _ecf->FechaNaoFiscal();
+                else
+                    _ecf->FechaCupom();
                 break;
             case TTefComandoEcf::CancelaCupom:
-                if (naoFiscal) _ecf->CancelaNaoFiscal();
-                else _ecf->CancelaCupom();
+                if (naoFiscal)
+                    _ecf->CancelaNaoFiscal();
+                else
+                    _ecf->CancelaCupom();
                 break;
             case TTefComandoEcf::FechaRelatorio:
-            case TTefComandoEcf::FechaVinculado: _ecf->FechaRelatorio(); break;
-            case TTefComandoEcf::ImprimePagamentos: break;
+            case TTefComandoEcf::FechaVinculado:
+                _ecf->FechaRelatorio();
+                break;
+            case TTefComandoEcf::ImprimePagamentos:
+                break;
         }
     } catch (const std::exception&) {
         return 0;
@@ -478,8 +521,10 @@ int TEcf::onTEFComandaECFAbreVinculado(const std::string& coo, const std::string
 int TEcf::onTEFComandaECFImprimeVia(TTefRelatorio tipo, int via, const std::vector<std::string>& linhas) {
     if (!_ecf) return 0;
     try {
-        if (tipo == TTefRelatorio::Gerencial) _ecf->LinhaRelatorioGerencial(linhas);
-        else if (tipo == TTefRelatorio::Vinculado) _ecf->LinhaCupomVinculado(linhas);
+        if (tipo == TTefRelatorio::Gerencial)
+            _ecf->LinhaRelatorioGerencial(linhas);
+        else if (tipo == TTefRelatorio::Vinculado)
+            _ecf->LinhaCupomVinculado(linhas);
     } catch (const std::exception&) {
         return 0;
     }
@@ -493,16 +538,24 @@ std::string TEcf::onTEFInfoECF(TTefInfo info) {
     try {
         if (!_ecf->Ativo()) _ecf->Ativar();
         switch (info) {
-            case TTefInfo::SubTotal: return FormatFloat("0.00", _ecf->Subtotal() - _ecf->TotalPago());
-            case TTefInfo::TotalAPagar: return "0";
+            case TTefInfo::SubTotal:
+                return FormatFloat("0.00", _ecf->Subtotal() - _ecf->TotalPago());
+            case TTefInfo::TotalAPagar:
+                return "0";
             case TTefInfo::EstadoImpressora:
                 switch (_ecf->Estado()) {
-                    case EstadoECF::Livre: return "L";
-                    case EstadoECF::Venda: return "V";
-                    case EstadoECF::Pagamento: return "P";
-                    case EstadoECF::Relatorio: return "R";
-                    case EstadoECF::NaoFiscal: return "N";
-                    default: return "O";
+                    case EstadoECF::Livre:
+                        return "L";
+                    case EstadoECF::Venda:
+                        return "V";
+                    case EstadoECF::Pagamento:
+                        return "P";
+                    case EstadoECF::Relatorio:
+                        return "R";
+                    case EstadoECF::NaoFiscal:
+                        return "N";
+                    default:
+                        return "O";
                 }
         }
     } catch (const std::exception&) {

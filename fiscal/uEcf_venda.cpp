@@ -122,7 +122,9 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
     FSit.clear();
     FSubTotalizado = false;
     FItensDisp = 0;
-    if (TipoFiscal() == TDispositivo::Ecf && FOnLine == ModoOnLine::SoRegistros && !StrAllTrim(FCons.cpf).empty()) FOnLine = 0;
+    if (TipoFiscal() == TDispositivo::Ecf && FOnLine == ModoOnLine::SoRegistros &&
+        !StrAllTrim(FCons.cpf).empty())
+        FOnLine = 0;
     RegraOffline();
 
     if (NoDispositivo(_MOD_) && FTip == "V") {
@@ -132,11 +134,14 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
                 // The day's first coupon: the catalogue's tax rates the printer lacks are
                 // programmed while it still may (a load may have brought new ones since the
                 // start). A rate still missing refuses its item with the printer's reason.
-                if (EstadoTexto(_ecf->Estado()) == "Livre" && _ecf->DataMovimento().empty()) (void)ChecaAliquotas();
+                if (EstadoTexto(_ecf->Estado()) == "Livre" && _ecf->DataMovimento().empty())
+                    (void)ChecaAliquotas();
                 if (EstadoTexto(_ecf->Estado()) != "Venda") {
                     _ecf->DefineAguardaImpressao(true);
-                    if (temCpf) _ecf->AbreCupom(FCons.cpf, FCons.nom, FCons.ender);
-                    else _ecf->AbreCupom();
+                    if (temCpf)
+                        _ecf->AbreCupom(FCons.cpf, FCons.nom, FCons.ender);
+                    else
+                        _ecf->AbreCupom();
                     _ecf->DefineAguardaImpressao(false);
                 }
                 FCup = StrToIntDef(_ecf->NumCupom(), 0);
@@ -218,8 +223,9 @@ TResVenda TEcf::vender() {
     SomaLinha(ParcelaDaLinha(l.tot, l.qtd, l.tip, l.ImpFed, l.ImpEst, l.ImpMun));
     if (FOnLine != ModoOnLine::Reimpressao) {
         const bool cfe = EhDocumentoEletronico(TipoAtual());
-        const std::string qtd = l.qtd == std::trunc(l.qtd) ? FormatFloat("#########0", l.qtd)
-                                                           : FormatFloat(cfe ? "#####0.0000" : "#####0.000", l.qtd);
+        const std::string qtd = l.qtd == std::trunc(l.qtd)
+                                    ? FormatFloat("#########0", l.qtd)
+                                    : FormatFloat(cfe ? "#####0.0000" : "#####0.000", l.qtd);
         Tela().CupVndVisivel(true);
         Tela().CupVndAdiciona(l.cod + " " + l.dsc);
         Tela().CupVndAdiciona(qtd + " " + l.und + " " + FormatFloat(kMascaraValor, l.vnd) + " = " +
@@ -288,8 +294,10 @@ TResItem TEcf::SalvarItemNoCupom() {
     bool tiradoDoCupom = true;
     if (FOnLine != ModoOnLine::SoRegistros) {
         try {
-            if (TipoAtual() == TDispositivo::Ecf) _ecf->CancelaItemVendido(FItensDisp);
-            else if (TipoAtual() == TDispositivo::NaoFiscal) tiradoDoCupom = nfCancelaItemVendido(FItensDisp, l.tot) == 0;
+            if (TipoAtual() == TDispositivo::Ecf)
+                _ecf->CancelaItemVendido(FItensDisp);
+            else if (TipoAtual() == TDispositivo::NaoFiscal)
+                tiradoDoCupom = nfCancelaItemVendido(FItensDisp, l.tot) == 0;
         } catch (const EcfErro&) {
             tiradoDoCupom = false;
         }
@@ -310,10 +318,25 @@ TResCncIte TEcf::CncIte(int item) {
     Currency tot, fed, est, mun;
     try {
         if (!FEntityCupons) return TResCncIte::NaoCancelado;
-        FEntityCupons->Parametros().PDV(FEcf).DHA(FDHA).TRN(FTrn).Item().ItemSeq(item).EndItem().EndParametros();
+        FEntityCupons->Parametros()
+            .PDV(FEcf)
+            .DHA(FDHA)
+            .TRN(FTrn)
+            .Item()
+            .ItemSeq(item)
+            .EndItem()
+            .EndParametros();
         // Cleared first: a line that is not there must not answer with the last one read.
-        FEntityCupons->Parametros().Item().IteTotal(Currency()).Qtde(0).ItemTipo("").ImpFed(Currency())
-            .ImpEst(Currency()).ImpMun(Currency()).EndItem().EndParametros();
+        FEntityCupons->Parametros()
+            .Item()
+            .IteTotal(Currency())
+            .Qtde(0)
+            .ItemTipo("")
+            .ImpFed(Currency())
+            .ImpEst(Currency())
+            .ImpMun(Currency())
+            .EndItem()
+            .EndParametros();
         FEntityCupons->BuscarItem()
             .Getters()
             .getItem()
@@ -343,7 +366,13 @@ TResCncIte TEcf::CncIte(int item) {
     }
     bool devolvido = false;
     try {
-        devolvido = FEntityCupons->Parametros().PDV(FEcf).DHA(FDHA).TRN(FTrn).Item().ItemSeq(item).EndItem()
+        devolvido = FEntityCupons->Parametros()
+                        .PDV(FEcf)
+                        .DHA(FDHA)
+                        .TRN(FTrn)
+                        .Item()
+                        .ItemSeq(item)
+                        .EndItem()
                         .EndParametros()
                         .DevolverItem();
     } catch (const std::exception&) {
@@ -374,7 +403,8 @@ int TEcf::TrocaVendedor(const std::string& cVend, const std::string& nVend) {
 
 void TEcf::SetConsCod(int v) {
     FCons.cli = v;
-    if (FTrn > 0 && v > 0 && DMCriado()) DM().Faz(std::string("update cdcup00c set  PagCli=?") + kOnde, {v, FDHA, FTrn});
+    if (FTrn > 0 && v > 0 && DMCriado())
+        DM().Faz(std::string("update cdcup00c set  PagCli=?") + kOnde, {v, FDHA, FTrn});
 }
 
 namespace {

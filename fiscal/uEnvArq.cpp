@@ -52,9 +52,12 @@ std::vector<TDiaRez> diasRez() {
         q.Close();
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            r.push_back({StrAllTrim(q.FieldByName("RezDat").AsString()), StrAllTrim(q.FieldByName("RezArq").AsString()),
-                         StrAllTrim(q.FieldByName("RezGer").AsString()), StrAllTrim(q.FieldByName("RezFtp").AsString()),
-                         StrAllTrim(q.FieldByName("RezFec").AsString()), StrAllTrim(q.FieldByName("RezCrz").AsString())});
+            r.push_back({StrAllTrim(q.FieldByName("RezDat").AsString()),
+                         StrAllTrim(q.FieldByName("RezArq").AsString()),
+                         StrAllTrim(q.FieldByName("RezGer").AsString()),
+                         StrAllTrim(q.FieldByName("RezFtp").AsString()),
+                         StrAllTrim(q.FieldByName("RezFec").AsString()),
+                         StrAllTrim(q.FieldByName("RezCrz").AsString())});
         q.Close();
     } catch (const std::exception& e) {
         registraFalha(std::string("lendo cdrez000: ") + e.what());
@@ -152,7 +155,8 @@ bool TArqEnv::Enviar(const TNFP& nfp, int terminal, const std::string& local, co
     reg.ArqCRZ = nfp.CRZ;
     reg.ArqTip = kTipoArquivo;
     reg.ArqNom = nome;
-    reg.ArqDsc = "NFP dia " + zeros(dia, 2) + "-" + zeros(mes, 2) + "-" + zeros(ano, 4) + " - ECF " + zeros(terminal, 2);
+    reg.ArqDsc = "NFP dia " + zeros(dia, 2) + "-" + zeros(mes, 2) + "-" + zeros(ano, 4) + " - ECF " +
+                 zeros(terminal, 2);
     if (!FDMRem->RegistraArquivo(reg)) {
         FErro = FDMRem->UltimoErro();
         return false;
@@ -228,7 +232,8 @@ std::string TNfp::GerarArquivoNFP(TDateTime data) {
 }
 
 int TNfp::FazNFP() {
-    Operador().TfMessNPara("Gerando Arquivos Fiscais", "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
+    Operador().TfMessNPara("Gerando Arquivos Fiscais",
+                           "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
     int r = 0;
     for (const TDiaRez& dia : diasRez()) {
         if (dia.RezGer != "N" || dia.RezFec != "S") continue;
@@ -240,7 +245,8 @@ int TNfp::FazNFP() {
             continue;
         }
         FNFP = DissecarNFP(arq);
-        if (!DM().Faz("update cdrez000 set RezGer=?,RezArq=?,RezCRZ=? where RezDat=?", {"S", arq, FNFP.CRZ, dia.RezDat}))
+        if (!DM().Faz("update cdrez000 set RezGer=?,RezArq=?,RezCRZ=? where RezDat=?",
+                      {"S", arq, FNFP.CRZ, dia.RezDat}))
             r = 1;
         Operador().ProcessMessages();
     }
@@ -250,7 +256,8 @@ int TNfp::FazNFP() {
 }
 
 int TNfp::FazNFPData(TDateTime data) {
-    Operador().TfMessNPara("Gerando Arquivos Fiscais", "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
+    Operador().TfMessNPara("Gerando Arquivos Fiscais",
+                           "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
     const std::string arq = GerarArquivoNFP(data);
     Operador().TfMessNPara("", "", 1);
     if (arq.empty()) return 1;

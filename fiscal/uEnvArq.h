@@ -81,7 +81,7 @@ std::string FTPNFPArq(const std::string& arquivo);
 
 // What the upload window shows: its label (labFaz), the bar (prgEnvia), itself.
 class IArqEnvTela {
-public:
+  public:
     virtual ~IArqEnvTela() = default;
     virtual void Rotulo(const std::string& texto) {}
     virtual void Mostra() {}
@@ -90,7 +90,7 @@ public:
 };
 
 class IArqEnv {
-public:
+  public:
     virtual ~IArqEnv() = default;
     // Sends the local file to the remote path and registers it: true only when both were done.
     [[nodiscard]] virtual bool Enviar(const TNFP& nfp, int terminal, const std::string& local,
@@ -106,7 +106,7 @@ using IArqEnvPtr = std::unique_ptr<IArqEnv>;
 // remote data module connected; a database that cannot be reached makes the constructor
 // throw (nothing is sent that could not be registered).
 class TArqEnv : public IArqEnv {
-public:
+  public:
     TArqEnv(const TConfigNfp& cfg, IArqEnvTela* tela = nullptr);
     ~TArqEnv() override;
     [[nodiscard]] bool Enviar(const TNFP& nfp, int terminal, const std::string& local,
@@ -114,7 +114,7 @@ public:
     [[nodiscard]] bool Delete(const std::string& remoto) override;
     std::string UltimoErro() const override { return FErro; }
 
-private:
+  private:
     IArqEnvTela& tela();
     zorbal::ftp::TFtpCliente FFtp;
     std::unique_ptr<TDMRem> FDMRem;
@@ -139,7 +139,7 @@ struct TNfpContexto {
 };
 
 class TNfp {
-public:
+  public:
     explicit TNfp(TNfpContexto ctx) : C(std::move(ctx)) {}
 
     // The day's file in NFP/<year>/<month>/; its path, or empty when there is none.
@@ -156,7 +156,7 @@ public:
     const TNFP& Nfp() const { return FNFP; }
     std::string RemotoUltimo() const { return FRemoto; }
 
-private:
+  private:
     TNfpContexto C;
     TNFP FNFP;
     std::string FRemoto;

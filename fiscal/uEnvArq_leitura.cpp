@@ -79,9 +79,12 @@ TNFP DissecarNFPTexto(const std::string& nome, const std::string& texto) {
     while (std::getline(in, l)) {
         ++n;
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.rfind("E01", 0) == 0) e01 = LoadE01(n, l);
-        else if (l.rfind("E02", 0) == 0) e02 = LoadE02(n, l);
-        else if (l.rfind("E05", 0) == 0) break;
+        if (l.rfind("E01", 0) == 0)
+            e01 = LoadE01(n, l);
+        else if (l.rfind("E02", 0) == 0)
+            e02 = LoadE02(n, l);
+        else if (l.rfind("E05", 0) == 0)
+            break;
     }
     r.CNPJ = StrAllTrim(e02.CNPJ);
     r.CRZ = e01.CRZ;
@@ -109,4 +112,3 @@ bool DecodificaDataNFP(const std::string& nomeArquivo, int& dia, int& mes, int& 
     TDateTime d;
     return dia > 0 && mes > 0 && ano > 2000 && TryEncodeDate(ano, mes, dia, d);
 }
-

@@ -42,7 +42,8 @@ std::string ChaveNoMotivo(const std::string& motivo) {
     const auto i = motivo.find("chNFe:");
     if (i == std::string::npos) return {};
     std::string k;
-    for (size_t j = i + 6; j < motivo.size() && std::isdigit(static_cast<unsigned char>(motivo[j])); ++j) k += motivo[j];
+    for (size_t j = i + 6; j < motivo.size() && std::isdigit(static_cast<unsigned char>(motivo[j])); ++j)
+        k += motivo[j];
     return k.size() == 44 ? k : std::string();
 }
 
@@ -89,8 +90,8 @@ void TEnvioNfce::Log(int cup, const std::string& msg) {
     std::error_code ec;
     std::filesystem::create_directories(m_.pastaLog, ec);
     const TDateTime agora = m_.agora ? m_.agora() : Now();
-    std::ofstream o(m_.pastaLog + "log-ENVIO-" + std::to_string(cup) + "-" + FormatDateTime("yyyymmddhhnnss", agora) +
-                        ".log",
+    std::ofstream o(m_.pastaLog + "log-ENVIO-" + std::to_string(cup) + "-" +
+                        FormatDateTime("yyyymmddhhnnss", agora) + ".log",
                     std::ios::app);
     o << "Erro : " << msg << "\n";
 }

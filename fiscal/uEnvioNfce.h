@@ -49,27 +49,27 @@ struct TDocNfce {
 struct TMeiosEnvio {
     INfceSefaz* sefaz = nullptr;
     std::function<bool(const std::string& xml, std::string& erro)> valida;
-    std::function<bool(std::string& xml, std::string& erro)> assina;        // a note, in place (and its QR code)
+    std::function<bool(std::string& xml, std::string& erro)> assina;  // a note, in place (and its QR code)
     std::function<bool(std::string& xml, std::string& erro)> assinaEvento;  // an event, in place
     std::function<void()> processa;  // the screen's message pump while waiting; may be empty
     std::function<TDateTime()> agora;
-    std::string pastaLog;            // "<root>/log/"
-    std::string pastaNotas;          // "<root>/CFe/": every note is kept here (<key>-nfe.xml) before it is sent
-    std::string fuso = "-03:00";     // the state's offset from UTC, for dhCont and dhEvento
-    int esperaConsultaMs = 300;      // pause before the protocol query after a lost answer
+    std::string pastaLog;         // "<root>/log/"
+    std::string pastaNotas;       // "<root>/CFe/": every note is kept here (<key>-nfe.xml) before it is sent
+    std::string fuso = "-03:00";  // the state's offset from UTC, for dhCont and dhEvento
+    int esperaConsultaMs = 300;   // pause before the protocol query after a lost answer
 };
 
 // FDHC when no contingency is running: 01/01/2001 00:00:00.
 TDateTime DataSemContingencia();
 
 class TEnvioNfce {
-public:
+  public:
     enum : int {
         kAutorizado = 0,
-        kContingencia = -6,  // not authorised now: issued or kept in contingency (printed as such)
-        kRecusado = -1,      // the authority refused the content, or the document cannot be used
-        kInvalido = -3,      // the contingency note failed the schemas
-        kSemAssinatura = -4, // signing failed
+        kContingencia = -6,   // not authorised now: issued or kept in contingency (printed as such)
+        kRecusado = -1,       // the authority refused the content, or the document cannot be used
+        kInvalido = -3,       // the contingency note failed the schemas
+        kSemAssinatura = -4,  // signing failed
     };
     explicit TEnvioNfce(TMeiosEnvio m) : m_(std::move(m)) {}
 
@@ -89,7 +89,7 @@ public:
     // The NFe element of a document (itself, or inside an nfeProc), byte for byte.
     static std::string NotaDe(const std::string& xml);
 
-private:
+  private:
     int Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg);
     void Autorizada(TDocNfce& d, const std::string& nota, const std::string& protocolo);
     void Log(int cup, const std::string& msg);

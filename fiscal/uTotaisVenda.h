@@ -19,8 +19,8 @@ class TSQLiteConexao;
 
 // What one line adds to (or takes from) the totals.
 struct TParcelaVenda {
-    Currency tot;        // line total, to the cent
-    int itens = 0;       // 1 for a weighed line ("P") or a fraction, else the whole units
+    Currency tot;            // line total, to the cent
+    int itens = 0;           // 1 for a weighed line ("P") or a fraction, else the whole units
     Currency fed, est, mun;  // approximate taxes: the line total times each rate
 };
 

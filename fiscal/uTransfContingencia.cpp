@@ -21,9 +21,10 @@ void Grava(TSQLiteConexao& db, int pdv, const std::string& dha, int trn, const T
                    {d.sit, canc->nProt, dha, trn});
         if (!canc->procEvento.empty()) {
             db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {pdv, dha, trn});
-            db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) "
-                       "values (?,?,?,0,?,?,0)",
-                       {pdv, dha, trn, canc->procEvento, d.chave});
+            db.Executa(
+                "insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) "
+                "values (?,?,?,0,?,?,0)",
+                {pdv, dha, trn, canc->procEvento, d.chave});
         }
     } else {
         db.Executa("update cdcup00c set  PagSta=? where PagDHA=?   and PagTrn=?", {d.sit, dha, trn});
@@ -36,8 +37,9 @@ void Grava(TSQLiteConexao& db, int pdv, const std::string& dha, int trn, const T
 int ContaPendentesNfce(const std::string& bancoPdv) {
     try {
         TSQLiteConexao db(bancoPdv);
-        auto rs = db.Consulta("select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or PagSta=?",
-                              {"F", "H", "I"});
+        auto rs =
+            db.Consulta("select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or PagSta=?",
+                        {"F", "H", "I"});
         return rs->IsEmpty() ? 0 : int(rs->FieldByName("conta").AsInteger());
     } catch (const std::exception&) {
         return 0;
@@ -51,7 +53,8 @@ TResultadoTransf TransfereContingencia(const std::string& bancoPdv, int pdv, TMe
     try {
         TSQLiteConexao db(bancoPdv);
         auto rs = db.Consulta(
-            "select PagDHA,PagTrn,PagCup,PagSta,PagTip from cdcup00c where PagSta=?    or PagSta=?    or PagSta=? "
+            "select PagDHA,PagTrn,PagCup,PagSta,PagTip from cdcup00c where PagSta=?    or PagSta=?    or "
+            "PagSta=? "
             "order by PagDHA,PagTrn",
             {"F", "H", "I"});
         struct Pendente {
@@ -84,7 +87,8 @@ TResultadoTransf TransfereContingencia(const std::string& bancoPdv, int pdv, TMe
             int resp = 0;
             if (d.sit == "F" || d.sit == "H") {
                 resp = envio.EnviaNota(d, r.dhc);
-                if (resp == TEnvioNfce::kAutorizado || d.sit == "F" || d.sit == "H") Grava(db, pdv, p.dha, p.trn, d, nullptr);
+                if (resp == TEnvioNfce::kAutorizado || d.sit == "F" || d.sit == "H")
+                    Grava(db, pdv, p.dha, p.trn, d, nullptr);
             }
             if (resp == TEnvioNfce::kAutorizado && d.sit == "I") {
                 TEnvioNfce::TCancelamento c;

@@ -17,12 +17,12 @@
 #include "fiscal/uEnvioNfce.h"
 
 struct TResultadoTransf {
-    int tratados = 0;       // documents whose send was attempted
-    int concluidos = 0;     // documents that left the pending letters ("O", "C", "J")
-    bool parou = false;     // stopped early (no connection or no signature)
-    int ultimaResposta = 0; // of the last document handled
-    TDateTime dhc = 0;      // FDHC after the run
-    std::string erro;       // a storage failure (the run stops there)
+    int tratados = 0;        // documents whose send was attempted
+    int concluidos = 0;      // documents that left the pending letters ("O", "C", "J")
+    bool parou = false;      // stopped early (no connection or no signature)
+    int ultimaResposta = 0;  // of the last document handled
+    TDateTime dhc = 0;       // FDHC after the run
+    std::string erro;        // a storage failure (the run stops there)
     // Documents the authority refused for their content: the caller keeps them apart for
     // the rest of the day's run, so they do not hold up the ones behind them (their log
     // says why; they are tried again when the terminal starts again).

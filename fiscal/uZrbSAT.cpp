@@ -99,8 +99,8 @@ std::string TZrbSAT::ArquivoPacotes() { return Caminhos::Bin() + "PZRBSAT.pack";
 
 const std::vector<std::string>& TZrbSAT::ArquivosAnteriores() {
     // The vendors' libraries and companions under their Linux names.
-    static const std::vector<std::string> v{"libsat.so",       "bemasat.xml",        "satdimep.ini",
-                                            "libz.so.1",       "libgcc_s.so.1",      "libstdc++.so.6",
+    static const std::vector<std::string> v{"libsat.so",       "bemasat.xml",           "satdimep.ini",
+                                            "libz.so.1",       "libgcc_s.so.1",         "libstdc++.so.6",
                                             "libQt5Core.so.5", "libQt5SerialPort.so.5", "libSAT_equip.so",
                                             "emulador.key",    "emulador.crt"};
     return v;
@@ -119,7 +119,8 @@ int TZrbSAT::AtualizaDllSAT() {
     // 2. Saved as SAT.ZIP in the temporary folder.
     std::filesystem::create_directories(FDirTmp, ec);
     const std::string satZip = FDirTmp + "SAT.ZIP";
-    if (!extraiEntrada(bundle.z, idx, satZip)) throw std::runtime_error("DLL SAT-Erro na extração do recurso");
+    if (!extraiEntrada(bundle.z, idx, satZip))
+        throw std::runtime_error("DLL SAT-Erro na extração do recurso");
     // 3.
     Zip pacote;
     pacote.z = zip_open(satZip.c_str(), ZIP_RDONLY, &erro);

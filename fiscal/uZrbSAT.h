@@ -19,7 +19,7 @@
 #include "platform/sat/ISat.h"
 
 class TZrbSAT : public IPacoteSat {
-public:
+  public:
     explicit TZrbSAT(const std::string& Marca);
 
     const std::string& Marca() const { return FMarca; }
@@ -41,6 +41,6 @@ public:
     static std::string ArquivoPacotes();
     static const std::vector<std::string>& ArquivosAnteriores();
 
-private:
+  private:
     std::string FMarca, FDLLVersao, FDLLVersaoInstalada, FDLLPack, FDLLDir, FDirTmp;
 };

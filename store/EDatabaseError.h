@@ -5,11 +5,11 @@
 // Every database failure of the connection layer: the message is "Erro : "
 // followed by the database's own message.
 class EDatabaseError : public std::runtime_error {
-public:
+  public:
     explicit EDatabaseError(const std::string& mensagemDoBanco)
         : std::runtime_error("Erro : " + mensagemDoBanco), nativo_(mensagemDoBanco) {}
     const std::string& nativo() const { return nativo_; }
 
-private:
+  private:
     std::string nativo_;
 };

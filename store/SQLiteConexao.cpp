@@ -5,8 +5,10 @@
 namespace {
 Valor leColuna(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return Valor(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Valor(sqlite3_column_double(st, i));
+        case SQLITE_INTEGER:
+            return Valor(static_cast<long long>(sqlite3_column_int64(st, i)));
+        case SQLITE_FLOAT:
+            return Valor(sqlite3_column_double(st, i));
         case SQLITE_TEXT: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             return Valor(std::string(p, size_t(sqlite3_column_bytes(st, i))));
@@ -15,7 +17,8 @@ Valor leColuna(sqlite3_stmt* st, int i) {
             auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
             return Valor(Blob{std::string(p ? p : "", size_t(sqlite3_column_bytes(st, i)))});
         }
-        default: return Valor();
+        default:
+            return Valor();
     }
 }
 
@@ -103,9 +106,12 @@ void TSQLiteConexao::liga(sqlite3_stmt* st, const Valores& valores) {
     for (int i = 0; i < n; ++i) {
         const auto& d = valores[size_t(i)].dado();
         int rc = SQLITE_OK;
-        if (std::holds_alternative<std::monostate>(d)) rc = sqlite3_bind_null(st, i + 1);
-        else if (auto p = std::get_if<int64_t>(&d)) rc = sqlite3_bind_int64(st, i + 1, *p);
-        else if (auto p = std::get_if<double>(&d)) rc = sqlite3_bind_double(st, i + 1, *p);
+        if (std::holds_alternative<std::monostate>(d))
+            rc = sqlite3_bind_null(st, i + 1);
+        else if (auto p = std::get_if<int64_t>(&d))
+            rc = sqlite3_bind_int64(st, i + 1, *p);
+        else if (auto p = std::get_if<double>(&d))
+            rc = sqlite3_bind_double(st, i + 1, *p);
         else if (auto p = std::get_if<std::string>(&d))
             rc = sqlite3_bind_text(st, i + 1, p->data(), int(p->size()), SQLITE_TRANSIENT);
         else if (auto p = std::get_if<Blob>(&d))

@@ -16,7 +16,7 @@
 #include "store/Valor.h"
 
 class TSQLiteConexao {
-public:
+  public:
     static constexpr int kBusyTimeoutMs = 10000;
 
     // Opens the file; throws EDatabaseError ("Erro : ...") when it cannot be
@@ -37,7 +37,7 @@ public:
     const std::string& Caminho() const { return caminho_; }
     sqlite3* Handle() const { return db_; }
 
-private:
+  private:
     class Stmt;
     struct Compilado {
         sqlite3_stmt* st;

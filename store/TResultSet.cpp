@@ -15,7 +15,8 @@ size_t TCampos::Hash::operator()(std::string_view s) const noexcept {
 bool TCampos::Igual::operator()(std::string_view a, std::string_view b) const noexcept {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (minuscula(static_cast<unsigned char>(a[i])) != minuscula(static_cast<unsigned char>(b[i]))) return false;
+        if (minuscula(static_cast<unsigned char>(a[i])) != minuscula(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -29,7 +30,8 @@ int TCampos::indice(std::string_view nome) const {
 }
 
 TResultSet::TResultSet() : campos_(std::make_shared<TCampos>(std::vector<std::string>{})) {}
-TResultSet::TResultSet(std::vector<std::string> campos) : campos_(std::make_shared<TCampos>(std::move(campos))) {}
+TResultSet::TResultSet(std::vector<std::string> campos)
+    : campos_(std::make_shared<TCampos>(std::move(campos))) {}
 
 int TResultSet::FieldIndex(const std::string& nome) const { return campos_->indice(nome); }
 

@@ -12,12 +12,12 @@
 // The field names of a statement's rows, with an index by name that ignores
 // case. Built once per compiled statement and shared by every result of it.
 class TCampos {
-public:
+  public:
     explicit TCampos(std::vector<std::string> nomes);
     const std::vector<std::string>& nomes() const { return nomes_; }
     int indice(std::string_view nome) const;
 
-private:
+  private:
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept;
@@ -32,7 +32,7 @@ private:
 using TCamposPtr = std::shared_ptr<const TCampos>;
 
 class TResultSet {
-public:
+  public:
     TResultSet();
     explicit TResultSet(std::vector<std::string> campos);
     explicit TResultSet(TCamposPtr campos) : campos_(std::move(campos)) {}
@@ -60,7 +60,7 @@ public:
     void AddRow(Valores linha) { linhas_.push_back(std::move(linha)); }
     const std::vector<Valores>& Rows() const { return linhas_; }
 
-private:
+  private:
     TCamposPtr campos_;
     std::vector<Valores> linhas_;
     size_t pos_ = 0;

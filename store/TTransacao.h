@@ -15,7 +15,7 @@
 class TSQLiteConexao;
 
 class TTransacao {
-public:
+  public:
     explicit TTransacao(TSQLiteConexao& db);
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
@@ -26,7 +26,7 @@ public:
     void Confirma();
     bool Aninhada() const { return FAninhada; }
 
-private:
+  private:
     TSQLiteConexao& FDb;
     bool FAninhada;
     bool FAberta = true;

@@ -13,7 +13,7 @@ struct Blob {
 };
 
 class Valor {
-public:
+  public:
     using Dado = std::variant<std::monostate, int64_t, double, std::string, Blob>;
 
     Valor() = default;
@@ -39,7 +39,7 @@ public:
     Currency AsCurrency() const { return Currency::FromDouble(AsFloat()); }
     bool AsBoolean() const { return AsInteger() != 0; }
 
-private:
+  private:
     Dado d_;
 };
 

@@ -3,7 +3,9 @@
 #include "common/Paths.h"
 #include "store/tavri.model.conexoes.Zeos.h"
 
-std::shared_ptr<iModelConexaoParametros> TModelConexoesFactoryConexao::Zeos() { return TModelConexaoZeos::New(); }
+std::shared_ptr<iModelConexaoParametros> TModelConexoesFactoryConexao::Zeos() {
+    return TModelConexaoZeos::New();
+}
 
 iModelDataSetPtr TModelConexaoFactoryDataSet::Zeos(const iModelConexaoPtr& conexao) {
     return TModelConexoesDataSetZeos::New(conexao->EndConexao());
@@ -11,7 +13,11 @@ iModelDataSetPtr TModelConexaoFactoryDataSet::Zeos(const iModelConexaoPtr& conex
 
 iModelConexaoPtr TControllerConexoesFactoryConexao::Conexao(const std::string& caminho) {
     auto c = TModelConexaoZeos::New();
-    c->DataBase(caminho).DriverID("sqlite-3").LibDir(Caminhos::Bin() + "libsqlite3.so").EndParametros().Conectar();
+    c->DataBase(caminho)
+        .DriverID("sqlite-3")
+        .LibDir(Caminhos::Bin() + "libsqlite3.so")
+        .EndParametros()
+        .Conectar();
     return c;
 }
 

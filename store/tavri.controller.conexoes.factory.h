@@ -3,18 +3,18 @@
 #include "store/tavri.model.conexoes.interfaces.h"
 
 class TModelConexoesFactoryConexao {
-public:
+  public:
     // A new, unconfigured SQLite connection.
     static std::shared_ptr<iModelConexaoParametros> Zeos();
 };
 
 class TModelConexaoFactoryDataSet {
-public:
+  public:
     static iModelDataSetPtr Zeos(const iModelConexaoPtr& conexao);
 };
 
 class TControllerConexoesFactoryConexao {
-public:
+  public:
     // A new connection to the transaction database (dat/tavri.dat).
     static iModelConexaoPtr ConexaoDat();
     // A new connection to the item database (dat/tavri.ite).
@@ -24,6 +24,6 @@ public:
 };
 
 class TControllerFactoryDataSet {
-public:
+  public:
     static iModelDataSetPtr DataSet(const iModelConexaoPtr& conexao);
 };

@@ -5,23 +5,44 @@
 class TModelConexaoZeos : public iModelConexaoParametros,
                           public iModelConexao,
                           public std::enable_shared_from_this<TModelConexaoZeos> {
-public:
+  public:
     static std::shared_ptr<TModelConexaoZeos> New() { return std::make_shared<TModelConexaoZeos>(); }
 
-    iModelConexaoParametros& DataBase(const std::string& v) override { FDataBase = v; return *this; }
-    iModelConexaoParametros& UserName(const std::string& v) override { FUserName = v; return *this; }
-    iModelConexaoParametros& Password(const std::string& v) override { FPassword = v; return *this; }
-    iModelConexaoParametros& DriverID(const std::string& v) override { FDriverID = v; return *this; }
-    iModelConexaoParametros& LibDir(const std::string& v) override { FLibDir = v; return *this; }
-    iModelConexaoParametros& Server(const std::string& v) override { FServer = v; return *this; }
-    iModelConexaoParametros& Porta(int v) override { FPorta = v; return *this; }
+    iModelConexaoParametros& DataBase(const std::string& v) override {
+        FDataBase = v;
+        return *this;
+    }
+    iModelConexaoParametros& UserName(const std::string& v) override {
+        FUserName = v;
+        return *this;
+    }
+    iModelConexaoParametros& Password(const std::string& v) override {
+        FPassword = v;
+        return *this;
+    }
+    iModelConexaoParametros& DriverID(const std::string& v) override {
+        FDriverID = v;
+        return *this;
+    }
+    iModelConexaoParametros& LibDir(const std::string& v) override {
+        FLibDir = v;
+        return *this;
+    }
+    iModelConexaoParametros& Server(const std::string& v) override {
+        FServer = v;
+        return *this;
+    }
+    iModelConexaoParametros& Porta(int v) override {
+        FPorta = v;
+        return *this;
+    }
     iModelConexao& EndParametros() override { return *this; }
 
     iModelConexao& Conectar() override;
     TSQLiteConexaoPtr EndConexao() override { return FConexao; }
     iModelConexaoParametros& Parametros() override { return *this; }
 
-private:
+  private:
     TSQLiteConexaoPtr FConexao;
     std::string FDataBase, FUserName, FPassword, FDriverID, FLibDir, FServer;
     int FPorta = 0;
@@ -29,7 +50,7 @@ private:
 
 // One query object on a connection.
 class TModelConexoesDataSetZeos : public iModelDataSet {
-public:
+  public:
     explicit TModelConexoesDataSetZeos(TSQLiteConexaoPtr conexao) : FConexao(std::move(conexao)) {}
     static iModelDataSetPtr New(TSQLiteConexaoPtr conexao) {
         return std::make_shared<TModelConexoesDataSetZeos>(std::move(conexao));
@@ -47,7 +68,7 @@ public:
     int Alteradas() override { return FConexao->Alteradas(); }
     TSQLiteConexaoPtr Conexao() override { return FConexao; }
 
-private:
+  private:
     bool executa(const std::string& sql, const Valores& valores);
     TSQLiteConexaoPtr FConexao;
     TResultSetPtr FTable;

@@ -13,7 +13,7 @@
 class iModelConexao;
 
 class iModelConexaoParametros {
-public:
+  public:
     virtual ~iModelConexaoParametros() = default;
     virtual iModelConexaoParametros& DataBase(const std::string& v) = 0;
     virtual iModelConexaoParametros& UserName(const std::string& v) = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class iModelConexao {
-public:
+  public:
     virtual ~iModelConexao() = default;
     // Applies the parameters and opens the file.
     virtual iModelConexao& Conectar() = 0;
@@ -37,7 +37,7 @@ public:
 using iModelConexaoPtr = std::shared_ptr<iModelConexao>;
 
 class iModelDataSet {
-public:
+  public:
     virtual ~iModelDataSet() = default;
     // Runs the current text and keeps its rows (read them from EndDataSet).
     virtual iModelDataSet& Open() = 0;

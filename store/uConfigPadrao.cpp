@@ -9,7 +9,8 @@
 namespace Instalacao {
 
 const std::string& ConfigIniPadrao() {
-    static const std::string s = R"INI(; ============================================================================
+    static const std::string s =
+        R"INI(; ============================================================================
 ; ZORBAL PDV - config.ini
 ; ============================================================================
 ; Linhas iniciadas por ";" sao comentarios. Secoes e chaves valem sem

@@ -36,7 +36,8 @@ std::string maiusculas(std::string s) {
 // constraint failed" (primary keys included); other engines say "duplicate".
 bool ehDuplicado(const std::string& mensagem) {
     std::string m = maiusculas(mensagem);
-    return m.find("DUPLICATE") != std::string::npos || m.find("UNIQUE CONSTRAINT FAILED") != std::string::npos;
+    return m.find("DUPLICATE") != std::string::npos ||
+           m.find("UNIQUE CONSTRAINT FAILED") != std::string::npos;
 }
 }  // namespace
 
@@ -77,7 +78,8 @@ TDM::TDM()
       qrFazRTx(dbPDV),
       qrConsRTx(dbPDV),
       qrSis(dbPDV, {"select * from cdsis000"}),
-      qrRez(dbPDV, {"select RezFil,RezDat,RezArq,RezGer,RezFtp,RezFec,RezCrz", "from cdrez000", "order by RezDat"}),
+      qrRez(dbPDV,
+            {"select RezFil,RezDat,RezArq,RezGer,RezFtp,RezFec,RezCrz", "from cdrez000", "order by RezDat"}),
       qrFecCai(dbPDV, {"select p.PagEsp,sum(p.PagVal) as valor,t.TipDsc,t.TipPos,t.TipOpe",
                        "from cdpag000 p,tbtip001 t", "where p.PagDHA=?", "  and p.PagDev='N'",
                        "  and t.TipCod=p.PagEsp", "group by p.PagEsp", "order by t.TipPos"}),

@@ -35,7 +35,7 @@
 // ParamByName; names without regard to case). Running it again closes the
 // previous result.
 class TDMQuery {
-public:
+  public:
     TDMQuery(TSQLiteConexaoPtr conexao, std::vector<std::string> linhas = {});
 
     // The statement, one element per line; joined with line breaks when run.
@@ -73,7 +73,7 @@ public:
     // Rows changed by the last ExecSQL.
     int RowsAffected() const { return FAlteradas; }
 
-private:
+  private:
     Valores valoresDoTexto(const std::string& texto) const;
 
     TSQLiteConexaoPtr FConexao;
@@ -88,7 +88,7 @@ class TDM;
 // with DefineRetaguardaDM; until then the calls answer as if the back office
 // could not be reached.
 class IDMRetaguarda {
-public:
+  public:
     virtual ~IDMRetaguarda() = default;
     // 0 with the balance, -1 when no token could be obtained; raises when the
     // balance call fails.
@@ -101,7 +101,7 @@ public:
 void DefineRetaguardaDM(std::shared_ptr<IDMRetaguarda> r);
 
 class TDM {
-public:
+  public:
     // Opens dbPDV on the transaction database of the current installation root.
     TDM();
     ~TDM();
@@ -110,17 +110,17 @@ public:
 
     TSQLiteConexaoPtr dbPDV;
 
-    TDMQuery qrConsult;   // FazConsult
-    TDMQuery qrFaz;       // Faz
-    TDMQuery qrGeral;     // FazGeral
-    TDMQuery qrInterno;   // FazInterno, PegaDadosEmi, PegaProxNFC
-    TDMQuery qrFazRTx;    // FazRTx
-    TDMQuery qrConsRTx;   // FazConsRTx
-    TDMQuery qrSis;       // the system record, "select * from cdsis000"
-    TDMQuery qrRez;       // the daily reduction rows, by date
-    TDMQuery qrFecCai;    // the cash-closing summary; line 3 is the session condition
-    TDMQuery qrVen;       // the sales people, by name
-    TDMQuery qrSavXMLC;   // stored cancellation XML: :PDV,:DHA,:TRN,:CUP,:XML,:CHV,:SESSAO
+    TDMQuery qrConsult;  // FazConsult
+    TDMQuery qrFaz;      // Faz
+    TDMQuery qrGeral;    // FazGeral
+    TDMQuery qrInterno;  // FazInterno, PegaDadosEmi, PegaProxNFC
+    TDMQuery qrFazRTx;   // FazRTx
+    TDMQuery qrConsRTx;  // FazConsRTx
+    TDMQuery qrSis;      // the system record, "select * from cdsis000"
+    TDMQuery qrRez;      // the daily reduction rows, by date
+    TDMQuery qrFecCai;   // the cash-closing summary; line 3 is the session condition
+    TDMQuery qrVen;      // the sales people, by name
+    TDMQuery qrSavXMLC;  // stored cancellation XML: :PDV,:DHA,:TRN,:CUP,:XML,:CHV,:SESSAO
 
     // Set by the fiscal core and the main screen when they read the configuration.
     std::string DspFiscal;  // "SAT", "NFC" or "ECF"
@@ -212,7 +212,7 @@ public:
     // Opens qrFecCai for the session opened at `dha` ("yyyymmddhhnnss").
     void AbreFecCai(const std::string& dha);
 
-private:
+  private:
     void gravaErro(const std::string& prefixo, const std::string& extensao, const std::string& sql,
                    const std::string& mensagem);
     void escreveSis(const std::string& sql, const Valores& valores);

@@ -86,7 +86,8 @@ TCli TDM::PegaDadosEmi() {
     c.cod = 0;
     FazInterno(
         "select FilCod,FilCGC,FilIns,FilInsMun, FilRaz,FilFan, FilEnd,FilEndNum,FilBai,FilCep, FilTel, "
-        "FilMun,FilMunIBG, FilCrt,FilCNAE,FilAmb, FilCerSer,FilCerSen, FilCscID ,FilCscNum, FilUF from cdfil000",
+        "FilMun,FilMunIBG, FilCrt,FilCNAE,FilAmb, FilCerSer,FilCerSen, FilCscID ,FilCscNum, FilUF from "
+        "cdfil000",
         'A');
     if (!qrInterno.Active() || qrInterno.Eof()) return c;
     return MontaDadosEmi([&](const char* campo) { return qrInterno.FieldByName(campo).AsString(); });
@@ -143,7 +144,8 @@ Currency TDM::TemMovPend(int cliente, Currency& debito, Currency& credito) {
 // ---- users ------------------------------------------------------------------------------
 
 std::optional<TIdOper> TDM::IdentificaUsuario(const std::string& senhaDigitada) {
-    if (!FazConsult("select * from cdusu000 where UsuSen=?", {SenhaCifrada(senhaDigitada)})) return std::nullopt;
+    if (!FazConsult("select * from cdusu000 where UsuSen=?", {SenhaCifrada(senhaDigitada)}))
+        return std::nullopt;
     if (qrConsult.Eof()) return std::nullopt;
     TIdOper o;
     o.cod = qrConsult.FieldByName("UsuCod").AsString();

@@ -33,7 +33,8 @@ bool TDMRem::FazGeral(const std::string& sql, const std::vector<TValorRemoto>& v
     }
 }
 
-zorbal::remotedb::TConsultaRemota TDMRem::FazConsult(const std::string& sql, const std::vector<TValorRemoto>& valores) {
+zorbal::remotedb::TConsultaRemota TDMRem::FazConsult(const std::string& sql,
+                                                     const std::vector<TValorRemoto>& valores) {
     if (!AbreRemoto()) return {};
     try {
         return FDb.Consulta(sql, valores);
@@ -48,8 +49,9 @@ bool TDMRem::RegistraArquivo(const TRegistroArq& r) {
     try {
         FDb.Inicia();
         FDb.Executa("delete from cdarq000 where ArqCli=?   and ArqNom=?", {r.ArqCli, r.ArqNom});
-        FDb.Executa("insert into cdarq000 set  ArqCli=?,ArqRef=?,ArqEcf=?,ArqCRZ=?,ArqTip=?,ArqNom=?,ArqDsc=?",
-                    {r.ArqCli, r.ArqRef, std::to_string(r.ArqEcf), r.ArqCRZ, r.ArqTip, r.ArqNom, r.ArqDsc});
+        FDb.Executa(
+            "insert into cdarq000 set  ArqCli=?,ArqRef=?,ArqEcf=?,ArqCRZ=?,ArqTip=?,ArqNom=?,ArqDsc=?",
+            {r.ArqCli, r.ArqRef, std::to_string(r.ArqEcf), r.ArqCRZ, r.ArqTip, r.ArqNom, r.ArqDsc});
         FDb.Confirma();
         return true;
     } catch (const std::exception& e) {

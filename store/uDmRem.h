@@ -23,7 +23,7 @@ struct TRegistroArq {
 };
 
 class TDMRem {
-public:
+  public:
     explicit TDMRem(zorbal::remotedb::TRemotoConfig cfg);
     ~TDMRem();
 
@@ -35,10 +35,11 @@ public:
 
     // Runs one statement. False when the connection cannot be opened; a failed statement
     // raises std::runtime_error "Erro na operação : " + the server's message.
-    [[nodiscard]] bool FazGeral(const std::string& sql, const std::vector<zorbal::remotedb::TValorRemoto>& valores = {});
+    [[nodiscard]] bool FazGeral(const std::string& sql,
+                                const std::vector<zorbal::remotedb::TValorRemoto>& valores = {});
     // Runs one SELECT; empty when the connection cannot be opened; errors raise as FazGeral's.
-    zorbal::remotedb::TConsultaRemota FazConsult(const std::string& sql,
-                                                 const std::vector<zorbal::remotedb::TValorRemoto>& valores = {});
+    zorbal::remotedb::TConsultaRemota FazConsult(
+        const std::string& sql, const std::vector<zorbal::remotedb::TValorRemoto>& valores = {});
 
     // The file's registration: the earlier row of the same CNPJ and file name removed and
     // the new one inserted, both or neither. False (nothing changed, UltimoErro set) on
@@ -47,7 +48,7 @@ public:
 
     const std::string& UltimoErro() const { return FErro; }
 
-private:
+  private:
     zorbal::remotedb::TRemotoDb FDb;
     std::string FErro;
 };

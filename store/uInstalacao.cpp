@@ -1,4 +1,3 @@
-#include "store/TTransacao.h"
 #include "store/uInstalacao.h"
 
 #include <filesystem>
@@ -7,6 +6,7 @@
 
 #include "common/Paths.h"
 #include "platform/nfe/dados/Dados.h"
+#include "store/TTransacao.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +71,24 @@ struct Tipo {
     int ope;
 };
 constexpr Tipo kTipos[] = {
-    {"INI", "Abertura de Caixa", 1, 1},   {"DIN", "Dinheiro", 2, 1},          {"CHQ", "Cheque", 3, 1},
-    {"CRT", "Cartão", 4, 0},              {"CRE", "Cartão Crédito", 5, 0},   {"DEB", "Cartão Débito", 6, 0},
-    {"TEF", "Cartão TEF", 7, 0},          {"CRD", "Crediário", 8, 0},        {"COR", "Conta Cliente", 9, 0},
-    {"TKT", "Ticket", 10, 1},             {"PRM", "Promissória", 11, 0},     {"BOL", "Boleto", 12, 0},
-    {"SUP", "Suprimento", 13, 1},         {"SAN", "Sangria", 14, -1},        {"DEV", "Devolução", 15, -1},
-    {"TRC", "Troco", 16, -1},             {"DES", "Desconto", 17, 0},        {"DSC", "Desconto", 18, 0},
+    {"INI", "Abertura de Caixa", 1, 1},
+    {"DIN", "Dinheiro", 2, 1},
+    {"CHQ", "Cheque", 3, 1},
+    {"CRT", "Cartão", 4, 0},
+    {"CRE", "Cartão Crédito", 5, 0},
+    {"DEB", "Cartão Débito", 6, 0},
+    {"TEF", "Cartão TEF", 7, 0},
+    {"CRD", "Crediário", 8, 0},
+    {"COR", "Conta Cliente", 9, 0},
+    {"TKT", "Ticket", 10, 1},
+    {"PRM", "Promissória", 11, 0},
+    {"BOL", "Boleto", 12, 0},
+    {"SUP", "Suprimento", 13, 1},
+    {"SAN", "Sangria", 14, -1},
+    {"DEV", "Devolução", 15, -1},
+    {"TRC", "Troco", 16, -1},
+    {"DES", "Desconto", 17, 0},
+    {"DSC", "Desconto", 18, 0},
     {"FIM", "Fechamento de Caixa", 19, 0},
 };
 
@@ -94,11 +106,13 @@ void CriaBaseDat(TSQLiteConexao& c) {
     TTransacao t(c);
     c.Executa(kBaseDat);
     c.Executa(
-        "insert into cdsis000 (SisPagDin,SisPagChq,SisPagCrt,SisPagCor,SisPagTkt,SisTamPap,SisVrsDat,SisVrsIte)"
+        "insert into cdsis000 "
+        "(SisPagDin,SisPagChq,SisPagCrt,SisPagCor,SisPagTkt,SisTamPap,SisVrsDat,SisVrsIte)"
         " values (?,?,?,?,?,?,?,?)",
         {"Dinheiro", "Cheque", "Cartao", "Conta Cliente", "Ticket", 48, "", ""});
     for (const auto& tp : kTipos)
-        c.Executa("insert into tbtip001 (TipCod,TipDsc,TipPos,TipOpe) values (?,?,?,?)", {tp.cod, tp.dsc, tp.pos, tp.ope});
+        c.Executa("insert into tbtip001 (TipCod,TipDsc,TipPos,TipOpe) values (?,?,?,?)",
+                  {tp.cod, tp.dsc, tp.pos, tp.ope});
     t.Confirma();
 }
 
@@ -110,15 +124,16 @@ void CriaBaseIte(TSQLiteConexao& c) {
         " IteCst DOUBLE(8,2) NOT NULL DEFAULT 0, IteVnd DOUBLE(10,2) NOT NULL DEFAULT 0,"
         " IteVnp DOUBLE(10,2) NOT NULL DEFAULT 0, IteSit CHAR(5) NOT NULL DEFAULT 'FF',"
         " IteEmb INTEGER(6) NOT NULL DEFAULT 1, IteDsd CHAR(20) NOT NULL DEFAULT '',"
-        " IteBai INTEGER(6) NOT NULL DEFAULT 1, IteGrp CHAR(1) DEFAULT ' ', IteImpAlq DOUBLE(6,3) DEFAULT 38.04);");
+        " IteBai INTEGER(6) NOT NULL DEFAULT 1, IteGrp CHAR(1) DEFAULT ' ', IteImpAlq DOUBLE(6,3) DEFAULT "
+        "38.04);");
 }
 
 bool BancosExistem() { return fs::exists(Caminhos::TavriDat()) && fs::exists(Caminhos::TavriIte()); }
 
 bool CriaSeNecessario() {
     std::error_code ec;
-    for (const auto& d : {Caminhos::Raiz(), Caminhos::Dat(), Caminhos::Bin(), Caminhos::Log(), Caminhos::Tmp(),
-                          Caminhos::CFe(), Caminhos::NFP()}) {
+    for (const auto& d : {Caminhos::Raiz(), Caminhos::Dat(), Caminhos::Bin(), Caminhos::Log(),
+                          Caminhos::Tmp(), Caminhos::CFe(), Caminhos::NFP()}) {
         fs::create_directories(d, ec);
         if (ec || !fs::is_directory(d))
             throw std::runtime_error("Não foi possível criar a pasta " + d + (ec ? ": " + ec.message() : ""));

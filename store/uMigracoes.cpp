@@ -36,8 +36,10 @@ const char* kCriaCdcrt000 =
     "CHAR(20),[CrtBan] TINYINT(2) DEFAULT 1);";
 
 const char* kCriaCdfil000 =
-    "CREATE TABLE [cdfil000] ( [FilCod] INTEGER(3) DEFAULT 0,[FilCGC] CHAR(14) DEFAULT \"\",[FilIns] CHAR(15) "
-    "DEFAULT \"\",[FilInsMun] CHAR(20) DEFAULT \"\",[FilRaz] CHAR(100) DEFAULT \"\",[FilFan] CHAR(50) DEFAULT "
+    "CREATE TABLE [cdfil000] ( [FilCod] INTEGER(3) DEFAULT 0,[FilCGC] CHAR(14) DEFAULT \"\",[FilIns] "
+    "CHAR(15) "
+    "DEFAULT \"\",[FilInsMun] CHAR(20) DEFAULT \"\",[FilRaz] CHAR(100) DEFAULT \"\",[FilFan] CHAR(50) "
+    "DEFAULT "
     "\"\",[FilEnd] CHAR(80) DEFAULT \"\",[FilEndNum] CHAR(20) DEFAULT \"\",[FilTel] CHAR(21) DEFAULT "
     "\"\",[FilCep] CHAR(8) DEFAULT \"\",[FilBai] CHAR(50) DEFAULT \"\",[FilMunIBG] CHAR(7) DEFAULT "
     "\"3555406\",[FilMun] CHAR(80) DEFAULT \"\",[FilUF] CHAR(2) DEFAULT \"SP\",[FilCNAE] CHAR(7) DEFAULT "
@@ -66,7 +68,8 @@ const char* kCriaCdcup00c =
     "CREATE TABLE [cdcup00c]( [PagTrn] INTEGER(6) NOT NULL DEFAULT 0,[PagCup] INTEGER(6) NOT NULL DEFAULT "
     "0,[PagDHA] CHAR(14) NOT NULL DEFAULT 00000000000000,[PagDHT] CHAR(14) NOT NULL DEFAULT "
     "00000000000000,[PagCli] INTEGER(6) NOT NULL DEFAULT 0,[PagCpf] CHAR(20) NOT NULL DEFAULT \"\",[PagNom] "
-    "CHAR(40) NOT NULL DEFAULT \"\",[PagEnd] CHAR(40) NOT NULL DEFAULT \"\",[PagTrf] CHAR(1) NOT NULL DEFAULT "
+    "CHAR(40) NOT NULL DEFAULT \"\",[PagEnd] CHAR(40) NOT NULL DEFAULT \"\",[PagTrf] CHAR(1) NOT NULL "
+    "DEFAULT "
     "\"N\",[PagPdv] INTEGER(3) DEFAULT 0,[PagOpe] CHAR(3) DEFAULT \"\",[PagSub] double(10, 2) DEFAULT "
     "(0.0),[PagDes] float(10, 2) DEFAULT (0.00),[PagTot] double(10, 2) DEFAULT (0.00),[PagDev] Char(1) "
     "DEFAULT \"N\",[PagTip] CHAR(1) DEFAULT \"V\",[PagDoc] CHAR(15) DEFAULT \" \",[PagDav] INT(6) DEFAULT "
@@ -171,11 +174,13 @@ const std::vector<TPassoMigracao>& MigracoesDat() {
         {"01050406",
          {"CREATE TABLE if not exists [cdatv000] ( [AtvOpe] CHAR(3) DEFAULT \"\",[AtvDHA] CHAR(14) DEFAULT "
           "\"\",[AtvTrn] INTEGER(6) DEFAULT 0,[AtvNom] CHAR(20) DEFAULT \"\");"}},
-        {"01050408", {"alter table cdrez000 add RezFec CHAR(1) DEFAULT \"N\";", "update cdrez000 set RezFec=\"S\";"}},
+        {"01050408",
+         {"alter table cdrez000 add RezFec CHAR(1) DEFAULT \"N\";", "update cdrez000 set RezFec=\"S\";"}},
         {"01050502",
          {"CREATE TABLE if not exists [cdmot000] ( [MotCod] INTEGER(6) DEFAULT 0,[MotDsc] CHAR(30) DEFAULT "
           "\"\",[MotCnc] CHAR(01) DEFAULT \"S\",[MotDes] CHAR(01) DEFAULT \"S\");",
-          "alter table cdcup00c add PagMot INTEGER(6) DEFAULT 0;", "alter table cdcup00d add CupMot INTEGER(6) DEFAULT 0;"}},
+          "alter table cdcup00c add PagMot INTEGER(6) DEFAULT 0;",
+          "alter table cdcup00d add CupMot INTEGER(6) DEFAULT 0;"}},
         {"01050503", {"alter table cdcli000 add CliFan CHAR(40) DEFAULT \"\";"}},
         {"01050504",
          {"alter table cdcup00d add CupImpFed DOUBLE(6,3) DEFAULT 10.675;",
@@ -226,14 +231,17 @@ const std::vector<TPassoMigracao>& MigracoesDat() {
           "alter table cdcup00c add PagLim DOUBLE(10, 2) DEFAULT 0;",
           "alter table cdpag000 add PagFil INTEGER(3) DEFAULT 1;"}},
         {"01050525",
-         {"alter table cdcup00x add CupFil INTEGER(3) DEFAULT 1;", "alter table cdcup00c rename to cdcup00c_old;",
-          kCriaCdcup00c,
+         {"alter table cdcup00x add CupFil INTEGER(3) DEFAULT 1;",
+          "alter table cdcup00c rename to cdcup00c_old;", kCriaCdcup00c,
           "insert into cdcup00c "
-          "(PagTrn,PagCup,PagDHA,PagDHT,PagCli,PagCpf,PagNom,PagEnd,PagTrf,PagPdv,PagOpe,PagSub,PagDes,PagTot,"
-          "PagDev,PagTip,PagDoc,PagDav,PagSld,PagVen,PagMot,PagSta,PagSes,PagSer,PagTrnCnc,PagFil,PagAcr,PagLim)"
+          "(PagTrn,PagCup,PagDHA,PagDHT,PagCli,PagCpf,PagNom,PagEnd,PagTrf,PagPdv,PagOpe,PagSub,PagDes,"
+          "PagTot,"
+          "PagDev,PagTip,PagDoc,PagDav,PagSld,PagVen,PagMot,PagSta,PagSes,PagSer,PagTrnCnc,PagFil,PagAcr,"
+          "PagLim)"
           " select "
           "PagTrn,PagCup,PagDHA,PagDHT,PagCli,PagCpf,PagNom,PagEnd,PagTrf,PagPdv,PagOpe,PagSub,PagDes,PagTot,"
-          "PagDev,PagTip,PagDoc,PagDav,PagSld,PagVen,PagMot,PagSta,PagSes,PagSer,PagTrnCnc,PagFil,PagAcr,PagLim"
+          "PagDev,PagTip,PagDoc,PagDav,PagSld,PagVen,PagMot,PagSta,PagSes,PagSer,PagTrnCnc,PagFil,PagAcr,"
+          "PagLim"
           " from cdcup00c_old;",
           "drop table cdcup00c_old;"}},
         {"01050526", {"alter table cdcup00x add CupSer CHAR(9) NULL DEFAULT \"\";"}},
@@ -245,7 +253,8 @@ const std::vector<TPassoMigracao>& MigracoesDat() {
         {"01050531", {"alter table cdcup00d add CupCest CHAR(7) NULL DEFAULT \"\";"}},
         {"01050532", {"alter table cdcup00d add CupTip CHAR(1) NULL DEFAULT \"N\";"}},
         {"01050533",
-         {"drop table if exists cdcup000;", "CREATE TABLE [cdcup000] ( [CupCai] INTEGER DEFAULT 0,[CupTrn] INTEGER DEFAULT 0);"}},
+         {"drop table if exists cdcup000;",
+          "CREATE TABLE [cdcup000] ( [CupCai] INTEGER DEFAULT 0,[CupTrn] INTEGER DEFAULT 0);"}},
         {"01050534", {"alter table cdsis000 add SisCerTip CHAR(1) DEFAULT \"\";"}},
     };
     return passos;
@@ -254,28 +263,34 @@ const std::vector<TPassoMigracao>& MigracoesDat() {
 const std::vector<TPassoMigracao>& MigracoesIte() {
     static const std::vector<TPassoMigracao> passos = {
         {"01050517",
-         {"CREATE TABLE if not exists [cdicm000] ( [IcmCod] INTEGER(3) DEFAULT 0, [IcmDsc] CHAR(10) DEFAULT \"\", "
-          "[IcmAlq] DOUBLE(6, 2) DEFAULT 18, [IcmBas] DOUBLE(6, 2) DEFAULT 100, [IcmImp] CHAR(2) DEFAULT \"18\", "
+         {"CREATE TABLE if not exists [cdicm000] ( [IcmCod] INTEGER(3) DEFAULT 0, [IcmDsc] CHAR(10) DEFAULT "
+          "\"\", "
+          "[IcmAlq] DOUBLE(6, 2) DEFAULT 18, [IcmBas] DOUBLE(6, 2) DEFAULT 100, [IcmImp] CHAR(2) DEFAULT "
+          "\"18\", "
           "[IcmIss] DOUBLE(6, 2) DEFAULT 0,  CONSTRAINT [] PRIMARY KEY ([IcmCod]) ON CONFLICT REPLACE);",
           "alter table cdite000 add IteImpFed DOUBLE(6,3) DEFAULT 10.675;",
           "alter table cdite000 add IteImpEst DOUBLE(6,3) DEFAULT 18;",
           "alter table cdite000 add IteImpMun DOUBLE(6,3) DEFAULT 0;"}},
         {"01050518", {"alter table cdite000 add IteNCM CHAR(11) DEFAULT \"\";"}},
         {"01050519",
-         {"alter table cdite000 add IteImp INTEGER(6) DEFAULT 0;", "alter table cdite000 add IteOri CHAR(1) DEFAULT \"0\";",
+         {"alter table cdite000 add IteImp INTEGER(6) DEFAULT 0;",
+          "alter table cdite000 add IteOri CHAR(1) DEFAULT \"0\";",
           "alter table cdite000 add ItePisCod INTEGER(2) DEFAULT 1;",
           "alter table cdite000 add ItePisAlq DOUBLE(5, 2) DEFAULT 0.65;",
           "alter table cdite000 add IteCofCod INTEGER(2) DEFAULT 1;",
           "alter table cdite000 add IteCofAlq DOUBLE(5, 2) DEFAULT 3;",
           "CREATE TABLE if not exists [cdicm000] ( [IcmCod] INTEGER(3) DEFAULT 0,[IcmDsc] CHAR(10) DEFAULT "
           "\"\",[IcmAlq] DOUBLE(6, 2) DEFAULT 18,[IcmBas] DOUBLE(6, 2) DEFAULT 100,[IcmImp] CHAR(2) DEFAULT "
-          "\"18\",[IcmIss] DOUBLE(6, 2) DEFAULT 0,CONSTRAINT [] PRIMARY KEY ([IcmCod]) ON CONFLICT REPLACE);"}},
+          "\"18\",[IcmIss] DOUBLE(6, 2) DEFAULT 0,CONSTRAINT [] PRIMARY KEY ([IcmCod]) ON CONFLICT "
+          "REPLACE);"}},
         {"01050520", {kCriaCdund000}},
         {"01050521", {"DROP TABLE if exists cdicm000;", kCriaCdicm000Final}},
         {"01050522",
-         {"DROP TABLE if exists cdite000;", CriacaoCdite000Interina(), "CREATE INDEX indite02 ON cdite000(IteDsc);"}},
+         {"DROP TABLE if exists cdite000;", CriacaoCdite000Interina(),
+          "CREATE INDEX indite02 ON cdite000(IteDsc);"}},
         {"01050523",
-         {"DROP TABLE if exists cdite000;", CriacaoCdite000Final(), "CREATE INDEX indite02 ON cdite000(IteDsc);"}},
+         {"DROP TABLE if exists cdite000;", CriacaoCdite000Final(),
+          "CREATE INDEX indite02 ON cdite000(IteDsc);"}},
     };
     return passos;
 }

@@ -16,7 +16,8 @@ int NumeroNFCDaVenda(TDM& dm, const std::string& dha, int trn, const std::string
         int n = int(rs->Field(0).AsInteger());
         if (n == 0) {
             n = dm.PegaProxNFC();
-            db.Executa("update cdcup00c set  PagCup=?,PagTrf=? where PagDHA=?   and PagTrn=?", {n, trf, dha, trn});
+            db.Executa("update cdcup00c set  PagCup=?,PagTrf=? where PagDHA=?   and PagTrn=?",
+                       {n, trf, dha, trn});
         }
         t.Confirma();
         return n;

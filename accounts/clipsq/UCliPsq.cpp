@@ -70,8 +70,9 @@ TFCliPsq::TFCliPsq(QWidget* pai, TSQLiteConexaoPtr conexao) : QDialog(pai), FBus
     dbgCli->horizontalHeader()->setSectionResizeMode(kColCodigo, QHeaderView::Fixed);
     dbgCli->horizontalHeader()->setStretchLastSection(true);
     dbgCli->setColumnWidth(kColCodigo, 64);
-    dbgCli->setStyleSheet("QTableWidget { background: #FFFFFF; }"
-                          "QTableWidget::item:selected { background: #C0C0C0; color: #000000; }");
+    dbgCli->setStyleSheet(
+        "QTableWidget { background: #FFFFFF; }"
+        "QTableWidget::item:selected { background: #C0C0C0; color: #000000; }");
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(22, 22, 22, 30);

@@ -28,15 +28,15 @@ class QTableWidget;
 
 // The search box: what is typed goes in upper case.
 class TEdtMaiusculas : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
 class TFCliPsq : public QDialog {
-public:
+  public:
     // On the data module's connection unless another one is given (tests).
     explicit TFCliPsq(QWidget* pai = nullptr, TSQLiteConexaoPtr conexao = nullptr);
 
@@ -54,14 +54,14 @@ public:
     // The search under the screen (its query and rows).
     const TCliPsqBusca& Busca() const { return FBusca; }
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void reject() override;
 
-private:
+  private:
     void edtCliChange();
     bool edtCliKeyDown(QKeyEvent* e);
     bool dbgCliKeyDown(QKeyEvent* e);

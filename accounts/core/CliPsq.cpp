@@ -7,7 +7,8 @@
 namespace {
 
 // The stored CPF or CNPJ without its punctuation.
-constexpr const char* kCpfSoDigitos = "replace(replace(replace(replace(CliCpf,'.',''),'-',''),'/',''),' ','')";
+constexpr const char* kCpfSoDigitos =
+    "replace(replace(replace(replace(CliCpf,'.',''),'-',''),'/',''),' ','')";
 
 // A-Z, a-z, and the accented letters of Portuguese names (U+00C0..U+00FF in
 // UTF-8, except the signs x and / of that block).

@@ -38,7 +38,7 @@ struct TCliPsqLinha {
 };
 
 class TCliPsqBusca {
-public:
+  public:
     static constexpr int kTamCliPsq = 40;
 
     // On the data module's connection to the transaction database when none is given.
@@ -64,7 +64,7 @@ public:
     // The first n characters of a UTF-8 text.
     static std::string Corta(const std::string& texto, int n);
 
-private:
+  private:
     bool busca(const std::string& condicao, Valores valores);
     std::string campoTexto() const;
 

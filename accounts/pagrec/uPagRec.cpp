@@ -62,11 +62,15 @@ TfPagRec::TfPagRec(IEcfPag& ecf, QWidget* pai, IDialogosPag* dlg) : QDialog(pai)
     g->setHorizontalSpacing(20);
     g->setVerticalSpacing(6);
     const QColor azul(0, 0, 0x80);
-    g->addWidget(labRecCliCod = Rot(panRec, "labRecCliCod", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 0, 0, 1, 2);
-    g->addWidget(labRecCliNom = Rot(panRec, "labRecCliNom", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 1, 0, 1, 2);
-    g->addWidget(labRecCliend = Rot(panRec, "labRecCliend", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 2, 0, 1, 2);
-    g->addWidget(labAviso = Rot(panRec, "labAviso", 12, Qt::AlignLeft | Qt::AlignVCenter, QColor(0xC0, 0x60, 0)), 3, 0,
+    g->addWidget(labRecCliCod = Rot(panRec, "labRecCliCod", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 0, 0,
                  1, 2);
+    g->addWidget(labRecCliNom = Rot(panRec, "labRecCliNom", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 1, 0,
+                 1, 2);
+    g->addWidget(labRecCliend = Rot(panRec, "labRecCliend", 16, Qt::AlignLeft | Qt::AlignVCenter, azul), 2, 0,
+                 1, 2);
+    g->addWidget(
+        labAviso = Rot(panRec, "labAviso", 12, Qt::AlignLeft | Qt::AlignVCenter, QColor(0xC0, 0x60, 0)), 3, 0,
+        1, 2);
     const auto dir = Qt::AlignRight | Qt::AlignVCenter;
     labPagar = Visual::Rotulo("PAGAR", 22, panRec);
     g->addWidget(labPagar, 4, 0);
@@ -163,7 +167,8 @@ void TfPagRec::desenha() {
     labAviso->setText(QString::fromStdString(s.aviso));
     edtRecTotCup->setVisible(s.edtRecTotCupVisivel);
     labRecTotCup->setVisible(!s.edtRecTotCupVisivel);
-    if (s.edtRecTotCupVisivel && edtRecTotCup->ValorCur() != s.edtRecTotCup) edtRecTotCup->DefineValor(s.edtRecTotCup);
+    if (s.edtRecTotCupVisivel && edtRecTotCup->ValorCur() != s.edtRecTotCup)
+        edtRecTotCup->DefineValor(s.edtRecTotCup);
     labRecTotCup->setText(QString::fromStdString(s.labRecTotCup));
     labRecTotPag->setText(QString::fromStdString(s.labRecTotPag));
     labRecRst->setText(QString::fromStdString(s.labRecRst));

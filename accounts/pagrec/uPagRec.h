@@ -21,7 +21,7 @@ class TEdtNum;
 class TEcf;
 
 class TfPagRec : public QDialog {
-public:
+  public:
     TfPagRec(IEcfPag& ecf, QWidget* pai = nullptr, IDialogosPag* dlg = nullptr);
     ~TfPagRec() override;
 
@@ -35,14 +35,14 @@ public:
     QPlainTextEdit* memRecPag;
     QLineEdit* limbo;
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void reject() override;
 
-private:
+  private:
     bool FormKeyDown(QObject* campo, QKeyEvent* e);
     void desenha();
 

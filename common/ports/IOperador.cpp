@@ -3,13 +3,11 @@
 #include <chrono>
 #include <thread>
 
-void IOperador::Espera(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void IOperador::Espera(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace {
 class OperadorSilencioso : public IOperador {
-public:
+  public:
     void ProcessMessages() override {}
     bool KeyIsDown(int) override { return false; }
 };
@@ -20,4 +18,6 @@ IOperadorPtr& instancia() {
 }  // namespace
 
 IOperador& Operador() { return *instancia(); }
-void DefineOperador(IOperadorPtr op) { instancia() = op ? std::move(op) : std::make_shared<OperadorSilencioso>(); }
+void DefineOperador(IOperadorPtr op) {
+    instancia() = op ? std::move(op) : std::make_shared<OperadorSilencioso>();
+}

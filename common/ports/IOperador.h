@@ -11,10 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "common/Currency.h"
 #include "common/DateTime.h"
 #include "common/uStructs.h"
-
-#include "common/Currency.h"
 
 // Virtual-key codes, numbered as the workstation keyboard reports them.
 namespace Tecla {
@@ -39,7 +38,7 @@ constexpr int Alt = 0x12;
 }  // namespace Tecla
 
 class IOperador {
-public:
+  public:
     virtual ~IOperador() = default;
 
     // Status line of the splash (and of any window that shows progress text).
@@ -73,12 +72,14 @@ public:
     virtual void TfMessQPara(const std::string& linha1, const std::string& linha2) {}
     // The yes/no box (TFMessageFec): title and two lines; true for "S".
     virtual bool TFMessageFec(const std::string& titulo, const std::string& linha1,
-                              const std::string& linha2) { return false; }
+                              const std::string& linha2) {
+        return false;
+    }
     // The two-line message that closes by itself after `ms` and does not wait (TfMessNPara).
     virtual void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) {}
     // The same with a title that counts down the seconds left ("title (3)") until it closes.
-    virtual void TfMessNParaContagem(const std::string& titulo, const std::string& linha1, const std::string& linha2,
-                                     int segundos) {
+    virtual void TfMessNParaContagem(const std::string& titulo, const std::string& linha1,
+                                     const std::string& linha2, int segundos) {
         TfMessNPara(linha1, linha2, segundos * 1000);
     }
 
@@ -112,10 +113,13 @@ public:
     };
     virtual TRespSangria PedeSangria(const std::string& labMot, const std::string& motivo) { return {}; }
     // Withdrawal confirmation (TFMessageSan); an empty title keeps the default. True for "S".
-    virtual bool TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
-                              const std::string& dinheiro) { return false; }
+    virtual bool TFMessageSan(const std::string& titulo, const std::string& motivo,
+                              const std::string& responsavel, const std::string& dinheiro) {
+        return false;
+    }
     // Transaction picker (TfPsqRmp): operation "CNC" or "RMP"; 0 when none chosen.
-    virtual int PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) {
+    virtual int PedeTransacao(const std::string& operacao, const std::string& dha,
+                              const std::string& modEcf) {
         return 0;
     }
     // Cancellation confirmation (TfConfCncCup): "S" with the reason code (0 for

@@ -8,7 +8,7 @@
 #include <vector>
 
 class ISistema {
-public:
+  public:
     virtual ~ISistema() = default;
 
     // Local wall-clock time of the workstation.
@@ -21,7 +21,9 @@ public:
     // terminal then leaves the clock to it.
     virtual bool RelogioSincronizado() const { return false; }
     // Starts a program directly (no shell); false when it could not be started.
-    virtual bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) { return false; }
+    virtual bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) {
+        return false;
+    }
     // Powers the computer off. Never called by tests.
     virtual bool Desliga() { return false; }
 };

@@ -66,13 +66,20 @@ std::string TProduto::QtdMask() const {
 
 std::string TProduto::TraduzErroProduto(int cod) {
     switch (cod) {
-        case ResultadoProduto::Balanca: return "Produto de Balança";
-        case ResultadoProduto::QtdInvalida: return "Quantidade Inválida";
-        case ResultadoProduto::FalhaGeral: return "Falha Geral";
-        case ResultadoProduto::Fracionamento: return "Fracionamento Inválido";
-        case ResultadoProduto::NaoCadastrado: return "Produto não Cadastrado";
-        case ResultadoProduto::SemPreco: return "Produto sem Preço";
-        default: return "";
+        case ResultadoProduto::Balanca:
+            return "Produto de Balança";
+        case ResultadoProduto::QtdInvalida:
+            return "Quantidade Inválida";
+        case ResultadoProduto::FalhaGeral:
+            return "Falha Geral";
+        case ResultadoProduto::Fracionamento:
+            return "Fracionamento Inválido";
+        case ResultadoProduto::NaoCadastrado:
+            return "Produto não Cadastrado";
+        case ResultadoProduto::SemPreco:
+            return "Produto sem Preço";
+        default:
+            return "";
     }
 }
 

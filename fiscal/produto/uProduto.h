@@ -34,17 +34,17 @@ class iControllerEntityProdutos;
 // Result codes of busca.
 namespace ResultadoProduto {
 constexpr int Pronto = 0;
-constexpr int Desistencia = -1;      // empty code, Escape at the scale, no positive total/price
-constexpr int Balanca = -2;          // "Produto de Balança"
-constexpr int QtdInvalida = -3;      // "Quantidade Inválida"
-constexpr int FalhaGeral = -4;       // "Falha Geral"
-constexpr int Fracionamento = -5;    // "Fracionamento Inválido"
-constexpr int NaoCadastrado = -6;    // "Produto não Cadastrado"
-constexpr int SemPreco = -7;         // "Produto sem Preço": a rule would divide by a zero price
+constexpr int Desistencia = -1;    // empty code, Escape at the scale, no positive total/price
+constexpr int Balanca = -2;        // "Produto de Balança"
+constexpr int QtdInvalida = -3;    // "Quantidade Inválida"
+constexpr int FalhaGeral = -4;     // "Falha Geral"
+constexpr int Fracionamento = -5;  // "Fracionamento Inválido"
+constexpr int NaoCadastrado = -6;  // "Produto não Cadastrado"
+constexpr int SemPreco = -7;       // "Produto sem Preço": a rule would divide by a zero price
 }  // namespace ResultadoProduto
 
 class TProduto {
-public:
+  public:
     // Reads config.ini ("SISTEMA", "BALANCA"), obtains the catalogue controller
     // and, when "PESO VARIAVEL" starts with "B", sets up the scale. A scale that
     // cannot be set up is left out; the object still serves other items.
@@ -100,39 +100,39 @@ public:
     const std::string& ErroBalanca() const { return FErroBalanca; }
 
     // ---- plain properties ----
-    std::string cod;         // code typed or scanned; the product code of a label
-    std::string cba;         // code under which the item was found
-    int cint = 0;            // IteInt
-    std::string dsc;         // IteDsc + " " + IteDsd, trimmed
+    std::string cod;  // code typed or scanned; the product code of a label
+    std::string cba;  // code under which the item was found
+    int cint = 0;     // IteInt
+    std::string dsc;  // IteDsc + " " + IteDsd, trimmed
     std::string dsd;
     std::string und = "UN";
     int emb = 1;
     int bai = 1;
-    std::string tip = "N";   // "P" weighed, "V" variable quantity, else whole units
-    std::string grp;         // "A": alcoholic drinks
+    std::string tip = "N";  // "P" weighed, "V" variable quantity, else whole units
+    std::string grp;        // "A": alcoholic drinks
     std::string ori = "0";
     std::string ncm;
     std::string cest;
-    Currency vnd;            // normal price
-    Currency vnp;            // alternative price
-    Currency vndEfet;        // effective unit price of the line
+    Currency vnd;              // normal price
+    Currency vnp;              // alternative price
+    Currency vndEfet;          // effective unit price of the line
     std::string TipVnd = "V";  // "V" selects vnd, anything else vnp
-    Currency tot;            // line total
-    Currency cst;            // item cost (set by callers only)
+    Currency tot;              // line total
+    Currency cst;              // item cost (set by callers only)
     double ImpFed = 0, ImpEst = 0, ImpMun = 0;
     TIcm icm;
     TPIS pis;
     TPIS cof;
-    std::string psq = "N";   // "S": price check, no prompt and no scale
-    std::string crt = "1";   // tax regime: "1" Simples Nacional
-    std::string PVar;        // first letter of "PESO VARIAVEL"
-    double PesMin = 0;       // minimum scale weight, kg (0: none)
-    int CodBal = 4;          // length of the product code inside a scale label
+    std::string psq = "N";  // "S": price check, no prompt and no scale
+    std::string crt = "1";  // tax regime: "1" Simples Nacional
+    std::string PVar;       // first letter of "PESO VARIAVEL"
+    double PesMin = 0;      // minimum scale weight, kg (0: none)
+    int CodBal = 4;         // length of the product code inside a scale label
     std::string VersaoCarga;
     int caixa = 1;
     int trn = 0;
 
-private:
+  private:
     // Looks `codigo` up in the catalogue and copies the item; true when found.
     bool achaItem(const std::string& codigo);
     void copiaItem();
@@ -154,7 +154,7 @@ private:
     int FLendoBal = 0;
     int FCntPes = 0;
     std::unique_ptr<TBalanca> Fbal;
-    std::string FPortaBal;     // the configured port, named in the scale's errors
+    std::string FPortaBal;  // the configured port, named in the scale's errors
     std::string FModeloBal;
     std::string FErroBalanca;
     std::shared_ptr<iControllerEntityProdutos> FProdutos;

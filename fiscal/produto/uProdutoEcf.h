@@ -10,7 +10,7 @@
 #include "fiscal/produto/uProduto.h"
 
 class TProdutoEcf : public IProduto {
-public:
+  public:
     explicit TProdutoEcf(std::shared_ptr<TProduto> produto) : FProduto(std::move(produto)) {}
 
     TProduto& Produto() { return *FProduto; }
@@ -23,6 +23,6 @@ public:
     Currency tot() const override { return FProduto->tot; }
     std::vector<std::string> ListarAliquotas() override { return FProduto->ListarAliquotas(); }
 
-private:
+  private:
     std::shared_ptr<TProduto> FProduto;
 };

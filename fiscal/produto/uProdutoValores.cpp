@@ -31,7 +31,8 @@ Currency deCentavos(__int128 centavos) { return Currency::FromCents(int64_t(cent
 int64_t Escalado(double valor, int casas) {
     if (casas < 0 || casas > 9) throw std::out_of_range("casas decimais fora da faixa");
     // Nine places of a value up to 10^9 still fit the 64-bit step below.
-    if (!std::isfinite(valor) || std::fabs(valor) > kLimiteEscalado) throw std::out_of_range("valor fora da faixa");
+    if (!std::isfinite(valor) || std::fabs(valor) > kLimiteEscalado)
+        throw std::out_of_range("valor fora da faixa");
     // First to nine places, which drops the binary noise of a decimal value
     // (0.29 is 0.28999999999999998), then half away from zero to `casas`.
     const __int128 nove = std::llround(valor * 1e9);

@@ -52,7 +52,8 @@ int TProduto::leBalanca(bool& achado) {
     FLendoBal = -1;
     EFimPesagem fim;
     try {
-        fim = AguardaPeso(*Fbal, [this] { return FLendoBal == -1; }, Operador());
+        fim = AguardaPeso(
+            *Fbal, [this] { return FLendoBal == -1; }, Operador());
     } catch (const std::exception& e) {
         FLendoBal = 0;
         FErroBalanca = "Balança " + FModeloBal + " (" + FPortaBal + "): " + e.what();
@@ -74,7 +75,8 @@ int TProduto::leBalanca(bool& achado) {
     return Pronto;
 }
 
-void TProduto::balLePeso(double Peso, const std::string& /*Resposta: the raw answer, for the device log only*/) {
+void TProduto::balLePeso(double Peso,
+                         const std::string& /*Resposta: the raw answer, for the device log only*/) {
     if (PesoPendente(Peso, PesMin, FCntPes)) return;
     Fqtd = Peso;
     tot = produto::RegraU(vndEfet, Fqtd, Fdec, modoTrunca());

@@ -13,7 +13,7 @@ class QLabel;
 class QProgressBar;
 
 class TFArqEnv : public TDlgBase, public IArqEnv, public IArqEnvTela {
-public:
+  public:
     explicit TFArqEnv(const TConfigNfp& cfg, QWidget* pai = nullptr);
     ~TFArqEnv() override;
 
@@ -33,10 +33,9 @@ public:
     void Progresso(std::int64_t feito, std::int64_t total) override;
     void Fecha() override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
-
+  private:
     std::unique_ptr<TArqEnv> FEnv;
 };

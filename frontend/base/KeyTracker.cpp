@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-
 #include <memory>
 
 #include "common/ports/IOperador.h"
@@ -23,8 +22,10 @@ void TKeyTracker::instala() {
 bool TKeyTracker::KeyIsDown(int tecla) const { return baixas_.contains(tecla); }
 
 void TKeyTracker::define(int tecla, bool baixo) {
-    if (baixo) baixas_.insert(tecla);
-    else baixas_.remove(tecla);
+    if (baixo)
+        baixas_.insert(tecla);
+    else
+        baixas_.remove(tecla);
 }
 
 int TKeyTracker::ParaVK(int k) {
@@ -32,14 +33,21 @@ int TKeyTracker::ParaVK(int k) {
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
     switch (k) {
-        case Qt::Key_Escape: return Tecla::Escape;
+        case Qt::Key_Escape:
+            return Tecla::Escape;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return Tecla::Enter;
-        case Qt::Key_Space: return Tecla::Space;
-        case Qt::Key_Shift: return Tecla::Shift;
-        case Qt::Key_Control: return Tecla::Control;
-        case Qt::Key_Alt: return Tecla::Alt;
-        default: return 0;
+        case Qt::Key_Enter:
+            return Tecla::Enter;
+        case Qt::Key_Space:
+            return Tecla::Space;
+        case Qt::Key_Shift:
+            return Tecla::Shift;
+        case Qt::Key_Control:
+            return Tecla::Control;
+        case Qt::Key_Alt:
+            return Tecla::Alt;
+        default:
+            return 0;
     }
 }
 
@@ -62,7 +70,8 @@ bool TKeyTracker::eventFilter(QObject* o, QEvent* e) {
             // Keys released while another window had the focus never reach us.
             baixas_.clear();
             break;
-        default: break;
+        default:
+            break;
     }
     return QObject::eventFilter(o, e);
 }

@@ -7,7 +7,7 @@
 
 class TKeyTracker : public QObject {
     Q_OBJECT
-public:
+  public:
     static TKeyTracker& instancia();
     void instala();
     // Virtual-key code (Tecla::*) held down now.
@@ -18,10 +18,10 @@ public:
     // Virtual-key code for a Qt key, or 0.
     static int ParaVK(int qtKey);
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     QSet<int> baixas_;
     bool instalado_ = false;
 };

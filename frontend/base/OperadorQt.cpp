@@ -29,8 +29,8 @@ void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
 #include <QRadioButton>
 #include <QTimer>
 
-#include "frontend/dialogs/uCons.h"
 #include "frontend/dialogs/uConfCncCup.h"
+#include "frontend/dialogs/uCons.h"
 #include "frontend/dialogs/uDesc.h"
 #include "frontend/dialogs/uDev.h"
 #include "frontend/dialogs/uEnvEmailJanela.h"
@@ -72,7 +72,8 @@ void TOperadorQt::TfMessQParaTempo(const std::string& linha1, const std::string&
     d.exec();
 }
 
-bool TOperadorQt::TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) {
+bool TOperadorQt::TFMessageFec(const std::string& titulo, const std::string& linha1,
+                               const std::string& linha2) {
     ::TFMessageFec d(dono());
     if (!titulo.empty()) d.labTit->setText(q(titulo));
     if (!linha1.empty()) d.labLi1->setText(q(linha1));
@@ -172,8 +173,8 @@ IOperador::TRespSangria TOperadorQt::PedeSangria(const std::string& labMot, cons
     return {d.edtVnd->ValorCur(), d.edtMot->text().toStdString(), d.aut};
 }
 
-bool TOperadorQt::TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
-                               const std::string& dinheiro) {
+bool TOperadorQt::TFMessageSan(const std::string& titulo, const std::string& motivo,
+                               const std::string& responsavel, const std::string& dinheiro) {
     ::TFMessageSan d(dono());
     if (!titulo.empty()) d.labMens->setText(q(titulo));
     d.labMot->setText(q(motivo));
@@ -183,7 +184,8 @@ bool TOperadorQt::TFMessageSan(const std::string& titulo, const std::string& mot
     return d.Resultado == "S";
 }
 
-int TOperadorQt::PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) {
+int TOperadorQt::PedeTransacao(const std::string& operacao, const std::string& dha,
+                               const std::string& modEcf) {
     TfPsqRmp d(dono());
     d.operacao = operacao.empty() ? "CNC" : operacao;
     d.DHA = dha;

@@ -9,7 +9,7 @@
 #include "frontend/common/uAcoCfe.h"
 
 class TOperadorQt : public IOperador {
-public:
+  public:
     std::function<void(const std::string&)> aoStatus;
     std::function<void()> aoErro;
 
@@ -23,7 +23,8 @@ public:
     // the active window and read back from its fields.
     void TfMessQPara(const std::string& linha1, const std::string& linha2) override;
     void TfMessQParaTempo(const std::string& linha1, const std::string& linha2, int segundos) override;
-    bool TFMessageFec(const std::string& titulo, const std::string& linha1, const std::string& linha2) override;
+    bool TFMessageFec(const std::string& titulo, const std::string& linha1,
+                      const std::string& linha2) override;
     // The notice stays up, not blocking, until `ms` passed (0: until the next one).
     void TfMessNPara(const std::string& linha1, const std::string& linha2, int ms) override;
     // The notice titled "title (n)", n counting down the seconds left every 200 ms, that
@@ -40,7 +41,8 @@ public:
     TRespSangria PedeSangria(const std::string& labMot, const std::string& motivo) override;
     bool TFMessageSan(const std::string& titulo, const std::string& motivo, const std::string& responsavel,
                       const std::string& dinheiro) override;
-    int PedeTransacao(const std::string& operacao, const std::string& dha, const std::string& modEcf) override;
+    int PedeTransacao(const std::string& operacao, const std::string& dha,
+                      const std::string& modEcf) override;
     TRespCancelamento ConfirmaCancelamento(const std::string& pedirMotivo) override;
     TRespDatas PedeDataArquivoFiscal() override;
     TRespDatas PedePeriodoExpXML() override;
@@ -62,6 +64,6 @@ public:
     // The window showing now (null when none), for the screens' tests.
     TfAcoCfe* AcoCfe() const { return FAcoCfe.data(); }
 
-private:
+  private:
     QPointer<TfAcoCfe> FAcoCfe;
 };

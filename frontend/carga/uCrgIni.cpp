@@ -1,7 +1,5 @@
 #include "frontend/carga/uCrgIni.h"
 
-#include "common/ports/IOperador.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "common/ports/IOperador.h"
 #include "frontend/common/uRecurso.h"
 
 namespace {
@@ -83,7 +82,8 @@ void TFCrgIni::Executa() {
             while (n > 0 && (static_cast<unsigned char>(motivo[n]) & 0xC0) == 0x80) --n;
             motivo = motivo.substr(0, n) + "...";
         }
-        Operador().TfMessQPara("Carga não concluída: " + FCore.OQueFalhou() + " (dados anteriores mantidos)", motivo);
+        Operador().TfMessQPara("Carga não concluída: " + FCore.OQueFalhou() + " (dados anteriores mantidos)",
+                               motivo);
     }
     if (FCore.FechaTela()) done(FResultado == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -116,11 +116,11 @@ void TFCrgIni::Texto(const std::string& texto) {
     emit textoMostrado(t);
 }
 
-void TFCrgIni::BarraMax(int64_t maximo) {
-    pgCrg->setMaximum(int(std::min<int64_t>(maximo, INT32_MAX)));
-}
+void TFCrgIni::BarraMax(int64_t maximo) { pgCrg->setMaximum(int(std::min<int64_t>(maximo, INT32_MAX))); }
 
-void TFCrgIni::BarraPos(int64_t posicao) { pgCrg->setValue(int(std::min<int64_t>(posicao, pgCrg->maximum()))); }
+void TFCrgIni::BarraPos(int64_t posicao) {
+    pgCrg->setValue(int(std::min<int64_t>(posicao, pgCrg->maximum())));
+}
 
 void TFCrgIni::ProcessMessages() {
     if (FBombeio.isValid() && FBombeio.elapsed() < kIntervaloBombeioMs) return;

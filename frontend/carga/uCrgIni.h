@@ -18,7 +18,7 @@ class QProgressBar;
 
 class TFCrgIni : public QDialog, private ICrgIniTela {
     Q_OBJECT
-public:
+  public:
     explicit TFCrgIni(QWidget* parent = nullptr);
 
     int crg = 0;
@@ -34,17 +34,17 @@ public:
     bool Rodando() const { return FRodando; }
     const std::string& FToken() const { return FCore.FToken; }
 
-signals:
+  signals:
     // Every status text, as shown (for whoever watches the run).
     void textoMostrado(const QString& texto);
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
-private:
+  private:
     void Executa();
 
     // ICrgIniTela

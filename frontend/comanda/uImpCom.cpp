@@ -57,7 +57,8 @@ TFImpCom::TFImpCom(IVendaComanda& venda, QWidget* pai) : TDlgBase(pai), FCore(*t
     const int larguras[] = {ImpCom::kColunaSeq, 80, 320, 55, 55, 90, 95};
     for (int i = 0; i < int(std::size(larguras)); ++i) dbgOrcDet->setColumnWidth(i, larguras[i]);
     dbgOrcDet->horizontalHeader()->setStretchLastSection(true);
-    dbgOrcDet->setGeometry(kMargem, 114, ImpCom::kLargura - 2 * kMargem, ImpCom::kAlturaNumero - 114 - kMargem);
+    dbgOrcDet->setGeometry(kMargem, 114, ImpCom::kLargura - 2 * kMargem,
+                           ImpCom::kAlturaNumero - 114 - kMargem);
 
     // The confirmation strip, below the 435 pixels of number entry.
     panConf = new QWidget(this);

@@ -20,7 +20,7 @@ class QTableWidget;
 class QWidget;
 
 class TFImpCom : public TDlgBase, private IImpComTela {
-public:
+  public:
     TFImpCom(IVendaComanda& venda, QWidget* pai = nullptr);
     ~TFImpCom() override;
 
@@ -37,12 +37,12 @@ public:
     QWidget* panConf = nullptr;
     QLabel *labConf = nullptr, *labSim = nullptr, *labNao = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
     void reject() override;
 
-private:
+  private:
     // IImpComTela
     void Altura(int px) override;
     void TextoNumero(const std::string& t) override;

@@ -50,8 +50,9 @@ TfAcoCfe::TfAcoCfe(QWidget* parent)
     cores(panCab, QColor(11, 60, 110), Qt::white);
     cores(panSta, Qt::white, Qt::black);
     panSef->setWordWrap(true);
-    for (QWidget* w : {static_cast<QWidget*>(img), static_cast<QWidget*>(panCab), static_cast<QWidget*>(panSta),
-                       static_cast<QWidget*>(panCrt), static_cast<QWidget*>(panSef)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(img), static_cast<QWidget*>(panCab), static_cast<QWidget*>(panSta),
+          static_cast<QWidget*>(panCrt), static_cast<QWidget*>(panSef)})
         lay->addWidget(w);
     pintaCrt();
     pintaSef();
@@ -96,10 +97,17 @@ void TfAcoCfe::MostraCrt(const QString& texto, TDateTime validade) {
     panCrt->setText(texto);
     TDateTime hoje = hoje_ >= 0 ? hoje_ : Date();
     switch (AcoCfe::CorValidade(AcoCfe::DiasRestantes(validade, hoje))) {
-        case AcoCfe::Cor::Navy: corCrt_ = kNavy; break;
-        case AcoCfe::Cor::Amarelo: corCrt_ = kAmarelo; break;
-        case AcoCfe::Cor::Vermelho: corCrt_ = kVermelho; break;
-        case AcoCfe::Cor::Mantida: break;
+        case AcoCfe::Cor::Navy:
+            corCrt_ = kNavy;
+            break;
+        case AcoCfe::Cor::Amarelo:
+            corCrt_ = kAmarelo;
+            break;
+        case AcoCfe::Cor::Vermelho:
+            corCrt_ = kVermelho;
+            break;
+        case AcoCfe::Cor::Mantida:
+            break;
     }
     pintaCrt();
     repinta();
@@ -108,8 +116,10 @@ void TfAcoCfe::MostraCrt(const QString& texto, TDateTime validade) {
 void TfAcoCfe::pintaCrt() { cores(panCrt, kSilver, corCrt_); }
 
 void TfAcoCfe::pintaSef() {
-    if (sefErro_) cores(panSef, kVermelho, Qt::white);
-    else cores(panSef, kSilver, Qt::black);
+    if (sefErro_)
+        cores(panSef, kVermelho, Qt::white);
+    else
+        cores(panSef, kSilver, Qt::black);
 }
 
 void TfAcoCfe::repinta() {

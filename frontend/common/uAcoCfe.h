@@ -14,7 +14,7 @@ class QLabel;
 
 class TfAcoCfe : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfAcoCfe(QWidget* parent = nullptr);
 
     void Setar(const QString& kind);
@@ -36,7 +36,7 @@ public:
     QColor CorCrt() const { return corCrt_; }
     bool SefEmErro() const { return sefErro_; }
 
-private:
+  private:
     void pintaCrt();
     void pintaSef();
     void repinta();

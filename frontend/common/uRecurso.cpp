@@ -14,11 +14,13 @@ namespace {
 
 const QSet<QString>& nomes(const char* bundle, bool png) {
     static const QSet<QString> pdvJpg{"ZORBLG01", "ANTIALCO", "BLOQCAIXA"};
-    static const QSet<QString> zorbalJpg{"IMG_MOLDURA", "rd_bt_hor", "rd_batida", "rd_Logo", "Rd_Mens", "IMG_MLDOVAL"};
+    static const QSet<QString> zorbalJpg{"IMG_MOLDURA", "rd_bt_hor", "rd_batida",
+                                         "rd_Logo",     "Rd_Mens",   "IMG_MLDOVAL"};
     static const QSet<QString> zevezurPng{"IMG_FOTOCAO"};
-    static const QSet<QString> zorbalPng{"IMG_MOLDURA", "IMG_MLDOVAL", "IMG_MLDESCU", "rd_bt_hor", "Rd_Mens", "prc2",
-                                         "rd_batida", "rd_Logo", "exclamac", "cxVazio", "cxUsado", "cxAtual",
-                                         "logoNFC", "Err_Imp", "Err_Pap", "Err_Net", "Flt_Crg", "logoSAT"};
+    static const QSet<QString> zorbalPng{"IMG_MOLDURA", "IMG_MLDOVAL", "IMG_MLDESCU", "rd_bt_hor", "Rd_Mens",
+                                         "prc2",        "rd_batida",   "rd_Logo",     "exclamac",  "cxVazio",
+                                         "cxUsado",     "cxAtual",     "logoNFC",     "Err_Imp",   "Err_Pap",
+                                         "Err_Net",     "Flt_Crg",     "logoSAT"};
     static const QSet<QString> vazio;
     QString b(bundle);
     if (b == "PZORBPDV") return png ? vazio : pdvJpg;

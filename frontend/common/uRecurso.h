@@ -23,7 +23,7 @@
 class QLabel;
 
 class ERecurso : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -1,16 +1,17 @@
 #include "frontend/dialogs/uConfCncCup.h"
 
-#include <QLabel>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "entities/tavri.controller.entity.factory.h"
 
 TfConfCncCup::TfConfCncCup(QWidget* pai, iControllerEntityMotivosPtr motivos)
-    : TDlgBase(pai, true), FMotivos(motivos ? std::move(motivos) : TControllerEntityFactory::New()->Motivos()) {
+    : TDlgBase(pai, true),
+      FMotivos(motivos ? std::move(motivos) : TControllerEntityFactory::New()->Motivos()) {
     setObjectName("TfConfCncCup");
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(36, 30, 36, 30);
@@ -36,7 +37,8 @@ TfConfCncCup::TfConfCncCup(QWidget* pai, iControllerEntityMotivosPtr motivos)
     connect(btnSim, &QPushButton::clicked, this, [this] { responde(true); });
     connect(btnNao, &QPushButton::clicked, this, [this] { responde(false); });
     connect(cbxMot, QOverload<int>::of(&QComboBox::activated), this, [this](int) { libera(); });
-    for (QWidget* w : {static_cast<QWidget*>(cbxMot), static_cast<QWidget*>(btnSim), static_cast<QWidget*>(btnNao)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cbxMot), static_cast<QWidget*>(btnSim), static_cast<QWidget*>(btnNao)})
         vigia(w);
 }
 

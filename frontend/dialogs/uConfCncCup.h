@@ -11,24 +11,24 @@ class QComboBox;
 class QPushButton;
 
 class TfConfCncCup : public TDlgBase {
-public:
+  public:
     explicit TfConfCncCup(QWidget* pai = nullptr, iControllerEntityMotivosPtr motivos = nullptr);
 
-    std::string PedirMotivo;       // "S" asks for a reason
-    std::string Resultado = "N";   // "S" or "N"
-    int motivo = 0;                // code of the reason, 0 for the fixed one
+    std::string PedirMotivo;      // "S" asks for a reason
+    std::string Resultado = "N";  // "S" or "N"
+    int motivo = 0;               // code of the reason, 0 for the fixed one
 
     QComboBox* cbxMot = nullptr;
     QPushButton* btnSim = nullptr;
     QPushButton* btnNao = nullptr;
     bool LetrasLiberadas() const { return liberado_; }
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void saiuDe(QObject* campo) override;
     void aoMostrar() override;
 
-private:
+  private:
     void libera();
     void responde(bool sim);
     iControllerEntityMotivosPtr FMotivos;

@@ -1,8 +1,8 @@
 #include "frontend/dialogs/uCons.h"
 
-#include <QLabel>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -81,8 +81,10 @@ bool TFCons::edtCpfExit() {
 }
 
 void TFCons::saiuDe(QObject* campo) {
-    if (campo == edtCpf) edtCpfExit();
-    else if (campo == edtEnd) fecha();
+    if (campo == edtCpf)
+        edtCpfExit();
+    else if (campo == edtEnd)
+        fecha();
 }
 
 bool TFCons::teclaEm(QObject* campo, QKeyEvent* e) {

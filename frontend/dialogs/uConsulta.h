@@ -9,7 +9,7 @@
 class QLabel;
 
 class TFConsult : public TDlgBase {
-public:
+  public:
     explicit TFConsult(QWidget* pai = nullptr, IConsultaItemPtr item = nullptr);
 
     QLineEdit* edtCod = nullptr;  // digits only
@@ -24,12 +24,12 @@ public:
     bool FalaCons = false;
     std::function<void(Currency)> aoFalar;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void saiuDe(QObject* campo) override;
     void aoMostrar() override;
 
-private:
+  private:
     void edtCodExit();
     IConsultaItemPtr FProduto;
 };

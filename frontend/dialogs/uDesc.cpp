@@ -49,7 +49,8 @@ void TFDesc::aoMostrar() {
 }
 
 void TFDesc::saiuDe(QObject* campo) {
-    if (campo == edtPrc && edtPrc->Valor() > 100) edtPrc->DefineValor(TCalcDesconto::LimitaPercentual(edtPrc->Valor()));
+    if (campo == edtPrc && edtPrc->Valor() > 100)
+        edtPrc->DefineValor(TCalcDesconto::LimitaPercentual(edtPrc->Valor()));
 }
 
 bool TFDesc::teclaEm(QObject* campo, QKeyEvent* e) {

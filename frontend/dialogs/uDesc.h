@@ -7,7 +7,7 @@
 class QLabel;
 
 class TFDesc : public TDlgBase {
-public:
+  public:
     explicit TFDesc(QWidget* pai = nullptr);
 
     Currency vTot;  // the sale total, set by the caller
@@ -18,7 +18,7 @@ public:
     QLabel* labPrc = nullptr;   // the discount amount
     TEdtNum* edtDes = nullptr;  // the amount to pay after the discount
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void saiuDe(QObject* campo) override;
     void aoMostrar() override;

@@ -1,8 +1,8 @@
 #include "frontend/dialogs/uDev.h"
 
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "common/FormatFloat.h"
@@ -33,8 +33,10 @@ void TEscDev::aoMostrar() {
     grdIte->setRowCount(int(linhas_.size()));
     int i = 0;
     for (const auto& l : linhas_) {
-        const QString cels[] = {QString::fromStdString(FormatFloat("0.###", l.qtd)), QString::fromStdString(l.und),
-                                QString::fromStdString(l.dsc), QString::fromStdString(l.dsd),
+        const QString cels[] = {QString::fromStdString(FormatFloat("0.###", l.qtd)),
+                                QString::fromStdString(l.und),
+                                QString::fromStdString(l.dsc),
+                                QString::fromStdString(l.dsd),
                                 QString::fromStdString(FormatFloat("###,###,##0.00", l.vnd)),
                                 QString::fromStdString(FormatFloat("###,###,##0.00", l.tot))};
         for (int c = 0; c < 6; ++c) {

@@ -10,7 +10,7 @@
 #include "frontend/dialogs/uDlgBase.h"
 
 class TEscDev : public TDlgBase {
-public:
+  public:
     explicit TEscDev(QWidget* pai = nullptr);
 
     int PDV = 0;
@@ -21,11 +21,11 @@ public:
 
     QTableWidget* grdIte = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     iControllerEntityCuponsPtr FEntityCupons;
     std::vector<TLinhaItem> linhas_;
 };

@@ -24,10 +24,10 @@ namespace {
 // A selected row keeps the text colour of its cells (the state of a sale, a
 // cancelled line): only the background turns grey.
 class TDelegadoCor : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
         QStyledItemDelegate::initStyleOption(o, i);
         const QVariant cor = i.data(Qt::ForegroundRole);
@@ -41,13 +41,13 @@ protected:
 namespace {
 // Eats every key event until the event loop has gone round once.
 class TComeTeclas : public QObject {
-public:
+  public:
     TComeTeclas() {
         qApp->installEventFilter(this);
         QTimer::singleShot(0, this, [this] { deleteLater(); });
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
         return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
                e->type() == QEvent::ShortcutOverride;
@@ -142,7 +142,8 @@ QRect AreaPrincipal(const QWidget* dialogo) {
 
 // ---- TEdtNum ------------------------------------------------------------------
 
-TEdtNum::TEdtNum(int decimais, bool negativo, QWidget* pai) : QLineEdit(pai), decimais_(decimais), negativo_(negativo) {
+TEdtNum::TEdtNum(int decimais, bool negativo, QWidget* pai)
+    : QLineEdit(pai), decimais_(decimais), negativo_(negativo) {
     setFont(Visual::Fonte(Visual::kCampo));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setMaxLength(18);
@@ -201,7 +202,9 @@ bool TEdtNum::Confere() {
     return false;
 }
 
-static std::string mascara(int decimais) { return decimais > 0 ? "0." + std::string(size_t(decimais), '0') : "0"; }
+static std::string mascara(int decimais) {
+    return decimais > 0 ? "0." + std::string(size_t(decimais), '0') : "0";
+}
 
 void TEdtNum::DefineValor(double v) { setText(QString::fromStdString(FormatFloat(mascara(decimais_), v))); }
 
@@ -221,8 +224,10 @@ void TEdtNum::keyPressEvent(QKeyEvent* e) {
 void TEdtNum::focusOutEvent(QFocusEvent* e) {
     // A text that is no amount stays as typed until the cashier corrects it.
     if (Valido()) {
-        if (decimais_ <= 4) DefineValor(ValorCur());
-        else DefineValor(Valor());
+        if (decimais_ <= 4)
+            DefineValor(ValorCur());
+        else
+            DefineValor(Valor());
     }
     QLineEdit::focusOutEvent(e);
 }
@@ -266,7 +271,8 @@ void TDlgBase::fecha() {
 }
 
 static bool ehMultilinhaOuGrade(QObject* o) {
-    return qobject_cast<QAbstractItemView*>(o) || qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o);
+    return qobject_cast<QAbstractItemView*>(o) || qobject_cast<QTextEdit*>(o) ||
+           qobject_cast<QPlainTextEdit*>(o);
 }
 
 static bool ehCampoDeEdicao(QWidget* w) {
@@ -305,8 +311,9 @@ bool TDlgBase::eventFilter(QObject* o, QEvent* e) {
     } else if (e->type() == QEvent::FocusOut && !fechando_ && isVisible()) {
         const auto motivo = static_cast<QFocusEvent*>(e)->reason();
         // A message box taking the focus is not the cashier leaving the field.
-        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason ||
-            motivo == Qt::OtherFocusReason || motivo == Qt::ShortcutFocusReason)
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason ||
+            motivo == Qt::MouseFocusReason || motivo == Qt::OtherFocusReason ||
+            motivo == Qt::ShortcutFocusReason)
             saiuDe(o);
     }
     return QDialog::eventFilter(o, e);

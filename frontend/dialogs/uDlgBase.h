@@ -47,7 +47,7 @@ TDateTime DeQDate(const QDate& d);
 // allowed. What is typed is read by TryStrToValor; a text that is no amount
 // ("1,2,3", "12.34") is refused with a message when the cashier confirms it.
 class TEdtNum : public QLineEdit {
-public:
+  public:
     explicit TEdtNum(int decimais = 2, bool negativo = true, QWidget* pai = nullptr);
     void DefineDecimais(int decimais);
     int Decimais() const { return decimais_; }
@@ -62,12 +62,12 @@ public:
     void DefineValor(double v);
     void DefineValor(Currency v);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     // Leaving the field shows the value with all its places ("50" -> "50,00").
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     void validador();
     int decimais_;
     bool negativo_;
@@ -76,7 +76,7 @@ private:
 // The date field: dd/mm/yyyy, no calendar pop-up; an impossible date cannot be
 // typed (the field keeps the last valid one).
 class TEdtData : public QDateEdit {
-public:
+  public:
     explicit TEdtData(QWidget* pai = nullptr);
     TDateTime Data() const { return Visual::DeQDate(date()); }
     void DefineData(TDateTime d) { setDate(Visual::ParaQDate(d)); }
@@ -87,10 +87,10 @@ public:
 void DescartaTeclasPendentes();
 
 class TDlgBase : public QDialog {
-public:
+  public:
     explicit TDlgBase(QWidget* pai = nullptr, bool enterComoTab = false);
 
-protected:
+  protected:
     // The dialog's own handling of a key in a field (or in the dialog itself);
     // true when handled. Runs before Enter-as-tab.
     virtual bool teclaEm(QObject* campo, QKeyEvent* e) { return false; }
@@ -116,4 +116,3 @@ protected:
     bool enterComoTab_;
     bool fechando_ = false;
 };
-

@@ -18,7 +18,8 @@ constexpr double kOpacidade = 210.0 / 255.0;  // the window's alpha, 210 of 255
 TfEnvEmailJanela::TfEnvEmailJanela(QWidget* pai) : QWidget(pai) {
     setObjectName("TfEnvEmail");
     setWindowTitle("Enviando Email");
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowOpacity(kOpacidade);
     setFixedSize(kLargura, kAltura);

@@ -8,7 +8,7 @@
 class QLabel;
 
 class TfEnvEmailJanela : public QWidget {
-public:
+  public:
     explicit TfEnvEmailJanela(QWidget* pai = nullptr);
 
     QLabel* imgEma = nullptr;

@@ -12,9 +12,9 @@ TFHelp::TFHelp(QWidget* pai) : TDlgBase(pai) {
     lay->setContentsMargins(36, 28, 36, 28);
     lay->setSpacing(6);
     lay->addWidget(Visual::Titulo("AJUDA", this));
-    QLabel** linhas[] = {&labF1, &labF2, &labF3, &labF4, &labF5, &labF6, &labF7,
+    QLabel** linhas[] = {&labF1, &labF2, &labF3, &labF4,  &labF5,  &labF6,  &labF7,
                          &labF8, &labF9, &labF0, &labF11, &labF12, &labAF12};
-    const char* nomes[] = {"labF1", "labF2", "labF3", "labF4", "labF5", "labF6", "labF7",
+    const char* nomes[] = {"labF1", "labF2", "labF3", "labF4",  "labF5",  "labF6",  "labF7",
                            "labF8", "labF9", "labF0", "labF11", "labF12", "labAF12"};
     for (int i = 0; i < 13; ++i) {
         *linhas[i] = Visual::Rotulo("", 15, this);

@@ -6,13 +6,13 @@
 class QLabel;
 
 class TFHelp : public TDlgBase {
-public:
+  public:
     explicit TFHelp(QWidget* pai = nullptr);
 
     QLabel *labF1, *labF2, *labF3, *labF4, *labF5, *labF6, *labF7, *labF8, *labF9, *labF0, *labF11, *labF12,
         *labAF12;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     QPoint posicao() const override;
 };

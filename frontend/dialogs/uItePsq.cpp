@@ -1,8 +1,8 @@
 #include "frontend/dialogs/uItePsq.h"
 
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,14 +104,14 @@ void TFItePsq::liga(const TResultSetPtr& rs) {
 void TFItePsq::edtIteChange() {
     const std::string t = edtIte->text().toStdString();
     switch (AcaoDigitacao(t)) {
-    case TAcaoDigitacao::Desliga:
-        desliga();
-        break;
-    case TAcaoDigitacao::ListaInicio:
-        liga(pesquisa_.ListaInicio(t));
-        break;
-    case TAcaoDigitacao::Nada:
-        break;
+        case TAcaoDigitacao::Desliga:
+            desliga();
+            break;
+        case TAcaoDigitacao::ListaInicio:
+            liga(pesquisa_.ListaInicio(t));
+            break;
+        case TAcaoDigitacao::Nada:
+            break;
     }
 }
 

@@ -8,19 +8,19 @@
 #include "frontend/dialogs/uDlgBase.h"
 
 class TFItePsq : public TDlgBase {
-public:
+  public:
     explicit TFItePsq(QWidget* pai = nullptr);
 
-    QLineEdit* edtIte = nullptr;     // optionally preset with the first letter
+    QLineEdit* edtIte = nullptr;  // optionally preset with the first letter
     QTableWidget* grdIte = nullptr;
-    std::string IteCod;               // chosen item code, empty when none
+    std::string IteCod;  // chosen item code, empty when none
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     void edtIteChange();
     void edtIteKeyPress(QKeyEvent* e, bool& tratada);
     void grdIteEscolhe();

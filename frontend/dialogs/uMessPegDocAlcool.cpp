@@ -22,9 +22,10 @@ TFMessPegDocAlcool::TFMessPegDocAlcool(QWidget* pai) : TDlgBase(pai) {
     }
     g->addWidget(imgAlc, 1, 0, Qt::AlignTop);
     auto* texto = new QVBoxLayout;
-    for (const char* l : {"De acordo com a lei estadual 14.592,  III,   § 3,  nas",
-                          "vendas de bebidas alcoolicas , o consumidor deverá",
-                          "ter sua idade comprovada através da apresentação", "de um documento de identidade."})
+    for (const char* l :
+         {"De acordo com a lei estadual 14.592,  III,   § 3,  nas",
+          "vendas de bebidas alcoolicas , o consumidor deverá",
+          "ter sua idade comprovada através da apresentação", "de um documento de identidade."})
         texto->addWidget(Visual::Rotulo(l, Visual::kRotulo, this));
     texto->addStretch();
     g->addLayout(texto, 1, 1);

@@ -5,13 +5,13 @@
 class QLabel;
 
 class TFMessPegDocAlcool : public TDlgBase {
-public:
+  public:
     explicit TFMessPegDocAlcool(QWidget* pai = nullptr);
 
     QLabel* imgAlc = nullptr;
     QLineEdit* edtDoc = nullptr;  // empty when abandoned
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 };

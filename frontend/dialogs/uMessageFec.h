@@ -7,7 +7,7 @@
 class QLabel;
 
 class TFMessageFec : public TDlgBase {
-public:
+  public:
     explicit TFMessageFec(QWidget* pai = nullptr);
 
     QLabel* labTit = nullptr;
@@ -15,6 +15,6 @@ public:
     QLabel* labLi2 = nullptr;
     std::string Resultado = "N";
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
 };

@@ -7,7 +7,7 @@
 class QLabel;
 
 class TFMessageSan : public TDlgBase {
-public:
+  public:
     explicit TFMessageSan(QWidget* pai = nullptr);
 
     QLabel* labMens = nullptr;
@@ -16,6 +16,6 @@ public:
     QLabel* labDin = nullptr;
     std::string Resultado = "N";
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
 };

@@ -10,7 +10,8 @@
 
 TfMessNPara::TfMessNPara(QWidget* pai) : TDlgBase(pai) {
     setObjectName("TfMessNPara");
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
     auto* g = new QGridLayout(this);
@@ -44,8 +45,10 @@ void TfMessNPara::configura(const QString& titulo, const QString& linha1, const 
     labLi1->setText(linha1);
     labLi2->setText(linha2);
     adjustSize();
-    if (!isVisible()) show();
-    else move(posicao());
+    if (!isVisible())
+        show();
+    else
+        move(posicao());
     QCoreApplication::processEvents();
 }
 

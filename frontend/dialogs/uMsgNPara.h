@@ -6,7 +6,7 @@
 class QLabel;
 
 class TfMessNPara : public TDlgBase {
-public:
+  public:
     explicit TfMessNPara(QWidget* pai = nullptr);
 
     QLabel* imgExc = nullptr;
@@ -18,6 +18,6 @@ public:
     void configura(const QString& titulo, const QString& linha1, const QString& linha2);
     void fechar();
 
-protected:
+  protected:
     QPoint posicao() const override;
 };

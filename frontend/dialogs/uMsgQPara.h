@@ -7,16 +7,16 @@ class QLabel;
 class QTimer;
 
 class TfMessQPara : public TDlgBase {
-public:
+  public:
     explicit TfMessQPara(QWidget* pai = nullptr);
 
     QLabel* labLin1 = nullptr;
     QLabel* labLin2 = nullptr;
     void tempo(int segundos);
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
 
-private:
+  private:
     QTimer* timer_ = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "frontend/dialogs/uPegDad.h"
 
-#include <QLabel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 TSimNao::TSimNao(QWidget* pai) : QObject(pai) {

@@ -7,7 +7,7 @@ class QPushButton;
 
 // The SIM / NÃO pair of the date dialogs, hidden until the last field was confirmed.
 class TSimNao : public QObject {
-public:
+  public:
     TSimNao(QWidget* pai);
     QPushButton* btnSim;
     QPushButton* btnNao;
@@ -17,7 +17,7 @@ public:
 };
 
 class TFPegDat : public TDlgBase {
-public:
+  public:
     explicit TFPegDat(QWidget* pai = nullptr);
 
     bool OK = true;
@@ -26,18 +26,18 @@ public:
     TEdtData* edtDat = nullptr;
     TSimNao* simNao = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     void responde(bool sim);
 };
 
 // A dialog asking for a period (first and last date) and then S or N: the
 // fields, the opening (both dates today, focus on the first day) and the answer.
 class TDlgPeriodo : public TDlgBase {
-public:
+  public:
     using TDlgBase::TDlgBase;
 
     bool OK = true;
@@ -48,7 +48,7 @@ public:
     TEdtData* edtDtf = nullptr;
     TSimNao* simNao = nullptr;
 
-protected:
+  protected:
     void aoMostrar() override;
     void responde(bool sim);
 };

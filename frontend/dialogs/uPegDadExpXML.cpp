@@ -1,9 +1,9 @@
 #include "frontend/dialogs/uPegDadExpXML.h"
 
-#include <QLabel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 TFPegDadExpXML::TFPegDadExpXML(QWidget* pai) : TDlgPeriodo(pai, true) {

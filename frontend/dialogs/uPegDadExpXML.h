@@ -4,9 +4,9 @@
 #include "frontend/dialogs/uPegDad.h"
 
 class TFPegDadExpXML : public TDlgPeriodo {
-public:
+  public:
     explicit TFPegDadExpXML(QWidget* pai = nullptr);
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
 };

@@ -1,11 +1,11 @@
 #include "frontend/dialogs/uPegDadLMF.h"
 
-#include <QLabel>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -44,7 +44,8 @@ TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgPeriodo(pai, true) {
         return box;
     };
     g->addWidget(grupo("TIPO DE RELATÓRIO", rdbSimpl, "Simplificado", rdbCompl, "Completo"), 3, 0, 1, 2);
-    g->addWidget(grupo("GERAR EM ARQUIVO", rdbArq, "Gerar Em Arquivo", rdbImp, "Imprimir na ECF"), 4, 0, 1, 2);
+    g->addWidget(grupo("GERAR EM ARQUIVO", rdbArq, "Gerar Em Arquivo", rdbImp, "Imprimir na ECF"), 4, 0, 1,
+                 2);
     rdbSimpl->setObjectName("rdbSimpl");
     rdbCompl->setObjectName("rdbCompl");
     rdbArq->setObjectName("rdbArq");
@@ -62,9 +63,10 @@ TFPegDadLMF::TFPegDadLMF(QWidget* pai) : TDlgPeriodo(pai, true) {
     g->addLayout(b, 5, 0, 1, 2);
     connect(simNao->btnSim, &QPushButton::clicked, this, [this] { responde(true); });
     connect(simNao->btnNao, &QPushButton::clicked, this, [this] { responde(false); });
-    for (QWidget* w : {static_cast<QWidget*>(edtDti), static_cast<QWidget*>(edtDtf), static_cast<QWidget*>(rdbSimpl),
-                       static_cast<QWidget*>(rdbCompl), static_cast<QWidget*>(rdbArq), static_cast<QWidget*>(rdbImp),
-                       static_cast<QWidget*>(simNao->btnSim), static_cast<QWidget*>(simNao->btnNao)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtDti), static_cast<QWidget*>(edtDtf), static_cast<QWidget*>(rdbSimpl),
+          static_cast<QWidget*>(rdbCompl), static_cast<QWidget*>(rdbArq), static_cast<QWidget*>(rdbImp),
+          static_cast<QWidget*>(simNao->btnSim), static_cast<QWidget*>(simNao->btnNao)})
         vigia(w);
 }
 

@@ -6,7 +6,7 @@
 class QRadioButton;
 
 class TFPegDadLMF : public TDlgPeriodo {
-public:
+  public:
     explicit TFPegDadLMF(QWidget* pai = nullptr);
 
     QRadioButton* rdbSimpl = nullptr;
@@ -14,6 +14,6 @@ public:
     QRadioButton* rdbArq = nullptr;    // preselected
     QRadioButton* rdbImp = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
 };

@@ -1,8 +1,8 @@
 #include "frontend/dialogs/uPsqRmp.h"
 
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,18 +70,18 @@ void TfPsqRmp::showEvent(QShowEvent* e) {
 
 bool TfPsqRmp::teclaEm(QObject*, QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        const int r = grdTrn->currentRow();
-        if (r >= 0 && r < int(payloads_.size())) trn = payloads_[size_t(r)]->trn;
-        fecha();
-        return true;
-    }
-    case Qt::Key_Escape:
-        trn = 0;
-        fecha();
-        return true;
-    default:
-        return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            const int r = grdTrn->currentRow();
+            if (r >= 0 && r < int(payloads_.size())) trn = payloads_[size_t(r)]->trn;
+            fecha();
+            return true;
+        }
+        case Qt::Key_Escape:
+            trn = 0;
+            fecha();
+            return true;
+        default:
+            return false;
     }
 }

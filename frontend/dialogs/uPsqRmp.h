@@ -15,7 +15,7 @@ struct TGener {
 };
 
 class TfPsqRmp : public TDlgBase {
-public:
+  public:
     explicit TfPsqRmp(QWidget* pai = nullptr);
 
     std::string operacao = "CNC";
@@ -30,12 +30,12 @@ public:
     // The rows' payloads, in grid order (owned here).
     const std::vector<std::unique_ptr<TGener>>& Payloads() const { return payloads_; }
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     iControllerEntityCuponsPtr FEntityCupons;
     std::vector<std::unique_ptr<TGener>> payloads_;
     bool vazio_ = false;

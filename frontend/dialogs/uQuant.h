@@ -3,11 +3,11 @@
 
 // Quantity: "QUANT.:", three places unless the caller sets others (edtQtd->DefineDecimais).
 class TfQuant : public TDlgValor {
-public:
+  public:
     explicit TfQuant(QWidget* pai = nullptr);
     TEdtNum* edtQtd;
     double Valor() const { return edtQtd->Valor(); }
 
-protected:
+  protected:
     void noEnter() override;
 };

@@ -11,8 +11,10 @@ namespace {
 // The two sentences of a message with a line break go on the two lines of the box.
 void mensagem(const std::string& texto) {
     const auto quebra = texto.find("\r\n");
-    if (quebra == std::string::npos) Operador().TfMessQPara(texto, "");
-    else Operador().TfMessQPara(texto.substr(0, quebra), texto.substr(quebra + 2));
+    if (quebra == std::string::npos)
+        Operador().TfMessQPara(texto, "");
+    else
+        Operador().TfMessQPara(texto.substr(0, quebra), texto.substr(quebra + 2));
 }
 }  // namespace
 
@@ -50,7 +52,8 @@ TFPegSng::TFPegSng(QWidget* pai, TIdentificador id) : TDlgBase(pai, true), senha
     g->addWidget(edtVnd, 2, 1);
     g->addWidget(Visual::Rotulo("RESPONSAVEL", Visual::kRotulo, this), 3, 0);
     g->addWidget(edtUsu, 3, 1);
-    for (QWidget* w : {static_cast<QWidget*>(edtMot), static_cast<QWidget*>(edtVnd), static_cast<QWidget*>(edtUsu)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(edtMot), static_cast<QWidget*>(edtVnd), static_cast<QWidget*>(edtUsu)})
         vigia(w);
     setTabOrder(edtMot, edtVnd);
     setTabOrder(edtVnd, edtUsu);
@@ -58,9 +61,12 @@ TFPegSng::TFPegSng(QWidget* pai, TIdentificador id) : TDlgBase(pai, true), senha
 
 void TFPegSng::DefineMotivo(const QString& rotulo) {
     labMot->setText(rotulo);
-    if (rotulo.contains("SUPRIMENTO")) labTit->setText("SUPRIMENTO DE VALORES");
-    else if (rotulo.contains("DEVOLU")) labTit->setText("DEVOLUÇÃO DE VALORES");
-    else labTit->setText("RETIRADA DE VALORES");
+    if (rotulo.contains("SUPRIMENTO"))
+        labTit->setText("SUPRIMENTO DE VALORES");
+    else if (rotulo.contains("DEVOLU"))
+        labTit->setText("DEVOLUÇÃO DE VALORES");
+    else
+        labTit->setText("RETIRADA DE VALORES");
 }
 
 void TFPegSng::aoMostrar() {
@@ -99,24 +105,24 @@ void TFPegSng::edtUsuKeyPress(QKeyEvent* e) {
     }
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
     switch (senha_.Confere(edtUsu->text().toStdString())) {
-    case TRespSenha::Aceito:
-        aut = senha_.aut();
-        break;
-    case TRespSenha::Vazio:
-        mensagem(MsgSenha::kNaoConhecido);
-        abandona();
-        break;
-    case TRespSenha::Invalido:
-        mensagem(MsgSenha::kInvalidos);
-        edtUsu->clear();
-        edtUsu->setFocus();
-        return;
-    case TRespSenha::Desconsiderada:
-        mensagem(MsgSenha::kInvalidos);
-        mensagem(MsgSenha::kDesconsiderada);
-        edtUsu->clear();
-        abandona();
-        break;
+        case TRespSenha::Aceito:
+            aut = senha_.aut();
+            break;
+        case TRespSenha::Vazio:
+            mensagem(MsgSenha::kNaoConhecido);
+            abandona();
+            break;
+        case TRespSenha::Invalido:
+            mensagem(MsgSenha::kInvalidos);
+            edtUsu->clear();
+            edtUsu->setFocus();
+            return;
+        case TRespSenha::Desconsiderada:
+            mensagem(MsgSenha::kInvalidos);
+            mensagem(MsgSenha::kDesconsiderada);
+            edtUsu->clear();
+            abandona();
+            break;
     }
     descartaTeclasPendentes();
     fecha();

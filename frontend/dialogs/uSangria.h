@@ -8,11 +8,11 @@
 class QLabel;
 
 class TFPegSng : public TDlgBase {
-public:
+  public:
     explicit TFPegSng(QWidget* pai = nullptr, TIdentificador id = IdentificaPeloCadastro());
 
-    QLabel* labTit = nullptr;   // "RETIRADA DE VALORES", or "SUPRIMENTO DE VALORES" for a supply
-    QLabel* labMot = nullptr;   // "MOTIVO DA RETIRADA" unless DefineMotivo changes it
+    QLabel* labTit = nullptr;     // "RETIRADA DE VALORES", or "SUPRIMENTO DE VALORES" for a supply
+    QLabel* labMot = nullptr;     // "MOTIVO DA RETIRADA" unless DefineMotivo changes it
     QLineEdit* edtMot = nullptr;  // reason text, upper case, at most 30
     TEdtNum* edtVnd = nullptr;    // amount; 0 = abandoned
     QLineEdit* edtUsu = nullptr;  // password of the person responsible
@@ -21,11 +21,11 @@ public:
     // The caption of the reason ("MOTIVO DO SUPRIMENTO"); the title follows it.
     void DefineMotivo(const QString& rotulo);
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     void edtUsuKeyPress(QKeyEvent* e);
     void abandona();
     void descartaTeclasPendentes();

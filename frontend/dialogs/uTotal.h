@@ -3,11 +3,11 @@
 
 // Line total: "Capturando Total do ítem", "TOTAL :".
 class TFTotal : public TDlgValor {
-public:
+  public:
     explicit TFTotal(QWidget* pai = nullptr);
     TEdtNum* edtTot;
     Currency Valor() const { return edtTot->ValorCur(); }
 
-protected:
+  protected:
     void noEnter() override;
 };

@@ -1,8 +1,8 @@
 #include "frontend/dialogs/uTrcVen.h"
 
-#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "frontend/dialogs/logic/ListasDialogos.h"

@@ -7,7 +7,7 @@
 #include "frontend/dialogs/uDlgBase.h"
 
 class TFTrcVen : public TDlgBase {
-public:
+  public:
     explicit TFTrcVen(QWidget* pai = nullptr);
 
     std::string cod;  // empty when none was chosen
@@ -15,10 +15,10 @@ public:
 
     QTableWidget* grdVen = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     std::vector<TIdOper> vendedores_;
 };

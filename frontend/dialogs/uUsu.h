@@ -5,17 +5,17 @@
 #include "frontend/dialogs/uDlgBase.h"
 
 class TFUsu : public TDlgBase {
-public:
+  public:
     explicit TFUsu(QWidget* pai = nullptr, TIdentificador id = IdentificaPeloCadastro());
 
     TIdOper usu;  // empty code and name, level 0 when nobody was identified
     QLineEdit* edtUsu = nullptr;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     void edtUsuKeyPress(QKeyEvent* e, bool& tratada);
     TIdentificador id_;
 };

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
-TDlgValor::TDlgValor(const QString& titulo, const QString& rotulo, int decimais, QWidget* pai) : TDlgBase(pai) {
+TDlgValor::TDlgValor(const QString& titulo, const QString& rotulo, int decimais, QWidget* pai)
+    : TDlgBase(pai) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(36, 30, 36, 30);
     lay->setSpacing(14);

@@ -7,12 +7,12 @@
 class QLabel;
 
 class TDlgValor : public TDlgBase {
-public:
+  public:
     TDlgValor(const QString& titulo, const QString& rotulo, int decimais, QWidget* pai);
     QLabel* labTit = nullptr;
     QLabel* labVlr = nullptr;
 
-protected:
+  protected:
     TEdtNum* campo_ = nullptr;
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;

@@ -3,11 +3,11 @@
 
 // Unit price: "Captura Preço de Venda", "VENDA :" (callers may relabel it).
 class TFPegVnd : public TDlgValor {
-public:
+  public:
     explicit TFPegVnd(QWidget* pai = nullptr);
     TEdtNum* edtVnd;
     Currency Valor() const { return edtVnd->ValorCur(); }
 
-protected:
+  protected:
     void noEnter() override;
 };

@@ -15,7 +15,7 @@ namespace {
 
 // The main screen as the command menus see it.
 class TMenuTelaMain : public IMenuTela {
-public:
+  public:
     explicit TMenuTelaMain(TFMain& m) : m_(m), modo_(m.venda().Modo()) {}
 
     int Modo() override { return m_.venda().Modo(); }
@@ -41,7 +41,7 @@ public:
         if (m_.edtCod->isVisible()) m_.edtCod->setFocus();
     }
 
-private:
+  private:
     TFMain& m_;
     int modo_;
 };
@@ -50,7 +50,8 @@ private:
 
 void LigaTelas(TFMain& m) {
     // The NFP uploads show their window over the main screen.
-    DefineFabricaArqEnv([&m](const TConfigNfp& cfg) -> IArqEnvPtr { return std::make_unique<TFArqEnv>(cfg, &m); });
+    DefineFabricaArqEnv(
+        [&m](const TConfigNfp& cfg) -> IArqEnvPtr { return std::make_unique<TFArqEnv>(cfg, &m); });
     m.aoPagamento = [&m] {
         // The payment screen opens 10 pixels below the salesperson picture, or
         // below the terminal label when no salesperson is shown.
@@ -66,7 +67,9 @@ void LigaTelas(TFMain& m) {
     m.aoComandas = [&m] { AbreComandas(m.venda(), &m); };
     m.aoMenu = [&m](int oque) {
         TMenuTelaMain tela(m);
-        if (oque == 1) AbreMenuOperacoes(m.venda().ecf(), tela, &m);
-        else AbreMenuTecnico(m.venda().ecf(), tela, &m);
+        if (oque == 1)
+            AbreMenuOperacoes(m.venda().ecf(), tela, &m);
+        else
+            AbreMenuTecnico(m.venda().ecf(), tela, &m);
     };
 }

@@ -1,17 +1,17 @@
 #include "frontend/main/uMain.h"
 
-#include <QMessageBox>
 #include <QApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -34,10 +34,12 @@ namespace {
 // The fiscal core writes the running receipt, the paper picture and the busy
 // label through these.
 class TControlesMain : public ITelaVenda {
-public:
+  public:
     explicit TControlesMain(TFMain* w) : w_(w) {}
     void CupVndVisivel(bool v) override { w_->memCup->setVisible(v); }
-    void CupVndAdiciona(const std::string& l) override { w_->memCup->appendPlainText(QString::fromStdString(l)); }
+    void CupVndAdiciona(const std::string& l) override {
+        w_->memCup->appendPlainText(QString::fromStdString(l));
+    }
     void CupVndLimpa() override { w_->memCup->clear(); }
     void SemPapVisivel(bool v) override { w_->imgErr_Pap->setVisible(v); }
     void LabMenTexto(const std::string& t) override { w_->FazMens(t); }
@@ -52,7 +54,7 @@ public:
         caixa.exec();
     }
 
-private:
+  private:
     TFMain* w_;
 };
 
@@ -80,8 +82,10 @@ QLabel* Icone(QWidget* pai, const char* nome, const char* figura, const QString&
 
 void Carrega(bool png, const char* nome, QPixmap& p) {
     try {
-        if (png) CarregaRecursoPNG(nome, p);
-        else CarregaRecursoJPG(nome, p);
+        if (png)
+            CarregaRecursoPNG(nome, p);
+        else
+            CarregaRecursoJPG(nome, p);
     } catch (const ERecurso&) {
         p = QPixmap();
     }
@@ -92,11 +96,16 @@ int CodigoTecla(int k) {
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return Tecla::F1 + (k - Qt::Key_F1);
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
     switch (k) {
-        case Qt::Key_Escape: return Tecla::Escape;
-        case Qt::Key_Alt: return Tecla::Alt;
-        case Qt::Key_Control: return Tecla::Control;
-        case Qt::Key_Shift: return Tecla::Shift;
-        default: return 0;
+        case Qt::Key_Escape:
+            return Tecla::Escape;
+        case Qt::Key_Alt:
+            return Tecla::Alt;
+        case Qt::Key_Control:
+            return Tecla::Control;
+        case Qt::Key_Shift:
+            return Tecla::Shift;
+        default:
+            return 0;
     }
 }
 
@@ -175,7 +184,8 @@ void TFMain::FormCreate() {
     // How many NFC-e documents wait to be sent, beside the fiscal device's picture.
     labPendFsc = Rot(barra_, "labPendFsc", Qt::AlignCenter);
     labPendFsc->setVisible(false);
-    for (QLabel* l : {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, labPendFsc, img2Prc}) hb->addWidget(l);
+    for (QLabel* l : {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, labPendFsc, img2Prc})
+        hb->addWidget(l);
     for (int i = 0; i < 4; ++i) {
         imgCx[i] = Rot(barra_, qPrintable(QString("imgCx%1").arg(i + 1)), Qt::AlignCenter);
         labCx[i] = Rot(barra_, qPrintable(QString("labCx%1").arg(i + 1)), Qt::AlignCenter);
@@ -288,7 +298,8 @@ void TFMain::FormCreate() {
     // The layout holds whatever the texts: a label's text never widens its
     // column (a 99999999 multiplier, a huge total, a long name are clipped in
     // their own box instead of squeezing the running receipt or the code field).
-    for (QLabel* l : {labQtd, labVnd, labSub, labTot, labQtdIte, labTrcAnt, labMens, labUsu, labVen, labPDV}) {
+    for (QLabel* l :
+         {labQtd, labVnd, labSub, labTot, labQtdIte, labTrcAnt, labMens, labUsu, labVen, labPDV}) {
         QSizePolicy sp = l->sizePolicy();
         sp.setHorizontalPolicy(QSizePolicy::Ignored);
         l->setSizePolicy(sp);
@@ -462,13 +473,17 @@ void TFMain::edtCodKeyPress(QKeyEvent* e) {
         return;
     }
     char c = 0;
-    if (e->key() == Qt::Key_Backspace) c = '\b';
-    else if (e->text().size() == 1 && e->text()[0].unicode() < 128) c = char(e->text()[0].unicode());
+    if (e->key() == Qt::Key_Backspace)
+        c = '\b';
+    else if (e->text().size() == 1 && e->text()[0].unicode() < 128)
+        c = char(e->text()[0].unicode());
     if (c == 0) return;
     const auto r = FVenda->edtCodKeyPress(edtCod->text().toStdString(), c);
     if (r.tipo != RegrasMain::TTeclaCodigo::Aceita) return;
-    if (r.caractere == '\b') edtCod->backspace();
-    else edtCod->insert(QString(QChar(r.caractere)));
+    if (r.caractere == '\b')
+        edtCod->backspace();
+    else
+        edtCod->insert(QString(QChar(r.caractere)));
 }
 
 bool TFMain::eventFilter(QObject* o, QEvent* e) {
@@ -498,7 +513,8 @@ void TFMain::MostraModo(int modo) {
         const QSize alvo(int(width() * 0.6), int((height() - 160) * 0.8));
         imgLogo->setPixmap(p.scaled(alvo, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    if (modo == RegrasMain::Modo::Bloqueado && bloq_.isNull()) imgLogo->setText(QString::fromUtf8("PDV BLOQUEADO"));
+    if (modo == RegrasMain::Modo::Bloqueado && bloq_.isNull())
+        imgLogo->setText(QString::fromUtf8("PDV BLOQUEADO"));
 }
 
 void TFMain::LabPDV(const std::string& t) { labPDV->setText(Q(t)); }
@@ -566,17 +582,18 @@ void TFMain::DocsPendentes(int quantos) {
 void TFMain::ImgFltCrg(bool v) { imgFlt_Crg->setVisible(v); }
 void TFMain::ImgErrPap(bool v) { imgErr_Pap->setVisible(v); }
 void TFMain::TimerAtivo(bool ativo) {
-    if (ativo && !fechando_) timHora->start();
-    else timHora->stop();
+    if (ativo && !fechando_)
+        timHora->start();
+    else
+        timHora->stop();
 }
 
 void TFMain::Ajuda(const std::map<std::string, std::string>& linhas) {
     TFHelp h(this);
-    std::map<std::string, QLabel*> rotulos = {{"F1", h.labF1},   {"F2", h.labF2},   {"F3", h.labF3},
-                                              {"F4", h.labF4},   {"F5", h.labF5},   {"F6", h.labF6},
-                                              {"F7", h.labF7},   {"F8", h.labF8},   {"F9", h.labF9},
-                                              {"F10", h.labF0},  {"F11", h.labF11}, {"F12", h.labF12},
-                                              {"AF12", h.labAF12}};
+    std::map<std::string, QLabel*> rotulos = {
+        {"F1", h.labF1},   {"F2", h.labF2},   {"F3", h.labF3},    {"F4", h.labF4}, {"F5", h.labF5},
+        {"F6", h.labF6},   {"F7", h.labF7},   {"F8", h.labF8},    {"F9", h.labF9}, {"F10", h.labF0},
+        {"F11", h.labF11}, {"F12", h.labF12}, {"AF12", h.labAF12}};
     for (auto& [k, l] : rotulos) {
         auto it = linhas.find(k);
         l->setText(it == linhas.end() ? QString() : Q(it->second));
@@ -601,17 +618,23 @@ TPagamentoTela TFMain::Pagamento() {
     return false;
 }
 void TFMain::Recebimentos() {
-    if (aoRecebimentos) aoRecebimentos();
-    else naoDisponivel("Módulo de Recebimentos");
+    if (aoRecebimentos)
+        aoRecebimentos();
+    else
+        naoDisponivel("Módulo de Recebimentos");
 }
 void TFMain::Menu(int oque) {
     if (oque == 0) return;
-    if (aoMenu) aoMenu(oque);
-    else naoDisponivel(oque == 1 ? "Menu de Operações" : "Menu Técnico");
+    if (aoMenu)
+        aoMenu(oque);
+    else
+        naoDisponivel(oque == 1 ? "Menu de Operações" : "Menu Técnico");
 }
 void TFMain::Comandas() {
-    if (aoComandas) aoComandas();
-    else naoDisponivel("Importar Comandas");
+    if (aoComandas)
+        aoComandas();
+    else
+        naoDisponivel("Importar Comandas");
 }
 
 void TFMain::Fecha() {

@@ -22,7 +22,7 @@ class QFrame;
 
 class TFMain : public QMainWindow, public IMainTela {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kCaption = "ZORBAL PDV";
     explicit TFMain(QWidget* parent = nullptr);
     ~TFMain() override;
@@ -58,8 +58,7 @@ public:
     QLabel *labPDV = nullptr, *labUsu = nullptr, *labVen = nullptr, *imgVen = nullptr, *labData = nullptr,
            *labHora = nullptr, *labMens = nullptr, *labTrcAnt = nullptr;
     QLabel *imgErr_Pap = nullptr, *imgErr_Net = nullptr, *imgFlt_Crg = nullptr, *imgErr_Imp = nullptr,
-           *imgDspFsc = nullptr, *img2Prc = nullptr,
-           *labPendFsc = nullptr;
+           *imgDspFsc = nullptr, *img2Prc = nullptr, *labPendFsc = nullptr;
     QLabel* imgCx[4] = {};
     QLabel* labCx[4] = {};
     QLabel* imgLogo = nullptr;
@@ -110,7 +109,7 @@ public:
     // The message line.
     void FazMens(const std::string& mens);
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -119,7 +118,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     void FormCreate();
     void FormShow();
     void FormResize();

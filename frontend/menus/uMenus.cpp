@@ -25,9 +25,10 @@ TFMenuCmd::TFMenuCmd(TEcf& ecf, IMenuTela& tela, int oque, QWidget* pai)
     lstCmd = new QListWidget(this);
     lstCmd->setObjectName("lstCmd");
     lstCmd->setFont(QFont("DejaVu Sans Mono", 16, QFont::Bold));
-    lstCmd->setStyleSheet("QListWidget{background:#0b2e5a;color:white;border:2px solid #7fa7d9;}"
-                          "QListWidget::item{padding:3px 10px;}"
-                          "QListWidget::item:selected{background:#ffd23f;color:black;}");
+    lstCmd->setStyleSheet(
+        "QListWidget{background:#0b2e5a;color:white;border:2px solid #7fa7d9;}"
+        "QListWidget::item{padding:3px 10px;}"
+        "QListWidget::item:selected{background:#ffd23f;color:black;}");
     lstCmd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(lstCmd);
     FItens = FMenu.FazSubMenu(oque, tela.Modo());
@@ -51,7 +52,8 @@ void TFMenuCmd::showEvent(QShowEvent* e) {
     // As wide as the separator line, so no entry is cut.
     const int largo = QFontMetrics(lstCmd->font()).horizontalAdvance(QString(TMenuCmd::kSeparador)) + 70;
     resize(largo, alto);
-    if (auto* p = parentWidget()) move(p->mapToGlobal(QPoint((p->width() - width()) / 2, (p->height() - alto) / 2)));
+    if (auto* p = parentWidget())
+        move(p->mapToGlobal(QPoint((p->width() - width()) / 2, (p->height() - alto) / 2)));
     lstCmd->setFocus();
     QDialog::showEvent(e);
 }
@@ -118,10 +120,15 @@ void TFFechamento::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_O: accept(); return;
+        case Qt::Key_O:
+            accept();
+            return;
         case Qt::Key_Escape:
-        case Qt::Key_N: reject(); return;
-        default: QDialog::keyPressEvent(e);
+        case Qt::Key_N:
+            reject();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
     }
 }
 

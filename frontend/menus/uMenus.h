@@ -22,17 +22,17 @@ class QPushButton;
 class TEcf;
 
 class TFMenuCmd : public QDialog {
-public:
+  public:
     TFMenuCmd(TEcf& ecf, IMenuTela& tela, int oque, QWidget* pai = nullptr);
 
     QListWidget* lstCmd;
     const std::vector<std::string>& Itens() const { return FItens; }
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void lstCmdDblClick();
     TMenuCmd FMenu;
     IMenuTela& FTela;
@@ -40,12 +40,12 @@ private:
 };
 
 class TFFechamento : public QDialog {
-public:
+  public:
     explicit TFFechamento(const std::string& texto, QWidget* pai = nullptr);
     QPlainTextEdit* memTexto;
     QPushButton *btnOK, *btnNO;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 

@@ -6,7 +6,7 @@
 #include "frontend/pagamento/core/uPagVndCore.h"
 
 class TFPegChq : public TDlgBase {
-public:
+  public:
     explicit TFPegChq(QWidget* pai = nullptr);
 
     // What the fields held when the dialog closed.
@@ -15,10 +15,10 @@ public:
     QLineEdit *edtCpf, *edtBco, *edtDoc;
     TEdtData* edtVnc;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 
-private:
+  private:
     void abandona();
 };

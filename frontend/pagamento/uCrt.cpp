@@ -15,10 +15,10 @@ namespace {
 const QColor kCorCampo(0xE0, 0xF0, 0xF0);  // 15790304 as the terminal writes it (BGR)
 
 class TEdtMaiusc : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override {
         const QString t = e->text();
         if (!t.isEmpty() && t.at(0).isLetter()) {

@@ -11,7 +11,7 @@ class QComboBox;
 class QFrame;
 
 class TFPegCrt : public TDlgBase {
-public:
+  public:
     explicit TFPegCrt(QWidget* pai = nullptr);
 
     TCrt FCrt;
@@ -20,13 +20,13 @@ public:
     QComboBox *cmbAdm, *cmbTip, *cmbCrt;
     QLineEdit *edtPrc, *edtAut;
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void saiuDe(QObject* campo) override;
     void aoMostrar() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     void entrouEm(QObject* campo);
     void cinza(QWidget* w, bool sim);
     std::vector<TItemCrt> FAdm, FTip, FBan;

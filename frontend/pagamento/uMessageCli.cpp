@@ -43,8 +43,14 @@ TFMessageCli::TFMessageCli(QWidget* pai) : TDlgBase(pai) {
     b->addWidget(btnSim);
     b->addWidget(btnNao);
     g->addLayout(b, 5, 0, 1, 2);
-    connect(btnSim, &QPushButton::clicked, this, [this] { Resultado = "S"; fecha(); });
-    connect(btnNao, &QPushButton::clicked, this, [this] { Resultado = "N"; fecha(); });
+    connect(btnSim, &QPushButton::clicked, this, [this] {
+        Resultado = "S";
+        fecha();
+    });
+    connect(btnNao, &QPushButton::clicked, this, [this] {
+        Resultado = "N";
+        fecha();
+    });
     vigia(edtAut);
     vigia(btnSim);
     vigia(btnNao);

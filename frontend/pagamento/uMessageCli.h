@@ -3,14 +3,14 @@
 // be charged on the account. Without a supervisor: S or N (either case), or the SIM
 // and NÃO buttons. With a supervisor (Autorizar "S"): the buttons are hidden and the
 // six-character password of a person of level above 2 answers "S". Escape answers "N".
-#include "frontend/dialogs/uDlgBase.h"
 #include "common/uStructs.h"
+#include "frontend/dialogs/uDlgBase.h"
 
 class QLabel;
 class QPushButton;
 
 class TFMessageCli : public TDlgBase {
-public:
+  public:
     explicit TFMessageCli(QWidget* pai = nullptr);
 
     std::string Autorizar = "N";
@@ -22,7 +22,7 @@ public:
 
     void Mostra(const std::string& cpf, const std::string& nom, const std::string& ender);
 
-protected:
+  protected:
     bool teclaEm(QObject* campo, QKeyEvent* e) override;
     void aoMostrar() override;
 };

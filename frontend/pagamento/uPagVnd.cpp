@@ -20,22 +20,37 @@
 
 int TeclaDe(const QKeyEvent* e) {
     switch (e->key()) {
-        case Qt::Key_Escape: return Tecla::Escape;
+        case Qt::Key_Escape:
+            return Tecla::Escape;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return Tecla::Enter;
-        case Qt::Key_F1: return Tecla::F1;
-        case Qt::Key_F2: return Tecla::F2;
-        case Qt::Key_F3: return Tecla::F3;
-        case Qt::Key_F4: return Tecla::F4;
-        case Qt::Key_F5: return Tecla::F5;
-        case Qt::Key_F6: return Tecla::F6;
-        case Qt::Key_F7: return Tecla::F7;
-        case Qt::Key_F8: return Tecla::F8;
-        case Qt::Key_F9: return Tecla::F9;
-        case Qt::Key_F10: return Tecla::F10;
-        case Qt::Key_F11: return Tecla::F11;
-        case Qt::Key_F12: return Tecla::F12;
-        default: return 0;
+        case Qt::Key_Enter:
+            return Tecla::Enter;
+        case Qt::Key_F1:
+            return Tecla::F1;
+        case Qt::Key_F2:
+            return Tecla::F2;
+        case Qt::Key_F3:
+            return Tecla::F3;
+        case Qt::Key_F4:
+            return Tecla::F4;
+        case Qt::Key_F5:
+            return Tecla::F5;
+        case Qt::Key_F6:
+            return Tecla::F6;
+        case Qt::Key_F7:
+            return Tecla::F7;
+        case Qt::Key_F8:
+            return Tecla::F8;
+        case Qt::Key_F9:
+            return Tecla::F9;
+        case Qt::Key_F10:
+            return Tecla::F10;
+        case Qt::Key_F11:
+            return Tecla::F11;
+        case Qt::Key_F12:
+            return Tecla::F12;
+        default:
+            return 0;
     }
 }
 
@@ -62,8 +77,8 @@ TCliEscolhido TDialogosPagQt::PesquisaCliente(const std::string& mstQual, const 
     return TCliEscolhido{d.CodCli, d.NomCli, d.EndCli, d.BaiCli, d.CpfCli, d.LimCli};
 }
 
-std::string TDialogosPagQt::ConfirmaCli(const std::string& cpf, const std::string& nom, const std::string& ender,
-                                        Currency, Currency, bool autorizar) {
+std::string TDialogosPagQt::ConfirmaCli(const std::string& cpf, const std::string& nom,
+                                        const std::string& ender, Currency, Currency, bool autorizar) {
     TFMessageCli d(FPai);
     d.Autorizar = autorizar ? "S" : "N";
     d.Mostra(cpf, nom, ender);
@@ -73,10 +88,11 @@ std::string TDialogosPagQt::ConfirmaCli(const std::string& cpf, const std::strin
 
 void TDialogosPagQt::Ajuda(const std::vector<std::string>& linhas) {
     TFHelp h(FPai);
-    QLabel* l[] = {h.labF1, h.labF2, h.labF3, h.labF4, h.labF5, h.labF6, h.labF7,
+    QLabel* l[] = {h.labF1, h.labF2, h.labF3, h.labF4,  h.labF5,  h.labF6,  h.labF7,
                    h.labF8, h.labF9, h.labF0, h.labF11, h.labF12, h.labAF12};
     for (auto* x : l) x->clear();
-    for (size_t i = 0; i < linhas.size() && i < std::size(l); ++i) l[i]->setText(QString::fromStdString(linhas[i]));
+    for (size_t i = 0; i < linhas.size() && i < std::size(l); ++i)
+        l[i]->setText(QString::fromStdString(linhas[i]));
     h.exec();
 }
 

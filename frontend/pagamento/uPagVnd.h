@@ -18,21 +18,21 @@ class QLineEdit;
 // The dialogs of the tenders on the real windows (TFPegCrt, TFPegChq, TFCliPsq,
 // TFMessageCli, TFHelp), each created for one use.
 class TDialogosPagQt : public IDialogosPag {
-public:
+  public:
     explicit TDialogosPagQt(QWidget* pai) : FPai(pai) {}
     TCrt PegaCartao(const std::string& crtObr) override;
     TChq PegaCheque() override;
     TCliEscolhido PesquisaCliente(const std::string& mstQual, const std::string& psqNumCli) override;
-    std::string ConfirmaCli(const std::string& cpf, const std::string& nom, const std::string& ender, Currency saldo,
-                            Currency limite, bool autorizar) override;
+    std::string ConfirmaCli(const std::string& cpf, const std::string& nom, const std::string& ender,
+                            Currency saldo, Currency limite, bool autorizar) override;
     void Ajuda(const std::vector<std::string>& linhas) override;
 
-private:
+  private:
     QWidget* FPai;
 };
 
 class TfPagVnd : public QDialog {
-public:
+  public:
     // `topo`: the top edge, in the parent's coordinates (10 pixels below the salesperson
     // picture when visible, else below the terminal picture). dlg null: the real dialogs.
     TfPagVnd(IEcfPag& ecf, QWidget* pai, int topo = 10, IDialogosPag* dlg = nullptr);
@@ -50,14 +50,14 @@ public:
     TEdtNum* edtPagVal;
     QLineEdit* limbo;
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void reject() override;
 
-private:
+  private:
     bool FormKeyDown(QObject* campo, QKeyEvent* e);
     void desenha();
 

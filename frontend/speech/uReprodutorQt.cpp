@@ -43,8 +43,10 @@ QSoundEffect* TReprodutorQt::efeito(const QString& arquivo) {
     auto* e = new QSoundEffect(this);
     connect(e, &QSoundEffect::statusChanged, this, [this, e] {
         if (e != FAtual) return;
-        if (e->status() == QSoundEffect::Ready && !FIniciado) comeca(e);
-        else if (e->status() == QSoundEffect::Error) acabou(e);
+        if (e->status() == QSoundEffect::Ready && !FIniciado)
+            comeca(e);
+        else if (e->status() == QSoundEffect::Error)
+            acabou(e);
     });
     connect(e, &QSoundEffect::playingChanged, this, [this, e] {
         if (e == FAtual && FIniciado && !e->isPlaying()) acabou(e);

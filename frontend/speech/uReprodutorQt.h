@@ -23,7 +23,7 @@ class QSoundEffect;
 
 class TReprodutorQt : public QObject, public IReprodutorSom {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxPorPalavraMs = 5000;
 
     explicit TReprodutorQt(QObject* pai = nullptr);
@@ -37,11 +37,11 @@ public:
     // An audio output exists on this machine.
     static bool TemSaidaDeAudio();
 
-signals:
+  signals:
     // The sequence ended (played through, or every file skipped); not after Parar.
     void terminou();
 
-private:
+  private:
     void proximo();
     void comeca(QSoundEffect* e);
     void acabou(QSoundEffect* e);

@@ -9,7 +9,7 @@ namespace ecf {
 
 namespace {
 constexpr const char* kAlfabetoData = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr const char* kComandoGeracao = "TDM";   // download of the detail memory
+constexpr const char* kComandoGeracao = "TDM";  // download of the detail memory
 constexpr const char* kVersaoBiblioteca = "01.00.00";
 constexpr const char* kVersaoLeiaute = "CAT52/07";
 constexpr const char* kSimboloMoeda = "R$";
@@ -19,13 +19,12 @@ std::string ascii(const std::string& s) {
     static const struct {
         const char* de;
         char para;
-    } mapa[] = {{"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'},
-                {"ê", 'e'}, {"è", 'e'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'},
-                {"ô", 'o'}, {"õ", 'o'}, {"ò", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ù", 'u'},
-                {"ü", 'u'}, {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'A'}, {"À", 'A'}, {"Â", 'A'},
-                {"Ã", 'A'}, {"Ä", 'A'}, {"É", 'E'}, {"Ê", 'E'}, {"È", 'E'}, {"Í", 'I'},
-                {"Ì", 'I'}, {"Î", 'I'}, {"Ó", 'O'}, {"Ô", 'O'}, {"Õ", 'O'}, {"Ò", 'O'},
-                {"Ö", 'O'}, {"Ú", 'U'}, {"Ù", 'U'}, {"Ü", 'U'}, {"Ç", 'C'}, {"Ñ", 'N'},
+    } mapa[] = {{"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'},
+                {"è", 'e'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'},
+                {"ò", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ù", 'u'}, {"ü", 'u'}, {"ç", 'c'}, {"ñ", 'n'},
+                {"Á", 'A'}, {"À", 'A'}, {"Â", 'A'}, {"Ã", 'A'}, {"Ä", 'A'}, {"É", 'E'}, {"Ê", 'E'},
+                {"È", 'E'}, {"Í", 'I'}, {"Ì", 'I'}, {"Î", 'I'}, {"Ó", 'O'}, {"Ô", 'O'}, {"Õ", 'O'},
+                {"Ò", 'O'}, {"Ö", 'O'}, {"Ú", 'U'}, {"Ù", 'U'}, {"Ü", 'U'}, {"Ç", 'C'}, {"Ñ", 'N'},
                 {"ª", 'a'}, {"º", 'o'}};
     std::string r;
     for (size_t i = 0; i < s.size();) {
@@ -117,17 +116,17 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
     // E01: the printer.
     out += "E01" + id.fab + id.mf + CampoX(mf.Tipo, 7) + CampoX(mf.Marca, 20) + id.modelo +
            CampoX(mf.VersaoSB, 10) + CampoN(std::atoll(dataDe(mf.DataHoraSB).c_str()), 8) +
-           CampoN(std::atoll(horaDe(mf.DataHoraSB).c_str()), 6) +
-           CampoN(mf.NumECF < 0 ? 0 : mf.NumECF, 3) + CampoN(std::atoll(SoDigitos(mf.Usuario.CNPJ).c_str()), 14) +
-           CampoX(kComandoGeracao, 3) + CampoN(crzIni, 6) + CampoN(crzFim, 6) + CampoX(dIni, 8) +
-           CampoX(dFim, 8) + CampoX(kVersaoBiblioteca, 8) + CampoX(kVersaoLeiaute, 15) + fim;
+           CampoN(std::atoll(horaDe(mf.DataHoraSB).c_str()), 6) + CampoN(mf.NumECF < 0 ? 0 : mf.NumECF, 3) +
+           CampoN(std::atoll(SoDigitos(mf.Usuario.CNPJ).c_str()), 14) + CampoX(kComandoGeracao, 3) +
+           CampoN(crzIni, 6) + CampoN(crzFim, 6) + CampoX(dIni, 8) + CampoX(dFim, 8) +
+           CampoX(kVersaoBiblioteca, 8) + CampoX(kVersaoLeiaute, 15) + fim;
 
     // E02: the current user.
     const UsuarioMF& u = mf.Usuario;
-    out += "E02" + id.fab + id.mf + id.modelo + CampoX(SoDigitos(u.CNPJ), 14) +
-           CampoX(u.IE, 14) + CampoX(u.RazaoSocial, 40) + CampoX(u.Endereco, 120) +
-           CampoX(dataDe(u.DataHora), 8) + CampoX(horaDe(u.DataHora), 6) + CampoN(u.CRO, 6) +
-           CampoN(centavos(u.GT), 18) + CampoN(u.Numero, 2) + fim;
+    out += "E02" + id.fab + id.mf + id.modelo + CampoX(SoDigitos(u.CNPJ), 14) + CampoX(u.IE, 14) +
+           CampoX(u.RazaoSocial, 40) + CampoX(u.Endereco, 120) + CampoX(dataDe(u.DataHora), 8) +
+           CampoX(horaDe(u.DataHora), 6) + CampoN(u.CRO, 6) + CampoN(centavos(u.GT), 18) +
+           CampoN(u.Numero, 2) + fim;
 
     // E03: the users before the current one, oldest first.
     for (const UsuarioMF& a : mf.UsuariosAnteriores) {
@@ -161,29 +160,28 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
     // E11: the counters and the grand total as the memory holds them now.
     {
         std::string quando = reducoes.empty() ? std::string() : reducoes.back()->DataHora;
-        out += "E11" + id.fab + id.mf + id.modelo + CampoN(mf.CRZ, 6) + CampoN(mf.COO, 6) + CampoN(mf.CRO, 6) +
-               CampoN(mf.CCF, 6) + CampoN(mf.GNF, 6) + CampoN(mf.CRG, 6) + CampoN(mf.CDC, 6) + CampoN(mf.CFC, 6) +
-               CampoN(centavos(mf.GT), 18) + CampoX(dataDe(quando), 8) + CampoX(horaDe(quando), 6) + fim;
+        out += "E11" + id.fab + id.mf + id.modelo + CampoN(mf.CRZ, 6) + CampoN(mf.COO, 6) +
+               CampoN(mf.CRO, 6) + CampoN(mf.CCF, 6) + CampoN(mf.GNF, 6) + CampoN(mf.CRG, 6) +
+               CampoN(mf.CDC, 6) + CampoN(mf.CFC, 6) + CampoN(centavos(mf.GT), 18) +
+               CampoX(dataDe(quando), 8) + CampoX(horaDe(quando), 6) + fim;
     }
 
     // E12 and E13: the reductions and their partial totals.
     for (const ReducaoMF* z : reducoes) {
-        out += "E12" + id.fab + id.mf + id.modelo + id.usuario + CampoN(z->CRZ, 6) +
-               CampoN(z->COO, 6) + CampoN(z->CRO, 6) + CampoX(z->DataMovimento, 8) +
-               CampoX(dataDe(z->DataHora), 8) + CampoX(horaDe(z->DataHora), 6) +
-               CampoN(centavos(z->VendaBruta), 14) + "N" + fim;
+        out += "E12" + id.fab + id.mf + id.modelo + id.usuario + CampoN(z->CRZ, 6) + CampoN(z->COO, 6) +
+               CampoN(z->CRO, 6) + CampoX(z->DataMovimento, 8) + CampoX(dataDe(z->DataHora), 8) +
+               CampoX(horaDe(z->DataHora), 6) + CampoN(centavos(z->VendaBruta), 14) + "N" + fim;
     }
     for (const ReducaoMF* z : reducoes) {
         auto e13 = [&](const std::string& cod, Currency v) {
-            out += "E13" + id.fab + id.mf + id.modelo + id.usuario + CampoN(z->CRZ, 6) +
-                   e13Codigo(cod) + CampoN(centavos(v), 13) + fim;
+            out += "E13" + id.fab + id.mf + id.modelo + id.usuario + CampoN(z->CRZ, 6) + e13Codigo(cod) +
+                   CampoN(centavos(v), 13) + fim;
         };
         for (const auto& [cod, v] : z->Parciais) e13(cod, v);
         e13("Can-T", z->CancelamentosICMS);
         e13("DT", z->DescontosICMS);
         e13("AT", z->AcrescimosICMS);
-        if (!(z->CancelamentosISS.IsZero() && z->DescontosISS.IsZero() &&
-              z->AcrescimosISS.IsZero())) {
+        if (!(z->CancelamentosISS.IsZero() && z->DescontosISS.IsZero() && z->AcrescimosISS.IsZero())) {
             e13("Can-S", z->CancelamentosISS);
             e13("DS", z->DescontosISS);
             e13("AS", z->AcrescimosISS);
@@ -197,11 +195,10 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
     for (const auto& d : documentos) {
         if (d.Tipo != "CF") continue;
         char ordem = !d.DescontoSub.IsZero() ? 'D' : !d.AcrescimoSub.IsZero() ? 'A' : ' ';
-        out += "E14" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.CCF, 6) +
-               CampoN(d.COO, 6) + CampoX(dataDe(d.Inicio), 8) +
-               CampoN(centavos(d.SomaItens()), 14) + CampoN(centavos(d.DescontoSub), 13) + "V" +
-               CampoN(centavos(d.AcrescimoSub), 13) + "V" + CampoN(centavos(d.Total()), 14) +
-               (d.Cancelado ? "S" : "N") +
+        out += "E14" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.CCF, 6) + CampoN(d.COO, 6) +
+               CampoX(dataDe(d.Inicio), 8) + CampoN(centavos(d.SomaItens()), 14) +
+               CampoN(centavos(d.DescontoSub), 13) + "V" + CampoN(centavos(d.AcrescimoSub), 13) + "V" +
+               CampoN(centavos(d.Total()), 14) + (d.Cancelado ? "S" : "N") +
                CampoN(d.Cancelado ? centavos(d.AcrescimoSub) : 0, 13) + std::string(1, ordem) +
                CampoX(d.Nome, 40) + CampoN(std::atoll(SoDigitos(d.CPF).c_str()), 14) + fim;
     }
@@ -211,46 +208,51 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
             bool fracao = std::llround(it.Quantidade * 1000) % 1000 != 0;
             int casasQtd = fracao ? 3 : 0;
             long long qtd = std::llround(it.Quantidade * (fracao ? 1000 : 1));
-            out += "E15" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) +
-                   CampoN(d.CCF, 6) + CampoN(it.Numero, 3) + CampoX(it.Codigo, 14) +
-                   CampoX(it.Descricao, 100) + CampoN(qtd, 7) + CampoX(it.Unidade, 3) +
-                   CampoN(centavos(it.Unitario), 8) + CampoN(centavos(it.Desconto), 8) +
-                   CampoN(centavos(it.Acrescimo), 8) + CampoN(centavos(it.Liquido()), 14) +
-                   CampoX(it.Totalizador, 7) + (it.Cancelado ? "S" : "N") +
-                   CampoN(it.Cancelado ? qtd : 0, 7) +
+            out += "E15" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) + CampoN(d.CCF, 6) +
+                   CampoN(it.Numero, 3) + CampoX(it.Codigo, 14) + CampoX(it.Descricao, 100) + CampoN(qtd, 7) +
+                   CampoX(it.Unidade, 3) + CampoN(centavos(it.Unitario), 8) +
+                   CampoN(centavos(it.Desconto), 8) + CampoN(centavos(it.Acrescimo), 8) +
+                   CampoN(centavos(it.Liquido()), 14) + CampoX(it.Totalizador, 7) +
+                   (it.Cancelado ? "S" : "N") + CampoN(it.Cancelado ? qtd : 0, 7) +
                    CampoN(it.Cancelado ? centavos(it.Liquido()) : 0, 13) +
-                   CampoN(it.Cancelado ? centavos(it.Acrescimo) : 0, 13) + "T" + "T" +
-                   CampoN(casasQtd, 1) + "2" + fim;
+                   CampoN(it.Cancelado ? centavos(it.Acrescimo) : 0, 13) + "T" + "T" + CampoN(casasQtd, 1) +
+                   "2" + fim;
         }
     }
 
     // E16: every other document of the day.
     for (const auto& d : documentos) {
         std::string den;
-        if (d.Tipo == "CN") den = "CN";
-        else if (d.Tipo == "NC") den = "NC";
-        else if (d.Tipo == "CC") den = "CC";
-        else if (d.Tipo == "RG" || d.Tipo == "LX" || d.Tipo == "MF") den = "RG";
-        else if (d.Tipo == "RZ") den = "RZ";
-        else if (d.Tipo == "CFC") den = "CF";
-        else continue;
+        if (d.Tipo == "CN")
+            den = "CN";
+        else if (d.Tipo == "NC")
+            den = "NC";
+        else if (d.Tipo == "CC")
+            den = "CC";
+        else if (d.Tipo == "RG" || d.Tipo == "LX" || d.Tipo == "MF")
+            den = "RG";
+        else if (d.Tipo == "RZ")
+            den = "RZ";
+        else if (d.Tipo == "CFC")
+            den = "CF";
+        else
+            continue;
         int crz = 0;
         if (d.Tipo == "RZ")
             for (const ReducaoMF* z : reducoes)
                 if (z->COO == d.COO) crz = z->CRZ;
-        out += "E16" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) +
-               CampoN(d.GNF, 6) + CampoN(d.CRG, 6) + CampoN(d.CDC, 6) + CampoN(crz, 6) + den +
-               CampoX(dataDe(d.Fim), 8) + CampoX(horaDe(d.Fim), 6) + fim;
+        out += "E16" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) + CampoN(d.GNF, 6) +
+               CampoN(d.CRG, 6) + CampoN(d.CDC, 6) + CampoN(crz, 6) + den + CampoX(dataDe(d.Fim), 8) +
+               CampoX(horaDe(d.Fim), 6) + fim;
     }
 
     // E21: the payments of coupons and non-fiscal vouchers.
     for (const auto& d : documentos) {
         if (d.Tipo != "CF" && d.Tipo != "CN") continue;
         for (const auto& p : d.Pagamentos) {
-            out += "E21" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) +
-                   CampoN(d.CCF, 6) + CampoN(d.GNF, 6) + CampoX(p.Descricao, 15) +
-                   CampoN(centavos(p.Valor), 13) + (d.Cancelado ? "S" : "N") +
-                   CampoN(d.Cancelado ? centavos(p.Valor) : 0, 13) + fim;
+            out += "E21" + id.fab + id.mf + id.modelo + id.usuario + CampoN(d.COO, 6) + CampoN(d.CCF, 6) +
+                   CampoN(d.GNF, 6) + CampoX(p.Descricao, 15) + CampoN(centavos(p.Valor), 13) +
+                   (d.Cancelado ? "S" : "N") + CampoN(d.Cancelado ? centavos(p.Valor) : 0, 13) + fim;
         }
     }
     return out;

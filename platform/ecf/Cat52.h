@@ -50,8 +50,8 @@ std::string GeraCAT52(const MemoriaFiscal& mf, const std::vector<const ReducaoMF
                       const std::vector<DocumentoMF>& documentos);
 
 // Field helpers (exposed for the tests of the layout).
-std::string CampoX(const std::string& texto, size_t n);   // text, left, spaces, ASCII
-std::string CampoN(long long valor, size_t n);            // number, right, zeros
+std::string CampoX(const std::string& texto, size_t n);  // text, left, spaces, ASCII
+std::string CampoN(long long valor, size_t n);           // number, right, zeros
 std::string SoDigitos(const std::string& s);
 
 }  // namespace ecf

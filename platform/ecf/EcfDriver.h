@@ -29,7 +29,7 @@
 #include "common/Currency.h"
 
 class EcfErro : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,11 +39,11 @@ enum class EstadoECF {
     Livre,
     Venda,
     Pagamento,
-    Relatorio,        // managerial report or linked voucher open
-    Bloqueada,        // Z reduction done: no documents until midnight
-    RequerZ,          // the movement of a previous day was not reduced
-    RequerX,          // the model wants an X reading before the day's first document
-    NaoFiscal,        // non-fiscal voucher open
+    Relatorio,  // managerial report or linked voucher open
+    Bloqueada,  // Z reduction done: no documents until midnight
+    RequerZ,    // the movement of a previous day was not reduced
+    RequerX,    // the model wants an X reading before the day's first document
+    NaoFiscal,  // non-fiscal voucher open
 };
 
 // The state as the fiscal core names it: "Livre", "Venda", "Pagamento", "Relatorio",
@@ -54,14 +54,14 @@ struct FormaPagamento {
     std::string Indice;  // "01".."20"
     std::string Descricao;
     bool PermiteVinculado = false;
-    Currency Total;      // the day's total (after CarregaFormasPagamento / LerTotaisFormaPagamento)
+    Currency Total;  // the day's total (after CarregaFormasPagamento / LerTotaisFormaPagamento)
 };
 
 struct AliquotaECF {
-    std::string Indice;  // "01".."16"
-    char Tipo = 'T';     // 'T' ICMS, 'S' ISSQN
-    double Aliquota = 0; // percent
-    Currency Total;      // the day's partial totaliser
+    std::string Indice;   // "01".."16"
+    char Tipo = 'T';      // 'T' ICMS, 'S' ISSQN
+    double Aliquota = 0;  // percent
+    Currency Total;       // the day's partial totaliser
 };
 
 struct ComprovanteNaoFiscal {
@@ -80,7 +80,7 @@ struct RelatorioGerencialECF {
 using EcfRelogio = std::chrono::system_clock::time_point;
 
 class IEcfDriver {
-public:
+  public:
     virtual ~IEcfDriver() = default;
 
     // ---- connection -----------------------------------------------------------------------
@@ -99,9 +99,9 @@ public:
 
     // ---- identity and counters ----------------------------------------------------------
     virtual EstadoECF Estado() = 0;
-    virtual int NumECF() = 0;               // terminal number; -9999 when never set
+    virtual int NumECF() = 0;  // terminal number; -9999 when never set
     virtual std::string NumSerie() = 0;
-    virtual std::string NumCupom() = 0;     // COO of the last (or open) document, six digits
+    virtual std::string NumCupom() = 0;  // COO of the last (or open) document, six digits
     virtual std::string NumCOO() = 0;
     virtual std::string NumCRZ() = 0;
     virtual std::string NumCRO() = 0;
@@ -111,8 +111,8 @@ public:
     virtual Currency VendaBruta() = 0;
     virtual EcfRelogio DataHora() = 0;
     virtual std::string DataMovimento() = 0;  // "yyyymmdd" of the open movement, empty when none
-    virtual Currency Subtotal() = 0;        // total of the open coupon
-    virtual Currency TotalPago() = 0;       // paid so far in the open coupon
+    virtual Currency Subtotal() = 0;          // total of the open coupon
+    virtual Currency TotalPago() = 0;         // paid so far in the open coupon
 
     // ---- fiscal coupon ------------------------------------------------------------------
     virtual void AbreCupom(const std::string& cpf = {}, const std::string& nome = {},
@@ -140,14 +140,12 @@ public:
     virtual void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto,
                                     Currency valor) = 0;
     virtual void LinhaCupomVinculado(const std::vector<std::string>& linhas) = 0;
-    virtual void CupomVinculado(const std::string& coo, const std::string& codFormaPagto,
-                                Currency valor, const std::vector<std::string>& linhas,
-                                int vias = 1) = 0;
+    virtual void CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor,
+                                const std::vector<std::string>& linhas, int vias = 1) = 0;
     // indice 0 = the general report.
     virtual void AbreRelatorioGerencial(int indice = 0) = 0;
     virtual void LinhaRelatorioGerencial(const std::vector<std::string>& linhas) = 0;
-    virtual void RelatorioGerencial(const std::vector<std::string>& linhas, int vias = 1,
-                                    int indice = 0) = 0;
+    virtual void RelatorioGerencial(const std::vector<std::string>& linhas, int vias = 1, int indice = 0) = 0;
     // Closes the open managerial report or linked voucher.
     virtual void FechaRelatorio() = 0;
 

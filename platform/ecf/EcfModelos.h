@@ -13,7 +13,7 @@
 enum class TModeloEcf { Nenhum, Bematech, Daruma, Sweda, SwedaSTX, Mecaf, FiscNET, Epson, NCR };
 
 struct EcfModelo {
-    std::string Marca;                // the name as written in config.ini
+    std::string Marca;  // the name as written in config.ini
     TModeloEcf Modelo = TModeloEcf::Nenhum;
     bool ReducaoZComDataHora = true;  // "SWEDA" reduces without a date-time
 };

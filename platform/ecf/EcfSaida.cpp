@@ -1,9 +1,10 @@
 #include "platform/ecf/EcfSaida.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/ecf/EcfDriver.h"
 
@@ -33,8 +34,7 @@ void EcfSaidaArquivo::grava(const std::string& linha) {
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            throw EcfErro("Erro gravando a saída da impressora fiscal " + caminho_ + ": " +
-                          std::strerror(e));
+            throw EcfErro("Erro gravando a saída da impressora fiscal " + caminho_ + ": " + std::strerror(e));
         }
         p += w;
         falta -= size_t(w);

@@ -16,7 +16,7 @@ struct EcfFormato {
 };
 
 class IEcfSaida {
-public:
+  public:
     virtual ~IEcfSaida() = default;
     virtual void Linha(const std::string& texto, EcfFormato formato = {}) = 0;
     virtual void Corta(bool parcial) = 0;
@@ -30,14 +30,14 @@ using IEcfSaidaPtr = std::shared_ptr<IEcfSaida>;
 // Appends plain text to a file, one printed line per text line. Centred lines are padded to the
 // paper width; a cut and a drawer pulse are written as marker lines.
 class EcfSaidaArquivo : public IEcfSaida {
-public:
+  public:
     EcfSaidaArquivo(std::string caminho, int colunas = 48);
     void Linha(const std::string& texto, EcfFormato formato = {}) override;
     void Corta(bool parcial) override;
     void PulsoGaveta() override;
     const std::string& Caminho() const { return caminho_; }
 
-private:
+  private:
     void grava(const std::string& linha);
     std::string caminho_;
     int colunas_;

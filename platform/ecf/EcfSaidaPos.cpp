@@ -2,7 +2,8 @@
 
 #include "platform/escpos/PosPrinter.h"
 
-EcfSaidaPos::EcfSaidaPos(std::shared_ptr<zorbal::escpos::TPosPrinter> impressora) : imp_(std::move(impressora)) {}
+EcfSaidaPos::EcfSaidaPos(std::shared_ptr<zorbal::escpos::TPosPrinter> impressora)
+    : imp_(std::move(impressora)) {}
 
 void EcfSaidaPos::ativa() {
     if (!imp_->Ativo()) imp_->Ativar();
@@ -14,8 +15,14 @@ void EcfSaidaPos::Linha(const std::string& texto, EcfFormato f) {
     // change the printer's state.
     std::string abre, fecha;
     if (f.centralizado) abre += "<ce>";
-    if (f.negrito) { abre += "<n>"; fecha = "</n>" + fecha; }
-    if (f.expandido) { abre += "<e>"; fecha = "</e>" + fecha; }
+    if (f.negrito) {
+        abre += "<n>";
+        fecha = "</n>" + fecha;
+    }
+    if (f.expandido) {
+        abre += "<e>";
+        fecha = "</e>" + fecha;
+    }
     if (!abre.empty()) imp_->Imprimir(abre);
     imp_->ImprimirLiteral(texto);
     imp_->ImprimirLinha(fecha);

@@ -9,7 +9,7 @@ class TPosPrinter;
 }
 
 class EcfSaidaPos : public IEcfSaida {
-public:
+  public:
     // The printer must be configured (model, port, code page, columns); it is
     // activated on the first line if it is not active yet.
     explicit EcfSaidaPos(std::shared_ptr<zorbal::escpos::TPosPrinter> impressora);
@@ -18,7 +18,7 @@ public:
     void PulsoGaveta() override;
     void Descarrega() override;
 
-private:
+  private:
     void ativa();
     std::shared_ptr<zorbal::escpos::TPosPrinter> imp_;
 };

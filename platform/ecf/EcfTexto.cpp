@@ -108,8 +108,8 @@ std::string AAAAMMDD(const std::tm& t) {
 
 std::string AAAAMMDDHHNNSS(const std::tm& t) {
     char b[96];
-    std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(b, sizeof b, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
     return b;
 }
 

@@ -25,16 +25,26 @@ constexpr size_t kTamDescricao = 15;
 
 std::string textoEstado(EstadoECF e) {
     switch (e) {
-    case EstadoECF::NaoInicializada: return "ECF não está ativo";
-    case EstadoECF::Desconhecido: return "ECF em estado desconhecido";
-    case EstadoECF::Livre: return "nenhum documento aberto";
-    case EstadoECF::Venda: return "Cupom Fiscal aberto";
-    case EstadoECF::Pagamento: return "Cupom Fiscal em pagamento";
-    case EstadoECF::Relatorio: return "Relatório aberto";
-    case EstadoECF::Bloqueada: return "ECF bloqueado até 00:00 (Redução Z do dia já emitida)";
-    case EstadoECF::RequerZ: return "Redução Z pendente";
-    case EstadoECF::RequerX: return "Leitura X pendente";
-    case EstadoECF::NaoFiscal: return "Comprovante Não Fiscal aberto";
+        case EstadoECF::NaoInicializada:
+            return "ECF não está ativo";
+        case EstadoECF::Desconhecido:
+            return "ECF em estado desconhecido";
+        case EstadoECF::Livre:
+            return "nenhum documento aberto";
+        case EstadoECF::Venda:
+            return "Cupom Fiscal aberto";
+        case EstadoECF::Pagamento:
+            return "Cupom Fiscal em pagamento";
+        case EstadoECF::Relatorio:
+            return "Relatório aberto";
+        case EstadoECF::Bloqueada:
+            return "ECF bloqueado até 00:00 (Redução Z do dia já emitida)";
+        case EstadoECF::RequerZ:
+            return "Redução Z pendente";
+        case EstadoECF::RequerX:
+            return "Leitura X pendente";
+        case EstadoECF::NaoFiscal:
+            return "Comprovante Não Fiscal aberto";
     }
     return {};
 }
@@ -75,15 +85,24 @@ void ordena(std::vector<T>& tab) {
 
 std::string EstadoTexto(EstadoECF e) {
     switch (e) {
-    case EstadoECF::Livre: return "Livre";
-    case EstadoECF::Venda: return "Venda";
-    case EstadoECF::Pagamento: return "Pagamento";
-    case EstadoECF::Relatorio: return "Relatorio";
-    case EstadoECF::Bloqueada: return "Bloqueada";
-    case EstadoECF::RequerZ: return "RequerZ";
-    case EstadoECF::RequerX: return "RequerX";
-    case EstadoECF::NaoFiscal: return "NaoFiscal";
-    default: return {};
+        case EstadoECF::Livre:
+            return "Livre";
+        case EstadoECF::Venda:
+            return "Venda";
+        case EstadoECF::Pagamento:
+            return "Pagamento";
+        case EstadoECF::Relatorio:
+            return "Relatorio";
+        case EstadoECF::Bloqueada:
+            return "Bloqueada";
+        case EstadoECF::RequerZ:
+            return "RequerZ";
+        case EstadoECF::RequerX:
+            return "RequerX";
+        case EstadoECF::NaoFiscal:
+            return "NaoFiscal";
+        default:
+            return {};
     }
 }
 
@@ -92,8 +111,7 @@ EcfVirtual::EcfVirtual(EcfVirtualConfig config) : cfg_(std::move(config)) {
     if (cfg_.Colunas < 32) cfg_.Colunas = 32;
     if (!cfg_.Saida) {
         fs::path pasta = fs::path(cfg_.CaminhoMemoria).parent_path();
-        cfg_.Saida = std::make_shared<EcfSaidaArquivo>((pasta / "impressao.txt").string(),
-                                                       cfg_.Colunas);
+        cfg_.Saida = std::make_shared<EcfSaidaArquivo>((pasta / "impressao.txt").string(), cfg_.Colunas);
     }
     porta_ = cfg_.PortaDispositivo;
 }
@@ -130,16 +148,9 @@ void EcfVirtual::Ativar() {
         std::string agora = agoraTs();
         mf_.DataHoraSB = agora;
         mf_.CRO = 1;
-        mf_.Usuario = UsuarioMF{1,
-                                cfg_.CNPJ,
-                                cfg_.IE,
-                                cfg_.IM,
-                                cfg_.RazaoSocial,
-                                cfg_.NomeFantasia,
-                                cfg_.Endereco,
-                                agora,
-                                1,
-                                Currency()};
+        mf_.Usuario = UsuarioMF{
+            1,     cfg_.CNPJ, cfg_.IE,   cfg_.IM, cfg_.RazaoSocial, cfg_.NomeFantasia, cfg_.Endereco,
+            agora, 1,         Currency()};
         // Fixed entries every fiscal printer comes with.
         mf_.Formas.push_back({"01", "DINHEIRO", false, {}});
         mf_.CNFs.push_back({"01", "SANGRIA", false, {}});
@@ -306,8 +317,8 @@ void EcfVirtual::cabecalho(const DocumentoMF& doc, const std::string& titulo) {
     if (!u.IM.empty()) linha("IM:" + u.IM);
     separador();
     std::string esq = DataHoraBR(doc.Inicio);
-    std::string dir = (doc.Tipo == "CF" ? "CCF:" + Zeros(doc.CCF, 6) + " " : std::string()) +
-                      "COO:" + Zeros(doc.COO, 6);
+    std::string dir =
+        (doc.Tipo == "CF" ? "CCF:" + Zeros(doc.CCF, 6) + " " : std::string()) + "COO:" + Zeros(doc.COO, 6);
     linha(DoisLados(esq, dir, cfg_.Colunas));
     linha(titulo, {true, true, true});
 }
@@ -316,10 +327,10 @@ void EcfVirtual::rodape() {
     separador();
     if (!mf_.Operador.empty()) linha("OPERADOR: " + mf_.Operador);
     linha(DoisLados(mf_.Marca + " " + mf_.Modelo, mf_.Tipo, cfg_.Colunas));
-    linha(DoisLados("VERSÃO:" + mf_.VersaoSB,
-                    "ECF:" + Zeros(mf_.NumECF < 0 ? 0 : mf_.NumECF, 3) + " LJ:" +
-                        Zeros(mf_.Usuario.Numero, 4),
-                    cfg_.Colunas));
+    linha(
+        DoisLados("VERSÃO:" + mf_.VersaoSB,
+                  "ECF:" + Zeros(mf_.NumECF < 0 ? 0 : mf_.NumECF, 3) + " LJ:" + Zeros(mf_.Usuario.Numero, 4),
+                  cfg_.Colunas));
     linha(DoisLados(DataHoraBR(agoraTs()), mf_.HorarioVerao ? "V" : "", cfg_.Colunas));
     linha(DoisLados("FAB:" + mf_.NumSerie, "BR", cfg_.Colunas));
 }
@@ -536,8 +547,7 @@ std::string EcfVirtual::ProgramaComprovanteNaoFiscal(const std::string& descrica
     std::string d = CortaUtf8(Apara(descricao), kTamDescricao);
     if (d.empty()) throw EcfErro("Descrição do comprovante não fiscal não informada");
     for (const auto& c : mf_.CNFs)
-        if (chave(c.Descricao) == chave(d))
-            throw EcfErro("Comprovante não fiscal já programado: " + d);
+        if (chave(c.Descricao) == chave(d)) throw EcfErro("Comprovante não fiscal já programado: " + d);
     std::string idx = indiceLivre(mf_.CNFs, posicao, kMaxCNF, "comprovantes não fiscais");
     mf_.CNFs.push_back({idx, d, true, {}});
     ordena(mf_.CNFs);
@@ -565,15 +575,13 @@ std::optional<RelatorioGerencialECF> EcfVirtual::AchaRGDescricao(const std::stri
     return std::nullopt;
 }
 
-std::string EcfVirtual::ProgramaRelatorioGerencial(const std::string& descricao,
-                                                   const std::string& posicao) {
+std::string EcfVirtual::ProgramaRelatorioGerencial(const std::string& descricao, const std::string& posicao) {
     exigeAtivo();
     if (mf_.TemAberto) throw EcfErro("ProgramaRelatorioGerencial: " + textoEstado(estadoAtual()));
     std::string d = CortaUtf8(Apara(descricao), kTamDescricao);
     if (d.empty()) throw EcfErro("Descrição do relatório gerencial não informada");
     for (const auto& r : mf_.Relatorios)
-        if (chave(r.Descricao) == chave(d))
-            throw EcfErro("Relatório gerencial já programado: " + d);
+        if (chave(r.Descricao) == chave(d)) throw EcfErro("Relatório gerencial já programado: " + d);
     std::string idx = indiceLivre(mf_.Relatorios, posicao, kMaxRG, "relatórios gerenciais");
     mf_.Relatorios.push_back({idx, d, 0});
     ordena(mf_.Relatorios);

@@ -48,7 +48,7 @@ struct EcfVirtualConfig {
 };
 
 class EcfVirtual : public IEcfDriver {
-public:
+  public:
     explicit EcfVirtual(EcfVirtualConfig config);
     ~EcfVirtual() override;
 
@@ -81,12 +81,10 @@ public:
     Currency TotalPago() override;
 
     // fiscal coupon
-    void AbreCupom(const std::string& cpf, const std::string& nome,
-                   const std::string& endereco) override;
-    void VendeItem(const std::string& codigo, const std::string& descricao,
-                   const std::string& aliquota, double quantidade, Currency valorUnitario,
-                   Currency valorDescontoAcrescimo, const std::string& unidade,
-                   const std::string& tipoDescontoAcrescimo,
+    void AbreCupom(const std::string& cpf, const std::string& nome, const std::string& endereco) override;
+    void VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
+                   double quantidade, Currency valorUnitario, Currency valorDescontoAcrescimo,
+                   const std::string& unidade, const std::string& tipoDescontoAcrescimo,
                    const std::string& descontoAcrescimo) override;
     void CancelaItemVendido(int numItem) override;
     void SubtotalizaCupom(Currency descontoAcrescimo) override;
@@ -110,8 +108,7 @@ public:
     void FechaRelatorio() override;
 
     // non-fiscal voucher
-    void AbreNaoFiscal(const std::string& cpf, const std::string& nome,
-                       const std::string& endereco) override;
+    void AbreNaoFiscal(const std::string& cpf, const std::string& nome, const std::string& endereco) override;
     void RegistraItemNaoFiscal(const std::string& codCNF, Currency valor,
                                const std::string& observacao) override;
     void SubtotalizaNaoFiscal(Currency descontoAcrescimo) override;
@@ -169,8 +166,7 @@ public:
     void CarregaRelatoriosGerenciais() override;
     const std::vector<RelatorioGerencialECF>& RelatoriosGerenciais() override;
     std::optional<RelatorioGerencialECF> AchaRGDescricao(const std::string& descricao) override;
-    std::string ProgramaRelatorioGerencial(const std::string& descricao,
-                                           const std::string& posicao) override;
+    std::string ProgramaRelatorioGerencial(const std::string& descricao, const std::string& posicao) override;
 
     // ---- beyond the driver interface: the device's own service functions -----------------
     // A technical intervention (CRO + 1): sets the terminal number and/or a new user (shop).
@@ -182,7 +178,7 @@ public:
     const ecf::MemoriaFiscal& Memoria() const { return mf_; }
     const std::string& CaminhoMemoria() const { return cfg_.CaminhoMemoria; }
 
-private:
+  private:
     // state
     EstadoECF estadoAtual() const;
     void exigeAtivo() const;
@@ -212,8 +208,7 @@ private:
     void estornaTotais(const ecf::DocumentoMF& cf);
     void imprimeTotaisDia(const ecf::MovimentoMF& mov, const std::string& titulo);
     void imprimeReducao(const ecf::ReducaoMF& rz, bool completa);
-    std::vector<const ecf::ReducaoMF*> reducoesPorData(const std::string& ini,
-                                                       const std::string& fim) const;
+    std::vector<const ecf::ReducaoMF*> reducoesPorData(const std::string& ini, const std::string& fim) const;
     std::vector<const ecf::ReducaoMF*> reducoesPorCRZ(int ini, int fim) const;
     std::vector<std::string> textoLMF(const std::vector<const ecf::ReducaoMF*>& rz,
                                       const std::string& periodo, bool simplificada) const;

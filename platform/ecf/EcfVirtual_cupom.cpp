@@ -92,8 +92,7 @@ EcfVirtual::Totalizador EcfVirtual::resolveAliquota(const std::string& aliquota)
 
 // ---- fiscal coupon ------------------------------------------------------------------------
 
-void EcfVirtual::AbreCupom(const std::string& cpf, const std::string& nome,
-                           const std::string& endereco) {
+void EcfVirtual::AbreCupom(const std::string& cpf, const std::string& nome, const std::string& endereco) {
     DocumentoMF& doc = abreDocumento("CF", "AbreCupom");
     doc.CCF = ++mf_.CCF;
     doc.CPF = Apara(cpf);
@@ -113,8 +112,7 @@ void EcfVirtual::AbreCupom(const std::string& cpf, const std::string& nome,
 void EcfVirtual::VendeItem(const std::string& codigo, const std::string& descricao,
                            const std::string& aliquota, double quantidade, Currency valorUnitario,
                            Currency valorDescontoAcrescimo, const std::string& unidade,
-                           const std::string& tipoDescontoAcrescimo,
-                           const std::string& descontoAcrescimo) {
+                           const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo) {
     exige({EstadoECF::Venda}, "VendeItem");
     if (!(quantidade > 0) || !std::isfinite(quantidade) || quantidade > 9999.999)
         throw EcfErro("Quantidade inválida: " + FmtQtd(quantidade));
@@ -134,8 +132,7 @@ void EcfVirtual::VendeItem(const std::string& codigo, const std::string& descric
     // Line total truncated to cents (the printer truncates, it does not round).
     it.Bruto = (it.Unitario * it.Quantidade).Trunc2();
     if (it.Bruto <= Currency()) throw EcfErro("Valor do item inválido");
-    Currency ajuste = valorDescontoAcrescimo < Currency() ? -valorDescontoAcrescimo
-                                                          : valorDescontoAcrescimo;
+    Currency ajuste = valorDescontoAcrescimo < Currency() ? -valorDescontoAcrescimo : valorDescontoAcrescimo;
     if (Apara(tipoDescontoAcrescimo) == "%")
         ajuste = percentual(it.Bruto, ajuste.ToDouble());
     else
@@ -161,12 +158,12 @@ void EcfVirtual::VendeItem(const std::string& codigo, const std::string& descric
     salva();
 
     linha(Zeros(it.Numero, 3) + " " + it.Codigo + " " + it.Descricao);
-    linha(DoisLados("    " + FmtQtd(it.Quantidade) + " " + it.Unidade + " X " +
-                        FmtValor(it.Unitario) + " " + rotuloTotalizador(it.Totalizador),
+    linha(DoisLados("    " + FmtQtd(it.Quantidade) + " " + it.Unidade + " X " + FmtValor(it.Unitario) + " " +
+                        rotuloTotalizador(it.Totalizador),
                     FmtValor(it.Bruto), cfg_.Colunas));
     if (!it.Desconto.IsZero())
-        linha(DoisLados("    desconto item " + Zeros(it.Numero, 3), "-" + FmtValor(it.Desconto),
-                        cfg_.Colunas));
+        linha(
+            DoisLados("    desconto item " + Zeros(it.Numero, 3), "-" + FmtValor(it.Desconto), cfg_.Colunas));
     if (!it.Acrescimo.IsZero())
         linha(DoisLados("    acréscimo item " + Zeros(it.Numero, 3), "+" + FmtValor(it.Acrescimo),
                         cfg_.Colunas));
@@ -185,8 +182,7 @@ void EcfVirtual::CancelaItemVendido(int numItem) {
     (it.Iss() ? mov.CancelamentosISS : mov.CancelamentosICMS) += it.Liquido();
     mov.Parciais[it.Totalizador] -= it.Liquido();
     salva();
-    linha(DoisLados("cancelamento item " + Zeros(numItem, 3), "-" + FmtValor(it.Liquido()),
-                    cfg_.Colunas));
+    linha(DoisLados("cancelamento item " + Zeros(numItem, 3), "-" + FmtValor(it.Liquido()), cfg_.Colunas));
     fimImpressao();
 }
 
@@ -285,8 +281,7 @@ void EcfVirtual::FechaCupom(const std::string& observacao) {
     DocumentoMF& doc = mf_.Aberto;
     Currency total = doc.Total();
     Currency pago = doc.Pago();
-    if (pago < total)
-        throw EcfErro("FechaCupom: pagamento incompleto, faltam R$ " + FmtValor(total - pago));
+    if (pago < total) throw EcfErro("FechaCupom: pagamento incompleto, faltam R$ " + FmtValor(total - pago));
     doc.Troco = pago - total;
     auto& mov = mf_.Movimento;
     for (const auto& p : doc.Pagamentos) mov.Formas[p.Indice] += p.Valor;
@@ -395,8 +390,7 @@ void EcfVirtual::CancelaCupom() {
 
 // ---- non-fiscal voucher -------------------------------------------------------------------
 
-void EcfVirtual::AbreNaoFiscal(const std::string& cpf, const std::string& nome,
-                               const std::string& endereco) {
+void EcfVirtual::AbreNaoFiscal(const std::string& cpf, const std::string& nome, const std::string& endereco) {
     DocumentoMF& doc = abreDocumento("CN", "AbreNaoFiscal");
     doc.GNF = ++mf_.GNF;
     doc.CPF = Apara(cpf);

@@ -33,8 +33,7 @@ std::vector<std::string> quebra(const std::vector<std::string>& linhas) {
 // "yyyymmdd" from "yyyymmdd" or "dd/mm/yyyy".
 std::string normalizaData(const std::string& d) {
     std::string t = Apara(d);
-    if (t.size() == 10 && t[2] == '/' && t[5] == '/')
-        return t.substr(6, 4) + t.substr(3, 2) + t.substr(0, 2);
+    if (t.size() == 10 && t[2] == '/' && t[5] == '/') return t.substr(6, 4) + t.substr(3, 2) + t.substr(0, 2);
     if (t.size() >= 8 && std::all_of(t.begin(), t.begin() + 8, ::isdigit)) return t.substr(0, 8);
     throw EcfErro("Data inválida: " + d);
 }
@@ -55,9 +54,8 @@ void EcfVirtual::AbreCupomVinculado(const std::string& coo, const std::string& c
     if (cooRef == 0 || cooRef != mf_.CFCancelavel)
         throw EcfErro("Comprovante vinculado só pode ser emitido logo após o seu Cupom Fiscal");
     auto& docs = mf_.Movimento.Documentos;
-    auto cf = std::find_if(docs.rbegin(), docs.rend(), [&](const DocumentoMF& d) {
-        return d.Tipo == "CF" && d.COO == cooRef;
-    });
+    auto cf = std::find_if(docs.rbegin(), docs.rend(),
+                           [&](const DocumentoMF& d) { return d.Tipo == "CF" && d.COO == cooRef; });
     if (cf == docs.rend()) throw EcfErro("Cupom Fiscal " + Zeros(cooRef, 6) + " não encontrado");
     auto forma = AchaFPGIndice(codFormaPagto);
     if (!forma) throw EcfErro("Forma de pagamento não programada: " + codFormaPagto);
@@ -71,8 +69,7 @@ void EcfVirtual::AbreCupomVinculado(const std::string& coo, const std::string& c
             pag = &p;
             break;
         }
-    if (!pag)
-        throw EcfErro("Valor do comprovante vinculado maior que o pago em " + forma->Descricao);
+    if (!pag) throw EcfErro("Valor do comprovante vinculado maior que o pago em " + forma->Descricao);
     pag->Vinculado += v;
     Currency totalCupom = cf->Total();
 
@@ -97,8 +94,8 @@ void EcfVirtual::LinhaCupomVinculado(const std::vector<std::string>& linhas) {
     fimImpressao();
 }
 
-void EcfVirtual::CupomVinculado(const std::string& coo, const std::string& codFormaPagto,
-                                Currency valor, const std::vector<std::string>& linhas, int vias) {
+void EcfVirtual::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Currency valor,
+                                const std::vector<std::string>& linhas, int vias) {
     AbreCupomVinculado(coo, codFormaPagto, valor);
     for (int v = 1; v <= std::max(1, vias); ++v) {
         if (v > 1) {
@@ -138,8 +135,7 @@ void EcfVirtual::LinhaRelatorioGerencial(const std::vector<std::string>& linhas)
     fimImpressao();
 }
 
-void EcfVirtual::RelatorioGerencial(const std::vector<std::string>& linhas, int vias,
-                                    int indice) {
+void EcfVirtual::RelatorioGerencial(const std::vector<std::string>& linhas, int vias, int indice) {
     AbreRelatorioGerencial(indice);
     for (int v = 1; v <= std::max(1, vias); ++v) {
         if (v > 1) {
@@ -367,8 +363,7 @@ std::vector<const ReducaoMF*> EcfVirtual::reducoesPorCRZ(int ini, int fim) const
 }
 
 std::vector<std::string> EcfVirtual::textoLMF(const std::vector<const ReducaoMF*>& rz,
-                                              const std::string& periodo,
-                                              bool simplificada) const {
+                                              const std::string& periodo, bool simplificada) const {
     int w = cfg_.Colunas;
     std::vector<std::string> l;
     auto par = [&](const std::string& a, const std::string& b) { l.push_back(DoisLados(a, b, w)); };
@@ -429,8 +424,7 @@ void EcfVirtual::LeituraMemoriaFiscal(const std::string& dataIni, const std::str
     exigeAtivo();
     auto rz = reducoesPorData(dataIni, dataFim);
     imprimeLMF(textoLMF(rz,
-                        "PERÍODO: " + DataBR(normalizaData(dataIni)) + " A " +
-                            DataBR(normalizaData(dataFim)),
+                        "PERÍODO: " + DataBR(normalizaData(dataIni)) + " A " + DataBR(normalizaData(dataFim)),
                         simplificada));
 }
 
@@ -455,8 +449,8 @@ void EcfVirtual::LeituraMemoriaFiscalSerial(const std::string& dataIni, const st
     if (Apara(arquivo).empty()) throw EcfErro("Arquivo da leitura da memória fiscal não informado");
     auto rz = reducoesPorData(dataIni, dataFim);
     GravaArquivoAtomico(arquivo, juntaLinhas(textoLMF(rz,
-                                                      "PERÍODO: " + DataBR(normalizaData(dataIni)) +
-                                                          " A " + DataBR(normalizaData(dataFim)),
+                                                      "PERÍODO: " + DataBR(normalizaData(dataIni)) + " A " +
+                                                          DataBR(normalizaData(dataFim)),
                                                       simplificada)));
 }
 
@@ -467,8 +461,8 @@ void EcfVirtual::LeituraMemoriaFiscalSerial(int crzIni, int crzFim, const std::s
     if (Apara(arquivo).empty()) throw EcfErro("Arquivo da leitura da memória fiscal não informado");
     auto rz = reducoesPorCRZ(crzIni, crzFim);
     GravaArquivoAtomico(
-        arquivo, juntaLinhas(textoLMF(rz, "CRZ: " + Zeros(crzIni, 6) + " A " + Zeros(crzFim, 6),
-                                      simplificada)));
+        arquivo,
+        juntaLinhas(textoLMF(rz, "CRZ: " + Zeros(crzIni, 6) + " A " + Zeros(crzFim, 6), simplificada)));
 }
 
 // ---- CAT 52 -------------------------------------------------------------------------------

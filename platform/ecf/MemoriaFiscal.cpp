@@ -1,15 +1,15 @@
 #include "platform/ecf/MemoriaFiscal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
 
 // Money is kept as its raw count of ten-thousandths: exact, and the same on every reload.
 namespace nlohmann {
@@ -20,11 +20,10 @@ struct adl_serializer<Currency> {
 };
 }  // namespace nlohmann
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FormaPagamento, Indice, Descricao, PermiteVinculado,
-                                                Total)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FormaPagamento, Indice, Descricao, PermiteVinculado, Total)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AliquotaECF, Indice, Tipo, Aliquota, Total)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ComprovanteNaoFiscal, Indice, Descricao,
-                                                PermiteVinculado, Total)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ComprovanteNaoFiscal, Indice, Descricao, PermiteVinculado,
+                                                Total)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RelatorioGerencialECF, Indice, Descricao, Contador)
 
 namespace ecf {
@@ -44,36 +43,31 @@ Currency DocumentoMF::Pago() const {
     return s;
 }
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemMF, Numero, Codigo, Descricao, Unidade,
-                                                Totalizador, Quantidade, Unitario, Bruto, Desconto,
-                                                Acrescimo, Rateio, Cancelado)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PagamentoMF, Indice, Descricao, Observacao, Valor,
-                                                Vinculado)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DocumentoMF, Tipo, COO, CCF, GNF, CRG, CDC, Inicio,
-                                                Fim, CPF, Nome, Endereco, Operador, Itens,
-                                                Pagamentos, Subtotalizado, DescontoSub,
-                                                AcrescimoSub, Troco, Cancelado, COORef, Indice,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ItemMF, Numero, Codigo, Descricao, Unidade, Totalizador,
+                                                Quantidade, Unitario, Bruto, Desconto, Acrescimo, Rateio,
+                                                Cancelado)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PagamentoMF, Indice, Descricao, Observacao, Valor, Vinculado)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DocumentoMF, Tipo, COO, CCF, GNF, CRG, CDC, Inicio, Fim, CPF,
+                                                Nome, Endereco, Operador, Itens, Pagamentos, Subtotalizado,
+                                                DescontoSub, AcrescimoSub, Troco, Cancelado, COORef, Indice,
                                                 Valor)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MovimentoMF, Data, COOInicial, VendaBruta,
-                                                CancelamentosICMS, CancelamentosISS, DescontosICMS,
-                                                DescontosISS, AcrescimosICMS, AcrescimosISS,
-                                                CancelamentosNF, DescontosNF, AcrescimosNF,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MovimentoMF, Data, COOInicial, VendaBruta, CancelamentosICMS,
+                                                CancelamentosISS, DescontosICMS, DescontosISS, AcrescimosICMS,
+                                                AcrescimosISS, CancelamentosNF, DescontosNF, AcrescimosNF,
                                                 Parciais, Formas, NaoFiscais, Documentos)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReducaoMF, CRZ, COO, CRO, COOInicial, CCF, GNF,
-                                                CRG, CDC, CFC, DataMovimento, DataHora, GTInicial,
-                                                GTFinal, VendaBruta, CancelamentosICMS,
-                                                CancelamentosISS, DescontosICMS, DescontosISS,
-                                                AcrescimosICMS, AcrescimosISS, CancelamentosNF,
-                                                DescontosNF, AcrescimosNF, Parciais, Formas,
-                                                NaoFiscais, NumUsuario, Arquivo)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UsuarioMF, Numero, CNPJ, IE, IM, RazaoSocial,
-                                                NomeFantasia, Endereco, DataHora, CRO, GT)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MemoriaFiscal, Versao, NumSerie, Marca, Modelo,
-                                                Tipo, VersaoSB, DataHoraSB, MFAdicional, NumECF,
-                                                Usuario, UsuariosAnteriores, COO, CRZ, CRO, CCF,
-                                                GNF, CRG, CDC, CFC, GT, HorarioVerao,
-                                                BloqueadaAte, LeituraXFeita, CFCancelavel, Operador,
-                                                Formas, Aliquotas, CNFs, Relatorios, Movimento,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReducaoMF, CRZ, COO, CRO, COOInicial, CCF, GNF, CRG, CDC, CFC,
+                                                DataMovimento, DataHora, GTInicial, GTFinal, VendaBruta,
+                                                CancelamentosICMS, CancelamentosISS, DescontosICMS,
+                                                DescontosISS, AcrescimosICMS, AcrescimosISS, CancelamentosNF,
+                                                DescontosNF, AcrescimosNF, Parciais, Formas, NaoFiscais,
+                                                NumUsuario, Arquivo)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UsuarioMF, Numero, CNPJ, IE, IM, RazaoSocial, NomeFantasia,
+                                                Endereco, DataHora, CRO, GT)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MemoriaFiscal, Versao, NumSerie, Marca, Modelo, Tipo,
+                                                VersaoSB, DataHoraSB, MFAdicional, NumECF, Usuario,
+                                                UsuariosAnteriores, COO, CRZ, CRO, CCF, GNF, CRG, CDC, CFC,
+                                                GT, HorarioVerao, BloqueadaAte, LeituraXFeita, CFCancelavel,
+                                                Operador, Formas, Aliquotas, CNFs, Relatorios, Movimento,
                                                 TemAberto, Aberto, Reducoes)
 
 namespace {

@@ -66,8 +66,7 @@ struct MovimentoMF {
     std::string Data;  // "yyyymmdd"; empty when no document since the last Z
     int COOInicial = 0;
     Currency VendaBruta;
-    Currency CancelamentosICMS, CancelamentosISS, DescontosICMS, DescontosISS, AcrescimosICMS,
-        AcrescimosISS;
+    Currency CancelamentosICMS, CancelamentosISS, DescontosICMS, DescontosISS, AcrescimosICMS, AcrescimosISS;
     Currency CancelamentosNF, DescontosNF, AcrescimosNF;
     std::map<std::string, Currency> Parciais;    // by totaliser code ("01T1800", "F1", ...)
     std::map<std::string, Currency> Formas;      // by payment-form index
@@ -85,8 +84,7 @@ struct ReducaoMF {
     std::string DataMovimento;  // "yyyymmdd"
     std::string DataHora;       // "yyyymmddhhnnss" of the reduction
     Currency GTInicial, GTFinal, VendaBruta;
-    Currency CancelamentosICMS, CancelamentosISS, DescontosICMS, DescontosISS, AcrescimosICMS,
-        AcrescimosISS;
+    Currency CancelamentosICMS, CancelamentosISS, DescontosICMS, DescontosISS, AcrescimosICMS, AcrescimosISS;
     Currency CancelamentosNF, DescontosNF, AcrescimosNF;
     std::map<std::string, Currency> Parciais;
     std::map<std::string, Currency> Formas;
@@ -104,7 +102,7 @@ struct UsuarioMF {
     std::string CNPJ, IE, IM, RazaoSocial, NomeFantasia, Endereco;
     std::string DataHora;  // when this user was recorded
     int CRO = 0;
-    Currency GT;           // grand total when recorded
+    Currency GT;  // grand total when recorded
 };
 
 struct MemoriaFiscal {
@@ -117,7 +115,7 @@ struct MemoriaFiscal {
     int COO = 0, CRZ = 0, CRO = 0, CCF = 0, GNF = 0, CRG = 0, CDC = 0, CFC = 0;
     Currency GT;
     bool HorarioVerao = false;
-    std::string BloqueadaAte;  // "yyyymmdd": the day closed by a Z reduction
+    std::string BloqueadaAte;    // "yyyymmdd": the day closed by a Z reduction
     bool LeituraXFeita = false;  // for models that want an X reading first each day
     int CFCancelavel = 0;        // COO of the last coupon while it may still be cancelled
     std::string Operador;

@@ -25,8 +25,17 @@
 namespace zorbal::escpos {
 
 enum class TModeloPos {
-  Texto, EscPosEpson, EscBematech, EscDaruma, EscVox, EscDiebold, EscEpsonP2,
-  CustomPos, EscPosStar, EscZJiang, EscGPrinter
+    Texto,
+    EscPosEpson,
+    EscBematech,
+    EscDaruma,
+    EscVox,
+    EscDiebold,
+    EscEpsonP2,
+    CustomPos,
+    EscPosStar,
+    EscZJiang,
+    EscGPrinter
 };
 
 enum class TAlinhamento { Esquerda, Centro, Direita };
@@ -38,30 +47,30 @@ TModeloPos ModeloPorNome(std::string_view nome);
 std::string_view NomeDoModelo(TModeloPos m);
 
 class IDialetoPos {
- public:
-  virtual ~IDialetoPos() = default;
-  virtual std::string_view Nome() const = 0;
+  public:
+    virtual ~IDialetoPos() = default;
+    virtual std::string_view Nome() const = 0;
 
-  virtual std::string Inicializar() const = 0;
-  virtual std::string Negrito(bool ligado) const = 0;
-  virtual std::string Sublinhado(bool ligado) const = 0;
-  virtual std::string Invertido(bool ligado) const = 0;
-  virtual std::string Condensado(bool ligado) const = 0;
-  // Character size; both flags at once because several makers set them together.
-  virtual std::string Tamanho(bool larguraDupla, bool alturaDupla) const = 0;
-  virtual std::string Alinhamento(TAlinhamento a) const = 0;
-  // Empty when the model has no table for the page (its bytes then go unselected).
-  virtual std::string PaginaCodigo(TPaginaCodigo p) const = 0;
-  // dots = 0 returns to the default spacing.
-  virtual std::string EspacoEntreLinhas(int dots) const = 0;
-  virtual std::string AvancarLinhas(int linhas) const = 0;
-  virtual std::string Corte(bool parcial) const = 0;
-  // gaveta 1 = pin 2, gaveta 2 = pin 5; times in milliseconds.
-  virtual std::string Gaveta(int gaveta, int ligadoMs, int desligadoMs) const = 0;
-  // Empty when the model prints no native QR (the caller prints the data as text).
-  virtual std::string QRCode(std::string_view dados, TQrCorrecao correcao, int modulo) const = 0;
-  // The byte ending a printed line.
-  virtual std::string FimDeLinha() const = 0;
+    virtual std::string Inicializar() const = 0;
+    virtual std::string Negrito(bool ligado) const = 0;
+    virtual std::string Sublinhado(bool ligado) const = 0;
+    virtual std::string Invertido(bool ligado) const = 0;
+    virtual std::string Condensado(bool ligado) const = 0;
+    // Character size; both flags at once because several makers set them together.
+    virtual std::string Tamanho(bool larguraDupla, bool alturaDupla) const = 0;
+    virtual std::string Alinhamento(TAlinhamento a) const = 0;
+    // Empty when the model has no table for the page (its bytes then go unselected).
+    virtual std::string PaginaCodigo(TPaginaCodigo p) const = 0;
+    // dots = 0 returns to the default spacing.
+    virtual std::string EspacoEntreLinhas(int dots) const = 0;
+    virtual std::string AvancarLinhas(int linhas) const = 0;
+    virtual std::string Corte(bool parcial) const = 0;
+    // gaveta 1 = pin 2, gaveta 2 = pin 5; times in milliseconds.
+    virtual std::string Gaveta(int gaveta, int ligadoMs, int desligadoMs) const = 0;
+    // Empty when the model prints no native QR (the caller prints the data as text).
+    virtual std::string QRCode(std::string_view dados, TQrCorrecao correcao, int modulo) const = 0;
+    // The byte ending a printed line.
+    virtual std::string FimDeLinha() const = 0;
 };
 
 std::unique_ptr<IDialetoPos> CriarDialeto(TModeloPos modelo);

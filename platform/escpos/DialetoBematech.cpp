@@ -29,36 +29,41 @@ inline constexpr unsigned char kBemaGaveta2 = 0x80;
 inline constexpr int kBema850 = 2, kBema437 = 3, kBema860 = 4, kBemaUtf8 = 8;
 
 class TDialetoBematech final : public TDialetoEpson {
- public:
-  TDialetoBematech() : TDialetoEpson("BEMATECH") {}
-  std::string Negrito(bool l) const override { return Seq({kESC, l ? kNegrito : kBemaNegritoOff}); }
-  std::string Condensado(bool l) const override { return std::string(1, l ? kSI : kDC2); }
-  std::string Tamanho(bool largura, bool altura) const override {
-    return Seq({kESC, kBemaLarguraDupla, largura ? 1 : 0, kESC, kBemaAlturaDupla, altura ? 1 : 0});
-  }
-  std::string PaginaCodigo(TPaginaCodigo p) const override {
-    switch (p) {
-      case TPaginaCodigo::Nenhuma:
-      case TPaginaCodigo::Cp437: return Seq({kESC, kTabelaCaracteres, kBema437});
-      case TPaginaCodigo::Cp850: return Seq({kESC, kTabelaCaracteres, kBema850});
-      case TPaginaCodigo::Cp860: return Seq({kESC, kTabelaCaracteres, kBema860});
-      case TPaginaCodigo::Utf8: return Seq({kESC, kTabelaCaracteres, kBemaUtf8});
-      default: return {};
+  public:
+    TDialetoBematech() : TDialetoEpson("BEMATECH") {}
+    std::string Negrito(bool l) const override { return Seq({kESC, l ? kNegrito : kBemaNegritoOff}); }
+    std::string Condensado(bool l) const override { return std::string(1, l ? kSI : kDC2); }
+    std::string Tamanho(bool largura, bool altura) const override {
+        return Seq({kESC, kBemaLarguraDupla, largura ? 1 : 0, kESC, kBemaAlturaDupla, altura ? 1 : 0});
     }
-  }
-  std::string AvancarLinhas(int linhas) const override {
-    // ESC d is double height here, so feed with plain line feeds.
-    return std::string(static_cast<size_t>(std::max(0, linhas)), kLF);
-  }
-  std::string Corte(bool parcial) const override {
-    return Seq({kESC, parcial ? kBemaCorteParcial : kBemaCorteTotal});
-  }
-  std::string Gaveta(int gaveta, int ligadoMs, int) const override {
-    std::string s = Seq({kESC, gaveta == 2 ? kBemaGaveta2 : kBemaGaveta1});
-    bytes::Byte(s, ligadoMs);
-    return s;
-  }
-  std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
+    std::string PaginaCodigo(TPaginaCodigo p) const override {
+        switch (p) {
+            case TPaginaCodigo::Nenhuma:
+            case TPaginaCodigo::Cp437:
+                return Seq({kESC, kTabelaCaracteres, kBema437});
+            case TPaginaCodigo::Cp850:
+                return Seq({kESC, kTabelaCaracteres, kBema850});
+            case TPaginaCodigo::Cp860:
+                return Seq({kESC, kTabelaCaracteres, kBema860});
+            case TPaginaCodigo::Utf8:
+                return Seq({kESC, kTabelaCaracteres, kBemaUtf8});
+            default:
+                return {};
+        }
+    }
+    std::string AvancarLinhas(int linhas) const override {
+        // ESC d is double height here, so feed with plain line feeds.
+        return std::string(static_cast<size_t>(std::max(0, linhas)), kLF);
+    }
+    std::string Corte(bool parcial) const override {
+        return Seq({kESC, parcial ? kBemaCorteParcial : kBemaCorteTotal});
+    }
+    std::string Gaveta(int gaveta, int ligadoMs, int) const override {
+        std::string s = Seq({kESC, gaveta == 2 ? kBemaGaveta2 : kBemaGaveta1});
+        bytes::Byte(s, ligadoMs);
+        return s;
+    }
+    std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
 };
 }  // namespace
 

@@ -25,25 +25,28 @@ inline constexpr char kDarumaCorte = 'm';
 inline constexpr char kDarumaGaveta = 'p';
 
 class TDialetoDaruma final : public TDialetoEpson {
- public:
-  TDialetoDaruma() : TDialetoEpson("DARUMA") {}
-  std::string Negrito(bool l) const override { return Seq({kESC, l ? kNegrito : kDarumaNegritoOff}); }
-  std::string Invertido(bool) const override { return {}; }
-  std::string Condensado(bool l) const override { return std::string(1, l ? kSI : kDC2); }
-  std::string Tamanho(bool largura, bool altura) const override {
-    return Seq({kESC, kDarumaLarguraDupla, largura ? 1 : 0, kESC, kDarumaAlturaDupla, altura ? 1 : 0});
-  }
-  std::string Alinhamento(TAlinhamento a) const override {
-    return Seq({kESC, kDarumaAlinhamento, a == TAlinhamento::Centro ? 1 : a == TAlinhamento::Direita ? 2 : 0});
-  }
-  std::string PaginaCodigo(TPaginaCodigo) const override { return {}; }
-  std::string EspacoEntreLinhas(int) const override { return {}; }
-  std::string AvancarLinhas(int linhas) const override {
-    return std::string(static_cast<size_t>(std::max(0, linhas)), kLF);
-  }
-  std::string Corte(bool) const override { return Seq({kESC, kDarumaCorte}); }
-  std::string Gaveta(int, int, int) const override { return Seq({kESC, kDarumaGaveta}); }
-  std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
+  public:
+    TDialetoDaruma() : TDialetoEpson("DARUMA") {}
+    std::string Negrito(bool l) const override { return Seq({kESC, l ? kNegrito : kDarumaNegritoOff}); }
+    std::string Invertido(bool) const override { return {}; }
+    std::string Condensado(bool l) const override { return std::string(1, l ? kSI : kDC2); }
+    std::string Tamanho(bool largura, bool altura) const override {
+        return Seq({kESC, kDarumaLarguraDupla, largura ? 1 : 0, kESC, kDarumaAlturaDupla, altura ? 1 : 0});
+    }
+    std::string Alinhamento(TAlinhamento a) const override {
+        return Seq({kESC, kDarumaAlinhamento,
+                    a == TAlinhamento::Centro    ? 1
+                    : a == TAlinhamento::Direita ? 2
+                                                 : 0});
+    }
+    std::string PaginaCodigo(TPaginaCodigo) const override { return {}; }
+    std::string EspacoEntreLinhas(int) const override { return {}; }
+    std::string AvancarLinhas(int linhas) const override {
+        return std::string(static_cast<size_t>(std::max(0, linhas)), kLF);
+    }
+    std::string Corte(bool) const override { return Seq({kESC, kDarumaCorte}); }
+    std::string Gaveta(int, int, int) const override { return Seq({kESC, kDarumaGaveta}); }
+    std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
 };
 }  // namespace
 

@@ -14,10 +14,10 @@ using bytes::Seq;
 inline constexpr char kDieboldDC1 = 0x11;
 
 class TDialetoDiebold final : public TDialetoEpson {
- public:
-  TDialetoDiebold() : TDialetoEpson("DIEBOLD") {}
-  std::string Corte(bool) const override { return Seq({kLF, kDieboldDC1}); }
-  std::string Gaveta(int, int, int) const override { return Seq({kESC, '&', '0', kFF, '0'}); }
+  public:
+    TDialetoDiebold() : TDialetoEpson("DIEBOLD") {}
+    std::string Corte(bool) const override { return Seq({kLF, kDieboldDC1}); }
+    std::string Gaveta(int, int, int) const override { return Seq({kESC, '&', '0', kFF, '0'}); }
 };
 }  // namespace
 

@@ -8,26 +8,26 @@ namespace zorbal::escpos {
 namespace {
 
 class TDialetoTexto final : public IDialetoPos {
- public:
-  std::string_view Nome() const override { return "TEXTO"; }
-  std::string Inicializar() const override { return {}; }
-  std::string Negrito(bool) const override { return {}; }
-  std::string Sublinhado(bool) const override { return {}; }
-  std::string Invertido(bool) const override { return {}; }
-  std::string Condensado(bool) const override { return {}; }
-  std::string Tamanho(bool, bool) const override { return {}; }
-  std::string Alinhamento(TAlinhamento) const override { return {}; }
-  std::string PaginaCodigo(TPaginaCodigo) const override { return {}; }
-  std::string EspacoEntreLinhas(int) const override { return {}; }
-  std::string AvancarLinhas(int linhas) const override {
-    std::string s;
-    for (int i = 0; i < linhas; ++i) s += "\r\n";
-    return s;
-  }
-  std::string Corte(bool) const override { return {}; }
-  std::string Gaveta(int, int, int) const override { return {}; }
-  std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
-  std::string FimDeLinha() const override { return "\r\n"; }
+  public:
+    std::string_view Nome() const override { return "TEXTO"; }
+    std::string Inicializar() const override { return {}; }
+    std::string Negrito(bool) const override { return {}; }
+    std::string Sublinhado(bool) const override { return {}; }
+    std::string Invertido(bool) const override { return {}; }
+    std::string Condensado(bool) const override { return {}; }
+    std::string Tamanho(bool, bool) const override { return {}; }
+    std::string Alinhamento(TAlinhamento) const override { return {}; }
+    std::string PaginaCodigo(TPaginaCodigo) const override { return {}; }
+    std::string EspacoEntreLinhas(int) const override { return {}; }
+    std::string AvancarLinhas(int linhas) const override {
+        std::string s;
+        for (int i = 0; i < linhas; ++i) s += "\r\n";
+        return s;
+    }
+    std::string Corte(bool) const override { return {}; }
+    std::string Gaveta(int, int, int) const override { return {}; }
+    std::string QRCode(std::string_view, TQrCorrecao, int) const override { return {}; }
+    std::string FimDeLinha() const override { return "\r\n"; }
 };
 }  // namespace
 

@@ -74,11 +74,11 @@ inline constexpr char kStatus = 'r';
 inline constexpr char kSimbolo2D = '(';
 inline constexpr char kSimbolo2D_k = 'k';
 inline constexpr std::uint8_t kQrCn = 49;
-inline constexpr std::uint8_t kQrFnModelo = 65;       // fn 165: select model (n1 49 = model 1, 50 = model 2)
+inline constexpr std::uint8_t kQrFnModelo = 65;  // fn 165: select model (n1 49 = model 1, 50 = model 2)
 inline constexpr std::uint8_t kQrFnTamanhoModulo = 67;  // fn 167: module size 1..16 dots
-inline constexpr std::uint8_t kQrFnCorrecao = 69;     // fn 169: error correction 48..51 = L/M/Q/H
-inline constexpr std::uint8_t kQrFnArmazenar = 80;    // fn 180: store data (m = 48)
-inline constexpr std::uint8_t kQrFnImprimir = 81;     // fn 181: print stored symbol (m = 48)
+inline constexpr std::uint8_t kQrFnCorrecao = 69;       // fn 169: error correction 48..51 = L/M/Q/H
+inline constexpr std::uint8_t kQrFnArmazenar = 80;      // fn 180: store data (m = 48)
+inline constexpr std::uint8_t kQrFnImprimir = 81;       // fn 181: print stored symbol (m = 48)
 inline constexpr std::uint8_t kQrModelo2 = 50;
 inline constexpr std::uint8_t kQrCorrecaoL = 48;
 inline constexpr std::uint8_t kQrCorrecaoM = 49;

@@ -22,40 +22,40 @@
 namespace zorbal::escpos {
 
 class EPortaPos : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 enum class TTipoPorta { Serial, Dispositivo, Tcp, Cups, Arquivo };
 
 struct TEnderecoPorta {
-  TTipoPorta tipo = TTipoPorta::Arquivo;
-  std::string caminho;  // device or file path, host, or queue
-  int porta = 0;        // TCP port
+    TTipoPorta tipo = TTipoPorta::Arquivo;
+    std::string caminho;  // device or file path, host, or queue
+    int porta = 0;        // TCP port
 };
 
 // Parses a "PORTA" value; raises EPortaPos for an empty or malformed one.
 TEnderecoPorta InterpretarPorta(std::string_view porta);
 
 struct TOpcoesPorta {
-  int baud = 115200;
-  bool controleFluxoHardware = false;  // RTS/CTS
-  int timeoutMs = 5000;                // TCP connect and write time-out
-  std::string servidorCups;            // empty: the user's default CUPS server
-  std::string nomeJob = "PosPrinter";  // CUPS job name
+    int baud = 115200;
+    bool controleFluxoHardware = false;  // RTS/CTS
+    int timeoutMs = 5000;                // TCP connect and write time-out
+    std::string servidorCups;            // empty: the user's default CUPS server
+    std::string nomeJob = "PosPrinter";  // CUPS job name
 };
 
 class IPortaPos {
- public:
-  virtual ~IPortaPos() = default;
-  virtual void Abrir() = 0;
-  virtual void Fechar() = 0;
-  virtual bool Aberta() const = 0;
-  // Writes every byte (or raises).
-  virtual void Escrever(std::string_view bytes) = 0;
-  // Reads what the printer answered within timeoutMs (status bytes); may be empty.
-  virtual std::string Ler(size_t maximo, int timeoutMs) { return {}; }
-  virtual std::string Descricao() const = 0;
+  public:
+    virtual ~IPortaPos() = default;
+    virtual void Abrir() = 0;
+    virtual void Fechar() = 0;
+    virtual bool Aberta() const = 0;
+    // Writes every byte (or raises).
+    virtual void Escrever(std::string_view bytes) = 0;
+    // Reads what the printer answered within timeoutMs (status bytes); may be empty.
+    virtual std::string Ler(size_t maximo, int timeoutMs) { return {}; }
+    virtual std::string Descricao() const = 0;
 };
 
 std::unique_ptr<IPortaPos> CriarPorta(std::string_view porta, const TOpcoesPorta& opcoes = {});

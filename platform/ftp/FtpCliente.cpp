@@ -2,18 +2,17 @@
 
 #include <curl/curl.h>
 
-#include "platform/curl/Curl.h"
-
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/curl/Curl.h"
+
 namespace zorbal::ftp {
 
 namespace {
-
 
 struct Fecha {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -60,7 +59,8 @@ bool segmentoValido(const std::string& s) {
 TFtpCliente::TFtpCliente(TFtpConfig cfg) : FCfg(std::move(cfg)) { zorbal::curl::IniciaGlobal(); }
 
 std::string TFtpCliente::Url(const std::string& remoto) const {
-    if (remoto.empty() || remoto[0] != '/') throw std::invalid_argument("caminho remoto não absoluto: " + remoto);
+    if (remoto.empty() || remoto[0] != '/')
+        throw std::invalid_argument("caminho remoto não absoluto: " + remoto);
     std::unique_ptr<CURL, Fecha> h(curl_easy_init());
     std::string url = "ftp://" + FCfg.Host + ":" + std::to_string(FCfg.Porta) + "/";
     // "ftp://host/%2F..." would be the server's root; a single slash after the host is
@@ -187,7 +187,8 @@ TFtpResultado TFtpCliente::Exclui(const std::string& remoto) const {
     if (!r.Ok && r.RespostaServidor.rfind("550", 0) == 0) {
         // "550 No such file or directory." — the reply names the case.
         std::string up;
-        for (char c : r.RespostaServidor) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char c : r.RespostaServidor)
+            up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         r.NaoExiste = up.find("SUCH") != std::string::npos;
     }
     return r;

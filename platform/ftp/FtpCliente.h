@@ -24,18 +24,18 @@ struct TFtpConfig {
     std::string Host;
     int Porta = 21;
     std::string Usuario;
-    std::string Senha;     // a secret: never logged, never in an error text
-    bool Tls = false;      // explicit FTPS
+    std::string Senha;  // a secret: never logged, never in an error text
+    bool Tls = false;   // explicit FTPS
     bool VerificaCertificado = true;
     std::string CaCertificados;  // CA bundle file; empty = the system's
     int TimeoutConexaoSegundos = 15;
-    int TimeoutSegundos = 300;   // whole transfer
+    int TimeoutSegundos = 300;  // whole transfer
 };
 
 struct TFtpResultado {
     bool Ok = false;
-    bool NaoExiste = false;     // the server said the file does not exist
-    std::string Erro;           // what went wrong, for the log
+    bool NaoExiste = false;        // the server said the file does not exist
+    std::string Erro;              // what went wrong, for the log
     std::string RespostaServidor;  // the server's last reply line
 };
 
@@ -43,7 +43,7 @@ struct TFtpResultado {
 using TFtpProgresso = std::function<bool(std::int64_t feito, std::int64_t total)>;
 
 class TFtpCliente {
-public:
+  public:
     explicit TFtpCliente(TFtpConfig cfg);
 
     // Logs in and out: tells whether the server and the account answer.
@@ -59,7 +59,7 @@ public:
     // for a path that is not absolute or has a segment that could climb or split it.
     std::string Url(const std::string& remoto) const;
 
-private:
+  private:
     TFtpConfig FCfg;
 };
 

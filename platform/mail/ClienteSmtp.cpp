@@ -2,16 +2,15 @@
 
 #include <curl/curl.h>
 
-#include "platform/curl/Curl.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "platform/curl/Curl.h"
+
 namespace zorbal::mail {
 
 namespace {
-
 
 struct Fecha {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -62,7 +61,8 @@ std::string base64(const std::string& in) {
     std::string r;
     size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        const unsigned v =
+            (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
         r += k[v >> 18 & 63], r += k[v >> 12 & 63], r += k[v >> 6 & 63], r += k[v & 63];
     }
     if (i + 1 == in.size()) {
@@ -158,8 +158,9 @@ std::string DataRfc5322(std::time_t t) {
     const char sinal = off < 0 ? '-' : '+';
     if (off < 0) off = -off;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDias[tm.tm_wday], tm.tm_mday,
-                  kMeses[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sinal, off / 60, off % 60);
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDias[tm.tm_wday],
+                  tm.tm_mday, kMeses[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sinal,
+                  off / 60, off % 60);
     return buf;
 }
 
@@ -175,7 +176,8 @@ std::string CodificaCabecalho(const std::string& bruto) {
     size_t i = 0;
     while (i < texto.size()) {
         size_t n = std::min<size_t>(45, texto.size() - i);
-        while (n > 0 && i + n < texto.size() && (static_cast<unsigned char>(texto[i + n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && i + n < texto.size() && (static_cast<unsigned char>(texto[i + n]) & 0xC0) == 0x80)
+            --n;
         if (n == 0) n = std::min<size_t>(45, texto.size() - i);
         if (!r.empty()) r += ' ';
         r += "=?UTF-8?B?" + base64(texto.substr(i, n)) + "?=";
@@ -190,7 +192,8 @@ void TClienteSmtp::Envia(const TMensagemEmail& m) const {
     if (m.Destinatarios.empty()) throw ESmtpEnvio("nenhum destinatário");
     for (const auto& d : m.Destinatarios)
         if (!enderecoValido(d)) throw ESmtpEnvio("destinatário inválido: " + semControle(d));
-    if (!enderecoValido(FConta.Remetente)) throw ESmtpEnvio("remetente inválido: " + semControle(FConta.Remetente));
+    if (!enderecoValido(FConta.Remetente))
+        throw ESmtpEnvio("remetente inválido: " + semControle(FConta.Remetente));
 
     std::unique_ptr<CURL, Fecha> h(curl_easy_init());
     if (!h) throw ESmtpConexao("curl_easy_init falhou");

@@ -27,23 +27,23 @@ namespace zorbal::mail {
 
 struct TContaSmtp {
     std::string Host;
-    int Porta = 587;               // submission; TLS is negotiated on the plain connection
+    int Porta = 587;  // submission; TLS is negotiated on the plain connection
     std::string Usuario;
-    std::string Senha;             // a secret: never logged, never in an error text
-    std::string Remetente;         // the sender's address
+    std::string Senha;      // a secret: never logged, never in an error text
+    std::string Remetente;  // the sender's address
     bool VerificaCertificado = true;
-    std::string CaCertificados;    // CA bundle file; empty = the system's
+    std::string CaCertificados;  // CA bundle file; empty = the system's
     int TimeoutConexaoSegundos = 15;
-    int TimeoutSegundos = 120;     // whole session
+    int TimeoutSegundos = 120;  // whole session
 };
 
 struct TMensagemEmail {
     std::string NomeRemetente;               // display name of the sender
     std::vector<std::string> Destinatarios;  // addresses, in order
     std::string Assunto;
-    std::string Html;                        // the body, sent as HTML and as its plain text
-    std::vector<std::string> Anexos;         // full paths of files to attach
-    std::time_t Data = 0;                    // the message's date (the caller's clock)
+    std::string Html;                 // the body, sent as HTML and as its plain text
+    std::vector<std::string> Anexos;  // full paths of files to attach
+    std::time_t Data = 0;             // the message's date (the caller's clock)
 };
 
 // The recipients of a text of addresses separated by ";": each piece trimmed, empty
@@ -53,34 +53,34 @@ struct TMensagemEmail {
 // The three failures of a send. Classe() is the error's class name the operator's
 // message starts with.
 class ESmtp : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     [[nodiscard]] virtual const char* Classe() const = 0;
 };
 // Could not connect, TLS refused or not offered, certificate rejected.
 class ESmtpConexao : public ESmtp {
-public:
+  public:
     explicit ESmtpConexao(const std::string& motivo) : ESmtp(kPrefixo + motivo) {}
     const char* Classe() const override { return "ESmtpConexao"; }
     static constexpr const char* kPrefixo = "SMTP : ERRO DE CONEXÃO : ";
 };
 // The server refused the account's user name and password (or offers no way to log in).
 class ESmtpAutenticacao : public ESmtp {
-public:
+  public:
     explicit ESmtpAutenticacao(const std::string& motivo) : ESmtp(kPrefixo + motivo) {}
     const char* Classe() const override { return "ESmtpAutenticacao"; }
     static constexpr const char* kPrefixo = "SMTP : ERRO DE AUTENTICAÇÃO : ";
 };
 // Logged in, but the message was not accepted (sender, a recipient, the data).
 class ESmtpEnvio : public ESmtp {
-public:
+  public:
     explicit ESmtpEnvio(const std::string& motivo) : ESmtp(kPrefixo + motivo) {}
     const char* Classe() const override { return "ESmtpEnvio"; }
     static constexpr const char* kPrefixo = "SMTP : ERRO DE ENVIO : ";
 };
 
 class TClienteSmtp {
-public:
+  public:
     explicit TClienteSmtp(TContaSmtp conta);
 
     // Connects, requires STARTTLS, logs in and sends; returns when the server accepted the
@@ -90,7 +90,7 @@ public:
     // skipped (the mail goes without it).
     void Envia(const TMensagemEmail& m) const;
 
-private:
+  private:
     TContaSmtp FConta;
 };
 

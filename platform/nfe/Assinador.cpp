@@ -12,11 +12,11 @@
 #include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +59,7 @@ std::string semZerosEsq(std::string s) {
 }
 
 TDateTime tempoAsn1(const ASN1_TIME* t) {
-    struct tm tm{};
+    struct tm tm {};
     if (!ASN1_TIME_to_tm(t, &tm)) return 0;
     return DeTimePoint(std::chrono::system_clock::from_time_t(timegm(&tm)));
 }
@@ -67,7 +67,7 @@ TDateTime tempoAsn1(const ASN1_TIME* t) {
 struct P12 {
     EVP_PKEY* pkey = nullptr;
     X509* cert = nullptr;
-    STACK_OF(X509)* ca = nullptr;
+    STACK_OF(X509) * ca = nullptr;
     ~P12() {
         EVP_PKEY_free(pkey);
         X509_free(cert);
@@ -196,7 +196,8 @@ TAssinador::~TAssinador() = default;
 
 bool TAssinador::Carregado() const { return d_->chave != nullptr; }
 
-bool TAssinador::LeInfo(const std::string& arquivo, const std::string& senha, TCertInfo& info, std::string& erro) {
+bool TAssinador::LeInfo(const std::string& arquivo, const std::string& senha, TCertInfo& info,
+                        std::string& erro) {
     P12 p;
     if (!abreP12(arquivo, senha, p, erro)) return false;
     preencheInfo(p.cert, arquivo, info);
@@ -343,7 +344,9 @@ bool TAssinador::AssinaXml(std::string& xml, const std::string& id, bool comMode
             const size_t ini = i + abre.size(), fim = xml.find(fecha, ini);
             if (fim == std::string::npos) break;
             std::string v = xml.substr(ini, fim - ini);
-            v.erase(std::remove_if(v.begin(), v.end(), [](char c) { return c == '\n' || c == '\r' || c == ' '; }), v.end());
+            v.erase(
+                std::remove_if(v.begin(), v.end(), [](char c) { return c == '\n' || c == '\r' || c == ' '; }),
+                v.end());
             xml.replace(ini, fim - ini, v);
         }
     }
@@ -358,7 +361,8 @@ bool TAssinador::AssinaTexto(const std::string& dados, std::string& base64) {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     size_t n = 0;
     bool ok = md && EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, d_->pkey) == 1 &&
-              EVP_DigestSignUpdate(md, dados.data(), dados.size()) == 1 && EVP_DigestSignFinal(md, nullptr, &n) == 1;
+              EVP_DigestSignUpdate(md, dados.data(), dados.size()) == 1 &&
+              EVP_DigestSignFinal(md, nullptr, &n) == 1;
     std::string sig(n, '\0');
     ok = ok && EVP_DigestSignFinal(md, reinterpret_cast<unsigned char*>(sig.data()), &n) == 1;
     EVP_MD_CTX_free(md);

@@ -23,7 +23,7 @@ struct TCertInfo {
 };
 
 class TAssinador {
-public:
+  public:
     TAssinador();
     ~TAssinador();
     TAssinador(const TAssinador&) = delete;
@@ -46,9 +46,10 @@ public:
     [[nodiscard]] bool AssinaTexto(const std::string& dados, std::string& base64);
 
     // Info of a PKCS#12 file (without keeping its key); false when it does not load.
-    static bool LeInfo(const std::string& arquivo, const std::string& senha, TCertInfo& info, std::string& erro);
+    static bool LeInfo(const std::string& arquivo, const std::string& senha, TCertInfo& info,
+                       std::string& erro);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     TCertInfo info_;

@@ -26,7 +26,8 @@ bool ChaveValida(const std::string& chave44) {
 
 std::string MontaChave(const TPartesChave& p) {
     auto faixa = [](const char* campo, long long v, long long min, long long max) {
-        if (v < min || v > max) throw std::invalid_argument(std::string(campo) + " fora da faixa: " + std::to_string(v));
+        if (v < min || v > max)
+            throw std::invalid_argument(std::string(campo) + " fora da faixa: " + std::to_string(v));
     };
     faixa("cUF", p.cUF, 11, 53);
     faixa("mes", p.mes, 1, 12);
@@ -76,9 +77,10 @@ int SorteiaCNF(int nNF) {
 
 int CodigoUF(const std::string& uf) {
     static const std::map<std::string, int> t = {
-        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17}, {"MA", 21}, {"PI", 22},
-        {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
-        {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
+        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
+        {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
+        {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
+        {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
     auto i = t.find(uf);
     return i == t.end() ? 0 : i->second;
 }

@@ -16,8 +16,8 @@ bool ChaveValida(const std::string& chave44);
 
 struct TPartesChave {
     int cUF = 0;
-    int ano = 0, mes = 0;       // of the emission (two-digit year used)
-    std::string cnpj;           // 14
+    int ano = 0, mes = 0;  // of the emission (two-digit year used)
+    std::string cnpj;      // 14
     int modelo = 65;
     int serie = 0;
     int nNF = 0;

@@ -51,8 +51,10 @@ std::string valor(const std::string& v) {
 std::string qtd(const std::string& v) {
     double d = std::atof(v.c_str());
     char b[64];
-    if (d == static_cast<long long>(d)) std::snprintf(b, sizeof b, "%lld", static_cast<long long>(d));
-    else std::snprintf(b, sizeof b, "%.3f", d);
+    if (d == static_cast<long long>(d))
+        std::snprintf(b, sizeof b, "%lld", static_cast<long long>(d));
+    else
+        std::snprintf(b, sizeof b, "%.3f", d);
     std::string s = b;
     for (auto& c : s)
         if (c == '.') c = ',';
@@ -105,7 +107,8 @@ std::string dataBr(const std::string& dh) {
 
 std::string cnpjFmt(const std::string& c) {
     if (c.size() != 14) return c;
-    return c.substr(0, 2) + "." + c.substr(2, 3) + "." + c.substr(5, 3) + "/" + c.substr(8, 4) + "-" + c.substr(12);
+    return c.substr(0, 2) + "." + c.substr(2, 3) + "." + c.substr(5, 3) + "/" + c.substr(8, 4) + "-" +
+           c.substr(12);
 }
 
 std::string cpfFmt(const std::string& c) {
@@ -137,7 +140,8 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(doc, xmlFreeDoc);
     xmlNodePtr raiz = xmlDocGetRootElement(doc);
     xmlNodePtr nfe = xmlStrEqual(raiz->name, BAD_CAST "nfeProc") ? filho(raiz, "NFe") : raiz;
-    xmlNodePtr prot = xmlStrEqual(raiz->name, BAD_CAST "nfeProc") ? desce(raiz, {"protNFe", "infProt"}) : nullptr;
+    xmlNodePtr prot =
+        xmlStrEqual(raiz->name, BAD_CAST "nfeProc") ? desce(raiz, {"protNFe", "infProt"}) : nullptr;
     xmlNodePtr inf = filho(nfe, "infNFe");
     if (!inf) throw std::runtime_error("XML não é uma NFC-e");
     xmlNodePtr ide = filho(inf, "ide"), emit = filho(inf, "emit"), tot = desce(inf, {"total", "ICMSTot"});
@@ -164,8 +168,8 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
         if (det->type != XML_ELEMENT_NODE || !xmlStrEqual(det->name, BAD_CAST "det")) continue;
         ++nItens;
         xmlNodePtr p = filho(det, "prod");
-        const std::string dir = qtd(txt(p, {"qCom"})) + " " + txt(p, {"uCom"}) + " x " + valor(txt(p, {"vUnCom"})) + " " +
-                                valor(txt(p, {"vProd"}));
+        const std::string dir = qtd(txt(p, {"qCom"})) + " " + txt(p, {"uCom"}) + " x " +
+                                valor(txt(p, {"vUnCom"})) + " " + valor(txt(p, {"vProd"}));
         l.push_back("<c>" + lado(txt(p, {"cProd"}) + " " + txt(p, {"xProd"}), dir, c * 4 / 3) + "</c>");
     }
     l.push_back("<linha>");
@@ -173,17 +177,22 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
     // III - totals and payments
     l.push_back(lado("QTD. TOTAL DE ITENS", std::to_string(nItens), c));
     l.push_back(lado("VALOR TOTAL R$", valor(txt(tot, {"vProd"})), c));
-    if (std::atof(txt(tot, {"vDesc"}).c_str()) > 0) l.push_back(lado("Descontos R$", valor(txt(tot, {"vDesc"})), c));
-    if (std::atof(txt(tot, {"vOutro"}).c_str()) > 0) l.push_back(lado("Acréscimos R$", valor(txt(tot, {"vOutro"})), c));
+    if (std::atof(txt(tot, {"vDesc"}).c_str()) > 0)
+        l.push_back(lado("Descontos R$", valor(txt(tot, {"vDesc"})), c));
+    if (std::atof(txt(tot, {"vOutro"}).c_str()) > 0)
+        l.push_back(lado("Acréscimos R$", valor(txt(tot, {"vOutro"})), c));
     l.push_back("<n>" + lado("VALOR A PAGAR R$", valor(txt(tot, {"vNF"})), c) + "</n>");
     l.push_back(lado("FORMA DE PAGAMENTO", "VALOR PAGO R$", c));
     xmlNodePtr pag = filho(inf, "pag");
     for (xmlNodePtr d = pag ? pag->children : nullptr; d; d = d->next) {
         if (d->type != XML_ELEMENT_NODE || !xmlStrEqual(d->name, BAD_CAST "detPag")) continue;
-        std::string nome = txt(d, {"tPag"}) == "99" && !txt(d, {"xPag"}).empty() ? txt(d, {"xPag"}) : tPagTexto(txt(d, {"tPag"}));
+        std::string nome = txt(d, {"tPag"}) == "99" && !txt(d, {"xPag"}).empty()
+                               ? txt(d, {"xPag"})
+                               : tPagTexto(txt(d, {"tPag"}));
         l.push_back(lado(nome, valor(txt(d, {"vPag"})), c));
     }
-    if (std::atof(txt(pag, {"vTroco"}).c_str()) > 0) l.push_back(lado("Troco R$", valor(txt(pag, {"vTroco"})), c));
+    if (std::atof(txt(pag, {"vTroco"}).c_str()) > 0)
+        l.push_back(lado("Troco R$", valor(txt(pag, {"vTroco"})), c));
     l.push_back("<linha>");
 
     // IV - key lookup

@@ -58,7 +58,8 @@ const Esquema& carrega(const std::string& caminho) {
 
 }  // namespace
 
-TResultadoValidacao ValidaContraEsquema(const std::string& xml, const std::string& pasta, const std::string& arquivo) {
+TResultadoValidacao ValidaContraEsquema(const std::string& xml, const std::string& pasta,
+                                        const std::string& arquivo) {
     TResultadoValidacao r;
     const Esquema& e = carrega(pasta + arquivo);
     if (!e.schema) {

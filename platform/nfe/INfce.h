@@ -9,14 +9,14 @@
 // ---- NFC-e ----------------------------------------------------------------------------
 
 struct TNfceParametros {
-    std::string envio;       // "LOCAL" or other
-    TSATImp imp;             // the printout's ESC/POS printer
+    std::string envio;  // "LOCAL" or other
+    TSATImp imp;        // the printout's ESC/POS printer
     std::string reg;
     TCli emitente;
 };
 
 class INfce {
-public:
+  public:
     virtual ~INfce() = default;
     virtual bool Disponivel() const = 0;
     virtual void Configura(const TNfceParametros& p) = 0;

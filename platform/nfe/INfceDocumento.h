@@ -21,7 +21,7 @@ struct TCertificadoA1 {
 };
 
 class INfceDocumento {
-public:
+  public:
     virtual ~INfceDocumento() = default;
     // The last error, readable by the operator (never holds the certificate password).
     virtual std::string UltimoErro() const = 0;

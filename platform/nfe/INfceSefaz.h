@@ -12,18 +12,18 @@
 
 struct TRespostaSefaz {
     enum class Situacao {
-        Respondeu,      // the service answered: cStat/xMotivo hold its answer
-        SemResposta,    // sent, but no answer came (time-out, connection dropped): query before deciding
-        NaoEnviado,     // could not be sent at all (no route, TLS refused, service down)
-        Indisponivel,   // this terminal has no web-service client
+        Respondeu,     // the service answered: cStat/xMotivo hold its answer
+        SemResposta,   // sent, but no answer came (time-out, connection dropped): query before deciding
+        NaoEnviado,    // could not be sent at all (no route, TLS refused, service down)
+        Indisponivel,  // this terminal has no web-service client
     };
     Situacao situacao = Situacao::Indisponivel;
-    int cStat = 0;            // of the note (protNFe/infProt) or of the event (retEvento/infEvento)
+    int cStat = 0;  // of the note (protNFe/infProt) or of the event (retEvento/infEvento)
     std::string xMotivo;
-    std::string nProt;        // protocol number when authorised / registered
-    std::string dhRecbto;     // as the service wrote it
-    std::string protocolo;    // the <protNFe> (or <retEvento>) element as answered, to keep with the note
-    std::string erro;         // transport or local error text when not answered
+    std::string nProt;      // protocol number when authorised / registered
+    std::string dhRecbto;   // as the service wrote it
+    std::string protocolo;  // the <protNFe> (or <retEvento>) element as answered, to keep with the note
+    std::string erro;       // transport or local error text when not answered
 
     bool Respondeu() const { return situacao == Situacao::Respondeu; }
     // 100 authorised, 150 authorised out of time.
@@ -41,12 +41,13 @@ struct TSefazParametros {
 };
 
 class INfceSefaz {
-public:
+  public:
     virtual ~INfceSefaz() = default;
     virtual bool Disponivel() const = 0;
     virtual void Configura(const TSefazParametros& p) = 0;
     // The signed <NFe> element as stored; `chave` its 44-digit access key.
-    [[nodiscard]] virtual TRespostaSefaz Autoriza(const std::string& nfeAssinada, const std::string& chave) = 0;
+    [[nodiscard]] virtual TRespostaSefaz Autoriza(const std::string& nfeAssinada,
+                                                  const std::string& chave) = 0;
     [[nodiscard]] virtual TRespostaSefaz ConsultaProtocolo(const std::string& chave) = 0;
     // The signed <evento> element (the engine's AssinaEvento signs it).
     [[nodiscard]] virtual TRespostaSefaz EnviaEvento(const std::string& eventoAssinado) = 0;

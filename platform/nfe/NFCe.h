@@ -27,14 +27,14 @@ enum class TEmissao { Normal = 1, Offline = 9 };
 struct TIdeNFCe {
     int serie = 1;
     int nNF = 0;
-    int cNF = 0;                 // 8 digits, random, never equal to nNF
-    TDateTime dhEmi = 0;         // local time of the emitter's state
+    int cNF = 0;          // 8 digits, random, never equal to nNF
+    TDateTime dhEmi = 0;  // local time of the emitter's state
     TEmissao tpEmis = TEmissao::Normal;
-    int tpAmb = 2;               // 1 production, 2 homologation
+    int tpAmb = 2;  // 1 production, 2 homologation
     std::string natOp = "VENDA";
     std::string verProc;
-    TDateTime dhCont = 0;        // offline contingency: when it began
-    std::string xJust;           // offline contingency: why
+    TDateTime dhCont = 0;  // offline contingency: when it began
+    std::string xJust;     // offline contingency: why
 };
 
 struct TItemNFCe {
@@ -42,15 +42,15 @@ struct TItemNFCe {
     double qCom = 0;
     Currency vUnCom;
     Currency vProd;
-    Currency vDesc;              // discount of the line (its own and its share of the sale's)
-    Currency vOutro;             // surcharge of the line (its share of the sale's)
+    Currency vDesc;   // discount of the line (its own and its share of the sale's)
+    Currency vOutro;  // surcharge of the line (its share of the sale's)
     // ICMS: CST (regime 2/3) or CSOSN (regime 1), origin, base, rate, value, base reduction.
     std::string orig = "0";
     std::string CST;
     Currency vBC;
     double pICMS = 0;
     Currency vICMS;
-    double pRedBC = 0;           // 0 = no reduction
+    double pRedBC = 0;  // 0 = no reduction
     // PIS and COFINS.
     std::string pisCST = "49";
     Currency pisBC;
@@ -60,24 +60,25 @@ struct TItemNFCe {
     Currency cofBC;
     double pCOFINS = 0;
     Currency vCOFINS;
-    Currency vTotTrib;           // approximate taxes of the line
+    Currency vTotTrib;  // approximate taxes of the line
 };
 
 struct TPagNFCe {
-    std::string tPag;            // "01" cash, "02" cheque, "03" credit, "04" debit, "05" store credit, "10" food voucher, "99" other
-    std::string xPag;            // description, with "99"
+    std::string tPag;  // "01" cash, "02" cheque, "03" credit, "04" debit, "05" store credit, "10" food
+                       // voucher, "99" other
+    std::string xPag;  // description, with "99"
     Currency vPag;
-    bool cartao = false;         // the card group goes with the payment
-    int tpIntegra = 2;           // 1 integrated (TEF), 2 stand-alone machine
+    bool cartao = false;  // the card group goes with the payment
+    int tpIntegra = 2;    // 1 integrated (TEF), 2 stand-alone machine
     std::string cnpjCredenciadora;
-    std::string tBand;           // two digits
+    std::string tBand;  // two digits
     std::string cAut;
 };
 
 struct TNFCe {
     TIdeNFCe ide;
-    TCli emitente;               // CNPJ, IE, names, address, town (codIBGE, nom, UF), CRT, CNAE, IM
-    std::string destDoc;         // CPF (11) or CNPJ (14) digits; empty = consumer not identified
+    TCli emitente;        // CNPJ, IE, names, address, town (codIBGE, nom, UF), CRT, CNAE, IM
+    std::string destDoc;  // CPF (11) or CNPJ (14) digits; empty = consumer not identified
     std::string destNome;
     std::vector<std::string> autXML;  // CNPJs allowed to fetch the note
     std::vector<TItemNFCe> itens;

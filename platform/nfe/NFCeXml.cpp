@@ -88,7 +88,7 @@ std::string dataHora(TDateTime t, const std::string& fuso) {
 }
 
 class Construtor {
-public:
+  public:
     Construtor() : doc_(xmlNewDoc(BAD_CAST "1.0")) {}
     ~Construtor() { xmlFreeDoc(doc_); }
     xmlDocPtr doc() { return doc_; }
@@ -99,7 +99,9 @@ public:
         xmlDocSetRootElement(doc_, n);
         return n;
     }
-    static xmlNodePtr el(xmlNodePtr pai, const char* nome) { return xmlNewChild(pai, nullptr, BAD_CAST nome, nullptr); }
+    static xmlNodePtr el(xmlNodePtr pai, const char* nome) {
+        return xmlNewChild(pai, nullptr, BAD_CAST nome, nullptr);
+    }
     static xmlNodePtr tx(xmlNodePtr pai, const char* nome, const std::string& v) {
         return xmlNewTextChild(pai, nullptr, BAD_CAST nome, BAD_CAST v.c_str());
     }
@@ -117,7 +119,7 @@ public:
         return r;
     }
 
-private:
+  private:
     xmlDocPtr doc_;
 };
 
@@ -183,7 +185,8 @@ void icms(xmlNodePtr imposto, const TItemNFCe& it, const std::string& crt, int n
         C::tx(x, "orig", it.orig);
         C::tx(x, "CST", "20");
         exige(it.pRedBC > 0 && it.pRedBC < 100, "pRedBC",
-              "Redução de base (CupIcmRed) do item " + std::to_string(n) + " deve ficar entre 0 e 100 no CST 20");
+              "Redução de base (CupIcmRed) do item " + std::to_string(n) +
+                  " deve ficar entre 0 e 100 no CST 20");
         C::tx(x, "modBC", "3");
         C::tx(x, "pRedBC", DecD(it.pRedBC, 2));
         C::tx(x, "vBC", Dec(it.vBC));
@@ -218,8 +221,8 @@ void icms(xmlNodePtr imposto, const TItemNFCe& it, const std::string& crt, int n
 }
 
 // PIS or COFINS group by CST; adds the value written to `total`.
-void pisCofins(xmlNodePtr imposto, bool pis, const std::string& cst, Currency bc, double aliq, Currency val, int n,
-               Currency& total) {
+void pisCofins(xmlNodePtr imposto, bool pis, const std::string& cst, Currency bc, double aliq, Currency val,
+               int n, Currency& total) {
     const std::string P = pis ? "PIS" : "COFINS";
     const std::string coluna = pis ? "CupPisCST" : "CupCofCST";
     xmlNodePtr g = C::el(imposto, P.c_str());
@@ -240,8 +243,8 @@ void pisCofins(xmlNodePtr imposto, bool pis, const std::string& cst, Currency bc
     } else if (c >= 49 && c <= 99 && (c <= 56 || c >= 60) && c != 57 && c != 58 && c != 59) {
         aliquota("Outr");
     } else {
-        throw ECampo(P + "CST", "CST de " + P + " '" + cst + "' não aceito do item " + std::to_string(n) + " (" + coluna +
-                                    ")");
+        throw ECampo(P + "CST", "CST de " + P + " '" + cst + "' não aceito do item " + std::to_string(n) +
+                                    " (" + coluna + ")");
     }
 }
 
@@ -262,22 +265,28 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     exige(cMun.size() == 7 && cMun.substr(0, 2) == std::to_string(cUF), "cMun",
           "Código do município do emitente (FilMunIBG) inválido: '" + e.mun.codIBGE + "'");
     const std::string ie = digitos(e.ins);
-    exige(ie.size() >= 2 && ie.size() <= 14, "IE", "Inscrição estadual do emitente (FilIns) ausente ou inválida: '" + e.ins + "'");
-    exige(e.CRT == "1" || e.CRT == "2" || e.CRT == "3", "CRT", "Regime tributário do emitente (FilCrt) inválido: '" + e.CRT + "'");
+    exige(ie.size() >= 2 && ie.size() <= 14, "IE",
+          "Inscrição estadual do emitente (FilIns) ausente ou inválida: '" + e.ins + "'");
+    exige(e.CRT == "1" || e.CRT == "2" || e.CRT == "3", "CRT",
+          "Regime tributário do emitente (FilCrt) inválido: '" + e.CRT + "'");
     exige(!texto(e.raz).empty(), "xNome", "Razão social do emitente (FilRaz) ausente");
     exige(texto(e.ender).size() >= 2, "xLgr", "Endereço do emitente (FilEnd) ausente");
     exige(!texto(e.bai).empty(), "xBairro", "Bairro do emitente (FilBai) ausente");
     exige(!texto(e.mun.nom).empty(), "xMun", "Município do emitente (FilMun) ausente");
     const std::string cep = digitos(e.cep);
     exige(cep.size() == 8, "CEP", "CEP do emitente (FilCep) inválido: '" + e.cep + "'");
-    exige(ide.nNF >= 1 && ide.nNF <= 999999999, "nNF", "Número da NFC-e fora da faixa: " + std::to_string(ide.nNF));
-    exige(ide.serie >= 0 && ide.serie <= 999, "serie", "Série (número do PDV) fora da faixa: " + std::to_string(ide.serie));
+    exige(ide.nNF >= 1 && ide.nNF <= 999999999, "nNF",
+          "Número da NFC-e fora da faixa: " + std::to_string(ide.nNF));
+    exige(ide.serie >= 0 && ide.serie <= 999, "serie",
+          "Série (número do PDV) fora da faixa: " + std::to_string(ide.serie));
     exige(ide.cNF != ide.nNF % 100000000 && ide.cNF >= 0 && ide.cNF <= 99999999, "cNF",
           "Código numérico da NFC-e deve diferir do número");
     exige(!nota.itens.empty(), "det", "Venda sem itens");
     exige(!nota.pags.empty(), "detPag", "Venda sem pagamentos");
     const bool offline = ide.tpEmis == TEmissao::Offline;
-    if (offline) exige(ide.dhCont > 0 && texto(ide.xJust, 256).size() >= 15, "xJust", "Contingência sem data ou justificativa");
+    if (offline)
+        exige(ide.dhCont > 0 && texto(ide.xJust, 256).size() >= 15, "xJust",
+              "Contingência sem data ou justificativa");
 
     int ano, mes, dia;
     DecodeDate(ide.dhEmi, ano, mes, dia);
@@ -358,7 +367,8 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     // ---- dest --------------------------------------------------------------------------
     const std::string doc = digitos(nota.destDoc);
     if (!doc.empty()) {
-        exige(doc.size() == 11 || doc.size() == 14, "CPF", "CPF/CNPJ do consumidor inválido: '" + nota.destDoc + "'");
+        exige(doc.size() == 11 || doc.size() == 14, "CPF",
+              "CPF/CNPJ do consumidor inválido: '" + nota.destDoc + "'");
         x = C::el(inf, "dest");
         C::tx(x, doc.size() == 11 ? "CPF" : "CNPJ", doc);
         const std::string nome = homologacao ? std::string(kNomeHomologacao) : texto(nota.destNome);
@@ -390,7 +400,8 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
         exige(!xProd.empty(), "xProd", "Descrição (CupDsc) do item " + num + " ausente");
         C::tx(p, "xProd", xProd);
         const std::string ncm = digitos(it.NCM);
-        exige(it.NCM.size() == 8 && ncm.size() == 8, "NCM", "NCM (CupNCM) do item " + num + " ausente ou inválido: '" + it.NCM + "'");
+        exige(it.NCM.size() == 8 && ncm.size() == 8, "NCM",
+              "NCM (CupNCM) do item " + num + " ausente ou inválido: '" + it.NCM + "'");
         C::tx(p, "NCM", ncm);
         const std::string cest = digitos(it.CEST);
         if (cest.size() == 7) C::tx(p, "CEST", cest);
@@ -476,7 +487,8 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     }
     const Currency troco = nota.vTroco.Round(2);
     exige(somaPag - troco == vNF, "vPag",
-          "Pagamentos (" + Dec(somaPag) + ") menos troco (" + Dec(troco) + ") diferem do total da NFC-e (" + Dec(vNF) + ")");
+          "Pagamentos (" + Dec(somaPag) + ") menos troco (" + Dec(troco) + ") diferem do total da NFC-e (" +
+              Dec(vNF) + ")");
     if (troco.Sign() > 0) C::tx(pag, "vTroco", Dec(troco));
 
     // ---- infAdic -----------------------------------------------------------------------
@@ -487,7 +499,8 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     xmlNodePtr sig = xmlNewChild(nfe, nullptr, BAD_CAST "Signature", nullptr);
     xmlSetNs(sig, xmlNewNs(sig, BAD_CAST kNsDSig, nullptr));
     xmlNodePtr si = C::el(sig, "SignedInfo");
-    C::at(C::el(si, "CanonicalizationMethod"), "Algorithm", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+    C::at(C::el(si, "CanonicalizationMethod"), "Algorithm",
+          "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
     C::at(C::el(si, "SignatureMethod"), "Algorithm", "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
     xmlNodePtr ref = C::el(si, "Reference");
     C::at(ref, "URI", "#NFe" + chave);

@@ -2,12 +2,12 @@
 
 #include <openssl/sha.h>
 
+#include <filesystem>
+
 #include "common/Paths.h"
 #include "platform/nfe/Esquemas.h"
 #include "platform/nfe/NFCeXml.h"
 #include "platform/nfe/dados/Dados.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -33,10 +33,14 @@ std::string idDe(const std::string& xml, const char* elemento) {
 std::string escapa(const std::string& s) {
     std::string r;
     for (char c : s) {
-        if (c == '&') r += "&amp;";
-        else if (c == '<') r += "&lt;";
-        else if (c == '>') r += "&gt;";
-        else r += c;
+        if (c == '&')
+            r += "&amp;";
+        else if (c == '<')
+            r += "&lt;";
+        else if (c == '>')
+            r += "&gt;";
+        else
+            r += c;
     }
     return r;
 }
@@ -67,7 +71,8 @@ void TNfceMotor::Configura(const TNfceParametros& p) {
         // An installation made before the schemas were shipped gets them now (only what
         // is missing is written).
         try {
-            if (!std::filesystem::exists(pastaEsquemas_ + nfe::kEsquemaNFe)) nfe::InstalaArquivosNFe(Caminhos::Dat());
+            if (!std::filesystem::exists(pastaEsquemas_ + nfe::kEsquemaNFe))
+                nfe::InstalaArquivosNFe(Caminhos::Dat());
         } catch (const std::exception& e) {
             erro_ = e.what();
         }
@@ -107,7 +112,8 @@ int TNfceMotor::ConfigCertDig() {
     const auto& info = assinador_.Info();
     const std::string cnpj = digitos(p_.emitente.CNJPPF);
     if (!info.cnpj.empty() && cnpj.size() == 14 && info.cnpj.substr(0, 8) != cnpj.substr(0, 8)) {
-        erro_ = "Certificado Digital de outro CNPJ (" + info.cnpj + ") que o do emitente (FilCGC " + cnpj + ")";
+        erro_ =
+            "Certificado Digital de outro CNPJ (" + info.cnpj + ") que o do emitente (FilCGC " + cnpj + ")";
         carregado_.clear();
         return -1;
     }
@@ -161,8 +167,10 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
     if (auto dest = assinado.find("<dest>"); dest != std::string::npos) {
         d.cDest = textoDe(assinado, "CNPJ", dest);
         auto fimDest = assinado.find("</dest>", dest);
-        if (d.cDest.empty() || assinado.find("<CNPJ>", dest) > fimDest) d.cDest = textoDe(assinado, "CPF", dest);
-        if (assinado.find("<CPF>", dest) > fimDest && assinado.find("<CNPJ>", dest) > fimDest) d.cDest.clear();
+        if (d.cDest.empty() || assinado.find("<CNPJ>", dest) > fimDest)
+            d.cDest = textoDe(assinado, "CPF", dest);
+        if (assinado.find("<CPF>", dest) > fimDest && assinado.find("<CNPJ>", dest) > fimDest)
+            d.cDest.clear();
     }
     d.idCSC = p_.emitente.CrtDig.ID;
     d.csc = p_.emitente.CrtDig.CSC;
@@ -175,8 +183,9 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
     }
     std::string qr;
     if (versaoQr_ == 3) {
-        if (!nfe::QrCodeV3(url, d, [this](const std::string& t, std::string& s) { return assinador_.AssinaTexto(t, s); },
-                           qr)) {
+        if (!nfe::QrCodeV3(
+                url, d, [this](const std::string& t, std::string& s) { return assinador_.AssinaTexto(t, s); },
+                qr)) {
             erro = assinador_.Erro();
             return false;
         }
@@ -191,8 +200,8 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
         }
         qr = nfe::QrCodeV2(url, d);
     }
-    const std::string supl =
-        "<infNFeSupl><qrCode>" + escapa(qr) + "</qrCode><urlChave>" + escapa(urlChave) + "</urlChave></infNFeSupl>";
+    const std::string supl = "<infNFeSupl><qrCode>" + escapa(qr) + "</qrCode><urlChave>" + escapa(urlChave) +
+                             "</urlChave></infNFeSupl>";
     auto sig = assinado.find("<Signature");
     if (sig == std::string::npos) {
         erro = "assinatura ausente";

@@ -13,7 +13,7 @@
 #include "platform/nfe/QrCodeNFCe.h"
 
 class TNfceMotor : public INfce, public INfceDocumento {
-public:
+  public:
     explicit TNfceMotor(INfceSefazPtr sefaz = nullptr);
     bool Disponivel() const override { return true; }
     void Configura(const TNfceParametros& p) override;
@@ -35,7 +35,7 @@ public:
     const nfe::TTabelaUrls& Urls() const { return urls_; }
     std::string PastaEsquemas() const;
 
-private:
+  private:
     TNfceParametros p_;
     INfceSefazPtr sefaz_;
     nfe::TAssinador assinador_;

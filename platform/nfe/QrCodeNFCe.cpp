@@ -51,7 +51,10 @@ bool QrCodeV3(const std::string& url, const TDadosQr& d,
               const std::function<bool(const std::string&, std::string&)>& assina, std::string& qr) {
     std::string p = d.chave + "|3|" + std::to_string(d.tpAmb);
     if (d.offline) {
-        const std::string tp = d.cDest.size() == 14 ? "1" : d.cDest.size() == 11 ? "2" : d.cDest.empty() ? "" : "3";
+        const std::string tp = d.cDest.size() == 14   ? "1"
+                               : d.cDest.size() == 11 ? "2"
+                               : d.cDest.empty()      ? ""
+                                                      : "3";
         p += "|" + d.dia + "|" + d.vNF + "|" + tp + "|" + d.cDest;
         std::string sig;
         if (!assina(p, sig)) return false;

@@ -46,7 +46,7 @@ std::string Sha1Hex(const std::string& s);
 //   CHAVE_1=...    production key lookup (urlChave)
 //   CHAVE_2=...
 class TTabelaUrls {
-public:
+  public:
     TTabelaUrls();  // the shipped table
     // Merges an INI file over the table; false when the file cannot be read.
     bool Sobrepoe(const std::string& arquivo);
@@ -54,7 +54,7 @@ public:
     std::string QrCode(const std::string& uf, int tpAmb) const;
     std::string UrlChave(const std::string& uf, int tpAmb) const;
 
-private:
+  private:
     std::map<std::string, std::string> v_;  // "SP/QRCODE_1" -> url
 };
 

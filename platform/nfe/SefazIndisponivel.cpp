@@ -3,14 +3,14 @@
 namespace {
 
 class TSefazIndisponivel : public INfceSefaz {
-public:
+  public:
     bool Disponivel() const override { return false; }
     void Configura(const TSefazParametros&) override {}
     TRespostaSefaz Autoriza(const std::string&, const std::string&) override { return nao(); }
     TRespostaSefaz ConsultaProtocolo(const std::string&) override { return nao(); }
     TRespostaSefaz EnviaEvento(const std::string&) override { return nao(); }
 
-private:
+  private:
     static TRespostaSefaz nao() {
         TRespostaSefaz r;
         r.situacao = TRespostaSefaz::Situacao::Indisponivel;

@@ -6,7 +6,7 @@
 #include <string>
 
 class TInstanciaUnica {
-public:
+  public:
     // The name the running terminal is known by (lock file, local socket).
     static constexpr const char* kNome = "[{ZORBPV-4775-4FA9-9C5-6BFEAC48F551}]";
 
@@ -21,7 +21,7 @@ public:
     // Name of the local socket the first instance listens on for "show yourself".
     const std::string& NomeCanal() const { return canal_; }
 
-private:
+  private:
     int fd_ = -1;
     bool dono_ = false;
     std::string canal_;

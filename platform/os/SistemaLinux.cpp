@@ -11,7 +11,8 @@
 extern char** environ;
 
 long long TSistemaLinux::IdleMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ultimaEntrada_)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 ultimaEntrada_)
         .count();
 }
 
@@ -59,6 +60,4 @@ bool TSistemaLinux::IniciaPrograma(const std::string& caminho, const std::vector
     return true;
 }
 
-bool TSistemaLinux::Desliga() {
-    return IniciaPrograma("/sbin/poweroff", {});
-}
+bool TSistemaLinux::Desliga() { return IniciaPrograma("/sbin/poweroff", {}); }

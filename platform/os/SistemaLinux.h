@@ -3,7 +3,7 @@
 #include "common/ports/ISistema.h"
 
 class TSistemaLinux : public ISistema {
-public:
+  public:
     // Idle time is fed by the screen (the last input it saw).
     long long IdleMs() const override;
     void RegistraEntrada();
@@ -12,7 +12,7 @@ public:
     bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) override;
     bool Desliga() override;
 
-private:
+  private:
     std::vector<int> filhos_;
     std::chrono::steady_clock::time_point ultimaEntrada_ = std::chrono::steady_clock::now();
 };

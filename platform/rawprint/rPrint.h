@@ -20,48 +20,48 @@ typedef struct _http_s http_t;
 namespace zorbal::rawprint {
 
 class TRawPrint {
- public:
-  using TOnError = std::function<void(TRawPrint& sender, std::string& mensagem)>;
+  public:
+    using TOnError = std::function<void(TRawPrint& sender, std::string& mensagem)>;
 
-  // DeviceName starts as the server's default printer (empty when it has none or
-  // the server cannot be reached); JobName starts as "rPrint".
-  explicit TRawPrint(std::string servidor = {});
-  ~TRawPrint();
-  TRawPrint(const TRawPrint&) = delete;
-  TRawPrint& operator=(const TRawPrint&) = delete;
+    // DeviceName starts as the server's default printer (empty when it has none or
+    // the server cannot be reached); JobName starts as "rPrint".
+    explicit TRawPrint(std::string servidor = {});
+    ~TRawPrint();
+    TRawPrint(const TRawPrint&) = delete;
+    TRawPrint& operator=(const TRawPrint&) = delete;
 
-  const std::string& DeviceName() const { return device_; }
-  void SetDeviceName(std::string nome) { device_ = std::move(nome); }
-  const std::string& JobName() const { return job_; }
-  void SetJobName(std::string nome) { job_ = std::move(nome); }
-  const std::string& Servidor() const { return servidor_; }
-  TOnError OnError;
+    const std::string& DeviceName() const { return device_; }
+    void SetDeviceName(std::string nome) { device_ = std::move(nome); }
+    const std::string& JobName() const { return job_; }
+    void SetJobName(std::string nome) { job_ = std::move(nome); }
+    const std::string& Servidor() const { return servidor_; }
+    TOnError OnError;
 
-  bool OpenDevice();
-  bool NewPage();
-  bool WriteString(std::string_view bytes);
-  bool CloseDevice();
+    bool OpenDevice();
+    bool NewPage();
+    bool WriteString(std::string_view bytes);
+    bool CloseDevice();
 
-  bool Aberto() const { return http_ != nullptr; }
-  int JobId() const { return jobId_; }
-  const std::string& UltimoErro() const { return erro_; }
+    bool Aberto() const { return http_ != nullptr; }
+    int JobId() const { return jobId_; }
+    const std::string& UltimoErro() const { return erro_; }
 
-  // One whole job: open, write, close. False (after OnError) when any step fails.
-  bool ImprimirJob(std::string_view bytes);
+    // One whole job: open, write, close. False (after OnError) when any step fails.
+    bool ImprimirJob(std::string_view bytes);
 
-  static std::string DefaultPrinter(const std::string& servidor = {});
-  static std::vector<std::string> Printers(const std::string& servidor = {});
+    static std::string DefaultPrinter(const std::string& servidor = {});
+    static std::vector<std::string> Printers(const std::string& servidor = {});
 
- private:
-  bool Falha(const std::string& operacao);
-  void Desconectar();
+  private:
+    bool Falha(const std::string& operacao);
+    void Desconectar();
 
-  std::string servidor_;
-  std::string device_;
-  std::string job_ = "rPrint";
-  std::string erro_;
-  http_t* http_ = nullptr;
-  int jobId_ = 0;
+    std::string servidor_;
+    std::string device_;
+    std::string job_ = "rPrint";
+    std::string erro_;
+    http_t* http_ = nullptr;
+    int jobId_ = 0;
 };
 
 }  // namespace zorbal::rawprint

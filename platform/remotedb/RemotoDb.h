@@ -19,17 +19,17 @@ struct st_mysql;
 namespace zorbal::remotedb {
 
 struct TRemotoConfig {
-    std::string Servidor;   // host name or address; empty with Socket set = local socket
+    std::string Servidor;  // host name or address; empty with Socket set = local socket
     int Porta = 3306;
-    std::string Socket;     // unix socket path (tests, a database on the same machine)
+    std::string Socket;  // unix socket path (tests, a database on the same machine)
     std::string Banco;
     std::string Usuario;
-    std::string Senha;      // a secret: never logged, never in an error text
+    std::string Senha;         // a secret: never logged, never in an error text
     int TimeoutSegundos = 10;  // connect, read and write
 };
 
 class TRemotoErro : public std::runtime_error {
-public:
+  public:
     TRemotoErro(const std::string& msg, unsigned int codigo = 0) : std::runtime_error(msg), Codigo(codigo) {}
     unsigned int Codigo;
 };
@@ -43,7 +43,7 @@ struct TConsultaRemota {
 };
 
 class TRemotoDb {
-public:
+  public:
     explicit TRemotoDb(TRemotoConfig cfg);
     ~TRemotoDb();
     TRemotoDb(const TRemotoDb&) = delete;
@@ -64,7 +64,7 @@ public:
     void Confirma();
     void Desfaz() noexcept;
 
-private:
+  private:
     st_mysql* exige();
     [[noreturn]] void falha(const std::string& oque);
 

@@ -4,9 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace rest {
 
@@ -109,7 +108,8 @@ Currency CurrencyDeTexto(const std::string& texto) {
     int64_t inteiro = 0;
     size_t digitos = 0;
     for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i, ++digitos) {
-        if (inteiro > (INT64_MAX / Currency::kScale - 9) / 10) throw std::invalid_argument("valor fora da faixa: " + texto);
+        if (inteiro > (INT64_MAX / Currency::kScale - 9) / 10)
+            throw std::invalid_argument("valor fora da faixa: " + texto);
         inteiro = inteiro * 10 + (s[i] - '0');
     }
     int64_t frac = 0;
@@ -127,7 +127,8 @@ Currency CurrencyDeTexto(const std::string& texto) {
             }
         }
     }
-    if (digitos == 0 || i != s.size()) throw std::invalid_argument("'" + texto + "' não é um valor monetário válido");
+    if (digitos == 0 || i != s.size())
+        throw std::invalid_argument("'" + texto + "' não é um valor monetário válido");
     for (int c = std::min(casas, 4); c < 4; ++c) frac *= 10;
     int64_t raw = inteiro * Currency::kScale + frac + (arredonda ? 1 : 0);
     return Currency::FromRaw(neg ? -raw : raw);
@@ -168,15 +169,24 @@ std::string TTabela::ToJSON() const {
     j["fields"] = nlohmann::json::array();
     j["rows"] = nlohmann::json::array();
     if (!campos_) return j.dump();
-    for (const auto& c : campos_->Defs()) j["fields"].push_back({{"name", c.nome}, {"type", c.tipo}, {"size", c.tamanho}});
+    for (const auto& c : campos_->Defs())
+        j["fields"].push_back({{"name", c.nome}, {"type", c.tipo}, {"size", c.tamanho}});
     for (const auto& l : linhas_) {
         nlohmann::json r = nlohmann::json::array();
         for (const auto& v : l) {
             switch (v.tipo()) {
-            case TValor::Tipo::Nulo: r.push_back(nullptr); break;
-            case TValor::Tipo::Texto: r.push_back(v.Texto()); break;
-            case TValor::Tipo::Logico: r.push_back(v.Texto() == "true"); break;
-            case TValor::Tipo::Numero: r.push_back(nlohmann::json::parse(v.Texto())); break;
+                case TValor::Tipo::Nulo:
+                    r.push_back(nullptr);
+                    break;
+                case TValor::Tipo::Texto:
+                    r.push_back(v.Texto());
+                    break;
+                case TValor::Tipo::Logico:
+                    r.push_back(v.Texto() == "true");
+                    break;
+                case TValor::Tipo::Numero:
+                    r.push_back(nlohmann::json::parse(v.Texto()));
+                    break;
             }
         }
         j["rows"].push_back(std::move(r));

@@ -26,14 +26,14 @@ struct TCampoDef {
 
 // The field definitions of one dataset, with a lookup that ignores letter case.
 class TCampos {
-public:
+  public:
     explicit TCampos(std::vector<TCampoDef> defs);
     const std::vector<TCampoDef>& Defs() const { return defs_; }
     size_t Count() const { return defs_.size(); }
     // Index of the field, or -1.
     int IndexOf(const std::string& nome) const;
 
-private:
+  private:
     std::vector<TCampoDef> defs_;
     std::unordered_map<std::string, int> porNome_;  // lower-case name -> index
 };
@@ -42,7 +42,7 @@ using TCamposPtr = std::shared_ptr<const TCampos>;
 // One cell. Numbers keep the text they travelled as, so currency amounts are
 // read exactly (never through a double).
 class TValor {
-public:
+  public:
     enum class Tipo { Nulo, Texto, Numero, Logico };
 
     TValor() = default;
@@ -61,7 +61,7 @@ public:
     Currency AsCurrency() const;
     bool AsBoolean() const;
 
-private:
+  private:
     Tipo tipo_ = Tipo::Nulo;
     std::string texto_;
 };
@@ -72,7 +72,7 @@ Currency CurrencyDeTexto(const std::string& s);
 
 // One row, valid during the sink's Linha() call.
 class TLinha {
-public:
+  public:
     TLinha(const TCampos& campos, const std::vector<TValor>& valores) : campos_(campos), valores_(valores) {}
     size_t Count() const { return valores_.size(); }
     const TValor& Field(size_t i) const { return valores_.at(i); }
@@ -82,7 +82,7 @@ public:
     const TValor* FindField(const std::string& nome) const;
     const TCampos& Campos() const { return campos_; }
 
-private:
+  private:
     const TCampos& campos_;
     const std::vector<TValor>& valores_;
 };
@@ -91,7 +91,7 @@ private:
 // count announced by the server, or -1. An exception thrown by the sink ends
 // the call and reaches the caller of the service unchanged.
 class IDataSetSink {
-public:
+  public:
     virtual ~IDataSetSink() = default;
     virtual void Inicio(const TCamposPtr& campos, int64_t total) = 0;
     virtual void Linha(const TLinha& linha) = 0;
@@ -101,7 +101,7 @@ public:
 
 // A dataset held in memory.
 class TTabela : public IDataSetSink {
-public:
+  public:
     void Inicio(const TCamposPtr& campos, int64_t total) override;
     void Linha(const TLinha& linha) override;
 
@@ -113,7 +113,7 @@ public:
     // The table as the wire format's dataset object: {"fields":[...],"rows":[...]}.
     std::string ToJSON() const;
 
-private:
+  private:
     TCamposPtr campos_;
     std::vector<std::vector<TValor>> linhas_;
 };

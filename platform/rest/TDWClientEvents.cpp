@@ -19,7 +19,8 @@ std::unique_ptr<TDWParams> TDWClientEvents::CriaParams(const std::string& nome) 
     return std::make_unique<TDWParams>(e->params);
 }
 
-bool TDWClientEvents::SendEvent(const std::string& nome, TDWParams& params, std::string& erro, std::string& native) {
+bool TDWClientEvents::SendEvent(const std::string& nome, TDWParams& params, std::string& erro,
+                                std::string& native) {
     const TDWEvento* e = Find(nome);
     if (!e) {
         erro = "Evento \"" + nome + "\" não declarado";

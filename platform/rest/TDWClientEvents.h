@@ -16,7 +16,7 @@ struct TDWEvento {
 };
 
 class TDWClientEvents {
-public:
+  public:
     explicit TDWClientEvents(TRESTClientPooler& pooler) : pooler_(pooler) {}
 
     TDWClientEvents& Add(TDWEvento evento);
@@ -31,7 +31,7 @@ public:
     // Sends the event through the pooler (see TRESTClientPooler::Executa).
     bool SendEvent(const std::string& nome, TDWParams& params, std::string& erro, std::string& native);
 
-private:
+  private:
     TRESTClientPooler& pooler_;
     std::vector<TDWEvento> eventos_;
 };

@@ -17,23 +17,34 @@ bool MesmoNome(const std::string& a, const std::string& b) {
 
 const char* NomeDirecao(TDirecao d) {
     switch (d) {
-    case TDirecao::In: return "in";
-    case TDirecao::Out: return "out";
-    case TDirecao::InOut: return "inout";
+        case TDirecao::In:
+            return "in";
+        case TDirecao::Out:
+            return "out";
+        case TDirecao::InOut:
+            return "inout";
     }
     return "in";
 }
 
 const char* NomeTipo(TTipoValor t) {
     switch (t) {
-    case TTipoValor::String: return "string";
-    case TTipoValor::Integer: return "integer";
-    case TTipoValor::LargeInt: return "largeint";
-    case TTipoValor::Float: return "float";
-    case TTipoValor::Currency: return "currency";
-    case TTipoValor::Boolean: return "boolean";
-    case TTipoValor::DateTime: return "datetime";
-    case TTipoValor::DataSet: return "dataset";
+        case TTipoValor::String:
+            return "string";
+        case TTipoValor::Integer:
+            return "integer";
+        case TTipoValor::LargeInt:
+            return "largeint";
+        case TTipoValor::Float:
+            return "float";
+        case TTipoValor::Currency:
+            return "currency";
+        case TTipoValor::Boolean:
+            return "boolean";
+        case TTipoValor::DateTime:
+            return "datetime";
+        case TTipoValor::DataSet:
+            return "dataset";
     }
     return "string";
 }

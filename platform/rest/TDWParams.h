@@ -30,7 +30,7 @@ struct TDWParamDef {
 };
 
 class TJSONParam {
-public:
+  public:
     explicit TJSONParam(TDWParamDef def);
 
     const std::string& ParamName() const { return def_.nome; }
@@ -65,7 +65,7 @@ public:
     bool Recebido() const { return recebido_; }
     void MarcaRecebido() { recebido_ = true; }
 
-private:
+  private:
     TDWParamDef def_;
     std::string valor_;
     bool nulo_ = true;
@@ -79,7 +79,7 @@ private:
 enum class TAntesDosDados { Segue, Para, Erro };
 
 class TDWParams {
-public:
+  public:
     explicit TDWParams(const std::vector<TDWParamDef>& defs);
     TDWParams(const TDWParams&) = delete;
     TDWParams& operator=(const TDWParams&) = delete;
@@ -97,7 +97,7 @@ public:
     // as a malformed answer. Unset: always Segue.
     std::function<TAntesDosDados()> AntesDosDados;
 
-private:
+  private:
     std::vector<std::unique_ptr<TJSONParam>> itens_;
 };
 

@@ -10,13 +10,12 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "common/LogRotativo.h"
-#include "platform/curl/Curl.h"
 #include "common/ports/IOperador.h"
+#include "platform/curl/Curl.h"
 
 namespace rest {
 
@@ -38,7 +37,7 @@ std::string Minusculas(std::string s) {
 // The body of the answer as a pull source, driven by curl's multi interface on
 // the calling thread.
 class CorpoHttp {
-public:
+  public:
     explicit CorpoHttp(CURL* easy) : easy_(easy) {
         multi_ = curl_multi_init();
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CorpoHttp::Escreve);
@@ -75,7 +74,7 @@ public:
     const std::string& CorpoErro() const { return corpoErro_; }
     size_t Bytes() const { return bytes_; }
 
-private:
+  private:
     bool Encher() {
         buf_.clear();
         pos_ = 0;
@@ -122,7 +121,8 @@ private:
             while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
             self->statusLinha_ = linha;
             self->status_ = 0;
-            if (auto sp = linha.find(' '); sp != std::string::npos) self->status_ = std::atol(linha.c_str() + sp + 1);
+            if (auto sp = linha.find(' '); sp != std::string::npos)
+                self->status_ = std::atol(linha.c_str() + sp + 1);
         }
         return n;
     }
@@ -142,7 +142,7 @@ private:
 
 // Input iterator over CorpoHttp for nlohmann's SAX reader.
 class IterCorpo {
-public:
+  public:
     using iterator_category = std::input_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
@@ -168,7 +168,7 @@ public:
     }
     bool operator!=(const IterCorpo& o) const { return !(*this == o); }
 
-private:
+  private:
     CorpoHttp* c_;
 };
 
@@ -177,21 +177,23 @@ private:
 //   {"result": ..., "params": [{"name": ..., "kind": ..., "value": ...}, ...]}
 // A dataset value is {"fields": [...], "count": n, "rows": [[...], ...]}.
 class LeitorResposta {
-public:
+  public:
     using json_t = json;
     explicit LeitorResposta(TDWParams& p) : params_(p) {}
 
     bool temResult = false;
     std::string result;
-    std::string erro;               // malformed answer
-    bool parou = false;             // stopped on purpose (AntesDosDados)
+    std::string erro;                // malformed answer
+    bool parou = false;              // stopped on purpose (AntesDosDados)
     std::exception_ptr excecaoSink;  // raised by a sink
 
     bool null() { return Valor(TValor::Tipo::Nulo, {}); }
     bool boolean(bool v) { return Valor(TValor::Tipo::Logico, v ? "true" : "false"); }
     bool number_integer(json::number_integer_t v) { return Valor(TValor::Tipo::Numero, std::to_string(v)); }
     bool number_unsigned(json::number_unsigned_t v) { return Valor(TValor::Tipo::Numero, std::to_string(v)); }
-    bool number_float(json::number_float_t, const json::string_t& s) { return Valor(TValor::Tipo::Numero, s); }
+    bool number_float(json::number_float_t, const json::string_t& s) {
+        return Valor(TValor::Tipo::Numero, s);
+    }
     bool string(json::string_t& s) { return Valor(TValor::Tipo::Texto, std::move(s)); }
     bool binary(json::binary_t&) { return Valor(TValor::Tipo::Nulo, {}); }
 
@@ -206,30 +208,30 @@ public:
             return true;
         }
         switch (pilha_.back()) {
-        case F::Params:
-            nomeParam_.clear();
-            param_ = nullptr;
-            pilha_.push_back(F::Param);
-            return true;
-        case F::Param:
-            if (chave_ == "value" && param_ && param_->Saida() && param_->Tipo() == TTipoValor::DataSet) {
-                if (!Portao()) return false;
-                defs_.clear();
-                campos_.reset();
-                total_ = -1;
-                pilha_.push_back(F::Ds);
+            case F::Params:
+                nomeParam_.clear();
+                param_ = nullptr;
+                pilha_.push_back(F::Param);
                 return true;
-            }
-            break;
-        case F::Fields:
-            campo_ = TCampoDef{};
-            pilha_.push_back(F::Campo);
-            return true;
-        case F::Rows:
-        case F::Linha:
-            return Falha("célula ou linha de dados inválida no conjunto \"" + nomeParam_ + "\"");
-        default:
-            break;
+            case F::Param:
+                if (chave_ == "value" && param_ && param_->Saida() && param_->Tipo() == TTipoValor::DataSet) {
+                    if (!Portao()) return false;
+                    defs_.clear();
+                    campos_.reset();
+                    total_ = -1;
+                    pilha_.push_back(F::Ds);
+                    return true;
+                }
+                break;
+            case F::Fields:
+                campo_ = TCampoDef{};
+                pilha_.push_back(F::Campo);
+                return true;
+            case F::Rows:
+            case F::Linha:
+                return Falha("célula ou linha de dados inválida no conjunto \"" + nomeParam_ + "\"");
+            default:
+                break;
         }
         pilha_.push_back(F::Pula);
         return true;
@@ -257,35 +259,35 @@ public:
     bool start_array(std::size_t) {
         if (pilha_.empty()) return Falha("a resposta não é um objeto");
         switch (pilha_.back()) {
-        case F::Raiz:
-            if (chave_ == "params") {
-                pilha_.push_back(F::Params);
+            case F::Raiz:
+                if (chave_ == "params") {
+                    pilha_.push_back(F::Params);
+                    return true;
+                }
+                break;
+            case F::Ds:
+                if (chave_ == "fields") {
+                    pilha_.push_back(F::Fields);
+                    return true;
+                }
+                if (chave_ == "rows") {
+                    if (!campos_ && !IniciaDs()) return false;
+                    pilha_.push_back(F::Rows);
+                    return true;
+                }
+                break;
+            case F::Param:
+                if (chave_ == "value" && param_ && param_->Saida())
+                    return Falha("valor inválido para o parâmetro \"" + nomeParam_ + "\"");
+                break;
+            case F::Rows:
+                linha_.clear();
+                pilha_.push_back(F::Linha);
                 return true;
-            }
-            break;
-        case F::Ds:
-            if (chave_ == "fields") {
-                pilha_.push_back(F::Fields);
-                return true;
-            }
-            if (chave_ == "rows") {
-                if (!campos_ && !IniciaDs()) return false;
-                pilha_.push_back(F::Rows);
-                return true;
-            }
-            break;
-        case F::Param:
-            if (chave_ == "value" && param_ && param_->Saida())
-                return Falha("valor inválido para o parâmetro \"" + nomeParam_ + "\"");
-            break;
-        case F::Rows:
-            linha_.clear();
-            pilha_.push_back(F::Linha);
-            return true;
-        case F::Linha:
-            return Falha("célula inválida no conjunto \"" + nomeParam_ + "\"");
-        default:
-            break;
+            case F::Linha:
+                return Falha("célula inválida no conjunto \"" + nomeParam_ + "\"");
+            default:
+                break;
         }
         pilha_.push_back(F::Pula);
         return true;
@@ -313,7 +315,7 @@ public:
         return false;
     }
 
-private:
+  private:
     enum class F { Raiz, Params, Param, Ds, Fields, Campo, Rows, Linha, Pula };
 
     bool Falha(std::string msg) {
@@ -335,51 +337,54 @@ private:
     bool Valor(TValor::Tipo t, std::string txt) {
         if (pilha_.empty()) return Falha("a resposta não é um objeto");
         switch (pilha_.back()) {
-        case F::Raiz:
-            if (chave_ == "result") {
-                result = std::move(txt);
-                temResult = true;
-            }
-            return true;
-        case F::Param:
-            if (chave_ == "name") {
-                nomeParam_ = txt;
-                param_ = params_.ItemsString(txt);
-            } else if (chave_ == "value" && param_ && param_->Saida()) {
-                if (param_->Tipo() == TTipoValor::DataSet) {
-                    if (t == TValor::Tipo::Nulo) return true;
-                    return Falha("conjunto de dados esperado no parâmetro \"" + nomeParam_ + "\"");
+            case F::Raiz:
+                if (chave_ == "result") {
+                    result = std::move(txt);
+                    temResult = true;
                 }
-                if (t == TValor::Tipo::Nulo)
-                    param_->SetRecebido({}, false);
-                else
-                    param_->SetRecebido(txt, t == TValor::Tipo::Numero);
-            }
-            return true;
-        case F::Ds:
-            if (chave_ == "count" && t == TValor::Tipo::Numero) {
-                const auto n = Inteiro(t, txt);
-                if (!n) return Falha("contagem inválida no conjunto \"" + nomeParam_ + "\"");
-                total_ = *n;
-            }
-            return true;
-        case F::Campo:
-            if (chave_ == "name") campo_.nome = txt;
-            else if (chave_ == "type") campo_.tipo = Minusculas(txt);
-            else if (chave_ == "size" && t == TValor::Tipo::Numero) {
-                const auto n = Inteiro(t, txt);
-                if (!n || *n < 0 || *n > std::numeric_limits<int>::max())
-                    return Falha("tamanho inválido do campo \"" + campo_.nome + "\" no conjunto \"" + nomeParam_ + "\"");
-                campo_.tamanho = int(*n);
-            }
-            return true;
-        case F::Rows:
-            return Falha("linha inválida no conjunto \"" + nomeParam_ + "\"");
-        case F::Linha:
-            linha_.emplace_back(t, std::move(txt));
-            return true;
-        default:
-            return true;
+                return true;
+            case F::Param:
+                if (chave_ == "name") {
+                    nomeParam_ = txt;
+                    param_ = params_.ItemsString(txt);
+                } else if (chave_ == "value" && param_ && param_->Saida()) {
+                    if (param_->Tipo() == TTipoValor::DataSet) {
+                        if (t == TValor::Tipo::Nulo) return true;
+                        return Falha("conjunto de dados esperado no parâmetro \"" + nomeParam_ + "\"");
+                    }
+                    if (t == TValor::Tipo::Nulo)
+                        param_->SetRecebido({}, false);
+                    else
+                        param_->SetRecebido(txt, t == TValor::Tipo::Numero);
+                }
+                return true;
+            case F::Ds:
+                if (chave_ == "count" && t == TValor::Tipo::Numero) {
+                    const auto n = Inteiro(t, txt);
+                    if (!n) return Falha("contagem inválida no conjunto \"" + nomeParam_ + "\"");
+                    total_ = *n;
+                }
+                return true;
+            case F::Campo:
+                if (chave_ == "name")
+                    campo_.nome = txt;
+                else if (chave_ == "type")
+                    campo_.tipo = Minusculas(txt);
+                else if (chave_ == "size" && t == TValor::Tipo::Numero) {
+                    const auto n = Inteiro(t, txt);
+                    if (!n || *n < 0 || *n > std::numeric_limits<int>::max())
+                        return Falha("tamanho inválido do campo \"" + campo_.nome + "\" no conjunto \"" +
+                                     nomeParam_ + "\"");
+                    campo_.tamanho = int(*n);
+                }
+                return true;
+            case F::Rows:
+                return Falha("linha inválida no conjunto \"" + nomeParam_ + "\"");
+            case F::Linha:
+                linha_.emplace_back(t, std::move(txt));
+                return true;
+            default:
+                return true;
         }
     }
 
@@ -387,10 +392,13 @@ private:
         if (portaoVisto_ || !params_.AntesDosDados) return true;
         portaoVisto_ = true;
         switch (params_.AntesDosDados()) {
-        case TAntesDosDados::Segue: return true;
-        case TAntesDosDados::Para: parou = true; return false;
-        case TAntesDosDados::Erro:
-            return Falha("o resultado deve vir antes dos dados");
+            case TAntesDosDados::Segue:
+                return true;
+            case TAntesDosDados::Para:
+                parou = true;
+                return false;
+            case TAntesDosDados::Erro:
+                return Falha("o resultado deve vir antes dos dados");
         }
         return true;
     }
@@ -425,28 +433,30 @@ std::string ValorJson(TJSONParam& p) {
     if (p.IsNull()) return "null";
     json v;
     switch (p.Tipo()) {
-    case TTipoValor::Integer:
-    case TTipoValor::LargeInt:
-    case TTipoValor::Float:
-    case TTipoValor::Currency:
-        // Numbers go as written (exact decimal text), when they are numbers.
-        if (p.Numerico()) return p.AsString();
-        v = p.AsString();
-        break;
-    case TTipoValor::Boolean:
-        return p.AsString() == "true" ? "true" : "false";
-    default:
-        v = p.AsString();
-        break;
+        case TTipoValor::Integer:
+        case TTipoValor::LargeInt:
+        case TTipoValor::Float:
+        case TTipoValor::Currency:
+            // Numbers go as written (exact decimal text), when they are numbers.
+            if (p.Numerico()) return p.AsString();
+            v = p.AsString();
+            break;
+        case TTipoValor::Boolean:
+            return p.AsString() == "true" ? "true" : "false";
+        default:
+            v = p.AsString();
+            break;
     }
     // An encoded value travels 7-bit clean: every non-ASCII character escaped.
     return v.dump(-1, ' ', p.Encoded(), json::error_handler_t::replace);
 }
 
-std::string MontaPedido(const std::string& evento, bool pureJson, const TRESTClientPoolerCfg& cfg, TDWParams& params) {
-    std::string s = "{\"event\":" + json(evento).dump() + ",\"mode\":\"" + (pureJson ? "json" : "dataware") +
-                    "\",\"welcome\":" + json(cfg.WelcomeMessage).dump(-1, ' ', true, json::error_handler_t::replace) +
-                    ",\"charset\":\"" + NomeEncoding(cfg.Encoding) + "\",\"params\":[";
+std::string MontaPedido(const std::string& evento, bool pureJson, const TRESTClientPoolerCfg& cfg,
+                        TDWParams& params) {
+    std::string s =
+        "{\"event\":" + json(evento).dump() + ",\"mode\":\"" + (pureJson ? "json" : "dataware") +
+        "\",\"welcome\":" + json(cfg.WelcomeMessage).dump(-1, ' ', true, json::error_handler_t::replace) +
+        ",\"charset\":\"" + NomeEncoding(cfg.Encoding) + "\",\"params\":[";
     for (size_t i = 0; i < params.Count(); ++i) {
         TJSONParam& p = params.Items(i);
         if (i) s += ',';
@@ -468,8 +478,9 @@ void Registra(const TRESTClientPoolerCfg& cfg, const std::string& url, const std
     localtime_r(&t, &tm);
     char quando[32];
     std::strftime(quando, sizeof quando, "%d-%m %H:%M:%S", &tm);
-    std::string linha = std::string(quando) + " POST " + url + " " + evento + " status=" + std::to_string(status) +
-                        " bytes=" + std::to_string(bytes) + " ms=" + std::to_string(ms);
+    std::string linha = std::string(quando) + " POST " + url + " " + evento +
+                        " status=" + std::to_string(status) + " bytes=" + std::to_string(bytes) +
+                        " ms=" + std::to_string(ms);
     if (!erro.empty()) linha += " erro=" + erro;
     AnexaLog(cfg.ArquivoLog, linha + "\n");
 }
@@ -494,9 +505,12 @@ TEncoding EncodingDeNome(const std::string& nome) {
 
 const char* NomeEncoding(TEncoding e) {
     switch (e) {
-    case TEncoding::UTF8: return "UTF-8";
-    case TEncoding::ANSI: return "ANSI";
-    default: return "ASCII";
+        case TEncoding::UTF8:
+            return "UTF-8";
+        case TEncoding::ANSI:
+            return "ANSI";
+        default:
+            return "ASCII";
     }
 }
 
@@ -523,8 +537,8 @@ std::string TRESTClientPooler::Url(const std::string& evento) const {
            std::to_string(Cfg.Porta) + path + "/" + evento;
 }
 
-bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWParams& params, std::string& erro,
-                                std::string& native) {
+bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWParams& params,
+                                std::string& erro, std::string& native) {
     zorbal::curl::IniciaGlobal();
     erro.clear();
     auto inicio = std::chrono::steady_clock::now();
@@ -585,14 +599,16 @@ bool TRESTClientPooler::Executa(const std::string& evento, bool pureJson, TDWPar
         if (resposta.Fim() && resposta.Resultado() != CURLE_OK) {
             erro = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(resposta.Resultado()));
         } else if (status < 200 || status >= 300) {
-            erro = resposta.StatusLinha().empty() ? std::string("Sem resposta do servidor") : resposta.StatusLinha();
+            erro = resposta.StatusLinha().empty() ? std::string("Sem resposta do servidor")
+                                                  : resposta.StatusLinha();
         } else if (!excecao && !leitor.parou && !leitor.erro.empty()) {
             erro = leitor.erro;
         } else if (!excecao && !leitor.parou && !leitor.temResult) {
             erro = "Resposta inválida do servidor: sem \"result\"";
         }
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+                  .count();
     Registra(Cfg, url, evento, status, bytes, ms, erro);
     if (excecao) std::rethrow_exception(excecao);
     if (erro.empty()) native = leitor.result;

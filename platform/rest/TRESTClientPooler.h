@@ -30,8 +30,8 @@ struct TRESTClientPoolerCfg {
     bool AutenticacaoBasica = false;
     TTipoRequest TipoRequest = TTipoRequest::Http;
     bool VerificaCertificado = true;  // TLS peers are verified unless a setting says otherwise
-    std::string ArquivoCA;           // extra CA bundle (a back office with its own certificate)
-    int RequestTimeOut = 10000;      // ms, for the whole call
+    std::string ArquivoCA;            // extra CA bundle (a back office with its own certificate)
+    int RequestTimeOut = 10000;       // ms, for the whole call
     std::string WelcomeMessage;
     TEncoding Encoding = TEncoding::ASCII;
     bool DataCompression = true;  // ask for compressed answers (Accept-Encoding)
@@ -48,7 +48,7 @@ struct TRESTClientPoolerCfg {
 bool LeResposta(std::string_view corpo, TDWParams& params, std::string& result, std::string& erro);
 
 class TRESTClientPooler {
-public:
+  public:
     TRESTClientPoolerCfg Cfg;
 
     // Sends the event and reads the answer into the out-parameters. Never

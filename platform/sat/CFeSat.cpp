@@ -68,8 +68,10 @@ std::string doc(DocPtr& d) {
 
 void destinatario(xmlNodePtr inf, const std::string& documento, const std::string& nome) {
     xmlNodePtr dest = grupo(inf, "dest");
-    if (documento.size() == 14) filho(dest, "CNPJ", documento);
-    else if (!documento.empty()) filho(dest, "CPF", documento);
+    if (documento.size() == 14)
+        filho(dest, "CNPJ", documento);
+    else if (!documento.empty())
+        filho(dest, "CPF", documento);
     if (!nome.empty()) filho(dest, "xNome", nome);
 }
 
@@ -287,8 +289,10 @@ std::string XmlVenda(const TCFeVenda& v) {
     xmlNodePtr total = grupo(inf, "total");
     if (v.vDescSubtot > Currency() || v.vAcresSubtot > Currency()) {
         xmlNodePtr da = grupo(total, "DescAcrEntr");
-        if (v.vDescSubtot > Currency()) filho(da, "vDescSubtot", ValorSat(v.vDescSubtot));
-        else filho(da, "vAcresSubtot", ValorSat(v.vAcresSubtot));
+        if (v.vDescSubtot > Currency())
+            filho(da, "vDescSubtot", ValorSat(v.vDescSubtot));
+        else
+            filho(da, "vAcresSubtot", ValorSat(v.vAcresSubtot));
     }
     filho(total, "vCFeLei12741", ValorSat(v.vCFeLei12741));
 
@@ -328,14 +332,17 @@ std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
         return std::nullopt;
     };
     if (xml.empty() || xml.size() > 16 * 1024 * 1024) return falha("CF-e vazio ou grande demais");
-    DocPtr d(xmlReadMemory(xml.data(), int(xml.size()), "cfe.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
-             xmlFreeDoc);
+    DocPtr d(
+        xmlReadMemory(xml.data(), int(xml.size()), "cfe.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+        xmlFreeDoc);
     if (!d) return falha("CF-e não é XML");
     xmlNodePtr raiz = xmlDocGetRootElement(d.get());
     if (!raiz) return falha("CF-e sem elemento");
     TCFeLido c;
-    if (xmlStrcmp(raiz->name, X("CFeCanc")) == 0) c.cancelamento = true;
-    else if (xmlStrcmp(raiz->name, X("CFe")) != 0) return falha("elemento raiz não é CFe");
+    if (xmlStrcmp(raiz->name, X("CFeCanc")) == 0)
+        c.cancelamento = true;
+    else if (xmlStrcmp(raiz->name, X("CFe")) != 0)
+        return falha("elemento raiz não é CFe");
     xmlNodePtr inf = acha(raiz, "infCFe");
     if (!inf) return falha("CF-e sem infCFe");
     c.id = atributo(inf, "Id");
@@ -422,7 +429,8 @@ std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
 }
 
 std::string QrCodeExtrato(const TCFeLido& c) {
-    return c.chave + "|" + c.dEmi + c.hEmi + "|" + ValorSat(c.vCFe) + "|" + c.destDoc + "|" + c.assinaturaQRCODE;
+    return c.chave + "|" + c.dEmi + c.hEmi + "|" + ValorSat(c.vCFe) + "|" + c.destDoc + "|" +
+           c.assinaturaQRCODE;
 }
 
 std::string NomeMeioPagamento(const std::string& cMP) {

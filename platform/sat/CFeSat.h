@@ -26,8 +26,8 @@ enum class TGrupoPis { Nenhum, Aliq, Qtde, NT, SN, Outr };
 struct TIcmsSat {
     TGrupoIcms grupo = TGrupoIcms::Nenhum;
     std::string orig = "0";
-    std::string cst;      // CST (ICMS00, ICMS40) or CSOSN (ICMSSN102, ICMSSN900)
-    double pICMS = 0;     // percent (ICMS00, ICMSSN900)
+    std::string cst;   // CST (ICMS00, ICMS40) or CSOSN (ICMSSN102, ICMSSN900)
+    double pICMS = 0;  // percent (ICMS00, ICMSSN900)
 };
 
 struct TPisSat {
@@ -44,7 +44,7 @@ struct TCFeItem {
     Currency vUnCom;
     bool arredonda = true;  // indRegra "A" (rounding) or "T" (truncation)
     Currency vDesc, vOutro;
-    Currency vItem12741;    // approximate taxes of the item
+    Currency vItem12741;  // approximate taxes of the item
     TIcmsSat icms;
     TPisSat pis, cofins;
 };
@@ -101,9 +101,9 @@ std::string XmlCancelamento(const TCFeCancelamento& c);
 // A completed CF-e (sale or cancellation) as the unit answered it.
 struct TCFeLido {
     bool cancelamento = false;
-    std::string id;         // "CFe" + key
-    std::string chave;      // 44 digits
-    std::string chCanc;     // cancellation: "CFe" + key of the CF-e cancelled
+    std::string id;      // "CFe" + key
+    std::string chave;   // 44 digits
+    std::string chCanc;  // cancellation: "CFe" + key of the CF-e cancelled
     std::string versao;
     std::string cUF, cNF, nserieSAT, nCFe, dEmi, hEmi, tpAmb, numeroCaixa, signAC, assinaturaQRCODE;
     std::string emitCNPJ, emitIE, emitIM, emitNome, emitFant, emitLgr, emitNro, emitCpl, emitBairro, emitMun,

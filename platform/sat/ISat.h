@@ -11,38 +11,38 @@
 
 // The SAT extract's printer and layout.
 struct TSatExtrato {
-    bool direto = true;            // ESC/POS (true) or through a system printer
-    bool imprimeEmUmaLinha = true; // "IMPRIMIR EM 1 LINHA"
-    bool qrCodeLateral = true;     // "QRCODE LATERAL"
-    std::string sistema;           // "ZORBAL PDV V." + version
-    std::string site;              // the maker's web address
-    std::string impressora;        // system printer ("PORTA" of "IMPSAT") when not direct
+    bool direto = true;             // ESC/POS (true) or through a system printer
+    bool imprimeEmUmaLinha = true;  // "IMPRIMIR EM 1 LINHA"
+    bool qrCodeLateral = true;      // "QRCODE LATERAL"
+    std::string sistema;            // "ZORBAL PDV V." + version
+    std::string site;               // the maker's web address
+    std::string impressora;         // system printer ("PORTA" of "IMPSAT") when not direct
 };
 
 // Everything the SAT driver is configured with.
 struct TSatParametros {
-    int modeloLib = 2;            // 0 no library, 1 C calling convention, 2 standard
-    std::string arqLog;           // driver log file
+    int modeloLib = 2;   // 0 no library, 1 C calling convention, 2 standard
+    std::string arqLog;  // driver log file
     std::string prefixoCFe = "CFe";
     std::string prefixoCanc = "CFe";
-    std::string pathDll;          // the vendor library
+    std::string pathDll;  // the vendor library
     int numeroCaixa = 1;
-    int ambiente = 1;             // 0 production, 1 homologation
+    int ambiente = 1;  // 0 production, 1 homologation
     int paginaCodigo = 2;
     bool utf8 = true;
-    double versaoDadosEnt = 0.06; // layout version of the data sent
+    double versaoDadosEnt = 0.06;  // layout version of the data sent
     // Files kept by the driver.
     bool salvarCFe = true, salvarCFeCanc = true, salvarEnvio = true;
-    std::string pastaCFe;         // sale and cancellation files
-    std::string pastaEnvio;       // requests sent
+    std::string pastaCFe;    // sale and cancellation files
+    std::string pastaEnvio;  // requests sent
     bool sepPorCNPJ = false, sepPorMes = true;
     // Emitter and software house.
     std::string cnpjSwHouse;
     std::string emitCNPJ, emitIE, emitIM;
-    std::string regTrib;          // "SN" Simples Nacional, "RN" normal regime
-    std::string regTribISSQN;     // "NENHUM" or "MEM" (municipal micro-enterprise)
-    bool indRatISSQN = true;      // apportionment of ISSQN discounts: yes
-    bool marcaDeTeste = false;    // one of the simulator or developer-kit brands
+    std::string regTrib;        // "SN" Simples Nacional, "RN" normal regime
+    std::string regTribISSQN;   // "NENHUM" or "MEM" (municipal micro-enterprise)
+    bool indRatISSQN = true;    // apportionment of ISSQN discounts: yes
+    bool marcaDeTeste = false;  // one of the simulator or developer-kit brands
     TSatExtrato extrato;
     // The file where each call's session number is written before the call (so an answer
     // lost with the program can be asked for again with ConsultarNumeroSessao).
@@ -60,7 +60,7 @@ struct TSessaoSat {
 };
 
 class ISat {
-public:
+  public:
     virtual ~ISat() = default;
     virtual bool Disponivel() const = 0;
     virtual void Configura(const TSatParametros& p) = 0;
@@ -78,16 +78,25 @@ public:
     virtual TResposta ConsultarSAT() { return {}; }
     virtual TResposta ConsultarStatusOperacional(const std::string& cod) { return {}; }
     virtual TResposta EnviarDadosVenda(const std::string& cod, const std::string& dados,
-                                       const std::string& etiqueta) { return {}; }
-    virtual TResposta CancelarUltimaVenda(const std::string& cod, const std::string& chave,
-                                          const std::string& dados, const std::string& etiqueta) { return {}; }
-    // The stored answer of `sessao`, which ran `funcao`.
-    virtual TResposta ConsultarNumeroSessao(const std::string& cod, int sessao, zorbal::sat::TFuncaoSat funcao) {
+                                       const std::string& etiqueta) {
         return {};
     }
-    virtual TResposta AtivarSAT(int subComando, const std::string& cod, const std::string& cnpj, int cUF) { return {}; }
+    virtual TResposta CancelarUltimaVenda(const std::string& cod, const std::string& chave,
+                                          const std::string& dados, const std::string& etiqueta) {
+        return {};
+    }
+    // The stored answer of `sessao`, which ran `funcao`.
+    virtual TResposta ConsultarNumeroSessao(const std::string& cod, int sessao,
+                                            zorbal::sat::TFuncaoSat funcao) {
+        return {};
+    }
+    virtual TResposta AtivarSAT(int subComando, const std::string& cod, const std::string& cnpj, int cUF) {
+        return {};
+    }
     virtual TResposta AssociarAssinatura(const std::string& cod, const std::string& cnpjs,
-                                         const std::string& assinatura) { return {}; }
+                                         const std::string& assinatura) {
+        return {};
+    }
     virtual TResposta DesbloquearSAT(const std::string& cod) { return {}; }
     virtual TResposta BloquearSAT(const std::string& cod) { return {}; }
     virtual TResposta AtualizarSoftwareSAT(const std::string& cod) { return {}; }
@@ -106,7 +115,7 @@ using ISatPtr = std::shared_ptr<ISat>;
 // The SAT library pack of a brand (uZrbSAT): raises "Marca de SAT Não Conhecida !!!"
 // for a brand without a pack.
 class IPacoteSat {
-public:
+  public:
     virtual ~IPacoteSat() = default;
     virtual std::string DLLVersao() const = 0;
     virtual void DefineDLLVersaoInstalada(const std::string& v) = 0;

@@ -33,7 +33,7 @@ using FnTrocarCodigoDeAtivacao = const char* (*)(int, char*, int, char*, char*);
 }
 
 class TBibliotecaSat {
-public:
+  public:
     explicit TBibliotecaSat(const std::string& caminho) : caminho_(caminho) {
         h_ = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
@@ -53,7 +53,7 @@ public:
         return reinterpret_cast<F>(s);
     }
 
-private:
+  private:
     std::string caminho_;
     void* h_ = nullptr;
 };
@@ -72,7 +72,8 @@ bool gravaSincronizado(const std::string& caminho, const std::string& conteudo, 
     const std::string tmp = caminho + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && (!sincroniza || ::fsync(fd) == 0);
+    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) &&
+              (!sincroniza || ::fsync(fd) == 0);
     ::close(fd);
     if (!ok || std::rename(tmp.c_str(), caminho.c_str()) != 0) return false;
     if (!sincroniza) return true;
@@ -213,8 +214,8 @@ ISat::TResposta TSatDriver::Chama(TFuncaoSat f, const std::string& etiqueta, F&&
     return r;
 }
 
-#define SAT_FN(tipo, nome)                                                \
-    auto fn = lib_->Funcao<tipo>(nome, erroFn);                           \
+#define SAT_FN(tipo, nome)                      \
+    auto fn = lib_->Funcao<tipo>(nome, erroFn); \
     if (!fn) return static_cast<const char*>(nullptr)
 
 ISat::TResposta TSatDriver::ConsultarSAT() {
@@ -279,13 +280,13 @@ ISat::TResposta TSatDriver::AssociarAssinatura(const std::string& cod, const std
     });
 }
 
-#define SAT_SO_CODIGO(metodo, nome)                                                     \
-    ISat::TResposta TSatDriver::metodo(const std::string& cod) {                        \
-        return Chama(TFuncaoSat::metodo, "", [&](int s, std::string& erroFn) {          \
-            SAT_FN(FnCodigo, nome);                                                     \
-            TArg c(cod);                                                                \
-            return fn(s, c.p());                                                        \
-        });                                                                             \
+#define SAT_SO_CODIGO(metodo, nome)                                            \
+    ISat::TResposta TSatDriver::metodo(const std::string& cod) {               \
+        return Chama(TFuncaoSat::metodo, "", [&](int s, std::string& erroFn) { \
+            SAT_FN(FnCodigo, nome);                                            \
+            TArg c(cod);                                                       \
+            return fn(s, c.p());                                               \
+        });                                                                    \
     }
 SAT_SO_CODIGO(DesbloquearSAT, "DesbloquearSAT")
 SAT_SO_CODIGO(BloquearSAT, "BloquearSAT")

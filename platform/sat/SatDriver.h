@@ -32,7 +32,7 @@ namespace zorbal::sat {
 class TBibliotecaSat;
 
 class TSatDriver : public ISat {
-public:
+  public:
     TSatDriver();
     ~TSatDriver() override;
 
@@ -47,7 +47,8 @@ public:
 
     TResposta ConsultarSAT() override;
     TResposta ConsultarStatusOperacional(const std::string& cod) override;
-    TResposta EnviarDadosVenda(const std::string& cod, const std::string& dados, const std::string& etiqueta) override;
+    TResposta EnviarDadosVenda(const std::string& cod, const std::string& dados,
+                               const std::string& etiqueta) override;
     TResposta CancelarUltimaVenda(const std::string& cod, const std::string& chave, const std::string& dados,
                                   const std::string& etiqueta) override;
     TResposta ConsultarNumeroSessao(const std::string& cod, int sessao, TFuncaoSat funcao) override;
@@ -63,7 +64,7 @@ public:
     TSessaoSat SessaoPendente() const override;
     bool ConcluiSessao() override;
 
-private:
+  private:
     template <class F>
     TResposta Chama(TFuncaoSat f, const std::string& etiqueta, F&& chamada);
     bool Carrega();

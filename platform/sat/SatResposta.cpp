@@ -42,18 +42,21 @@ const TInfoFuncao& info(TFuncaoSat f) {
 
 // The common head and the fields each layout adds (SAT requirements, application interface).
 const std::vector<std::string> kCabecalho{"numeroSessao", "EEEEE", "mensagem", "cod", "mensagemSEFAZ"};
-const std::vector<std::string> kVenda{"numeroSessao",  "EEEEE",         "CCCC",         "mensagem",
+const std::vector<std::string> kVenda{"numeroSessao",  "EEEEE",         "CCCC",          "mensagem",
                                       "cod",           "mensagemSEFAZ", "arquivoCFeSAT", "timeStamp",
-                                      "chaveConsulta", "valorTotalCFe", "CPFCNPJValue", "assinaturaQRCODE"};
+                                      "chaveConsulta", "valorTotalCFe", "CPFCNPJValue",  "assinaturaQRCODE"};
 const std::vector<std::string> kStatus{
-    "numeroSessao",  "EEEEE",         "mensagem",      "cod",          "mensagemSEFAZ", "NSERIE",
-    "TIPO_LAN",      "LAN_IP",        "LAN_MAC",       "LAN_MASK",     "LAN_GW",        "LAN_DNS_1",
-    "LAN_DNS_2",     "STATUS_LAN",    "NIVEL_BATERIA", "MT_TOTAL",     "MT_USADA",      "DH_ATUAL",
-    "VER_SB",        "VER_LAYOUT",    "ULTIMO_CF-E-SAT", "LISTA_INICIAL", "LISTA_FINAL", "DH_CFe",
-    "DH_ULTIMA",     "CERT_EMISSAO",  "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
-const std::vector<std::string> kLogs{"numeroSessao", "EEEEE", "mensagem", "cod", "mensagemSEFAZ", "arquivoLog"};
-const std::vector<std::string> kTeste{"numeroSessao",  "EEEEE",     "mensagem",     "cod",          "mensagemSEFAZ",
-                                      "arquivoCFeBase64", "timeStamp", "numDocFiscal", "chaveConsulta"};
+    "numeroSessao",    "EEEEE",           "mensagem",       "cod",        "mensagemSEFAZ",
+    "NSERIE",          "TIPO_LAN",        "LAN_IP",         "LAN_MAC",    "LAN_MASK",
+    "LAN_GW",          "LAN_DNS_1",       "LAN_DNS_2",      "STATUS_LAN", "NIVEL_BATERIA",
+    "MT_TOTAL",        "MT_USADA",        "DH_ATUAL",       "VER_SB",     "VER_LAYOUT",
+    "ULTIMO_CF-E-SAT", "LISTA_INICIAL",   "LISTA_FINAL",    "DH_CFe",     "DH_ULTIMA",
+    "CERT_EMISSAO",    "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
+const std::vector<std::string> kLogs{"numeroSessao", "EEEEE",         "mensagem",
+                                     "cod",          "mensagemSEFAZ", "arquivoLog"};
+const std::vector<std::string> kTeste{"numeroSessao", "EEEEE",         "mensagem",
+                                      "cod",          "mensagemSEFAZ", "arquivoCFeBase64",
+                                      "timeStamp",    "numDocFiscal",  "chaveConsulta"};
 const std::vector<std::string> kAtivar{"numeroSessao", "EEEEE", "mensagem", "cod", "mensagemSEFAZ", "CSR"};
 
 bool todosDigitos(std::string_view s) {
@@ -74,7 +77,8 @@ std::vector<std::string> separa(std::string_view texto) {
     size_t ini = 0;
     for (;;) {
         size_t p = texto.find('|', ini);
-        campos.emplace_back(texto.substr(ini, p == std::string_view::npos ? std::string_view::npos : p - ini));
+        campos.emplace_back(
+            texto.substr(ini, p == std::string_view::npos ? std::string_view::npos : p - ini));
         if (p == std::string_view::npos) break;
         ini = p + 1;
     }
@@ -110,8 +114,8 @@ TRespostaSat TRespostaSat::Ler(TFuncaoSat f, std::string_view texto) {
     TRespostaSat r;
     r.funcao_ = f;
     // A C library answer may carry a line end or padding at its end.
-    while (!texto.empty() && (texto.back() == '\0' || texto.back() == '\r' || texto.back() == '\n' ||
-                              texto.back() == ' '))
+    while (!texto.empty() &&
+           (texto.back() == '\0' || texto.back() == '\r' || texto.back() == '\n' || texto.back() == ' '))
         texto.remove_suffix(1);
     r.texto_ = std::string(texto);
     if (texto.empty()) {
@@ -139,7 +143,8 @@ TRespostaSat TRespostaSat::Ler(TFuncaoSat f, std::string_view texto) {
     r.nomes_ = LayoutResposta(f, r.codigo_);
     // Sale and cancellation failures: some units answer them in the common layout (no
     // CCCC). The third field tells: CCCC is four digits, a message is not.
-    if ((f == TFuncaoSat::EnviarDadosVenda || f == TFuncaoSat::CancelarUltimaVenda) && r.codigo_ % 1000 != 0 &&
+    if ((f == TFuncaoSat::EnviarDadosVenda || f == TFuncaoSat::CancelarUltimaVenda) &&
+        r.codigo_ % 1000 != 0 &&
         (r.campos_.size() < 3 || !(r.campos_[2].size() == 4 && todosDigitos(r.campos_[2]))))
         r.nomes_ = kCabecalho;
     if ((r.codigo_ % 1000 == 0) && r.campos_.size() < r.nomes_.size()) {

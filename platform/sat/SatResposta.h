@@ -55,7 +55,7 @@ inline constexpr int kSufixoOcupado = 98;
 inline constexpr int kSufixoDesconhecido = 99;
 
 class TRespostaSat {
-public:
+  public:
     // Reads an answer of `f`. Never throws: an answer that is not one (empty, no code,
     // a code of another function) comes back with Valida() false and Erro() telling why.
     static TRespostaSat Ler(TFuncaoSat f, std::string_view texto);
@@ -83,7 +83,7 @@ public:
     const std::vector<std::string>& Campos() const { return campos_; }
     const std::string& Texto() const { return texto_; }
 
-private:
+  private:
     TFuncaoSat funcao_ = TFuncaoSat::ConsultarSAT;
     std::string texto_;
     std::vector<std::string> campos_;

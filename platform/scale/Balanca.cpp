@@ -7,12 +7,24 @@ TLeitura LeituraDeStatus(EStatusPeso status) {
     TLeitura l;
     l.status = status;
     switch (status) {
-    case EStatusPeso::Ok: l.peso = 0.0; break;
-    case EStatusPeso::SemResposta: l.peso = PesoSemValor::SemResposta; break;
-    case EStatusPeso::Instavel: l.peso = PesoSemValor::Instavel; break;
-    case EStatusPeso::Negativo: l.peso = PesoSemValor::Negativo; break;
-    case EStatusPeso::Sobrecarga: l.peso = PesoSemValor::Sobrecarga; break;
-    case EStatusPeso::Invalida: l.peso = PesoSemValor::Invalida; break;
+        case EStatusPeso::Ok:
+            l.peso = 0.0;
+            break;
+        case EStatusPeso::SemResposta:
+            l.peso = PesoSemValor::SemResposta;
+            break;
+        case EStatusPeso::Instavel:
+            l.peso = PesoSemValor::Instavel;
+            break;
+        case EStatusPeso::Negativo:
+            l.peso = PesoSemValor::Negativo;
+            break;
+        case EStatusPeso::Sobrecarga:
+            l.peso = PesoSemValor::Sobrecarga;
+            break;
+        case EStatusPeso::Invalida:
+            l.peso = PesoSemValor::Invalida;
+            break;
     }
     return l;
 }
@@ -26,12 +38,18 @@ TLeitura LeituraDePeso(double kg) {
 
 const char* NomeStatus(EStatusPeso status) {
     switch (status) {
-    case EStatusPeso::Ok: return "ok";
-    case EStatusPeso::SemResposta: return "sem resposta";
-    case EStatusPeso::Instavel: return "instavel";
-    case EStatusPeso::Negativo: return "negativo";
-    case EStatusPeso::Sobrecarga: return "sobrecarga";
-    case EStatusPeso::Invalida: return "resposta invalida";
+        case EStatusPeso::Ok:
+            return "ok";
+        case EStatusPeso::SemResposta:
+            return "sem resposta";
+        case EStatusPeso::Instavel:
+            return "instavel";
+        case EStatusPeso::Negativo:
+            return "negativo";
+        case EStatusPeso::Sobrecarga:
+            return "sobrecarga";
+        case EStatusPeso::Invalida:
+            return "resposta invalida";
     }
     return "?";
 }

@@ -70,17 +70,17 @@ struct TConfigBalanca {
 // Failures of the port: cannot open, bad settings, not active. The message names
 // the operation and the port.
 class ErroBalanca : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 // The port went away under us (USB adapter or cable pulled, pty closed).
 class ErroBalancaDesconectada : public ErroBalanca {
-public:
+  public:
     using ErroBalanca::ErroBalanca;
 };
 
 class IBalanca {
-public:
+  public:
     virtual ~IBalanca() = default;
 
     // Opens and sets up the port of `cfg` (the model was chosen at creation).

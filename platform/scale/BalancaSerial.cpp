@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kRespostaMax = 512;
 
 int Restante(std::chrono::steady_clock::time_point fim) {
-    const auto r = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+    const auto r =
+        std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
     return r.count() > 0 ? int(r.count()) : 0;
 }
 }  // namespace
@@ -111,7 +112,8 @@ void TBalancaSerial::Log(const std::string& linha) const {
     // The device log must never stop a sale: a log that cannot be written is skipped.
     const auto agora = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(agora);
-    const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000);
+    const int ms =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000);
     std::tm tm{};
     localtime_r(&t, &tm);
     char quando[40];

@@ -8,7 +8,7 @@
 #include "platform/scale/ProtocoloBalanca.h"
 
 class TBalancaSerial : public IBalanca {
-public:
+  public:
     TBalancaSerial(std::string modelo, IProtocoloBalancaPtr protocolo);
     ~TBalancaSerial() override;
 
@@ -18,7 +18,7 @@ public:
     std::string Modelo() const override { return modelo_; }
     TLeitura LePeso(int timeoutMs) override;
 
-private:
+  private:
     void Log(const std::string& linha) const;
 
     std::string modelo_;

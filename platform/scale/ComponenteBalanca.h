@@ -14,7 +14,7 @@
 #include "platform/scale/Balanca.h"
 
 class TBalanca {
-public:
+  public:
     using TEventoLePeso = std::function<void(double Peso, const std::string& Resposta)>;
 
     TConfigBalanca Config;
@@ -35,7 +35,7 @@ public:
     // The last reading with its status (unstable, negative, ...) for logs.
     const TLeitura& UltimaLeitura() const { return ultima_; }
 
-private:
+  private:
     IBalancaPtr driver_;
     TLeitura ultima_;
 };

@@ -14,25 +14,39 @@ namespace {
 
 speed_t Velocidade(int baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: throw ErroBalanca("velocidade serial não suportada: " + std::to_string(baud));
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            throw ErroBalanca("velocidade serial não suportada: " + std::to_string(baud));
     }
 }
 
 tcflag_t BitsDados(int bits) {
     switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    case 8: return CS8;
-    default: throw ErroBalanca("bits de dados inválidos: " + std::to_string(bits));
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        case 8:
+            return CS8;
+        default:
+            throw ErroBalanca("bits de dados inválidos: " + std::to_string(bits));
     }
 }
 
@@ -40,7 +54,8 @@ tcflag_t BitsDados(int bits) {
 bool Sumiu(int erro) { return erro == EIO || erro == ENXIO || erro == ENODEV || erro == EBADF; }
 
 int Restante(std::chrono::steady_clock::time_point fim) {
-    const auto r = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+    const auto r =
+        std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
     return r.count() > 0 ? int(r.count()) : 0;
 }
 
@@ -108,7 +123,8 @@ TPortaSerial::~TPortaSerial() {
 }
 
 void TPortaSerial::Falha(const char* operacao, int erro) const {
-    const std::string msg = std::string("não foi possível ") + operacao + " " + caminho_ + ": " + std::strerror(erro);
+    const std::string msg =
+        std::string("não foi possível ") + operacao + " " + caminho_ + ": " + std::strerror(erro);
     // Once open, an error that says the device is gone is a disconnection.
     if (fd_ >= 0 && Sumiu(erro)) throw ErroBalancaDesconectada(msg);
     throw ErroBalanca(msg);

@@ -18,7 +18,7 @@ struct TParamSerial {
 };
 
 class TPortaSerial {
-public:
+  public:
     // Opens `caminho` (a device path) and applies `param`. Throws ErroBalanca.
     TPortaSerial(const std::string& caminho, const TParamSerial& param);
     ~TPortaSerial();
@@ -34,7 +34,7 @@ public:
     // Drops bytes received and not read yet (a late answer to an older request).
     void DescartaEntrada();
 
-private:
+  private:
     [[noreturn]] void Falha(const char* operacao, int erro) const;
     std::string caminho_;
     int fd_ = -1;

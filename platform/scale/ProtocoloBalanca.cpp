@@ -15,9 +15,11 @@ struct TModelo {
 // Names as written in "BALANCA"/"MODELO" (exact, upper case) and the protocol
 // each speaks. The protocol files say which of them were confirmed.
 const TModelo kModelos[] = {
-    {"FILIZOLA", [] { return IProtocoloBalancaPtr(new TProtocoloToledo(TProtocoloToledo::Variante::Filizola)); }},
+    {"FILIZOLA",
+     [] { return IProtocoloBalancaPtr(new TProtocoloToledo(TProtocoloToledo::Variante::Filizola)); }},
     {"TOLEDO", [] { return IProtocoloBalancaPtr(new TProtocoloToledo(TProtocoloToledo::Variante::Toledo)); }},
-    {"TOLEDO2180", [] { return IProtocoloBalancaPtr(new TProtocoloToledo(TProtocoloToledo::Variante::Toledo2180)); }},
+    {"TOLEDO2180",
+     [] { return IProtocoloBalancaPtr(new TProtocoloToledo(TProtocoloToledo::Variante::Toledo2180)); }},
     {"URANO", [] { return IProtocoloBalancaPtr(new TProtocoloTexto("URANO")); }},
     {"LUCASTEC", [] { return IProtocoloBalancaPtr(new TProtocoloTexto("LUCASTEC")); }},
     {"MAGNA", [] { return IProtocoloBalancaPtr(new TProtocoloTexto("MAGNA")); }},

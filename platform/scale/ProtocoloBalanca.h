@@ -11,7 +11,7 @@
 #include "platform/scale/Balanca.h"
 
 class IProtocoloBalanca {
-public:
+  public:
     virtual ~IProtocoloBalanca() = default;
 
     virtual std::string Nome() const = 0;

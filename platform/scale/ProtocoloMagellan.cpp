@@ -2,9 +2,7 @@
 
 using namespace protocolo_balanca;
 
-std::string TProtocoloMagellan::Pedido() const {
-    return std::string(magellan::kPedidoPeso) + magellan::CR;
-}
+std::string TProtocoloMagellan::Pedido() const { return std::string(magellan::kPedidoPeso) + magellan::CR; }
 
 std::optional<TLeitura> TProtocoloMagellan::Analisa(std::string_view rec) const {
     size_t ini = 0;
@@ -20,12 +18,17 @@ std::optional<TLeitura> TProtocoloMagellan::Analisa(std::string_view rec) const 
 
     if (linha.starts_with(magellan::kRespostaStatus) && linha.size() == 4) {
         switch (linha[3]) {
-        case magellan::kNaoPronta:
-        case magellan::kEmMovimento: return LeituraDeStatus(EStatusPeso::Instavel);
-        case magellan::kSobrecarga: return LeituraDeStatus(EStatusPeso::Sobrecarga);
-        case magellan::kAbaixoDeZero: return LeituraDeStatus(EStatusPeso::Negativo);
-        case magellan::kPesoZero: return LeituraDePeso(0.0);
-        default: return LeituraDeStatus(EStatusPeso::Invalida);
+            case magellan::kNaoPronta:
+            case magellan::kEmMovimento:
+                return LeituraDeStatus(EStatusPeso::Instavel);
+            case magellan::kSobrecarga:
+                return LeituraDeStatus(EStatusPeso::Sobrecarga);
+            case magellan::kAbaixoDeZero:
+                return LeituraDeStatus(EStatusPeso::Negativo);
+            case magellan::kPesoZero:
+                return LeituraDePeso(0.0);
+            default:
+                return LeituraDeStatus(EStatusPeso::Invalida);
         }
     }
     if (linha.starts_with(magellan::kRespostaPeso) && linha.size() == 3 + magellan::kDigitosPeso) {

@@ -31,7 +31,7 @@ constexpr size_t kLinhaMax = 32;
 }  // namespace magellan
 
 class TProtocoloMagellan : public IProtocoloBalanca {
-public:
+  public:
     std::string Nome() const override { return "MAGELLAN"; }
     std::string Pedido() const override;
     std::optional<TLeitura> Analisa(std::string_view recebido) const override;

@@ -36,8 +36,7 @@ TLeitura LeLinha(std::string_view linha) {
     while (ini < campo.size() && !Digito(campo[ini])) ++ini;
     if (ini == campo.size()) return LeituraDeStatus(EStatusPeso::Invalida);
     size_t fim = ini;
-    while (fim < campo.size() && (Digito(campo[fim]) || campo[fim] == '.' || campo[fim] == ','))
-        ++fim;
+    while (fim < campo.size() && (Digito(campo[fim]) || campo[fim] == '.' || campo[fim] == ',')) ++fim;
     if (fim != campo.size()) return LeituraDeStatus(EStatusPeso::Invalida);
 
     // Before the number: a label and perhaps a sign, nothing else.

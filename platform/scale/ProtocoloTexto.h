@@ -29,13 +29,13 @@ constexpr double kPesoMaxKg = 999.999;
 }  // namespace texto_balanca
 
 class TProtocoloTexto : public IProtocoloBalanca {
-public:
+  public:
     explicit TProtocoloTexto(std::string modelo) : modelo_(std::move(modelo)) {}
 
     std::string Nome() const override { return modelo_; }
     std::string Pedido() const override { return std::string(1, texto_balanca::ENQ); }
     std::optional<TLeitura> Analisa(std::string_view recebido) const override;
 
-private:
+  private:
     std::string modelo_;
 };

@@ -9,9 +9,12 @@ constexpr size_t kLarguraMaxTolerante = 7;
 
 std::string TProtocoloToledo::Nome() const {
     switch (variante_) {
-    case Variante::Filizola: return "FILIZOLA";
-    case Variante::Toledo2180: return "TOLEDO2180";
-    default: return "TOLEDO";
+        case Variante::Filizola:
+            return "FILIZOLA";
+        case Variante::Toledo2180:
+            return "TOLEDO2180";
+        default:
+            return "TOLEDO";
     }
 }
 

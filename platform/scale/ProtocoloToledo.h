@@ -25,7 +25,7 @@ constexpr char kSobrecarga = 'S';
 }  // namespace toledo
 
 class TProtocoloToledo : public IProtocoloBalanca {
-public:
+  public:
     enum class Variante { Toledo, Filizola, Toledo2180 };
     explicit TProtocoloToledo(Variante v = Variante::Toledo) : variante_(v) {}
 
@@ -33,6 +33,6 @@ public:
     std::string Pedido() const override;
     std::optional<TLeitura> Analisa(std::string_view recebido) const override;
 
-private:
+  private:
     Variante variante_;
 };

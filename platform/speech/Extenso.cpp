@@ -7,21 +7,20 @@ namespace Extenso {
 namespace {
 
 constexpr std::array<const char*, 20> kUnidades = {
-    "Zero",  "Um",    "Dois",     "Três",   "Quatro",    "Cinco",     "Seis",    "Sete",     "Oito",   "Nove",
-    "Dez",   "Onze",  "Doze",     "Treze",  "Quatorze",  "Quinze",    "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
-constexpr std::array<const char*, 10> kDezenas = {"",         "",          "Vinte",    "Trinta",  "Quarenta",
+    "Zero", "Um",   "Dois", "Três",  "Quatro",   "Cinco",  "Seis",      "Sete",      "Oito",    "Nove",
+    "Dez",  "Onze", "Doze", "Treze", "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
+constexpr std::array<const char*, 10> kDezenas = {"",          "",         "Vinte",   "Trinta",  "Quarenta",
                                                   "Cinquenta", "Sessenta", "Setenta", "Oitenta", "Noventa"};
-constexpr std::array<const char*, 10> kCentenas = {"",           "Cento",     "Duzentos",   "Trezentos", "Quatrocentos",
-                                                   "Quinhentos", "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
+constexpr std::array<const char*, 10> kCentenas = {
+    "",           "Cento",      "Duzentos",   "Trezentos",  "Quatrocentos",
+    "Quinhentos", "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
 // Scales by group of three digits, from the thousands up: singular and plural.
 struct Escala {
     const char* um;
     const char* varios;
 };
-constexpr std::array<Escala, 4> kEscalas = {{{"Mil", "Mil"},
-                                             {"Milhão", "Milhões"},
-                                             {"Bilhão", "Bilhões"},
-                                             {"Trilhão", "Trilhões"}}};
+constexpr std::array<Escala, 4> kEscalas = {
+    {{"Mil", "Mil"}, {"Milhão", "Milhões"}, {"Bilhão", "Bilhões"}, {"Trilhão", "Trilhões"}}};
 // int64 ten-thousandths hold at most 922 trillion reais: five groups of three
 // digits, the highest one named by the last scale.
 constexpr int kGrupos = 5;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class IReprodutorSom {
-public:
+  public:
     virtual ~IReprodutorSom() = default;
     virtual void Tocar(const std::vector<std::string>& arquivos) = 0;
     virtual void Parar() = 0;

@@ -21,7 +21,7 @@
 enum class TLocalSons { lsArquivos };
 
 class TFalaValor {
-public:
+  public:
     explicit TFalaValor(IReprodutorSomPtr reprodutor = nullptr) : FReprodutor(std::move(reprodutor)) {}
 
     void ValorFalar(Currency v);
@@ -52,7 +52,7 @@ public:
     void Falar();
     void Parar();
 
-private:
+  private:
     IReprodutorSomPtr FReprodutor;
     Currency FValor;
     std::string FStrFalar;

@@ -55,12 +55,12 @@ struct TTefParametros {
 
 // What came of one request.
 enum class TTefSituacao {
-    Aprovada,         // 009-000 = 0
-    Recusada,         // any other status: the manager's message is in `mensagem`
-    NaoResponde,      // no status file in time, or no answer in time
-    RespostaInvalida, // an answer without a status
-    Indisponivel,     // the route is not part of this terminal
-    ErroLocal,        // the request could not be written, the journal could not be kept
+    Aprovada,          // 009-000 = 0
+    Recusada,          // any other status: the manager's message is in `mensagem`
+    NaoResponde,       // no status file in time, or no answer in time
+    RespostaInvalida,  // an answer without a status
+    Indisponivel,      // the route is not part of this terminal
+    ErroLocal,         // the request could not be written, the journal could not be kept
 };
 
 // The step a pending transaction had reached, as the journal on disk says.
@@ -72,28 +72,30 @@ enum class TTefEtapa {
 struct TTefTransacao {
     TTefSituacao situacao = TTefSituacao::ErroLocal;
     TTefEtapa etapa = TTefEtapa::Aprovada;
-    std::string comando;      // "CRT", "ADM", "CNC", ...
-    std::string id;           // operation id (001-000) of the request that produced it
-    std::string referencia;   // the sale it belongs to, as the caller named it
-    std::string documento;    // 002-000
-    Currency valor;           // 003-000
-    std::string mensagem;     // 030-000
+    std::string comando;     // "CRT", "ADM", "CNC", ...
+    std::string id;          // operation id (001-000) of the request that produced it
+    std::string referencia;  // the sale it belongs to, as the caller named it
+    std::string documento;   // 002-000
+    Currency valor;          // 003-000
+    std::string mensagem;    // 030-000
     std::string rede, nsu, finalizacao, autorizacao;
     std::vector<std::string> comprovante;  // the voucher lines (029-NNN), both copies
-    TRespostaTEF res;         // what cdtef000 keeps
+    TRespostaTEF res;                      // what cdtef000 keeps
     // The manager expects a CNF (or NCN) for this answer.
     bool pendente() const { return situacao == TTefSituacao::Aprovada && !finalizacao.empty(); }
 };
 
 class ITef {
-public:
+  public:
     virtual ~ITef() = default;
     virtual bool Disponivel() const = 0;
     virtual void Configura(const TTefParametros& p) = 0;
     virtual const TTefParametros& Parametros() const = 0;
 
     // Why the route cannot be used (empty when it can).
-    virtual std::string MotivoIndisponivel() const { return Disponivel() ? "" : "TEF não disponível neste terminal"; }
+    virtual std::string MotivoIndisponivel() const {
+        return Disponivel() ? "" : "TEF não disponível neste terminal";
+    }
     // Called over and over while the manager is awaited (the screen keeps painting).
     virtual void DefineAguarda(std::function<void()> aguarda) {}
 
@@ -118,7 +120,7 @@ public:
     // The journal: every transaction approved and neither confirmed nor undone.
     virtual std::vector<TTefTransacao> Pendentes() { return {}; }
 
-protected:
+  protected:
     TTefTransacao Nada() const {
         TTefTransacao t;
         t.situacao = TTefSituacao::Indisponivel;

@@ -116,15 +116,19 @@ std::optional<Currency> ValorDeTexto(std::string_view s, TFormatoValor f) {
             continue;
         }
         if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-        if (casas < 0) inteiro = inteiro * 10 + (ch - '0');
+        if (casas < 0)
+            inteiro = inteiro * 10 + (ch - '0');
         else if (casas < 2) {
             frac = frac * 10 + (ch - '0');
             ++casas;
-        } else return std::nullopt;
+        } else
+            return std::nullopt;
     }
     int64_t centavos;
-    if (casas < 0) centavos = f == TFormatoValor::Centavos ? inteiro : inteiro * 100;
-    else centavos = inteiro * 100 + (casas == 1 ? frac * 10 : frac);
+    if (casas < 0)
+        centavos = f == TFormatoValor::Centavos ? inteiro : inteiro * 100;
+    else
+        centavos = inteiro * 100 + (casas == 1 ? frac * 10 : frac);
     return Currency::FromRaw(centavos * 100);
 }
 

@@ -32,7 +32,7 @@ using TFormatoValor = ::TTefFormatoValor;
 
 struct TIntPos {
     std::vector<std::pair<std::string, std::string>> campos;  // in file order
-    int linhasIgnoradas = 0;  // lines that were not fields
+    int linhasIgnoradas = 0;                                  // lines that were not fields
 
     // The value of the first occurrence of the field, or empty.
     std::string Campo(std::string_view chave) const;

@@ -17,11 +17,16 @@ namespace fs = std::filesystem;
 
 std::string NomeRotaTef(TTefRota r) {
     switch (r) {
-        case TTefRota::TefDial: return "TEF Dial";
-        case TTefRota::TefDisc: return "TEF Discado";
-        case TTefRota::CliDTEF: return "D-TEF";
-        case TTefRota::CliSiTef: return "CliSiTef";
-        case TTefRota::Nenhuma: break;
+        case TTefRota::TefDial:
+            return "TEF Dial";
+        case TTefRota::TefDisc:
+            return "TEF Discado";
+        case TTefRota::CliDTEF:
+            return "D-TEF";
+        case TTefRota::CliSiTef:
+            return "CliSiTef";
+        case TTefRota::Nenhuma:
+            break;
     }
     return "TEF";
 }
@@ -112,9 +117,7 @@ int Inteiro(const std::string& s) {
 
 }  // namespace
 
-bool TTefArquivos::Disponivel() const {
-    return p_.rota == TTefRota::TefDial || p_.rota == TTefRota::TefDisc;
-}
+bool TTefArquivos::Disponivel() const { return p_.rota == TTefRota::TefDial || p_.rota == TTefRota::TefDisc; }
 
 std::string TTefArquivos::MotivoIndisponivel() const {
     if (Disponivel()) return {};
@@ -211,9 +214,9 @@ TTefArquivos::TTroca TTefArquivos::TrocaArquivos(TIntPos pedido, bool comRespost
 
 TTefTransacao TTefArquivos::DaResposta(const TIntPos& r, TTefFormatoValor f) {
     TTefTransacao t;
-    t.situacao = !r.Tem("009-000")            ? TTefSituacao::RespostaInvalida
+    t.situacao = !r.Tem("009-000")           ? TTefSituacao::RespostaInvalida
                  : r.Campo("009-000") == "0" ? TTefSituacao::Aprovada
-                                              : TTefSituacao::Recusada;
+                                             : TTefSituacao::Recusada;
     t.comando = r.Campo("000-000");
     t.id = r.Campo("001-000");
     t.documento = r.Campo("002-000");
@@ -300,7 +303,8 @@ TTefTransacao TTefArquivos::Pedido(const std::string& comando, const std::string
     t.id = pedido.Campo("001-000");
     t.referencia = referencia;
     if (t.situacao == TTefSituacao::NaoResponde && t.mensagem.empty()) t.mensagem = "TEF não responde";
-    if (t.situacao == TTefSituacao::RespostaInvalida && t.mensagem.empty()) t.mensagem = "Resposta do TEF inválida";
+    if (t.situacao == TTefSituacao::RespostaInvalida && t.mensagem.empty())
+        t.mensagem = "Resposta do TEF inválida";
     if (t.situacao == TTefSituacao::Aprovada && valor && !t.valor.IsZero() && t.valor != valor->Trunc2() &&
         t.res.Saque.IsZero()) {
         // An approval for another amount than asked is not this sale's: undone at once.
@@ -332,7 +336,8 @@ TTefSituacao TTefArquivos::Ativa() {
     return Troca(pedido, false).situacao;
 }
 
-TTefTransacao TTefArquivos::Cartao(const std::string& referencia, const std::string& documento, Currency valor) {
+TTefTransacao TTefArquivos::Cartao(const std::string& referencia, const std::string& documento,
+                                   Currency valor) {
     return Pedido("CRT", referencia, documento, valor);
 }
 

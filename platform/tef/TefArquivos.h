@@ -23,7 +23,7 @@
 namespace zorbal::tef {
 
 class TTefArquivos : public ITef {
-public:
+  public:
     TTefArquivos() = default;
 
     bool Disponivel() const override;
@@ -51,7 +51,7 @@ public:
     // The transaction an answer describes (exposed for the parser's tests).
     static TTefTransacao DaResposta(const TIntPos& r, TTefFormatoValor f);
 
-private:
+  private:
     struct TTroca {
         TTefSituacao situacao = TTefSituacao::ErroLocal;
         std::optional<TIntPos> resposta;
@@ -62,8 +62,8 @@ private:
     bool GravaDiario(const TTefTransacao& t, const TIntPos& resposta, TTefEtapa etapa);
     void TiraDiario(const std::string& id);
     TTefTransacao Finaliza(const std::string& comando, const TTefTransacao& t);
-    TTefTransacao Pedido(const std::string& comando, const std::string& referencia, const std::string& documento,
-                         std::optional<Currency> valor);
+    TTefTransacao Pedido(const std::string& comando, const std::string& referencia,
+                         const std::string& documento, std::optional<Currency> valor);
 
     TTefParametros p_;
     std::function<void()> aguarda_;

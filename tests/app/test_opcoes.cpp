@@ -2,8 +2,8 @@
 // end at once, a wrong option is an error with status 2 — all without a display (no
 // DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM: Qt must not have started) and
 // without creating the installation named by TAVRI_PDV_ROOT.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +38,8 @@ Saida roda(const std::vector<std::string>& args, const std::string& raiz, const 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-            v.rfind("TAVRI_PDV_ROOT=", 0) == 0)
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+            v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("TAVRI_PDV_ROOT=", 0) == 0)
             continue;
         env.push_back(v);
     }
@@ -75,7 +75,7 @@ Saida roda(const std::vector<std::string>& args, const std::string& raiz, const 
 }
 
 class OpcoesLinha : public ::testing::Test {
-protected:
+  protected:
     TempDir tmp{"zorbal-opcoes"};
     std::string raiz = tmp / "raiz";
     void TearDown() override {

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <thread>
 
+#include "ServidorBO.h"
 #include "entities/uAtualizaBanco.h"
 #include "store/EDatabaseError.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/TempDir.h"
-#include "ServidorBO.h"
 
 extern char** environ;
 
@@ -60,7 +60,8 @@ Processo inicia(const std::string& raiz, bool sairAoAbrir) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
-        if (s.rfind("TAVRI_PDV_ROOT=", 0) && s.rfind("ZORBAL_PDV_SAIR_AO_ABRIR=", 0) && s.rfind("QT_QPA_PLATFORM=", 0))
+        if (s.rfind("TAVRI_PDV_ROOT=", 0) && s.rfind("ZORBAL_PDV_SAIR_AO_ABRIR=", 0) &&
+            s.rfind("QT_QPA_PLATFORM=", 0))
             env.push_back(s);
     }
     env.push_back("TAVRI_PDV_ROOT=" + raiz);
@@ -96,7 +97,8 @@ TEST(Partida, NewRootIsInstalledMigratedAndOpened) {
     const std::string raiz = dir / "pdv";
     auto p = inicia(raiz, true);
     ASSERT_EQ(p.espera(60s), 0);
-    for (const char* d : {"dat", "bin", "log", "tmp", "CFe", "NFP"}) EXPECT_TRUE(std::filesystem::is_directory(raiz + "/" + d)) << d;
+    for (const char* d : {"dat", "bin", "log", "tmp", "CFe", "NFP"})
+        EXPECT_TRUE(std::filesystem::is_directory(raiz + "/" + d)) << d;
     for (const char* f : {"dat/tavri.dat", "dat/tavri.ite", "dat/config.ini", "dat/cabec.dat"})
         EXPECT_TRUE(std::filesystem::exists(raiz + "/" + f)) << f;
     EXPECT_NE(le(raiz + "/log/pdv.log").find("Terminal aberto"), std::string::npos);
@@ -147,9 +149,7 @@ TEST(Partida, DatabaseThatIsNotADatabaseStopsTheStartAndIsLeftAlone) {
 
 TEST(Partida, UnreadableSystemTableIsAnErrorTextThatWaitsForEscape) {
     InstalacaoTeste inst(false);
-    {
-        std::ofstream(Caminhos::TavriDat(), std::ios::binary | std::ios::trunc) << std::string(2048, '\x7f');
-    }
+    { std::ofstream(Caminhos::TavriDat(), std::ios::binary | std::ios::trunc) << std::string(2048, '\x7f'); }
     try {
         TAtualizaBanco a;
         FAIL() << "read versions from a broken file";

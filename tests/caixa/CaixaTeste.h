@@ -27,13 +27,16 @@ inline EcfVirtualConfig ConfigVirtual() {
 }
 
 class Caixa : public EcfTeste {
-protected:
+  protected:
     // The non-fiscal receipt; withdrawal receipts on it; partial closing allowed.
     void NaoFiscal(const std::string& extra = "") {
         Cabec(kCabec);
-        Config("[SISTEMA]\nPDV=2\nFECHAMENTO PARCIAL=S\n[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nTAMMAXLIN=48\n"
-               "LINFIMCUP=0\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\nCOLUNAS=48\nESPACO ENTRE CUPONS=0\n"
-               "[RECIBOS]\nFONTE=NFISC\nSANGRIA=1\n" + extra);
+        Config(
+            "[SISTEMA]\nPDV=2\nFECHAMENTO "
+            "PARCIAL=S\n[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nTAMMAXLIN=48\n"
+            "LINFIMCUP=0\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\nCOLUNAS=48\nESPACO ENTRE CUPONS=0\n"
+            "[RECIBOS]\nFONTE=NFISC\nSANGRIA=1\n" +
+            extra);
         ASSERT_EQ(Cria(), 0);
     }
     // The virtual fiscal printer (brand BEMATECH) answering on COM2.

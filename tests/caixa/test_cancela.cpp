@@ -5,17 +5,19 @@ namespace caixa_teste {
 namespace {
 
 class Cancela : public Caixa {
-protected:
+  protected:
     // A concluded sale of the open shift: header, two payments, two items.
-    void Venda(int trn, int cup, const std::string& sta, const std::string& trf, const std::string& iteDev = "N",
-               const std::string& iteTrf = "N") {
-        Db().Executa("insert into cdcup00c (PagTrn,PagCup,PagDHA,PagPdv,PagTip,PagTot,PagSta,PagTrf,PagDev) "
-                     "values (?,?,?,2,'V',30,?,?,'N')",
-                     {trn, cup, kStamp, sta, trf});
+    void Venda(int trn, int cup, const std::string& sta, const std::string& trf,
+               const std::string& iteDev = "N", const std::string& iteTrf = "N") {
+        Db().Executa(
+            "insert into cdcup00c (PagTrn,PagCup,PagDHA,PagPdv,PagTip,PagTot,PagSta,PagTrf,PagDev) "
+            "values (?,?,?,2,'V',30,?,?,'N')",
+            {trn, cup, kStamp, sta, trf});
         for (const char* dht : {"20260305140000", "20260305140001"})
-            Db().Executa("insert into cdpag000 (PagTrn,PagDHA,PagDHT,PagEsp,PagVal,PagTrf,PagDev) "
-                         "values (?,?,?,'DIN',15,?,'N')",
-                         {trn, kStamp, dht, trf});
+            Db().Executa(
+                "insert into cdpag000 (PagTrn,PagDHA,PagDHT,PagEsp,PagVal,PagTrf,PagDev) "
+                "values (?,?,?,'DIN',15,?,'N')",
+                {trn, kStamp, dht, trf});
         for (int seq : {1, 2})
             Db().Executa("insert into cdcup00d (CupTrn,CupDHA,CupSeq,CupTrf,CupDev) values (?,?,?,?,?)",
                          {trn, kStamp, seq, seq == 2 ? iteTrf : trf, seq == 2 ? iteDev : "N"});
@@ -44,7 +46,9 @@ TEST_P(Registros, MarcaCabecalhoPagamentosEItens) {
     ASSERT_EQ(ecf->CncCup(1, 4), 0);
     EXPECT_EQ(Texto("select PagDev||'|'||PagTrf||'|'||PagMot||'|'||PagSta from cdcup00c where PagTrn=7"),
               std::string("S|") + c.esperadoTrf + "|4|" + c.esperadoSta);
-    EXPECT_EQ(Conta("select count(*) from cdpag000 where PagTrn=7 and PagDev='S' and PagTrf=?", {c.esperadoTrf}), 2);
+    EXPECT_EQ(
+        Conta("select count(*) from cdpag000 where PagTrn=7 and PagDev='S' and PagTrf=?", {c.esperadoTrf}),
+        2);
     EXPECT_EQ(Texto("select CupDev||CupTrf||CupMot from cdcup00d where CupTrn=7 and CupSeq=1"),
               std::string("S") + c.esperadoTrf + "4");
     EXPECT_EQ(Texto("select CupDev||CupTrf from cdcup00d where CupTrn=7 and CupSeq=2"),
@@ -197,34 +201,35 @@ TEST_P(Libera, DeCadaEstado) {
     op->mensagens.clear();
     EXPECT_EQ(ecf->LiberaECF(), c.resposta);  // a second time finds it already free
     EXPECT_EQ(ecf->EcfDriver()->Estado(), c.depois);
-    if (c.depois != EstadoECF::Bloqueada) EXPECT_TRUE(op->mensagens.empty());
+    if (c.depois != EstadoECF::Bloqueada)
+        EXPECT_TRUE(op->mensagens.empty());
     else {
         ASSERT_FALSE(op->mensagens.empty());
         EXPECT_EQ(op->mensagens[0].first, c.mensagem);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Estados, Libera,
-    ::testing::Values(CasoLibera{"Livre", [](IEcfDriver&) {}, 0, EstadoECF::Livre, ""},
-                      CasoLibera{"CupomEmVenda", cupomAberto, 0, EstadoECF::Livre, ""},
-                      CasoLibera{"CupomEmPagamento",
-                                 [](IEcfDriver& d) {
-                                     cupomAberto(d);
-                                     d.SubtotalizaCupom();
-                                 },
-                                 0, EstadoECF::Livre, ""},
-                      CasoLibera{"RelatorioGerencial",
-                                 [](IEcfDriver& d) {
-                                     d.AbreRelatorioGerencial();
-                                     d.LinhaRelatorioGerencial({"SANGRIA"});
-                                 },
-                                 0, EstadoECF::Livre, ""},
-                      CasoLibera{"ComprovanteNaoFiscal", [](IEcfDriver& d) { d.AbreNaoFiscal(); }, 0,
-                                 EstadoECF::Livre, ""},
-                      CasoLibera{"Bloqueada", [](IEcfDriver& d) { d.ReducaoZ(); }, -1, EstadoECF::Bloqueada,
-                                 "ECF BLOQUEADA ATÉ ÀS"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Estados, Libera,
+                         ::testing::Values(CasoLibera{"Livre", [](IEcfDriver&) {}, 0, EstadoECF::Livre, ""},
+                                           CasoLibera{"CupomEmVenda", cupomAberto, 0, EstadoECF::Livre, ""},
+                                           CasoLibera{"CupomEmPagamento",
+                                                      [](IEcfDriver& d) {
+                                                          cupomAberto(d);
+                                                          d.SubtotalizaCupom();
+                                                      },
+                                                      0, EstadoECF::Livre, ""},
+                                           CasoLibera{"RelatorioGerencial",
+                                                      [](IEcfDriver& d) {
+                                                          d.AbreRelatorioGerencial();
+                                                          d.LinhaRelatorioGerencial({"SANGRIA"});
+                                                      },
+                                                      0, EstadoECF::Livre, ""},
+                                           CasoLibera{"ComprovanteNaoFiscal",
+                                                      [](IEcfDriver& d) { d.AbreNaoFiscal(); }, 0,
+                                                      EstadoECF::Livre, ""},
+                                           CasoLibera{"Bloqueada", [](IEcfDriver& d) { d.ReducaoZ(); }, -1,
+                                                      EstadoECF::Bloqueada, "ECF BLOQUEADA ATÉ ÀS"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Cancela, CupomDeixadoPorQuedaCancelaAVendaAberta) {
     UsaVirtual();

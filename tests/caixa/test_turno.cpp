@@ -15,7 +15,8 @@ TEST_F(Caixa, AberturaGravaMovimentoTurnoDiaESistema) {
     EXPECT_EQ(ecf->IdCod(), "001");
     EXPECT_EQ(ecf->CodVendedor(), "001");
     EXPECT_EQ(ecf->NomVendedor(), "MARIA");
-    auto rs = Db().Consulta("select PagTrn,PagDHA,PagDHT,PagVal,PagPdv,PagOpe from cdpag000 where PagEsp='INI'");
+    auto rs =
+        Db().Consulta("select PagTrn,PagDHA,PagDHT,PagVal,PagPdv,PagOpe from cdpag000 where PagEsp='INI'");
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->FieldByName("PagTrn").AsInteger(), 0);
     EXPECT_EQ(rs->FieldByName("PagDHA").AsString(), kStamp);
@@ -144,7 +145,8 @@ TEST_P(Movimento, GravaCabecalhoMovimentoEImprimeOComprovante) {
                        FormatFloat("###,###0.00", v)),
               std::string::npos)
         << txt;
-    EXPECT_NE(txt.find(std::string("Motivo         : ") + (c.sangria ? "EXCESSO" : "TROCO")), std::string::npos);
+    EXPECT_NE(txt.find(std::string("Motivo         : ") + (c.sangria ? "EXCESSO" : "TROCO")),
+              std::string::npos);
     EXPECT_NE(txt.find(std::string(14, ' ') + std::string(12, '_')), std::string::npos);  // "JOSÉ GERENTE"
     EXPECT_NE(txt.find("RESPONSAVEL : JOSÉ GERENTE"), std::string::npos);
 }
@@ -172,7 +174,9 @@ TEST_F(Caixa, SangriaNuncaSobrescreveUmaVendaGravadaPorOutraConexao) {
 TEST_F(Caixa, BancoQueRecusaOMovimentoNaoGravaNemImprime) {
     NaoFiscal();
     ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, R150, true), 0);
-    Db().Executa("create trigger somente_leitura before insert on cdpag000 begin select raise(abort, 'somente leitura'); end");
+    Db().Executa(
+        "create trigger somente_leitura before insert on cdpag000 begin select raise(abort, 'somente "
+        "leitura'); end");
     EXPECT_EQ(ecf->FazSangria("EXCESSO", Currency::FromUnits(20), {"009", "GERENTE", 9}), -1);
     EXPECT_EQ(ecf->FazSuprimento("TROCO", Currency::FromUnits(20), {"009", "GERENTE", 9}), -1);
     EXPECT_EQ(ecf->FazDevolucao(Currency::FromUnits(5)), -1);
@@ -251,7 +255,8 @@ TEST_F(Caixa, HorarioDeVerao) {
 TEST_F(Caixa, RelatoriosSemImpressoraFiscalNadaFazem) {
     NaoFiscal();
     EXPECT_EQ(ecf->LeituraX(), 0);
-    EXPECT_EQ(ecf->LeituraMemFiscal(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5), "S", Caminhos::Tmp() + "x"), 0);
+    EXPECT_EQ(
+        ecf->LeituraMemFiscal(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5), "S", Caminhos::Tmp() + "x"), 0);
     EXPECT_FALSE(std::filesystem::exists(Caminhos::Tmp() + "x"));
     EXPECT_FALSE(ecf->HorVerao());
     EXPECT_EQ(Recibo(), "");
@@ -264,7 +269,7 @@ namespace caixa_teste {
 namespace {
 
 class TelaTeste : public ITelaVenda {
-public:
+  public:
     std::vector<std::string> linhas;
     void CupVndAdiciona(const std::string& l) override { linhas.push_back(l); }
     void CupVndLimpa() override { linhas.clear(); }
@@ -276,9 +281,11 @@ TEST_F(Caixa, TrocaCaixaRecarregaAVendaAbertaDoCaixa) {
     ecf->DefineTela(tela);
     ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, Currency(), true), 0);
     for (int seq : {1, 2, 3})
-        Db().Executa("insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,"
-                     "CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev) values (2,?,5,?,789,'ARROZ',?,'UN',10,?,'N',10,0,0,?)",
-                     {kStamp, seq, seq == 1 ? 2.0 : 0.5, seq == 1 ? 20.0 : 5.0, seq == 3 ? "S" : "N"});
+        Db().Executa(
+            "insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,"
+            "CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev) values "
+            "(2,?,5,?,789,'ARROZ',?,'UN',10,?,'N',10,0,0,?)",
+            {kStamp, seq, seq == 1 ? 2.0 : 0.5, seq == 1 ? 20.0 : 5.0, seq == 3 ? "S" : "N"});
     ecf->SetCaixa(2);
     ecf->SetTrn(5);
     ecf->SetCaixa(1);

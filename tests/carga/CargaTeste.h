@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ServidorBO.h"
 #include "backoffice/uAuth.h"
@@ -26,7 +25,7 @@
 
 // Records texts and the progress bar.
 class TelaGravada : public ICrgIniTela {
-public:
+  public:
     std::vector<std::string> textos;
     std::vector<int64_t> maximos;
     int64_t posicao = -1, maiorPosicao = 0;
@@ -42,7 +41,9 @@ public:
         ++bombeios;
         if (aoBombear) aoBombear();
     }
-    bool Mostrou(const std::string& t) const { return std::find(textos.begin(), textos.end(), t) != textos.end(); }
+    bool Mostrou(const std::string& t) const {
+        return std::find(textos.begin(), textos.end(), t) != textos.end();
+    }
 };
 
 // Tables of both databases, as text, to compare before and after a run.
@@ -88,12 +89,12 @@ inline std::string Dat() { return Caminhos::Dat() + "tavri.dat"; }
 struct TabelaCarga {
     const char* amostra;  // file of the sample data
     const char* tabela;
-    bool ite;              // in the item database
+    bool ite;  // in the item database
     std::string Arquivo() const { return ite ? Ite() : Dat(); }
 };
 inline const std::vector<TabelaCarga>& Tabelas() {
     static const std::vector<TabelaCarga> t = {
-        {"produtos", "cdite000", true}, {"icms", "cdicm000", true},      {"unidades", "cdund000", true},
+        {"produtos", "cdite000", true},  {"icms", "cdicm000", true},      {"unidades", "cdund000", true},
         {"clientes", "cdcli000", false}, {"usuarios", "cdusu000", false}, {"cartoes", "cdcrt000", false},
         {"motivos", "cdmot000", false}};
     return t;
@@ -124,7 +125,9 @@ struct Amostra {
             if (baixa(campos[i]) == baixa(nome)) return int(i);
         throw std::runtime_error("sem o campo " + nome);
     }
-    const nlohmann::json& Valor(size_t linha, const std::string& campo) const { return linhas.at(linha).at(Indice(campo)); }
+    const nlohmann::json& Valor(size_t linha, const std::string& campo) const {
+        return linhas.at(linha).at(Indice(campo));
+    }
 };
 inline Amostra LeAmostra(const std::string& pasta, const std::string& nome) {
     std::ifstream f(pasta + "/" + nome + ".jsonl");
@@ -139,19 +142,18 @@ inline Amostra LeAmostra(const std::string& pasta, const std::string& nome) {
 }
 inline void GravaAmostra(const std::string& pasta, const std::string& nome, const Amostra& a) {
     std::ofstream f(pasta + "/" + nome + ".jsonl", std::ios::trunc);
-    nlohmann::json defs = nlohmann::json::parse(
-        [&] {
-            std::ifstream o(ServidorBO::DirDados() + "/" + nome + ".jsonl");
-            std::string l;
-            std::getline(o, l);
-            return l;
-        }());
+    nlohmann::json defs = nlohmann::json::parse([&] {
+        std::ifstream o(ServidorBO::DirDados() + "/" + nome + ".jsonl");
+        std::string l;
+        std::getline(o, l);
+        return l;
+    }());
     f << defs.dump() << "\n";
     for (auto& r : a.linhas) f << r.dump() << "\n";
 }
 
 class CargaTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         inst_ = std::make_unique<InstalacaoTeste>();
         CriaDM();

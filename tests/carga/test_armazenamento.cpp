@@ -2,7 +2,6 @@
 // with a page cache sized for the table. A refusal that the storing meets after the
 // whole answer was read still undoes the table; the cache follows the announced size.
 #include "CargaTeste.h"
-
 #include "backoffice/uCrgIni_destinos.h"
 
 // The last row refused: the reader has already finished when the storing meets it.

@@ -43,17 +43,28 @@ TEST_F(CargaTeste, CargaCompletaTrazTodasAsTabelas) {
     EXPECT_EQ(tela_.textos.back(), "Carga executada com Sucesso <ESC>");
     EXPECT_EQ(tela_.posicao, 0);
     // The screen's texts, in the order of the run.
-    std::vector<std::string> esperados = {"Obtendo Itens do Servidor...",    "Trabalhos Iniciais",
-                                          "Processando Itens...",            "Obtendo ICMS do Servidor...",
-                                          "Trabalhos Iniciais",              "Processando Icms...",
-                                          "Obtendo Unidades do Servidor...", "Trabalhos Iniciais",
-                                          "Processando Unidades...",         "Reparando Banco de Dados",
-                                          "Obtendo Clientes do Servidor...", "Trabalhos Iniciais",
-                                          "Processando Clientes...",         "Obtendo Usuarios do Servidor...",
-                                          "Trabalhos Iniciais",              "Processando Usuarios...",
-                                          "Obtendo Cartoes do Servidor...",  "Trabalhos Iniciais",
-                                          "Processando Cartoes...",          "Obtendo Motivos do Servidor...",
-                                          "Trabalhos Iniciais",              "Processando Motivos...",
+    std::vector<std::string> esperados = {"Obtendo Itens do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Itens...",
+                                          "Obtendo ICMS do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Icms...",
+                                          "Obtendo Unidades do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Unidades...",
+                                          "Reparando Banco de Dados",
+                                          "Obtendo Clientes do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Clientes...",
+                                          "Obtendo Usuarios do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Usuarios...",
+                                          "Obtendo Cartoes do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Cartoes...",
+                                          "Obtendo Motivos do Servidor...",
+                                          "Trabalhos Iniciais",
+                                          "Processando Motivos...",
                                           "Carga executada com Sucesso <ESC>"};
     EXPECT_EQ(tela_.textos, esperados);
     EXPECT_EQ(tela_.maiorPosicao, 3000);
@@ -95,17 +106,18 @@ TEST_F(CargaTeste, CamposDasOutrasTabelas) {
         const char* sql;  // '%' is the key of the row
         const char* campo;
     };
-    for (const Caso& c : {Caso{"icms", true, "select IcmDsc from cdicm000 where IcmCod=%", "IcmDsc"},
-                          Caso{"icms", true, "select IcmImp from cdicm000 where IcmCod=%", "IcmImp"},
-                          Caso{"unidades", true, "select UndDsc from cdund000 where UndCod='%'", "TipDsc"},
-                          Caso{"clientes", false, "select CliNom from cdcli000 where CliCod=%", "CliNom"},
-                          Caso{"clientes", false, "select CliCpf from cdcli000 where CliCod=%", "CliCpf"},
-                          Caso{"usuarios", false, "select UsuNom from cdusu000 where UsuCod='%'", "UsuNom"},
-                          Caso{"usuarios", false, "select UsuSen from cdusu000 where UsuCod='%'", "UsuSen"},
-                          Caso{"cartoes", false, "select CrtAdmCGC from cdcrt000 where CrtCod=%", "forCGC"},
-                          Caso{"cartoes", false, "select CrtAdmDsc from cdcrt000 where CrtCod=%", "CrtAdmMsk"},
-                          Caso{"motivos", false, "select MotDsc from cdmot000 where MotCod=%", "MotDsc"},
-                          Caso{"motivos", false, "select MotDes from cdmot000 where MotCod=%", "MotDes"}}) {
+    for (const Caso& c :
+         {Caso{"icms", true, "select IcmDsc from cdicm000 where IcmCod=%", "IcmDsc"},
+          Caso{"icms", true, "select IcmImp from cdicm000 where IcmCod=%", "IcmImp"},
+          Caso{"unidades", true, "select UndDsc from cdund000 where UndCod='%'", "TipDsc"},
+          Caso{"clientes", false, "select CliNom from cdcli000 where CliCod=%", "CliNom"},
+          Caso{"clientes", false, "select CliCpf from cdcli000 where CliCod=%", "CliCpf"},
+          Caso{"usuarios", false, "select UsuNom from cdusu000 where UsuCod='%'", "UsuNom"},
+          Caso{"usuarios", false, "select UsuSen from cdusu000 where UsuCod='%'", "UsuSen"},
+          Caso{"cartoes", false, "select CrtAdmCGC from cdcrt000 where CrtCod=%", "forCGC"},
+          Caso{"cartoes", false, "select CrtAdmDsc from cdcrt000 where CrtCod=%", "CrtAdmMsk"},
+          Caso{"motivos", false, "select MotDsc from cdmot000 where MotCod=%", "MotDsc"},
+          Caso{"motivos", false, "select MotDes from cdmot000 where MotCod=%", "MotDes"}}) {
         SCOPED_TRACE(std::string(c.amostra) + " " + c.campo);
         Amostra a = LeAmostra(Dados(), c.amostra);
         for (size_t i : {size_t(0), a.linhas.size() - 1}) {
@@ -114,7 +126,8 @@ TEST_F(CargaTeste, CamposDasOutrasTabelas) {
             EXPECT_EQ(Coluna(c.ite ? Ite() : Dat(), sql), Aparado(Txt(a.Valor(i, c.campo))));
         }
     }
-    EXPECT_EQ(std::stod(Coluna(Dat(), "select CliSal from cdcli000 limit 1")), 0.0) << "the balance is not downloaded";
+    EXPECT_EQ(std::stod(Coluna(Dat(), "select CliSal from cdcli000 limit 1")), 0.0)
+        << "the balance is not downloaded";
     EXPECT_EQ(std::stod(Coluna(Dat(), "select CliLim from cdcli000 where CliCod=1")), 500.0);
 }
 
@@ -155,7 +168,8 @@ TEST_F(CargaTeste, RegrasDosItens) {
     Inicia();
     ASSERT_EQ(Roda(kCrgCompleta), 0);
     auto col = [&](size_t i, const char* c) {
-        return Coluna(Ite(), std::string("select ") + c + " from cdite000 where IteCod=" + Txt(a.Valor(i, "PreCba")));
+        return Coluna(
+            Ite(), std::string("select ") + c + " from cdite000 where IteCod=" + Txt(a.Valor(i, "PreCba")));
     };
     EXPECT_EQ(col(0, "IteUnd"), "KG");
     EXPECT_EQ(col(0, "IteDsc"), "ARROZ BRANCO 5KG");
@@ -191,7 +205,8 @@ TEST_P(Grupos, SoAsSuasTabelas) {
     Inicia();
     ASSERT_EQ(Roda(kCrgCompleta), 0);
     // Remove some rows everywhere, so a replaced table is told from a kept one.
-    for (auto& t : Tabelas()) Executa(t.Arquivo(), std::string("delete from ") + t.tabela + " where rowid % 2 = 0");
+    for (auto& t : Tabelas())
+        Executa(t.Arquivo(), std::string("delete from ") + t.tabela + " where rowid % 2 = 0");
     Executa(Dat(), "update cdsis000 set SisChk='20200101'");
     auto antes = Fotos();
     tela_ = TelaGravada();
@@ -208,5 +223,6 @@ TEST_P(Grupos, SoAsSuasTabelas) {
     EXPECT_EQ(tela_.textos.back(), "Carga executada com Sucesso <ESC>");
 }
 INSTANTIATE_TEST_SUITE_P(Menu, Grupos,
-                         ::testing::Values(Grupo{kCrgClientes, {"cdcli000"}}, Grupo{kCrgUsuarios, {"cdusu000"}},
+                         ::testing::Values(Grupo{kCrgClientes, {"cdcli000"}},
+                                           Grupo{kCrgUsuarios, {"cdusu000"}},
                                            Grupo{kCrgParametros, {"cdcrt000", "cdmot000"}}));

@@ -17,7 +17,7 @@ struct Falha {
 void PrintTo(const Falha& f, std::ostream* os) { *os << f.nome; }
 
 class Falhas : public CargaTeste, public ::testing::WithParamInterface<Falha> {
-protected:
+  protected:
     // A first download, then rows removed everywhere: the "old" tables differ from the server's.
     void PreparaTabelasAntigas() {
         Inicia();
@@ -75,23 +75,27 @@ INSTANTIATE_TEST_SUITE_P(
               "Abrindo arquivo de Carga (Produtos) : "},
         Falha{"ItensMalformados", "malformado", "", "ProdutosCargaInicialPDV", 0,
               "Abrindo arquivo de Carga (Produtos) : "},
-        Falha{"ItensTruncados", "truncado", "", "ProdutosCargaInicialPDV", 0, "Abrindo arquivo de Carga (Produtos) : "},
+        Falha{"ItensTruncados", "truncado", "", "ProdutosCargaInicialPDV", 0,
+              "Abrindo arquivo de Carga (Produtos) : "},
         Falha{"ItensOrdemInvertida", "ordem-invertida", "", "ProdutosCargaInicialPDV", 0,
               "Abrindo arquivo de Carga (Produtos) : "},
         Falha{"ItensSemPreco", "sem-campo", "PreVnd", "ProdutosCargaInicialPDV", 0,
               "Abrindo arquivo de Carga (Produtos) : Campo \"PreVnd\" não encontrado"},
         Falha{"IcmsErro", "http", "503", "ICMSCargaInicialPDV", 1, "Abrindo arquivo de Carga (ICMS) : "},
         Falha{"IcmsTruncado", "truncado", "", "ICMSCargaInicialPDV", 1, "Abrindo arquivo de Carga (ICMS) : "},
-        Falha{"UnidadesMalformadas", "malformado", "", "UnidadesCargaInicialPDV", 2, "Abrindo arquivo de Carga : "},
+        Falha{"UnidadesMalformadas", "malformado", "", "UnidadesCargaInicialPDV", 2,
+              "Abrindo arquivo de Carga : "},
         Falha{"AvisoDeFimRecusado", "resultado", "ERRO", "ProdutosCargaInicialPDVJA", 3, "Ja Carga : "},
         Falha{"ClientesSemLimite", "sem-campo", "CliLim", "ClientesCargaInicialPDV", 3,
               "Abrindo arquivo de Carga de Clientes: Campo \"CliLim\" não encontrado"},
         Falha{"ClientesTruncados", "truncado", "", "ClientesCargaInicialPDV", 3,
               "Abrindo arquivo de Carga de Clientes: "},
-        Falha{"UsuariosErro", "http", "500", "UsuariosCargaInicialPDV", 4, "Abrindo arquivo de Carga de Usuarios: "},
+        Falha{"UsuariosErro", "http", "500", "UsuariosCargaInicialPDV", 4,
+              "Abrindo arquivo de Carga de Usuarios: "},
         Falha{"CartoesErro", "resultado", "FALHA", "CartoesCargaInicialPDV", 5,
               "Abrindo arquivo de Carga de Cartoes: "},
-        Falha{"MotivosTruncados", "truncado", "", "MotivosCargaInicialPDV", 6, "Abrindo arquivo de Motivos: "},
+        Falha{"MotivosTruncados", "truncado", "", "MotivosCargaInicialPDV", 6,
+              "Abrindo arquivo de Motivos: "},
         Falha{"MotivosSemCampo", "sem-campo", "MotDes", "MotivosCargaInicialPDV", 6,
               "Abrindo arquivo de Motivos: Campo \"MotDes\" não encontrado"}),
     [](const auto& i) { return std::string(i.param.nome); });
@@ -101,7 +105,8 @@ TEST_F(CargaTeste, IcmsFalhoNaoAvisaFim) {
     Inicia({"--fault", "http=500@ICMSCargaInicialPDV"});
     EXPECT_EQ(Roda(kCrgCompleta), -1);
     EXPECT_TRUE(srv_.Estado()["concluidas"].empty());
-    EXPECT_EQ(srv_.Estado()["por_evento"].count("ClientesCargaInicialPDV"), 0u) << "the rest of the run is skipped";
+    EXPECT_EQ(srv_.Estado()["por_evento"].count("ClientesCargaInicialPDV"), 0u)
+        << "the rest of the run is skipped";
     EXPECT_EQ(tela_.textos.back(), "Carga executada com Erros <ESC>");
 }
 
@@ -128,7 +133,8 @@ TEST_F(CargaTeste, LinhaRuimNoMeioDesfazATabela) {
     tela_ = TelaGravada();
     EXPECT_EQ(Roda(kCrgCompleta), -1);
     EXPECT_EQ(Despeja(Ite(), "cdite000"), antes);
-    EXPECT_NE(LogCarga().find("Abrindo arquivo de Carga (Produtos) : '12A'"), std::string::npos) << LogCarga();
+    EXPECT_NE(LogCarga().find("Abrindo arquivo de Carga (Produtos) : '12A'"), std::string::npos)
+        << LogCarga();
     EXPECT_EQ(tela_.maiorPosicao, 1501);
     EXPECT_EQ(tela_.textos.back(), "Carga executada com Erros <ESC>");
 }
@@ -160,14 +166,14 @@ TEST_P(FalhasLogin, NadaMuda) {
         EXPECT_TRUE(tela_.textos.empty());
     EXPECT_EQ(srv_.Estado()["por_evento"].count("ProdutosCargaInicialPDV"), 0u);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Retaguarda, FalhasLogin,
-    ::testing::Values(FalhaLogin{"Credenciais", {"--fault", "credenciais"}, true},
-                      FalhaLogin{"Http500", {"--fault", "http=500@LoginIOT"}, true},
-                      FalhaLogin{"Malformado", {"--fault", "malformado@LoginIOT"}, true},
-                      FalhaLogin{"LentoAlemDoPrazo", {"--fault", "lento=35000@LoginIOT"}, true},
-                      FalhaLogin{"TokenVazio", {"--fault", "token-vazio"}, true}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Retaguarda, FalhasLogin,
+                         ::testing::Values(FalhaLogin{"Credenciais", {"--fault", "credenciais"}, true},
+                                           FalhaLogin{"Http500", {"--fault", "http=500@LoginIOT"}, true},
+                                           FalhaLogin{"Malformado", {"--fault", "malformado@LoginIOT"}, true},
+                                           FalhaLogin{
+                                               "LentoAlemDoPrazo", {"--fault", "lento=35000@LoginIOT"}, true},
+                                           FalhaLogin{"TokenVazio", {"--fault", "token-vazio"}, true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(CargaTeste, SemServidor) {
     Inicia();

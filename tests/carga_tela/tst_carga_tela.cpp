@@ -31,7 +31,7 @@ int64_t Conta(const std::string& arquivo, const std::string& tabela) {
 class TstCargaTela : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         inst_ = std::make_unique<InstalacaoTeste>();
         CriaDM();
@@ -67,20 +67,23 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<qint64>("itens");
         QTest::addColumn<qint64>("clientes");
-        QTest::addColumn<QString>("aviso");  // the start of the message after a failed run; "-": not looked at
-        QTest::newRow("completa") << 0 << QStringList() << 0 << "Carga executada com Sucesso <ESC>" << qint64(3000)
-                                  << qint64(400) << "";
-        QTest::newRow("clientes") << 1 << QStringList() << 0 << "Carga executada com Sucesso <ESC>" << qint64(0)
-                                  << qint64(400) << "";
+        QTest::addColumn<QString>(
+            "aviso");  // the start of the message after a failed run; "-": not looked at
+        QTest::newRow("completa") << 0 << QStringList() << 0 << "Carga executada com Sucesso <ESC>"
+                                  << qint64(3000) << qint64(400) << "";
+        QTest::newRow("clientes") << 1 << QStringList() << 0 << "Carga executada com Sucesso <ESC>"
+                                  << qint64(0) << qint64(400) << "";
         QTest::newRow("itens-falham") << 0 << QStringList{"--fault", "http=500@ProdutosCargaInicialPDV"} << -1
                                       << "Carga executada com Erros <ESC>" << qint64(0) << qint64(0)
                                       << "Carga não concluída: Itens (dados anteriores mantidos)|";
-        QTest::newRow("clientes-truncados") << 0 << QStringList{"--fault", "truncado@ClientesCargaInicialPDV"} << -1
-                                            << "Carga executada com Erros <ESC>" << qint64(3000) << qint64(0)
-                                            << "Carga não concluída: Clientes (dados anteriores mantidos)|";
-        QTest::newRow("credenciais") << 0 << QStringList{"--fault", "credenciais"} << -1
-                                     << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0)
-                                     << "Carga não concluída: Acesso ao servidor (dados anteriores mantidos)|";
+        QTest::newRow("clientes-truncados")
+            << 0 << QStringList{"--fault", "truncado@ClientesCargaInicialPDV"} << -1
+            << "Carga executada com Erros <ESC>" << qint64(3000) << qint64(0)
+            << "Carga não concluída: Clientes (dados anteriores mantidos)|";
+        QTest::newRow("credenciais")
+            << 0 << QStringList{"--fault", "credenciais"} << -1 << "Ocorreram erros na Carga - <ESC>"
+            << qint64(0) << qint64(0)
+            << "Carga não concluída: Acesso ao servidor (dados anteriores mantidos)|";
         QTest::newRow("sem-token") << 0 << QStringList{"--fault", "token-vazio"} << -1
                                    << "Ocorreram erros na Carga - <ESC>" << qint64(0) << qint64(0) << "-";
     }
@@ -152,7 +155,7 @@ private slots:
         QVERIFY(Conta(Caminhos::Dat() + "tavri.ite", "cdite000") > 2900);
     }
 
-private:
+  private:
     std::unique_ptr<InstalacaoTeste> inst_;
     ServidorBO srv_;
 };

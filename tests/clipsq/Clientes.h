@@ -28,8 +28,9 @@ inline void Grava(TSQLiteConexao& db) {
         {123, "CARLOS ROCHA", "MARCENARIA ROCHA", "RUA D , 5", "INDUSTRIAL", "44455566677", 300},
     };
     for (const C& c : clientes)
-        db.Executa("insert into cdcli000 (CliCod,CliNom,CliFan,CliEnd,CliBai,CliCpf,CliLim) values (?,?,?,?,?,?,?)",
-                   {c.cod, c.nom, c.fan, c.end, c.bai, c.cpf, c.lim});
+        db.Executa(
+            "insert into cdcli000 (CliCod,CliNom,CliFan,CliEnd,CliBai,CliCpf,CliLim) values (?,?,?,?,?,?,?)",
+            {c.cod, c.nom, c.fan, c.end, c.bai, c.cpf, c.lim});
 }
 
 }  // namespace ClientesTeste

@@ -21,7 +21,7 @@ struct Caso {
 };
 
 class BuscaClientes : public ::testing::TestWithParam<Caso> {
-protected:
+  protected:
     BuscaClientes() {
         CriaDM();
         ClientesTeste::Grava(*DM().dbPDV);
@@ -52,28 +52,27 @@ const std::vector<int> kTodos = {1, 2, 3, 4, 5, 6, 8, 9, 123};
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, BuscaClientes,
-    ::testing::Values(
-        Caso{"nome_comeca_ao_digitar", "N", "", Acao::Digita, "MA", {1, 2, 6}},
-        Caso{"nome_contem_no_enter", "N", "", Acao::Enter, "MA", {1, 2, 3, 6}},
-        Caso{"fantasia_comeca_ao_digitar", "F", "", Acao::Digita, "MA", {6, 123}},
-        Caso{"fantasia_contem_no_enter", "F", "", Acao::Enter, "MA", {2, 5, 6, 123}},
-        Caso{"qualquer_outro_mstQual_e_fantasia", "", "", Acao::Digita, "MA", {6, 123}},
-        Caso{"cpf_contem", "N", "CPF", Acao::Enter, "123", {1, 2}},
-        Caso{"codigo_igual", "N", "COD", Acao::Enter, "123", {123}},
-        Caso{"codigo_com_zero_a_esquerda", "N", "", Acao::Enter, "0123", {123}},
-        Caso{"codigo_que_nao_e_numero", "N", "", Acao::Enter, "12A", {}},
-        Caso{"vazio_no_enter_lista_todos", "N", "", Acao::Enter, "", kTodos},
-        Caso{"numero_ao_digitar_nao_abre", "N", "CPF", Acao::Digita, "1", {}},
-        Caso{"sublinhado_e_caractere", "N", "", Acao::Digita, "PEDRO_", {5}},
-        Caso{"sublinhado_e_caractere_no_enter", "N", "", Acao::Enter, "O_A", {5}},
-        Caso{"porcento_e_caractere", "F", "", Acao::Enter, "BAR 50%", {4}},
-        Caso{"porcento_no_cpf_e_caractere", "N", "CPF", Acao::Enter, "%", {}},
-        Caso{"porcento_no_codigo", "N", "", Acao::Enter, "%", {}},
-        Caso{"apostrofo_e_caractere", "N", "", Acao::Digita, "JOSE D'", {4}},
-        Caso{"apostrofo_no_enter", "N", "", Acao::Enter, "D'AVILA", {4}},
-        Caso{"barra_invertida_nao_acha_nada", "N", "", Acao::Enter, "MA\\", {}},
-        Caso{"texto_de_sql_e_so_texto", "N", "", Acao::Enter, "X' OR '1'='1", {}},
-        Caso{"codigo_com_sql_e_so_texto", "N", "", Acao::Enter, "1 OR 1=1", {}}),
+    ::testing::Values(Caso{"nome_comeca_ao_digitar", "N", "", Acao::Digita, "MA", {1, 2, 6}},
+                      Caso{"nome_contem_no_enter", "N", "", Acao::Enter, "MA", {1, 2, 3, 6}},
+                      Caso{"fantasia_comeca_ao_digitar", "F", "", Acao::Digita, "MA", {6, 123}},
+                      Caso{"fantasia_contem_no_enter", "F", "", Acao::Enter, "MA", {2, 5, 6, 123}},
+                      Caso{"qualquer_outro_mstQual_e_fantasia", "", "", Acao::Digita, "MA", {6, 123}},
+                      Caso{"cpf_contem", "N", "CPF", Acao::Enter, "123", {1, 2}},
+                      Caso{"codigo_igual", "N", "COD", Acao::Enter, "123", {123}},
+                      Caso{"codigo_com_zero_a_esquerda", "N", "", Acao::Enter, "0123", {123}},
+                      Caso{"codigo_que_nao_e_numero", "N", "", Acao::Enter, "12A", {}},
+                      Caso{"vazio_no_enter_lista_todos", "N", "", Acao::Enter, "", kTodos},
+                      Caso{"numero_ao_digitar_nao_abre", "N", "CPF", Acao::Digita, "1", {}},
+                      Caso{"sublinhado_e_caractere", "N", "", Acao::Digita, "PEDRO_", {5}},
+                      Caso{"sublinhado_e_caractere_no_enter", "N", "", Acao::Enter, "O_A", {5}},
+                      Caso{"porcento_e_caractere", "F", "", Acao::Enter, "BAR 50%", {4}},
+                      Caso{"porcento_no_cpf_e_caractere", "N", "CPF", Acao::Enter, "%", {}},
+                      Caso{"porcento_no_codigo", "N", "", Acao::Enter, "%", {}},
+                      Caso{"apostrofo_e_caractere", "N", "", Acao::Digita, "JOSE D'", {4}},
+                      Caso{"apostrofo_no_enter", "N", "", Acao::Enter, "D'AVILA", {4}},
+                      Caso{"barra_invertida_nao_acha_nada", "N", "", Acao::Enter, "MA\\", {}},
+                      Caso{"texto_de_sql_e_so_texto", "N", "", Acao::Enter, "X' OR '1'='1", {}},
+                      Caso{"codigo_com_sql_e_so_texto", "N", "", Acao::Enter, "1 OR 1=1", {}}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
 TEST_F(BuscaClientes, TextoQueNaoComecaComLetraDeixaAConsultaComoEstava) {

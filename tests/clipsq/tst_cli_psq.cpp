@@ -31,8 +31,10 @@ class TstCliPsq : public QObject {
     }
     void digita(const QString& t) {
         for (const QChar c : t) {
-            if (c.unicode() < 128) QTest::keyClicks(foco(), QString(c));
-            else QTest::sendKeyEvent(QTest::Click, foco(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            if (c.unicode() < 128)
+                QTest::keyClicks(foco(), QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, foco(), Qt::Key_unknown, QString(c), Qt::NoModifier);
             QCoreApplication::processEvents();
         }
     }
@@ -42,7 +44,7 @@ class TstCliPsq : public QObject {
         return r;
     }
 
-private slots:
+  private slots:
     void init() {
         inst_ = std::make_unique<InstalacaoTeste>();
         CriaDM();
@@ -72,11 +74,16 @@ private slots:
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QList<int>>("aoDigitar");
         QTest::addColumn<QList<int>>("noEnter");
-        QTest::newRow("nome MA") << "N" << "ma" << QList<int>{1, 2, 6} << QList<int>{1, 2, 3, 6};
-        QTest::newRow("fantasia MA") << "F" << "MA" << QList<int>{6, 123} << QList<int>{2, 5, 6, 123};
-        QTest::newRow("porcento digitado") << "F" << "BAR 50%" << QList<int>{4} << QList<int>{4};
-        QTest::newRow("apostrofo digitado") << "N" << "JOSE D'" << QList<int>{4} << QList<int>{4};
-        QTest::newRow("sublinhado digitado") << "N" << "PEDRO_" << QList<int>{5} << QList<int>{5};
+        QTest::newRow("nome MA") << "N"
+                                 << "ma" << QList<int>{1, 2, 6} << QList<int>{1, 2, 3, 6};
+        QTest::newRow("fantasia MA") << "F"
+                                     << "MA" << QList<int>{6, 123} << QList<int>{2, 5, 6, 123};
+        QTest::newRow("porcento digitado") << "F"
+                                           << "BAR 50%" << QList<int>{4} << QList<int>{4};
+        QTest::newRow("apostrofo digitado") << "N"
+                                            << "JOSE D'" << QList<int>{4} << QList<int>{4};
+        QTest::newRow("sublinhado digitado") << "N"
+                                             << "PEDRO_" << QList<int>{5} << QList<int>{5};
     }
     void buscaPorTexto() {
         QFETCH(QString, mstQual);
@@ -98,9 +105,12 @@ private slots:
         QTest::addColumn<QString>("psqNumCli");
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QList<int>>("noEnter");
-        QTest::newRow("CPF contem 123") << "CPF" << "123" << QList<int>{1, 2};
-        QTest::newRow("codigo 123") << "COD" << "123" << QList<int>{123};
-        QTest::newRow("codigo vazio") << "" << "123" << QList<int>{123};
+        QTest::newRow("CPF contem 123") << "CPF"
+                                        << "123" << QList<int>{1, 2};
+        QTest::newRow("codigo 123") << "COD"
+                                    << "123" << QList<int>{123};
+        QTest::newRow("codigo vazio") << ""
+                                      << "123" << QList<int>{123};
     }
     void buscaNumerica() {
         QFETCH(QString, psqNumCli);
@@ -128,8 +138,9 @@ private slots:
     void cpfPelosDigitosQualquerPontuacao() {
         QFETCH(QString, digitado);
         QFETCH(QList<int>, noEnter);
-        DM().dbPDV->Executa("insert into cdcli000 (CliCod,CliNom,CliFan,CliCpf,CliLim) values "
-                            "(200,'LUCIA','LUCIA','152.738.541-80',0),(201,'LOJA','LOJA','11.222.333/0001-81',0)");
+        DM().dbPDV->Executa(
+            "insert into cdcli000 (CliCod,CliNom,CliFan,CliCpf,CliLim) values "
+            "(200,'LUCIA','LUCIA','152.738.541-80',0),(201,'LOJA','LOJA','11.222.333/0001-81',0)");
         TFCliPsq& f = abre("N", "CPF");
         digita(digitado);
         tecla(Qt::Key_Return);
@@ -184,7 +195,8 @@ private slots:
     void nomeLongoCortadoNaGradeInteiroNoRetorno() {
         TFCliPsq& f = abre();
         digita("MAX");
-        QCOMPARE(f.dbgCli->item(0, 1)->text(), QString::fromStdString(ClientesTeste::kNomeLongo.substr(0, 40)));
+        QCOMPARE(f.dbgCli->item(0, 1)->text(),
+                 QString::fromStdString(ClientesTeste::kNomeLongo.substr(0, 40)));
         tecla(Qt::Key_Return);
         tecla(Qt::Key_Return);
         QCOMPARE(f.CodCli, 6);

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "ServidorBO.h"
 #include "backoffice/uAuth.h"
@@ -37,7 +36,7 @@ std::string Le(const std::string& caminho) {
 
 // The main screen's side: nothing to draw here.
 class TelaMainMuda : public IMainTela {
-public:
+  public:
     std::string usu = "MARIA";
     void MostraModo(int) override {}
     void LabPDV(const std::string&) override {}
@@ -77,7 +76,7 @@ public:
 
 // The comanda window's side, recorded.
 class TelaComanda : public IImpComTela {
-public:
+  public:
     int altura = 0;
     std::string numero = "?";
     std::string foco;
@@ -92,7 +91,7 @@ public:
 };
 
 nlohmann::json Linha(int seq, double qtd, const char* dsc, int64_t cba, double vnd) {
-    return {{"OrcSeq", seq}, {"OrcQtd", qtd},  {"PreDsc", dsc}, {"OrcEmb", "UN"},
+    return {{"OrcSeq", seq},  {"OrcQtd", qtd}, {"PreDsc", dsc},       {"OrcEmb", "UN"},
             {"OrcEmbQtd", 1}, {"OrcVnd", vnd}, {"OrcTot", qtd * vnd}, {"PreCba", cba}};
 }
 
@@ -105,27 +104,50 @@ constexpr int64_t kDesconhecido = 7890000000017LL;
 nlohmann::json Comandas() {
     using nlohmann::json;
     return {
-        {"1", {{"pedido", 7001}, {"data", "20260305101500"},
-               {"linhas", {Linha(1, 2, "ARROZ TIPO 1 5KG", kArroz, 24.90), Linha(2, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
-        {"2", {{"pedido", 7002}, {"data", "20260305102000"}, {"linhas", {Linha(1, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
-        {"3", {{"pedido", 7003}, {"data", "20260305102500"},
-               {"linhas", {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 0), Linha(2, 2, "FEIJAO 1KG", kFeijao, 0)}}}},
-        {"4", {{"pedido", 7004}, {"data", "20260305103000"},
-               {"linhas", {Linha(1, -2, "FEIJAO 1KG", kFeijao, 8.50), Linha(2, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90)}}}},
-        {"5", {{"pedido", 7005}, {"data", "20260305103500"},
-               {"linhas", {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90), Linha(2, 1, "ITEM DE OUTRA LOJA", kDesconhecido, 9.90),
-                           Linha(3, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
-        {"6", {{"pedido", 7006}, {"data", "20260305104000"},
-               {"linhas", {Linha(1, 1, "BISCOITO D'OURO 200G", kBiscoito, 3.20)}}}},
-        {"7", {{"pedido", 7007}, {"data", "20260305104500"}, {"filial", 2},
-               {"linhas", {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90)}}}},
-        {"8", {{"pedido", 7008}, {"data", "20260305105000"},
-               {"linhas", {Linha(1, 0, "ARROZ TIPO 1 5KG", kArroz, 24.90), Linha(2, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
+        {"1",
+         {{"pedido", 7001},
+          {"data", "20260305101500"},
+          {"linhas",
+           {Linha(1, 2, "ARROZ TIPO 1 5KG", kArroz, 24.90), Linha(2, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
+        {"2",
+         {{"pedido", 7002},
+          {"data", "20260305102000"},
+          {"linhas", {Linha(1, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
+        {"3",
+         {{"pedido", 7003},
+          {"data", "20260305102500"},
+          {"linhas", {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 0), Linha(2, 2, "FEIJAO 1KG", kFeijao, 0)}}}},
+        {"4",
+         {{"pedido", 7004},
+          {"data", "20260305103000"},
+          {"linhas",
+           {Linha(1, -2, "FEIJAO 1KG", kFeijao, 8.50), Linha(2, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90)}}}},
+        {"5",
+         {{"pedido", 7005},
+          {"data", "20260305103500"},
+          {"linhas",
+           {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90),
+            Linha(2, 1, "ITEM DE OUTRA LOJA", kDesconhecido, 9.90),
+            Linha(3, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
+        {"6",
+         {{"pedido", 7006},
+          {"data", "20260305104000"},
+          {"linhas", {Linha(1, 1, "BISCOITO D'OURO 200G", kBiscoito, 3.20)}}}},
+        {"7",
+         {{"pedido", 7007},
+          {"data", "20260305104500"},
+          {"filial", 2},
+          {"linhas", {Linha(1, 1, "ARROZ TIPO 1 5KG", kArroz, 24.90)}}}},
+        {"8",
+         {{"pedido", 7008},
+          {"data", "20260305105000"},
+          {"linhas",
+           {Linha(1, 0, "ARROZ TIPO 1 5KG", kArroz, 24.90), Linha(2, 1, "FEIJAO 1KG", kFeijao, 8.50)}}}},
     };
 }
 
 class Comanda : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         inst = std::make_unique<InstalacaoTeste>(true);
         Grava(Caminhos::ConfigIni(),
@@ -133,9 +155,11 @@ protected:
               "[SISTEMA]\nFILIAL=1\nPDV=3\nIMPORTAR COMANDA=S\n");
         Grava(Caminhos::CabecDat(), "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n");
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         const char* item =
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'22030000',1,1)";
         ite.Executa(item, {kArroz, 1, "ARROZ TIPO 1 5KG", 24.90, 24.90});
         ite.Executa(item, {kFeijao, 3, "FEIJAO 1KG", 8.50, 8.50});
@@ -155,7 +179,8 @@ protected:
         ecf = std::make_unique<TEcf>();
         prod = std::make_shared<TProduto>();
         CriaDM();
-        mainVenda = std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()), nullptr);
+        mainVenda = std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
+                                                 nullptr);
         ASSERT_TRUE(mainVenda->FormShow());
         mainVenda->FazMOD(RegrasMain::Modo::Venda);
         venda = std::make_unique<TVendaComandaMain>(*mainVenda);
@@ -207,10 +232,11 @@ protected:
     };
     std::vector<Vinculo> Vinculos() {
         std::vector<Vinculo> v;
-        auto q = DM().dbPDV->Consulta("select ComNum,ComCom,ComPdv,CupDHA,CupTrn from tmcom000 order by rowid");
+        auto q =
+            DM().dbPDV->Consulta("select ComNum,ComCom,ComPdv,CupDHA,CupTrn from tmcom000 order by rowid");
         for (q->First(); !q->Eof(); q->Next())
-            v.push_back({int(q->Field(0).AsInteger()), int(q->Field(1).AsInteger()), int(q->Field(2).AsInteger()),
-                         q->Field(3).AsString(), int(q->Field(4).AsInteger())});
+            v.push_back({int(q->Field(0).AsInteger()), int(q->Field(1).AsInteger()),
+                         int(q->Field(2).AsInteger()), q->Field(3).AsString(), int(q->Field(4).AsInteger())});
         return v;
     }
     std::string LogErro() { return Le(Caminhos::Log() + "logErro.log"); }
@@ -235,10 +261,18 @@ TEST(ImpComNumero, OQueONumeroDigitadoE) {
         const char* texto;
         std::optional<int> numero;
     };
-    const Caso casos[] = {{"", std::nullopt},      {"0", std::nullopt},      {"000", std::nullopt},
-                          {"abc", std::nullopt},   {"12a", std::nullopt},    {"-3", std::nullopt},
-                          {"1.5", std::nullopt},   {"9999999999", std::nullopt}, {"7", 7},
-                          {" 12 ", 12},            {"000042", 42},           {"999999", 999999}};
+    const Caso casos[] = {{"", std::nullopt},
+                          {"0", std::nullopt},
+                          {"000", std::nullopt},
+                          {"abc", std::nullopt},
+                          {"12a", std::nullopt},
+                          {"-3", std::nullopt},
+                          {"1.5", std::nullopt},
+                          {"9999999999", std::nullopt},
+                          {"7", 7},
+                          {" 12 ", 12},
+                          {"000042", 42},
+                          {"999999", 999999}};
     for (const auto& c : casos) EXPECT_EQ(ImpCom::LeNumero(c.texto), c.numero) << "'" << c.texto << "'";
 }
 

@@ -9,10 +9,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
-
 #include <fstream>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "ServidorBO.h"
@@ -40,16 +38,19 @@ void Grava(const std::string& caminho, const std::string& texto) {
 }
 
 nlohmann::json Linha(int seq, double qtd, const char* dsc, int64_t cba, double vnd) {
-    return {{"OrcSeq", seq}, {"OrcQtd", qtd},  {"PreDsc", dsc}, {"OrcEmb", "UN"},
+    return {{"OrcSeq", seq},  {"OrcQtd", qtd}, {"PreDsc", dsc},       {"OrcEmb", "UN"},
             {"OrcEmbQtd", 1}, {"OrcVnd", vnd}, {"OrcTot", qtd * vnd}, {"PreCba", cba}};
 }
 
 nlohmann::json Comandas() {
     return {
-        {"1", {{"pedido", 7001}, {"data", "20260305101500"},
-               {"linhas", {Linha(1, 2, "ARROZ TIPO 1 5KG", 789100000001LL, 24.90),
-                           Linha(2, -1, "FEIJAO 1KG", 789100000003LL, 8.50),
-                           Linha(3, 1, "BISCOITO D'OURO 200G", 789100000005LL, 3.20)}}}},
+        {"1",
+         {{"pedido", 7001},
+          {"data", "20260305101500"},
+          {"linhas",
+           {Linha(1, 2, "ARROZ TIPO 1 5KG", 789100000001LL, 24.90),
+            Linha(2, -1, "FEIJAO 1KG", 789100000003LL, 8.50),
+            Linha(3, 1, "BISCOITO D'OURO 200G", 789100000005LL, 3.20)}}}},
         {"2", {{"pedido", 7002}, {"data", "20260305102000"}, {"linhas", nlohmann::json::array()}}},
     };
 }
@@ -81,7 +82,8 @@ void Aperta(TFImpCom& f, int tecla, const QString& texto = QString()) {
     QCoreApplication::processEvents();
 }
 void Digita(TFImpCom& f, const QString& t) {
-    for (QChar c : t) Aperta(f, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key(c.toUpper().unicode()), QString(c));
+    for (QChar c : t)
+        Aperta(f, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key(c.toUpper().unicode()), QString(c));
 }
 
 // Closes the modal window that opens next, after noting the texts of its labels.
@@ -120,9 +122,11 @@ class TstComandaTela : public QObject {
         Grava(Caminhos::ConfigIni(),
               std::string(kConfigBase) + (importa ? "IMPORTAR COMANDA=S\n" : "IMPORTAR COMANDA=N\n"));
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         const char* item =
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'22030000',1,1)";
         ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", 24.90, 24.90});
         ite.Executa(item, {789100000003LL, 3, "FEIJAO 1KG", 8.50, 8.50});
@@ -179,7 +183,7 @@ class TstComandaTela : public QObject {
     }
     int64_t conta(const std::string& sql) { return DM().dbPDV->Consulta(sql)->Field(0).AsInteger(); }
 
-private slots:
+  private slots:
     void cleanup() {
         if (w) w->close();
         w.reset();
@@ -241,10 +245,13 @@ private slots:
         // 8,50 + 2 x 24,90 + 1 x 8,50 (given back on the tab, sold as 1) + 3,20
         QCOMPARE(w->labTot->text(), QString("70,00"));
         QCOMPARE(conta("select count(*) from cdcup00d"), int64_t(4));
-        QCOMPARE(conta("select count(*) from tmcom000 where ComNum=7001 and ComCom=1 and ComPdv=3"), int64_t(1));
+        QCOMPARE(conta("select count(*) from tmcom000 where ComNum=7001 and ComCom=1 and ComPdv=3"),
+                 int64_t(1));
         QCOMPARE(conta("select count(distinct CupTrn) from cdcup00d"), int64_t(1));
-        QCOMPARE(conta("select count(*) from tmcom000 t join cdcup00d c on c.CupTrn=t.CupTrn and c.CupDHA=t.CupDHA"),
-                 int64_t(4));
+        QCOMPARE(
+            conta(
+                "select count(*) from tmcom000 t join cdcup00d c on c.CupTrn=t.CupTrn and c.CupDHA=t.CupDHA"),
+            int64_t(4));
         const auto e = srv.Estado();
         QVERIFY(e["tokens"].empty());
         QCOMPARE(e["logins"].get<int>(), 1);

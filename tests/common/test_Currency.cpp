@@ -33,7 +33,7 @@ TEST(Currency, ProdutosEQuocientes) {
     EXPECT_EQ((Currency::FromDouble(9.99) * 0.750).Raw(), 74925);
     EXPECT_EQ((Currency::FromDouble(0.05) * 0.5).Raw(), 250);
     EXPECT_EQ((Currency::FromDouble(0.01) * 0.5).Raw(), 50);
-    EXPECT_EQ((Currency::FromDouble(0.0001) * 0.5).Raw(), 1);   // half away from zero
+    EXPECT_EQ((Currency::FromDouble(0.0001) * 0.5).Raw(), 1);  // half away from zero
     EXPECT_EQ((Currency::FromDouble(-0.0001) * 0.5).Raw(), -1);
     EXPECT_EQ((Currency(1) / 3).Raw(), 3333);
     EXPECT_EQ((Currency(2) / 3.0).Raw(), 6667);

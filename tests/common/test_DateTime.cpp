@@ -39,18 +39,34 @@ struct CasoFDT {
 
 TEST(FormatDateTime, PadroesDoSistema) {
     TDateTime dt = EncodeDateTime(2024, 3, 5, 7, 8, 9, 45);
-    for (auto c : {CasoFDT{"yyyymmddhhnnss", "20240305070809"}, CasoFDT{"ddmmyyhhnnss", "050324070809"},
-                   CasoFDT{"dd/mm/yyyy hh:nn:ss", "05/03/2024 07:08:09"}, CasoFDT{"dd-mm hh:nn:ss", "05-03 07:08:09"},
-                   CasoFDT{"dd-mm hh:mm:ss", "05-03 07:08:09"}, CasoFDT{"hh:mm:ss", "07:08:09"},
-                   CasoFDT{"hh:nn", "07:08"}, CasoFDT{"hh:nn:ss", "07:08:09"}, CasoFDT{"dd/mm/yy", "05/03/24"},
-                   CasoFDT{"yyyymmdd", "20240305"}, CasoFDT{"dd/mm/yyyy", "05/03/2024"}, CasoFDT{"dd-mm", "05-03"},
-                   CasoFDT{"dd-mm-yyyy", "05-03-2024"}, CasoFDT{"ddmmyy", "050324"},
-                   CasoFDT{"ddmmyy-hhnnss", "050324-070809"}, CasoFDT{"MMYYYY", "032024"},
-                   CasoFDT{"d/m/yy h:n:s", "5/3/24 7:8:9"}, CasoFDT{"hh:nn:ss.zzz", "07:08:09.045"},
-                   CasoFDT{"ddd dddd", "ter terça-feira"}, CasoFDT{"mmm mmmm", "mar março"},
-                   CasoFDT{"dddddd", "terça-feira, 5 de março de 2024"}, CasoFDT{"ddddd", "05/03/2024"},
-                   CasoFDT{"c", "05/03/2024 07:08:09"}, CasoFDT{"t", "07:08"}, CasoFDT{"tt", "07:08:09"},
-                   CasoFDT{"\"Dia\" dd", "Dia 05"}, CasoFDT{"'hh' hh", "hh 07"}, CasoFDT{"h:nn am/pm", "7:08 am"},
+    for (auto c : {CasoFDT{"yyyymmddhhnnss", "20240305070809"},
+                   CasoFDT{"ddmmyyhhnnss", "050324070809"},
+                   CasoFDT{"dd/mm/yyyy hh:nn:ss", "05/03/2024 07:08:09"},
+                   CasoFDT{"dd-mm hh:nn:ss", "05-03 07:08:09"},
+                   CasoFDT{"dd-mm hh:mm:ss", "05-03 07:08:09"},
+                   CasoFDT{"hh:mm:ss", "07:08:09"},
+                   CasoFDT{"hh:nn", "07:08"},
+                   CasoFDT{"hh:nn:ss", "07:08:09"},
+                   CasoFDT{"dd/mm/yy", "05/03/24"},
+                   CasoFDT{"yyyymmdd", "20240305"},
+                   CasoFDT{"dd/mm/yyyy", "05/03/2024"},
+                   CasoFDT{"dd-mm", "05-03"},
+                   CasoFDT{"dd-mm-yyyy", "05-03-2024"},
+                   CasoFDT{"ddmmyy", "050324"},
+                   CasoFDT{"ddmmyy-hhnnss", "050324-070809"},
+                   CasoFDT{"MMYYYY", "032024"},
+                   CasoFDT{"d/m/yy h:n:s", "5/3/24 7:8:9"},
+                   CasoFDT{"hh:nn:ss.zzz", "07:08:09.045"},
+                   CasoFDT{"ddd dddd", "ter terça-feira"},
+                   CasoFDT{"mmm mmmm", "mar março"},
+                   CasoFDT{"dddddd", "terça-feira, 5 de março de 2024"},
+                   CasoFDT{"ddddd", "05/03/2024"},
+                   CasoFDT{"c", "05/03/2024 07:08:09"},
+                   CasoFDT{"t", "07:08"},
+                   CasoFDT{"tt", "07:08:09"},
+                   CasoFDT{"\"Dia\" dd", "Dia 05"},
+                   CasoFDT{"'hh' hh", "hh 07"},
+                   CasoFDT{"h:nn am/pm", "7:08 am"},
                    CasoFDT{"hh:nn AMPM", "07:08 AM"}})
         EXPECT_EQ(FormatDateTime(c.padrao, dt), c.esperado) << c.padrao;
     EXPECT_EQ(FormatDateTime("h:nn AM/PM", EncodeTime(0, 30, 0)), "12:30 AM");
@@ -76,7 +92,7 @@ TEST(StrToDate, FormaBrasileira) {
 }
 
 class RelogioFixo : public ISistema {
-public:
+  public:
     explicit RelogioFixo(std::chrono::system_clock::time_point t) : t_(t) {}
     std::chrono::system_clock::time_point Agora() const override { return t_; }
     std::chrono::system_clock::time_point t_;

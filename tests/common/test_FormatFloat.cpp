@@ -25,21 +25,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFF{"###,##0.00", 1234567.891, "1.234.567,89"}, CasoFF{"###,##0.00", 999.995, "1.000,00"},
         CasoFF{"###,##0.00", 999999.999, "1.000.000,00"}, CasoFF{"###,##0.00", 123, "123,00"},
         CasoFF{"###,###0.00", 1234.5, "1.234,50"}, CasoFF{"###,###0.00", 12, "12,00"},
-        CasoFF{"###,###,##0.00", 1234567.8, "1.234.567,80"}, CasoFF{"##,###,###0.00", 98765432.1, "98.765.432,10"},
-        CasoFF{"#########0.00", 1234.5, "1234,50"}, CasoFF{"#########0.00", -7.5, "-7,50"},
-        CasoFF{"########0.00", 0.004, "0,00"}, CasoFF{"######0.00", 10.1, "10,10"},
-        CasoFF{"#####0.00", 3.14159, "3,14"}, CasoFF{"#####0.000", 1.5, "1,500"},
-        CasoFF{"#######0.000", 0.0005, "0,001"}, CasoFF{"###0.000", 12.3456, "12,346"},
-        CasoFF{"#0.00", 5, "5,00"}, CasoFF{"0.00", 0.125, "0,13"}, CasoFF{"000", 5, "005"},
-        CasoFF{"000", 1234, "1234"}, CasoFF{"00", 7, "07"}, CasoFF{"0000", 42, "0042"},
-        CasoFF{"000000", 123, "000123"}, CasoFF{"0", 2.5, "3"}, CasoFF{"0", -2.5, "-3"},
-        CasoFF{"####0", 12, "12"}, CasoFF{"####0", 0, "0"}, CasoFF{"###0", 1234567, "1234567"},
-        CasoFF{"##0", 7.49, "7"}, CasoFF{"#####0", 12, "12"}, CasoFF{"#######0", 1e7, "10000000"},
-        CasoFF{"#########0", 3.7, "4"}, CasoFF{"#############0", 7891234567895.0, "7891234567895"},
-        CasoFF{"####0.0###", 1.25, "1,25"}, CasoFF{"####0.0###", 2, "2,0"},
-        CasoFF{"####0.0###", 0.12345, "0,1235"}, CasoFF{"##0.##", 0.5, "0,5"}, CasoFF{"##0.##", 3, "3"},
-        CasoFF{"#####0.", 3, "3"}, CasoFF{"#####0.000", 0.75, "0,750"}, CasoFF{"#.##", 0.5, ",5"},
-        CasoFF{"#", 0, ""}, CasoFF{"#,##0", 1234567, "1.234.567"},
+        CasoFF{"###,###,##0.00", 1234567.8, "1.234.567,80"},
+        CasoFF{"##,###,###0.00", 98765432.1, "98.765.432,10"}, CasoFF{"#########0.00", 1234.5, "1234,50"},
+        CasoFF{"#########0.00", -7.5, "-7,50"}, CasoFF{"########0.00", 0.004, "0,00"},
+        CasoFF{"######0.00", 10.1, "10,10"}, CasoFF{"#####0.00", 3.14159, "3,14"},
+        CasoFF{"#####0.000", 1.5, "1,500"}, CasoFF{"#######0.000", 0.0005, "0,001"},
+        CasoFF{"###0.000", 12.3456, "12,346"}, CasoFF{"#0.00", 5, "5,00"}, CasoFF{"0.00", 0.125, "0,13"},
+        CasoFF{"000", 5, "005"}, CasoFF{"000", 1234, "1234"}, CasoFF{"00", 7, "07"},
+        CasoFF{"0000", 42, "0042"}, CasoFF{"000000", 123, "000123"}, CasoFF{"0", 2.5, "3"},
+        CasoFF{"0", -2.5, "-3"}, CasoFF{"####0", 12, "12"}, CasoFF{"####0", 0, "0"},
+        CasoFF{"###0", 1234567, "1234567"}, CasoFF{"##0", 7.49, "7"}, CasoFF{"#####0", 12, "12"},
+        CasoFF{"#######0", 1e7, "10000000"}, CasoFF{"#########0", 3.7, "4"},
+        CasoFF{"#############0", 7891234567895.0, "7891234567895"}, CasoFF{"####0.0###", 1.25, "1,25"},
+        CasoFF{"####0.0###", 2, "2,0"}, CasoFF{"####0.0###", 0.12345, "0,1235"}, CasoFF{"##0.##", 0.5, "0,5"},
+        CasoFF{"##0.##", 3, "3"}, CasoFF{"#####0.", 3, "3"}, CasoFF{"#####0.000", 0.75, "0,750"},
+        CasoFF{"#.##", 0.5, ",5"}, CasoFF{"#", 0, ""}, CasoFF{"#,##0", 1234567, "1.234.567"},
         // Awkward binary values: rounded on the decimal they print as.
         CasoFF{"0.00", 2.675, "2,68"}, CasoFF{"0.00", 1.005, "1,01"}, CasoFF{"0.00", 0.285, "0,29"},
         CasoFF{"0.00", -2.675, "-2,68"}, CasoFF{"0.00", -1.005, "-1,01"}, CasoFF{"0.00", 1.115, "1,12"},
@@ -127,19 +127,37 @@ TEST(TryStrToValor, Tabela) {
         bool aceito;
         double valor;
     };
-    for (auto c : {Caso{"1.234,56", 2, true, 1234.56}, Caso{"1234,56", 2, true, 1234.56},
-                   Caso{"1.234.567,8", 2, true, 1234567.8}, Caso{"1.234", 2, true, 1234}, Caso{"12", 2, true, 12},
-                   Caso{",5", 2, true, 0.5}, Caso{"5,", 2, true, 5}, Caso{" 10000,01 ", 2, true, 10000.01},
-                   Caso{"-1.000,5", 2, true, -1000.5}, Caso{"0,125", 3, true, 0.125},
-                   Caso{"1,2,3", 2, false, 0}, Caso{"1.23,4", 2, false, 0}, Caso{"12.34", 2, false, 0},
-                   Caso{"1.2345", 2, false, 0}, Caso{".234", 2, false, 0}, Caso{"1234.567,1", 2, false, 0},
-                   Caso{"1.234,567", 2, false, 0}, Caso{"1..234", 2, false, 0}, Caso{"", 2, false, 0},
-                   Caso{"-", 2, false, 0}, Caso{",", 2, false, 0}, Caso{"1,5", 0, false, 0},
-                   Caso{"1a", 2, false, 0}, Caso{"--1", 2, false, 0}, Caso{"1.234,", 2, true, 1234}}) {
+    for (auto c : {Caso{"1.234,56", 2, true, 1234.56},
+                   Caso{"1234,56", 2, true, 1234.56},
+                   Caso{"1.234.567,8", 2, true, 1234567.8},
+                   Caso{"1.234", 2, true, 1234},
+                   Caso{"12", 2, true, 12},
+                   Caso{",5", 2, true, 0.5},
+                   Caso{"5,", 2, true, 5},
+                   Caso{" 10000,01 ", 2, true, 10000.01},
+                   Caso{"-1.000,5", 2, true, -1000.5},
+                   Caso{"0,125", 3, true, 0.125},
+                   Caso{"1,2,3", 2, false, 0},
+                   Caso{"1.23,4", 2, false, 0},
+                   Caso{"12.34", 2, false, 0},
+                   Caso{"1.2345", 2, false, 0},
+                   Caso{".234", 2, false, 0},
+                   Caso{"1234.567,1", 2, false, 0},
+                   Caso{"1.234,567", 2, false, 0},
+                   Caso{"1..234", 2, false, 0},
+                   Caso{"", 2, false, 0},
+                   Caso{"-", 2, false, 0},
+                   Caso{",", 2, false, 0},
+                   Caso{"1,5", 0, false, 0},
+                   Caso{"1a", 2, false, 0},
+                   Caso{"--1", 2, false, 0},
+                   Caso{"1.234,", 2, true, 1234}}) {
         Currency v = Currency::FromDouble(-7);
         EXPECT_EQ(TryStrToValor(c.texto, v, c.decimais), c.aceito) << c.texto;
-        if (c.aceito) EXPECT_EQ(v, Currency::FromDouble(c.valor)) << c.texto;
-        else EXPECT_EQ(v, Currency::FromDouble(-7)) << c.texto;
+        if (c.aceito)
+            EXPECT_EQ(v, Currency::FromDouble(c.valor)) << c.texto;
+        else
+            EXPECT_EQ(v, Currency::FromDouble(-7)) << c.texto;
         double d = -7;
         EXPECT_EQ(TryStrToValor(c.texto, d, c.decimais), c.aceito) << c.texto;
         if (c.aceito) EXPECT_DOUBLE_EQ(d, c.valor) << c.texto;

@@ -28,8 +28,8 @@ struct Par {
 };
 
 TEST(ToAnsi, Casos) {
-    for (auto c : {Par{"0,50", "00.50"}, Par{"-1.234,00", "0-1234.00"}, Par{"", "0"}, Par{"1.234,56", "01234.56"},
-                   Par{"12", "012"}})
+    for (auto c : {Par{"0,50", "00.50"}, Par{"-1.234,00", "0-1234.00"}, Par{"", "0"},
+                   Par{"1.234,56", "01234.56"}, Par{"12", "012"}})
         EXPECT_EQ(ToAnsi(c.entrada), c.saida) << c.entrada;
     EXPECT_EQ(ToAnsiReverse("-12.5"), "012,5");
     EXPECT_EQ(ToAnsiReverse(""), "0");
@@ -92,21 +92,21 @@ struct Doc {
 
 TEST(ChkCpf, Tabela) {
     for (auto c : {Doc{"52998224725", true}, Doc{"529.982.247-25", true}, Doc{"11144477735", true},
-                   Doc{"111.444.777-35", true}, Doc{"00000000000", false},
-                   Doc{"11111111111", false}, Doc{"111.111.111-11", false}, Doc{"99999999999", false},
-                   Doc{"52998224724", false}, Doc{"52998224735", false}, Doc{"5299822472", false},
-                   Doc{"529-982-247.25", false}, Doc{"529.982.247/25", false}, Doc{"529 982 247 25", false},
-                   Doc{"5299822472a", false}, Doc{"", false}, Doc{"529.982.24a-25", false},
-                   Doc{"529982247255", false}})
+                   Doc{"111.444.777-35", true}, Doc{"00000000000", false}, Doc{"11111111111", false},
+                   Doc{"111.111.111-11", false}, Doc{"99999999999", false}, Doc{"52998224724", false},
+                   Doc{"52998224735", false}, Doc{"5299822472", false}, Doc{"529-982-247.25", false},
+                   Doc{"529.982.247/25", false}, Doc{"529 982 247 25", false}, Doc{"5299822472a", false},
+                   Doc{"", false}, Doc{"529.982.24a-25", false}, Doc{"529982247255", false}})
         EXPECT_EQ(ChkCpf(c.texto), c.valido) << c.texto;
 }
 
 TEST(ChkCgc, Tabela) {
-    for (auto c : {Doc{"11222333000181", true}, Doc{"11.222.333/0001-81", true}, Doc{"45997418000153", true},
-                   Doc{"11222333000180", false}, Doc{"11222333000191", false}, Doc{"1122233300018", false},
-                   Doc{"11.222.333.0001-81", false}, Doc{"11-222-333/0001.81", false}, Doc{"1122233300018a", false},
-                   Doc{"", false}, Doc{"11.222.333/0001-8", false}, Doc{"00000000000000", false},
-                   Doc{"11111111111111", false}, Doc{"11.111.111/1111-11", false}})
+    for (auto c :
+         {Doc{"11222333000181", true}, Doc{"11.222.333/0001-81", true}, Doc{"45997418000153", true},
+          Doc{"11222333000180", false}, Doc{"11222333000191", false}, Doc{"1122233300018", false},
+          Doc{"11.222.333.0001-81", false}, Doc{"11-222-333/0001.81", false}, Doc{"1122233300018a", false},
+          Doc{"", false}, Doc{"11.222.333/0001-8", false}, Doc{"00000000000000", false},
+          Doc{"11111111111111", false}, Doc{"11.111.111/1111-11", false}})
         EXPECT_EQ(ChkCgc(c.texto), c.valido) << c.texto;
 }
 
@@ -126,7 +126,7 @@ TEST(crypt, VetorFixoEIda_E_Volta) {
 }
 
 class ComRaiz : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         raiz_ = std::filesystem::temp_directory_path() /
                 ("zorbal-common-" + std::to_string(::getpid()) + "-" +
@@ -164,7 +164,7 @@ TEST(MD5Str, RFC1321) {
 }
 
 class SistemaFixo : public ISistema {
-public:
+  public:
     long long IdleMs() const override { return 65999; }
     bool AcertaRelogio(std::chrono::system_clock::time_point t) override {
         pedido = t;
@@ -174,7 +174,7 @@ public:
 };
 
 class OperadorTeclas : public IOperador {
-public:
+  public:
     void ProcessMessages() override {}
     bool KeyIsDown(int tecla) override { return tecla == Tecla::Escape; }
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +11,7 @@
 namespace {
 
 class IniTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zorbal-ini-" + std::to_string(::getpid()) + "-" +
@@ -142,7 +141,9 @@ TEST_F(IniTeste, Windows1252LidoEGravadoNaMesmaCodificacao) {
     TIniFile ini(arq_);
     EXPECT_EQ(ini.ReadString("SISTEMA", "MENSAGEM", ""), "PROMOÇÃO");
     ini.WriteString("SISTEMA", "Y", "AÇÚCAR");
-    EXPECT_EQ(le(), "[SISTEMA]\r\nMENSAGEM=PROMO\xC7\xC3O\r\nX=\x81\r\nY=A\xC7\xDA" "CAR\r\n");
+    EXPECT_EQ(le(),
+              "[SISTEMA]\r\nMENSAGEM=PROMO\xC7\xC3O\r\nX=\x81\r\nY=A\xC7\xDA"
+              "CAR\r\n");
 }
 
 TEST_F(IniTeste, Utf8ComBomContinuaUtf8) {
@@ -202,8 +203,9 @@ namespace {
 // the good lines still read.
 TEST_F(IniTeste, LinhasIgnoradasRegistradasUmaVez) {
     using namespace std::string_literals;
-    grava("[SISTEMA]\nFILIAL=3\n\x01\x02\xff\xfe\x00lixo\n[ECF]\nMARCA=NFISC\nCHAVE SEM IGUAL\n"
-          "; comentario\n\n[sistema]\nFILIAL=9\n"s);
+    grava(
+        "[SISTEMA]\nFILIAL=3\n\x01\x02\xff\xfe\x00lixo\n[ECF]\nMARCA=NFISC\nCHAVE SEM IGUAL\n"
+        "; comentario\n\n[sistema]\nFILIAL=9\n"s);
     TIniFile ini(arq_);
     EXPECT_EQ(ini.ReadInteger("SISTEMA", "FILIAL", 0), 3);
     EXPECT_EQ(ini.ReadString("ECF", "MARCA", ""), "NFISC");

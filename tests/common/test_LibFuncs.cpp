@@ -43,7 +43,8 @@ TEST(LibFuncs, IsAlphaEIIF) {
 
 TEST(LibFuncs, Intervalos) {
     EXPECT_EQ(SecondsBetween(EncodeTime(10, 0, 5), EncodeTime(9, 59, 55)), 10);
-    EXPECT_EQ(SecondsBetween(EncodeDateTime(2024, 1, 2, 0, 0, 1), EncodeDateTime(2024, 1, 1, 23, 59, 59)), -86398);
+    EXPECT_EQ(SecondsBetween(EncodeDateTime(2024, 1, 2, 0, 0, 1), EncodeDateTime(2024, 1, 1, 23, 59, 59)),
+              -86398);
     EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 1)), 29);
     EXPECT_EQ(DaysBetween(2.5, 0), 2);  // halves to even
     EXPECT_EQ(DaysBetween(3.5, 0), 4);
@@ -54,7 +55,8 @@ TEST(CodePage, Conversoes) {
     EXPECT_EQ(CodePage::Cp1252ParaUtf8("\x80\x93\xE7"), "€“ç");
     EXPECT_EQ(CodePage::Utf8ParaCp1252("€“ç"), "\x80\x93\xE7");
     EXPECT_EQ(CodePage::Utf8ParaCp1252("日本"), "??");
-    EXPECT_EQ(CodePage::Utf8ParaCp1252(CodePage::Cp1252ParaUtf8("\x81\x8D\x8F\x90\x9D")), "\x81\x8D\x8F\x90\x9D");
+    EXPECT_EQ(CodePage::Utf8ParaCp1252(CodePage::Cp1252ParaUtf8("\x81\x8D\x8F\x90\x9D")),
+              "\x81\x8D\x8F\x90\x9D");
     EXPECT_EQ(CodePage::Cp1252ParaUtf8("\x81", CodePage::Indefinidos::Interroga), "?");
     EXPECT_TRUE(CodePage::Utf8Valido("ação"));
     EXPECT_FALSE(CodePage::Utf8Valido("a\xE7\xE3o"));

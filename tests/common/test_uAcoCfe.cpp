@@ -13,8 +13,8 @@ TEST(AcoCfe, CorDaValidade) {
         Cor cor;
     };
     for (auto c : {Caso{90, Cor::Navy}, Caso{61, Cor::Navy}, Caso{60, Cor::Mantida}, Caso{59, Cor::Amarelo},
-                   Caso{45, Cor::Amarelo}, Caso{30, Cor::Amarelo}, Caso{29, Cor::Vermelho}, Caso{10, Cor::Vermelho},
-                   Caso{0, Cor::Vermelho}, Caso{-5, Cor::Vermelho}})
+                   Caso{45, Cor::Amarelo}, Caso{30, Cor::Amarelo}, Caso{29, Cor::Vermelho},
+                   Caso{10, Cor::Vermelho}, Caso{0, Cor::Vermelho}, Caso{-5, Cor::Vermelho}})
         EXPECT_EQ(AcoCfe::CorValidade(c.dias), c.cor) << c.dias;
     TDateTime hoje = EncodeDateTime(2024, 5, 10, 23, 59, 0);
     EXPECT_EQ(AcoCfe::DiasRestantes(EncodeDate(2024, 8, 8), hoje), 90);
@@ -30,7 +30,7 @@ TEST(AcoCfe, Aparencia) {
 }
 
 class OperadorGravador : public IOperador {
-public:
+  public:
     void ProcessMessages() override {}
     bool KeyIsDown(int) override { return false; }
     void AcoCfeAbre(const std::string& o) override { log += "abre " + o + ";"; }

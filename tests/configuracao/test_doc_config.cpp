@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Folders of the terminal itself (tools/ and tests/ have config files of their own).
-const char* const kPastas[] = {"app", "common", "platform", "store", "entities", "fiscal", "backoffice", "frontend", "accounts"};
+const char* const kPastas[] = {"app",    "common",     "platform", "store",   "entities",
+                               "fiscal", "backoffice", "frontend", "accounts"};
 
 // Helpers that read the key they are given: file, name, argument of the section, of the key.
 struct Wrapper {
@@ -53,7 +54,8 @@ const Repassa kRepassam[] = {
     {"fiscal/uEcf_config.cpp", "LeImpressoraPos", 1},
 };
 
-const char* const kLeituras[] = {"ReadString", "ReadInteger", "ReadBool", "ReadFloat", "ReadDate", "ReadLetra", "ReadFlag"};
+const char* const kLeituras[] = {"ReadString", "ReadInteger", "ReadBool", "ReadFloat",
+                                 "ReadDate",   "ReadLetra",   "ReadFlag"};
 
 using Chave = std::pair<std::string, std::string>;  // section, key (upper case)
 
@@ -77,26 +79,38 @@ std::string semComentarios(const std::string& t) {
         const char c = t[i], n = i + 1 < t.size() ? t[i + 1] : '\0';
         switch (e) {
             case Codigo:
-                if (c == '/' && n == '/') e = Linha, r[i] = ' ';
-                else if (c == '/' && n == '*') e = Bloco, r[i] = ' ';
-                else if (c == '"') e = Texto;
-                else if (c == '\'') e = Letra;
+                if (c == '/' && n == '/')
+                    e = Linha, r[i] = ' ';
+                else if (c == '/' && n == '*')
+                    e = Bloco, r[i] = ' ';
+                else if (c == '"')
+                    e = Texto;
+                else if (c == '\'')
+                    e = Letra;
                 break;
             case Linha:
-                if (c == '\n') e = Codigo;
-                else r[i] = ' ';
+                if (c == '\n')
+                    e = Codigo;
+                else
+                    r[i] = ' ';
                 break;
             case Bloco:
-                if (c == '*' && n == '/') r[i] = r[i + 1] = ' ', ++i, e = Codigo;
-                else if (c != '\n') r[i] = ' ';
+                if (c == '*' && n == '/')
+                    r[i] = r[i + 1] = ' ', ++i, e = Codigo;
+                else if (c != '\n')
+                    r[i] = ' ';
                 break;
             case Texto:
-                if (c == '\\') ++i;
-                else if (c == '"') e = Codigo;
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    e = Codigo;
                 break;
             case Letra:
-                if (c == '\\') ++i;
-                else if (c == '\'') e = Codigo;
+                if (c == '\\')
+                    ++i;
+                else if (c == '\'')
+                    e = Codigo;
                 break;
         }
     }
@@ -113,8 +127,10 @@ std::vector<std::string> argumentos(const std::string& t, size_t abre) {
         const char c = t[i];
         if (texto) {
             atual += c;
-            if (c == '\\' && i + 1 < t.size()) atual += t[++i];
-            else if (c == '"') texto = false;
+            if (c == '\\' && i + 1 < t.size())
+                atual += t[++i];
+            else if (c == '"')
+                texto = false;
             continue;
         }
         if (c == '"') texto = true;
@@ -142,7 +158,9 @@ std::string apara(const std::string& s) {
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
-int linhaDe(const std::string& t, size_t pos) { return 1 + int(std::count(t.begin(), t.begin() + long(pos), '\n')); }
+int linhaDe(const std::string& t, size_t pos) {
+    return 1 + int(std::count(t.begin(), t.begin() + long(pos), '\n'));
+}
 
 // The function whose definition encloses `pos`: the last line before it that starts at
 // column 0 with a name followed by "(" (the layout every source of the tree follows).
@@ -179,14 +197,16 @@ Varredura varre(const fs::path& raiz) {
     }
     std::sort(arquivos.begin(), arquivos.end());
     static const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"$)re");
-    static const std::regex constante(R"re(\b(?:constexpr|const)\b[^;=\n]*?\b(\w+)\s*(?:=|\{)\s*"([^"]*)")re");
+    static const std::regex constante(
+        R"re(\b(?:constexpr|const)\b[^;=\n]*?\b(\w+)\s*(?:=|\{)\s*"([^"]*)")re");
 
     for (const auto& arq : arquivos) {
         const std::string rel = fs::relative(arq, raiz).generic_string();
         if (rel == "common/IniFile.cpp" || rel == "common/IniFile.h") continue;  // the reader itself
         const std::string t = semComentarios(le(arq));
         std::map<std::string, std::string> consts;
-        for (std::sregex_iterator it(t.begin(), t.end(), constante), fim; it != fim; ++it) consts[(*it)[1]] = (*it)[2];
+        for (std::sregex_iterator it(t.begin(), t.end(), constante), fim; it != fim; ++it)
+            consts[(*it)[1]] = (*it)[2];
         auto valor = [&](const std::string& arg, std::string& out) {
             const std::string a = apara(arg);
             std::smatch m;
@@ -202,7 +222,8 @@ Varredura varre(const fs::path& raiz) {
             for (std::sregex_iterator it(t.begin(), t.end(), chamada), fim; it != fim; ++it) {
                 const auto args = argumentos(t, size_t(it->position(0) + it->length(0) - 1));
                 std::string s;
-                if (int(args.size()) > r.argSecao && valor(args[size_t(r.argSecao)], s)) repassadas[r.funcao].push_back(s);
+                if (int(args.size()) > r.argSecao && valor(args[size_t(r.argSecao)], s))
+                    repassadas[r.funcao].push_back(s);
             }
         }
         auto examina = [&](const std::string& nomeChamada, int aSec, int aCh) {
@@ -221,7 +242,8 @@ Varredura varre(const fs::path& raiz) {
                 const bool temSec = valor(args[size_t(aSec)], sec), temCh = valor(args[size_t(aCh)], ch);
                 const std::string func = funcaoEm(t, pos);
                 if (temCh && !temSec && repassadas.count(func)) {
-                    for (const auto& s : repassadas[func]) v.lidas.emplace(Chave{maiusculas(s), maiusculas(ch)}, onde);
+                    for (const auto& s : repassadas[func])
+                        v.lidas.emplace(Chave{maiusculas(s), maiusculas(ch)}, onde);
                     continue;
                 }
                 if (temSec && temCh) {
@@ -232,7 +254,8 @@ Varredura varre(const fs::path& raiz) {
                 bool corpoDeWrapper = false;
                 for (const auto& w : kWrappers) corpoDeWrapper |= rel == w.arquivo && func == w.funcao;
                 if (corpoDeWrapper) continue;
-                v.obscuras.push_back(onde + ": " + nomeChamada + "(" + apara(args[size_t(aSec)]) + ", " + apara(args[size_t(aCh)]) + ", ...)");
+                v.obscuras.push_back(onde + ": " + nomeChamada + "(" + apara(args[size_t(aSec)]) + ", " +
+                                     apara(args[size_t(aCh)]) + ", ...)");
             }
         };
         for (const char* l : kLeituras) examina(l, 0, 1);
@@ -260,12 +283,17 @@ Documento leDocumento(const fs::path& p) {
     while (std::getline(f, linha)) {
         ++n;
         std::smatch m;
-        if (std::regex_match(linha, m, secao)) atual = maiusculas(m[1]);
-        else if (std::regex_search(linha, outroTitulo)) atual.clear();
+        if (std::regex_match(linha, m, secao))
+            atual = maiusculas(m[1]);
+        else if (std::regex_search(linha, outroTitulo))
+            atual.clear();
         else if (std::regex_search(linha, m, linhaChave)) {
-            if (atual.empty()) d.erros.push_back("line " + std::to_string(n) + ": key `" + std::string(m[1]) + "` outside a [SECTION] heading");
+            if (atual.empty())
+                d.erros.push_back("line " + std::to_string(n) + ": key `" + std::string(m[1]) +
+                                  "` outside a [SECTION] heading");
             else if (!d.chaves.emplace(Chave{atual, maiusculas(m[1])}, n).second)
-                d.erros.push_back("line " + std::to_string(n) + ": [" + atual + "] " + std::string(m[1]) + " documented twice");
+                d.erros.push_back("line " + std::to_string(n) + ": [" + atual + "] " + std::string(m[1]) +
+                                  " documented twice");
         }
     }
     return d;
@@ -279,9 +307,10 @@ TEST(DocConfig, CadaChaveLidaEstaDocumentadaECadaDocumentadaEhLida) {
     const Documento d = leDocumento(docPath);
 
     for (const auto& o : v.obscuras)
-        ADD_FAILURE() << "config.ini read whose section or key the scan cannot name (use literal names, or list the "
-                         "helper in tests/configuracao/test_doc_config.cpp): "
-                      << o;
+        ADD_FAILURE()
+            << "config.ini read whose section or key the scan cannot name (use literal names, or list the "
+               "helper in tests/configuracao/test_doc_config.cpp): "
+            << o;
     for (const auto& e : d.erros) ADD_FAILURE() << "docs/configuracao.md " << e;
     for (const auto& [k, onde] : v.lidas)
         if (!d.chaves.count(k))
@@ -289,7 +318,8 @@ TEST(DocConfig, CadaChaveLidaEstaDocumentadaECadaDocumentadaEhLida) {
                           << ") but not documented in docs/configuracao.md";
     for (const auto& [k, linha] : d.chaves)
         if (!v.lidas.count(k))
-            ADD_FAILURE() << "[" << k.first << "] " << k.second << " is documented (docs/configuracao.md:" << linha
+            ADD_FAILURE() << "[" << k.first << "] " << k.second
+                          << " is documented (docs/configuracao.md:" << linha
                           << ") but the terminal never reads it";
     // A scan that finds almost nothing has lost its way, not the sources their keys.
     EXPECT_GT(v.lidas.size(), 80u);

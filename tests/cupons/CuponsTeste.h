@@ -17,13 +17,13 @@
 #include "tests/support/Instalacao.h"
 
 class RelogioFixo : public ISistema {
-public:
+  public:
     std::chrono::system_clock::time_point t;
     std::chrono::system_clock::time_point Agora() const override { return t; }
 };
 
 class CuponsTeste : public ::testing::Test {
-protected:
+  protected:
     // The cash session of every test.
     const std::string kDHA = "20240315080000";
 
@@ -59,19 +59,47 @@ protected:
 
     // Opens a transaction the way the fiscal core opens a sale.
     int abre(const std::string& tipo, int caixa) {
-        cup->Parametros().Filial(1).PDV(3).DHA(kDHA).Operador("007").Vendedor("009").Tipo(tipo).DAV(0).CUP(0)
-            .Cancel("-").Caixa(caixa)
-            .Cliente().Codigo(42).Nome("D'Ávila O'Hara").CNPF("").Ender("").EndCliente()
+        cup->Parametros()
+            .Filial(1)
+            .PDV(3)
+            .DHA(kDHA)
+            .Operador("007")
+            .Vendedor("009")
+            .Tipo(tipo)
+            .DAV(0)
+            .CUP(0)
+            .Cancel("-")
+            .Caixa(caixa)
+            .Cliente()
+            .Codigo(42)
+            .Nome("D'Ávila O'Hara")
+            .CNPF("")
+            .Ender("")
+            .EndCliente()
             .EndParametros();
         return cup->AbrirCupom();
     }
     // Stores a line and answers the line number it got.
     int salvaItem(int trn, double qtde, Currency total) {
-        cup->Parametros().Filial(1).PDV(3).DHA(kDHA).TRN(trn).Tipo("V")
-            .Item().CodInt(1).Cba(789).Qtde(qtde).Und("UN").Descr("ITEM").ItemTipo("N").IteTotal(total).EndItem()
+        cup->Parametros()
+            .Filial(1)
+            .PDV(3)
+            .DHA(kDHA)
+            .TRN(trn)
+            .Tipo("V")
+            .Item()
+            .CodInt(1)
+            .Cba(789)
+            .Qtde(qtde)
+            .Und("UN")
+            .Descr("ITEM")
+            .ItemTipo("N")
+            .IteTotal(total)
+            .EndItem()
             .EndParametros();
         EXPECT_TRUE(cup->SalvarItem());
-        return int(valor("select CupSeq from cdcup00d where CupTrn=? order by rowid desc limit 1", {trn}).AsInteger());
+        return int(valor("select CupSeq from cdcup00d where CupTrn=? order by rowid desc limit 1", {trn})
+                       .AsInteger());
     }
 
     InstalacaoTeste inst;

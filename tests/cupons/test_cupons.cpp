@@ -1,5 +1,6 @@
 // Sale records against a real, migrated installation.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "common/DateTime.h"
@@ -18,9 +19,10 @@ TEST_F(CuponsTeste, SaleTakesNextNumberAndMovesDrawerPointerReceiptLeavesIt) {
     EXPECT_EQ(abre("V", 1), 121);
     EXPECT_EQ(sisTrn(), 121);
     EXPECT_EQ(linhas("select CupCai,CupTrn from cdcup000 order by CupCai"), "1|121\n2|77\n");
-    EXPECT_EQ(linhas("select PagTrn,PagTip,PagDev,PagFil,PagPdv,PagDHA,PagDHT,PagCli,typeof(PagCli),PagOpe,PagVen "
-                     "from cdcup00c"),
-              "121|V|-|1|3|" + kDHA + "|20240315104000|42|integer|007|009\n");
+    EXPECT_EQ(
+        linhas("select PagTrn,PagTip,PagDev,PagFil,PagPdv,PagDHA,PagDHT,PagCli,typeof(PagCli),PagOpe,PagVen "
+               "from cdcup00c"),
+        "121|V|-|1|3|" + kDHA + "|20240315104000|42|integer|007|009\n");
 
     EXPECT_EQ(abre("R", 1), 122);
     EXPECT_EQ(sisTrn(), 122);
@@ -38,7 +40,9 @@ TEST_F(CuponsTeste, SaleTakesNextNumberAndMovesDrawerPointerReceiptLeavesIt) {
 TEST_F(CuponsTeste, OpeningNeverOverwritesARecordedSale) {
     // A counter behind the stored headers (a session resumed from a stale number).
     sql("update cdsis000 set SisTrn=120");
-    sql("insert into cdcup00c (PagTrn,PagDHA,PagPdv,PagDev,PagTot,PagNom) values (121,?,3,'N',55.5,'GRAVADA')", {kDHA});
+    sql("insert into cdcup00c (PagTrn,PagDHA,PagPdv,PagDev,PagTot,PagNom) values "
+        "(121,?,3,'N',55.5,'GRAVADA')",
+        {kDHA});
     EXPECT_EQ(abre("V", 1), 122);
     EXPECT_EQ(sisTrn(), 122);
     EXPECT_EQ(linhas("select PagTrn,PagDev,PagTot,PagNom from cdcup00c order by PagTrn"),
@@ -47,8 +51,20 @@ TEST_F(CuponsTeste, OpeningNeverOverwritesARecordedSale) {
 
 TEST_F(CuponsTeste, CustomerTextsGoInAsData) {
     const std::string nome = "D'Ávila'); delete from cdcup00c; --";
-    cup->Parametros().Filial(1).PDV(3).DHA(kDHA).Operador("007").Tipo("V").Cancel("-").Caixa(1)
-        .Cliente().Codigo(0).Nome(nome).CNPF("123.456.789-09").Ender("Rua D'Água, 1").EndCliente()
+    cup->Parametros()
+        .Filial(1)
+        .PDV(3)
+        .DHA(kDHA)
+        .Operador("007")
+        .Tipo("V")
+        .Cancel("-")
+        .Caixa(1)
+        .Cliente()
+        .Codigo(0)
+        .Nome(nome)
+        .CNPF("123.456.789-09")
+        .Ender("Rua D'Água, 1")
+        .EndCliente()
         .EndParametros();
     int trn = cup->AbrirCupom();
     ASSERT_GT(trn, 0);
@@ -80,8 +96,8 @@ TEST_F(CuponsTeste, CancellingNeedsAFullyIdentifiedExistingLine) {
         std::string dha;
         int trn, seq;
     };
-    for (const Caso& c : {Caso{0, kDHA, trn, 1}, Caso{3, "", trn, 1}, Caso{3, kDHA, 0, 1}, Caso{3, kDHA, trn, 0},
-                          Caso{3, kDHA, trn, 9}}) {
+    for (const Caso& c : {Caso{0, kDHA, trn, 1}, Caso{3, "", trn, 1}, Caso{3, kDHA, 0, 1},
+                          Caso{3, kDHA, trn, 0}, Caso{3, kDHA, trn, 9}}) {
         cup->Parametros().PDV(c.pdv).DHA(c.dha).TRN(c.trn).Item().ItemSeq(c.seq).EndItem().EndParametros();
         EXPECT_FALSE(cup->DevolverItem()) << c.pdv << " " << c.dha << " " << c.trn << " " << c.seq;
     }
@@ -117,24 +133,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CuponsTeste, EveryItemColumnIsStoredInPlace) {
     int trn = abre("V", 1);
-    cup->Parametros().Filial(1).PDV(3).DHA(kDHA).TRN(trn).Tipo("V")
-        .Item().CodInt(321).Cba(7891234567895LL).Qtde(2.25).Und("KG").Descr("Pão d'água").ItemTipo("P")
-        .IteTotal(Currency::FromDouble(12.34)).IteCst(Currency::FromDouble(3.21)).IteVnd(Currency::FromDouble(5.48))
-        .Emb(6).Bai(2).Ori("1").Ncm("19059090").Cest("1706200")
-        .ImpMun(Currency::FromDouble(1.5)).ImpEst(Currency::FromDouble(18)).ImpFed(Currency::FromDouble(10.675))
-        .CFOP("5102").ImpIcmImp("T18").ImpIcmCST("00").ImpIcmBas(Currency::FromDouble(12.34)).ImpIcmRed(33.333)
-        .ImpIcmAlq(18.0).ImpIcmVal(Currency::FromDouble(2.22)).ImpPisCST("01").ImpPisBas(Currency::FromDouble(12.34))
-        .ImpPisAlq(0.65).ImpPisVal(Currency::FromDouble(0.08)).ImpCofCST("02").ImpCofBas(Currency::FromDouble(12.34))
-        .ImpCofAlq(3.0).ImpCofVal(Currency::FromDouble(0.37)).EndItem()
+    cup->Parametros()
+        .Filial(1)
+        .PDV(3)
+        .DHA(kDHA)
+        .TRN(trn)
+        .Tipo("V")
+        .Item()
+        .CodInt(321)
+        .Cba(7891234567895LL)
+        .Qtde(2.25)
+        .Und("KG")
+        .Descr("Pão d'água")
+        .ItemTipo("P")
+        .IteTotal(Currency::FromDouble(12.34))
+        .IteCst(Currency::FromDouble(3.21))
+        .IteVnd(Currency::FromDouble(5.48))
+        .Emb(6)
+        .Bai(2)
+        .Ori("1")
+        .Ncm("19059090")
+        .Cest("1706200")
+        .ImpMun(Currency::FromDouble(1.5))
+        .ImpEst(Currency::FromDouble(18))
+        .ImpFed(Currency::FromDouble(10.675))
+        .CFOP("5102")
+        .ImpIcmImp("T18")
+        .ImpIcmCST("00")
+        .ImpIcmBas(Currency::FromDouble(12.34))
+        .ImpIcmRed(33.333)
+        .ImpIcmAlq(18.0)
+        .ImpIcmVal(Currency::FromDouble(2.22))
+        .ImpPisCST("01")
+        .ImpPisBas(Currency::FromDouble(12.34))
+        .ImpPisAlq(0.65)
+        .ImpPisVal(Currency::FromDouble(0.08))
+        .ImpCofCST("02")
+        .ImpCofBas(Currency::FromDouble(12.34))
+        .ImpCofAlq(3.0)
+        .ImpCofVal(Currency::FromDouble(0.37))
+        .EndItem()
         .EndParametros();
     ASSERT_TRUE(cup->SalvarItem());
-    EXPECT_EQ(linhas("select CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
-                     "CupCst,CupVnd,CupEmb,CupBai,CupOri,CupNCM,CupCest,CupImpFed,CupImpEst,CupImpMun,CupCFOP,CupSit,"
-                     "CupIcmCST,CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,CupPisBas,CupPisAlq,CupPisVal,"
-                     "CupCofCST,CupCofBas,CupCofAlq,CupCofVal,CupDev from cdcup00d"),
-              "1|3|" + kDHA + "|" + std::to_string(trn) +
-                  "|1|7891234567895|321|P|2.25|KG|Pão d'água|12.34|3.21|5.48|6|2|1|19059090|1706200|10.68|18|1.5|"
-                  "5102|T18|00|12.34|18|2.22|33.33|01|12.34|0.65|0.08|02|12.34|3|0.37|N\n");
+    EXPECT_EQ(
+        linhas(
+            "select CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
+            "CupCst,CupVnd,CupEmb,CupBai,CupOri,CupNCM,CupCest,CupImpFed,CupImpEst,CupImpMun,CupCFOP,CupSit,"
+            "CupIcmCST,CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,CupPisBas,CupPisAlq,CupPisVal,"
+            "CupCofCST,CupCofBas,CupCofAlq,CupCofVal,CupDev from cdcup00d"),
+        "1|3|" + kDHA + "|" + std::to_string(trn) +
+            "|1|7891234567895|321|P|2.25|KG|Pão d'água|12.34|3.21|5.48|6|2|1|19059090|1706200|10.68|18|1.5|"
+            "5102|T18|00|12.34|18|2.22|33.33|01|12.34|0.65|0.08|02|12.34|3|0.37|N\n");
 
     // Read back for a cancellation: the line's type, quantity, total and rates.
     auto outro = TControllerEntityFactory::New()->Cupons();
@@ -143,8 +192,16 @@ TEST_F(CuponsTeste, EveryItemColumnIsStoredInPlace) {
     std::string tipo;
     double qtde = 0;
     Currency tot, mun, est, fed;
-    outro->Getters().getItem().getItemTipo(tipo).getItemQtde(qtde).getItemTot(tot).getItemImpMun(mun)
-        .getItemImpEst(est).getItemImpFed(fed).EndGettersItem().EndGetters();
+    outro->Getters()
+        .getItem()
+        .getItemTipo(tipo)
+        .getItemQtde(qtde)
+        .getItemTot(tot)
+        .getItemImpMun(mun)
+        .getItemImpEst(est)
+        .getItemImpFed(fed)
+        .EndGettersItem()
+        .EndGetters();
     EXPECT_EQ(tipo, "P");
     EXPECT_DOUBLE_EQ(qtde, 2.25);
     EXPECT_EQ(tot, Currency::FromDouble(12.34));
@@ -187,8 +244,19 @@ TEST_F(CuponsTeste, XmlIsStoredAsDataOnceAndUpdatesTheHeader) {
     xml += "</infCFe></CFe>";
 
     auto salva = [&](const std::string& x, const std::string& sta, int cupom) {
-        cup->Parametros().Filial(1).PDV(3).DHA(kDHA).TRN(trn).SerieSAT("900004019").DHI("20240315103000").XML(x)
-            .Chave("35240311111111111111590000040190000123456789").CUP(cupom).Sessao(4567).Status(sta).EndParametros();
+        cup->Parametros()
+            .Filial(1)
+            .PDV(3)
+            .DHA(kDHA)
+            .TRN(trn)
+            .SerieSAT("900004019")
+            .DHI("20240315103000")
+            .XML(x)
+            .Chave("35240311111111111111590000040190000123456789")
+            .CUP(cupom)
+            .Sessao(4567)
+            .Status(sta)
+            .EndParametros();
         return cup->SalvarXML();
     };
     ASSERT_TRUE(salva("<primeira/>", "H", 123));
@@ -196,9 +264,10 @@ TEST_F(CuponsTeste, XmlIsStoredAsDataOnceAndUpdatesTheHeader) {
 
     EXPECT_EQ(valor("select count(*) from cdcup00x").AsInteger(), 1);
     EXPECT_EQ(valor("select CupXML from cdcup00x").AsString(), xml);
-    EXPECT_EQ(linhas("select CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupChv,CupSes,CupDHI,CupTrf from cdcup00x"),
-              "1|3|" + kDHA + "|" + std::to_string(trn) +
-                  "|124|900004019|35240311111111111111590000040190000123456789|4567|20240315103000|N\n");
+    EXPECT_EQ(
+        linhas("select CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupChv,CupSes,CupDHI,CupTrf from cdcup00x"),
+        "1|3|" + kDHA + "|" + std::to_string(trn) +
+            "|124|900004019|35240311111111111111590000040190000123456789|4567|20240315103000|N\n");
     EXPECT_EQ(linhas("select PagCup,PagSta from cdcup00c"), "124|O\n");
 
     // The header joined to its XML is listed once.
@@ -219,11 +288,38 @@ TEST_F(CuponsTeste, BuscarReadsTheHeaderAndAMissingOneKeepsWhatWasRead) {
         int fil = 0, pdv = 0, t = 0, cupom = 0, dav = 0, ses = 0, mot = 0, cnc = 0, cli = 0;
         std::string tipo, dha, dht, sta, ser, ope, ven, dev, trf, nome, cnpf, doc, ender;
         Currency sub, des, acr, tot, lim, sld;
-        outro->Getters().getFilial(fil).getPDV(pdv).getTRN(t).getCUP(cupom).getDAV(dav).getSessao(ses).getMotivo(mot)
-            .getTrnCnc(cnc).getTipo(tipo).getDHA(dha).getDHT(dht).getStatus(sta).getSerieSAT(ser).getOperador(ope)
-            .getVendedor(ven).getCancel(dev).getTRF(trf).getSubTotal(sub).getDesconto(des).getAcresc(acr).getTotal(tot)
-            .getCliente().getCodigo(cli).getNome(nome).getCNPF(cnpf).getDoc(doc).getEnder(ender).getLimite(lim)
-            .getSaldo(sld).EndGettersCliente().EndGetters();
+        outro->Getters()
+            .getFilial(fil)
+            .getPDV(pdv)
+            .getTRN(t)
+            .getCUP(cupom)
+            .getDAV(dav)
+            .getSessao(ses)
+            .getMotivo(mot)
+            .getTrnCnc(cnc)
+            .getTipo(tipo)
+            .getDHA(dha)
+            .getDHT(dht)
+            .getStatus(sta)
+            .getSerieSAT(ser)
+            .getOperador(ope)
+            .getVendedor(ven)
+            .getCancel(dev)
+            .getTRF(trf)
+            .getSubTotal(sub)
+            .getDesconto(des)
+            .getAcresc(acr)
+            .getTotal(tot)
+            .getCliente()
+            .getCodigo(cli)
+            .getNome(nome)
+            .getCNPF(cnpf)
+            .getDoc(doc)
+            .getEnder(ender)
+            .getLimite(lim)
+            .getSaldo(sld)
+            .EndGettersCliente()
+            .EndGetters();
         EXPECT_EQ(fil, 1);
         EXPECT_EQ(pdv, 3);
         EXPECT_EQ(t, trn);
@@ -274,11 +370,13 @@ TEST_F(CuponsTeste, ToJsonHasItsKeysInOrder) {
     auto j = nlohmann::ordered_json::parse(cup->ToJSON());
     std::vector<std::string> chaves;
     for (auto it = j.begin(); it != j.end(); ++it) chaves.push_back(it.key());
-    EXPECT_EQ(chaves, (std::vector<std::string>{"TipoCupom", "FILIAL", "DHA", "DHT", "DHI", "TRN", "TRNCNC", "PDV",
-                                                "CUPOM", "DAV", "STA", "SESSAO", "SERIE", "Operador", "Vendedor",
-                                                "SubTotal", "Desconto", "Acresc", "Total", "Cancelado", "Motivo",
-                                                "Transfer", "ClienteCodigo", "ClienteCNPF", "ClienteDoc",
-                                                "ClienteNome", "ClienteEnder", "ClienteLimite", "ClienteSaldo"}));
+    EXPECT_EQ(chaves, (std::vector<std::string>{
+                          "TipoCupom",   "FILIAL",       "DHA",           "DHT",         "DHI",
+                          "TRN",         "TRNCNC",       "PDV",           "CUPOM",       "DAV",
+                          "STA",         "SESSAO",       "SERIE",         "Operador",    "Vendedor",
+                          "SubTotal",    "Desconto",     "Acresc",        "Total",       "Cancelado",
+                          "Motivo",      "Transfer",     "ClienteCodigo", "ClienteCNPF", "ClienteDoc",
+                          "ClienteNome", "ClienteEnder", "ClienteLimite", "ClienteSaldo"}));
     EXPECT_EQ(j["TRN"], trn);
     EXPECT_EQ(j["Total"], 10.5);
     EXPECT_EQ(j["ClienteCodigo"], 42);

@@ -6,7 +6,7 @@
 namespace {
 
 class ListaTeste : public CuponsTeste {
-protected:
+  protected:
     struct Cab {
         int trn;
         int cup = 0;
@@ -17,7 +17,8 @@ protected:
         std::string dha = "";
     };
     void cabecalho(const Cab& c) {
-        sql("insert into cdcup00c (PagTrn,PagCup,PagDev,PagSta,PagTot,PagDHT,PagDHA,PagPdv) values (?,?,?,?,?,?,?,3)",
+        sql("insert into cdcup00c (PagTrn,PagCup,PagDev,PagSta,PagTot,PagDHT,PagDHA,PagPdv) values "
+            "(?,?,?,?,?,?,?,3)",
             {c.trn, c.cup, c.dev, c.sta, c.tot, c.dht, c.dha.empty() ? kDHA : c.dha});
     }
     void xml(int trn, const std::string& dhi) {
@@ -95,7 +96,8 @@ TEST_F(ListaTeste, OpenCancelledZeroAndUnsettledStatesAreInNeitherList) {
     cabecalho({.trn = 7, .dev = "N", .sta = "H"});
     cabecalho({.trn = 8, .dev = "N", .sta = "", .tot = 0});
     for (const char* op : {"CNC", "RMP"})
-        for (const char* dsp : {"SAT", "NFC", "ECF", ""}) EXPECT_EQ(lista(op, dsp), "3,2,1") << op << " " << dsp;
+        for (const char* dsp : {"SAT", "NFC", "ECF", ""})
+            EXPECT_EQ(lista(op, dsp), "3,2,1") << op << " " << dsp;
 }
 
 TEST_F(ListaTeste, WithoutOperationFiltersByNumberTransferAndState) {
@@ -108,11 +110,12 @@ TEST_F(ListaTeste, WithoutOperationFiltersByNumberTransferAndState) {
         int trn;
         std::string esperado;
     };
-    for (const auto& c : {Caso{"", "", "", 0, "3,2,1"}, Caso{"S", "", "", 0, "3,1"}, Caso{"N", "", "", 0, "2"},
-                          Caso{"", "S", "", 0, "3"}, Caso{"N", "S", "", 0, "2"}, Caso{"", "", "S", 0, "3"},
-                          Caso{"", "", "", 1, "1"}}) {
+    for (const auto& c : {Caso{"", "", "", 0, "3,2,1"}, Caso{"S", "", "", 0, "3,1"},
+                          Caso{"N", "", "", 0, "2"}, Caso{"", "S", "", 0, "3"}, Caso{"N", "S", "", 0, "2"},
+                          Caso{"", "", "S", 0, "3"}, Caso{"", "", "", 1, "1"}}) {
         cup->Parametros().Encerrados(c.encerrados).Cancel(c.cancel).TRF(c.trf).TRN(c.trn).EndParametros();
-        EXPECT_EQ(lista("", ""), c.esperado) << c.encerrados << "/" << c.cancel << "/" << c.trf << "/" << c.trn;
+        EXPECT_EQ(lista("", ""), c.esperado)
+            << c.encerrados << "/" << c.cancel << "/" << c.trf << "/" << c.trn;
     }
 }
 

@@ -65,7 +65,8 @@ TEST_P(QuedaNaAbertura, LeavesAllOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Passos, QuedaNaAbertura,
-                         ::testing::Values(0, TModelEntityCupons::NumeroTomado, TModelEntityCupons::PonteiroApagado,
+                         ::testing::Values(0, TModelEntityCupons::NumeroTomado,
+                                           TModelEntityCupons::PonteiroApagado,
                                            TModelEntityCupons::PonteiroGravado,
                                            TModelEntityCupons::CabecalhoGravado));
 

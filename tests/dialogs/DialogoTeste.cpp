@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QtTest>
+
 #include "tests/support/PastaTelas.h"
 
 bool Mostra(QDialog& d) {
@@ -22,8 +23,10 @@ void Aperta(QDialog& d, int tecla, Qt::KeyboardModifiers mod) {
 
 void Digita(QDialog& d, const QString& texto) {
     for (const QChar c : texto) {
-        if (c.unicode() < 128) QTest::keyClicks(alvo(d), QString(c));
-        else QTest::sendKeyEvent(QTest::Click, alvo(d), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 128)
+            QTest::keyClicks(alvo(d), QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, alvo(d), Qt::Key_unknown, QString(c), Qt::NoModifier);
         QCoreApplication::processEvents();
     }
 }

@@ -16,8 +16,8 @@
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
 #include "frontend/base/OperadorQt.h"
-#include "frontend/dialogs/uCons.h"
 #include "frontend/dialogs/uConfCncCup.h"
+#include "frontend/dialogs/uCons.h"
 #include "frontend/dialogs/uConsulta.h"
 #include "frontend/dialogs/uDesc.h"
 #include "frontend/dialogs/uDev.h"
@@ -48,7 +48,7 @@ Q_DECLARE_METATYPE(Fabrica)
 
 class TstDialogos : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -91,7 +91,7 @@ private slots:
     void cabeNaTela_data();
     void cabeNaTela();
 
-private:
+  private:
     std::unique_ptr<InstalacaoTeste> inst_;
     OperadorScript& op() { return *inst_->operador; }
 };
@@ -122,19 +122,32 @@ void TstDialogos::valorPrompt_data() {
     QTest::addColumn<QString>("digitado");
     QTest::addColumn<int>("fim");
     QTest::addColumn<double>("esperado");
-    QTest::newRow("quant 0 Enter -> 1") << "TfQuant" << "0" << int(Qt::Key_Return) << 1.0;
-    QTest::newRow("quant Enter on the preset 0 -> 1") << "TfQuant" << "" << int(Qt::Key_Enter) << 1.0;
-    QTest::newRow("quant Escape -> 0") << "TfQuant" << "5" << int(Qt::Key_Escape) << 0.0;
-    QTest::newRow("quant 2,5") << "TfQuant" << "2,5" << int(Qt::Key_Return) << 2.5;
-    QTest::newRow("quant keypad point") << "TfQuant" << "1.25" << int(Qt::Key_Return) << 1.25;
-    QTest::newRow("quant -3 -> 1") << "TfQuant" << "-3" << int(Qt::Key_Return) << 1.0;
-    QTest::newRow("total 0 -> 0") << "TFTotal" << "0" << int(Qt::Key_Return) << 0.0;
-    QTest::newRow("total 12,34") << "TFTotal" << "12,34" << int(Qt::Key_Return) << 12.34;
-    QTest::newRow("total 3 places cut by the field") << "TFTotal" << "1,239" << int(Qt::Key_Return) << 1.23;
-    QTest::newRow("total Escape") << "TFTotal" << "9" << int(Qt::Key_Escape) << 0.0;
-    QTest::newRow("price -5 -> 0") << "TFPegVnd" << "-5" << int(Qt::Key_Return) << 0.0;
-    QTest::newRow("price 7,5") << "TFPegVnd" << "7,5" << int(Qt::Key_Return) << 7.5;
-    QTest::newRow("price letters ignored") << "TFPegVnd" << "a1b" << int(Qt::Key_Return) << 1.0;
+    QTest::newRow("quant 0 Enter -> 1") << "TfQuant"
+                                        << "0" << int(Qt::Key_Return) << 1.0;
+    QTest::newRow("quant Enter on the preset 0 -> 1") << "TfQuant"
+                                                      << "" << int(Qt::Key_Enter) << 1.0;
+    QTest::newRow("quant Escape -> 0") << "TfQuant"
+                                       << "5" << int(Qt::Key_Escape) << 0.0;
+    QTest::newRow("quant 2,5") << "TfQuant"
+                               << "2,5" << int(Qt::Key_Return) << 2.5;
+    QTest::newRow("quant keypad point") << "TfQuant"
+                                        << "1.25" << int(Qt::Key_Return) << 1.25;
+    QTest::newRow("quant -3 -> 1") << "TfQuant"
+                                   << "-3" << int(Qt::Key_Return) << 1.0;
+    QTest::newRow("total 0 -> 0") << "TFTotal"
+                                  << "0" << int(Qt::Key_Return) << 0.0;
+    QTest::newRow("total 12,34") << "TFTotal"
+                                 << "12,34" << int(Qt::Key_Return) << 12.34;
+    QTest::newRow("total 3 places cut by the field") << "TFTotal"
+                                                     << "1,239" << int(Qt::Key_Return) << 1.23;
+    QTest::newRow("total Escape") << "TFTotal"
+                                  << "9" << int(Qt::Key_Escape) << 0.0;
+    QTest::newRow("price -5 -> 0") << "TFPegVnd"
+                                   << "-5" << int(Qt::Key_Return) << 0.0;
+    QTest::newRow("price 7,5") << "TFPegVnd"
+                               << "7,5" << int(Qt::Key_Return) << 7.5;
+    QTest::newRow("price letters ignored") << "TFPegVnd"
+                                           << "a1b" << int(Qt::Key_Return) << 1.0;
 }
 
 void TstDialogos::valorPrompt() {
@@ -181,8 +194,10 @@ void AoAbrir(const QList<QVariant>& teclas) {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
             QWidget* w = modal->focusWidget() ? modal->focusWidget() : modal;
-            if (t.typeId() == QMetaType::QString) QTest::keyClicks(w, t.toString());
-            else QTest::keyClick(w, Qt::Key(t.toInt()));
+            if (t.typeId() == QMetaType::QString)
+                QTest::keyClicks(w, t.toString());
+            else
+                QTest::keyClick(w, Qt::Key(t.toInt()));
             QCoreApplication::processEvents();
         }
     });
@@ -247,8 +262,8 @@ void TstDialogos::login_data() {
     QTest::addColumn<QStringList>("mensagens");
     QTest::newRow("right") << "123" << int(Qt::Key_Return) << "001" << 1 << QStringList{};
     QTest::newRow("manager") << "999" << int(Qt::Key_Return) << "009" << 9 << QStringList{};
-    QTest::newRow("wrong: one attempt") << "555" << int(Qt::Key_Return) << "" << 0
-                                        << QStringList{"Usuário/Senha inválidos|"};
+    QTest::newRow("wrong: one attempt")
+        << "555" << int(Qt::Key_Return) << "" << 0 << QStringList{"Usuário/Senha inválidos|"};
     QTest::newRow("empty Enter") << "" << int(Qt::Key_Return) << "" << 0 << QStringList{};
     QTest::newRow("Escape") << "123" << int(Qt::Key_Escape) << "" << 0 << QStringList{};
     // The field holds six characters; the seventh is never typed.
@@ -286,18 +301,22 @@ void TstDialogos::sangria_data() {
     QTest::addColumn<QString>("aut");
     QTest::addColumn<QStringList>("mensagens");
     const QString inv = "Usuário/Senha inválidos|";
-    QTest::newRow("right password") << "50" << QStringList{"123"} << "50,00" << "001" << QStringList{};
-    QTest::newRow("any level") << "50" << QStringList{"999"} << "50,00" << "009" << QStringList{};
+    QTest::newRow("right password") << "50" << QStringList{"123"} << "50,00"
+                                    << "001" << QStringList{};
+    QTest::newRow("any level") << "50" << QStringList{"999"} << "50,00"
+                               << "009" << QStringList{};
     QTest::newRow("blank abandons at once")
-        << "50" << QStringList{""} << "0,00" << ""
-        << QStringList{"Usuário não conhecido,|A Operação será desconsiderada"};
+        << "50" << QStringList{""} << "0,00"
+        << "" << QStringList{"Usuário não conhecido,|A Operação será desconsiderada"};
     QTest::newRow("three wrong abandon")
-        << "50" << QStringList{"1", "2", "3"} << "0,00" << ""
-        << QStringList{inv, inv, inv, "A Operação será desconsiderada|"};
-    QTest::newRow("two wrong then right") << "50" << QStringList{"1", "2", "123"} << "50,00" << "001"
-                                          << QStringList{inv, inv};
-    QTest::newRow("Escape in the password") << "50" << QStringList{"<esc>"} << "0,00" << "" << QStringList{};
-    QTest::newRow("negative amount becomes 0") << "-5" << QStringList{"123"} << "0,00" << "001" << QStringList{};
+        << "50" << QStringList{"1", "2", "3"} << "0,00"
+        << "" << QStringList{inv, inv, inv, "A Operação será desconsiderada|"};
+    QTest::newRow("two wrong then right") << "50" << QStringList{"1", "2", "123"} << "50,00"
+                                          << "001" << QStringList{inv, inv};
+    QTest::newRow("Escape in the password") << "50" << QStringList{"<esc>"} << "0,00"
+                                            << "" << QStringList{};
+    QTest::newRow("negative amount becomes 0") << "-5" << QStringList{"123"} << "0,00"
+                                               << "001" << QStringList{};
 }
 
 void TstDialogos::sangria() {
@@ -370,7 +389,8 @@ void TstDialogos::teclasAdiantadasNaoPassam() {
     Aperta(d, Qt::Key_Return);
     Digita(d, "123");
     QTest::keyClick(d.edtUsu, Qt::Key_Return);
-    QCoreApplication::postEvent(&atras, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+    QCoreApplication::postEvent(&atras,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
     QVERIFY(!d.isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(enterAtras, 0);
@@ -479,13 +499,48 @@ void TstDialogos::desconto_data() {
     QTest::addColumn<QString>("descontoMostrado");
     QTest::addColumn<QString>("aPagarDigitado");  // empty: Enter on what is shown; "<esc>": Escape
     QTest::addColumn<QString>("vDes");
-    QTest::newRow("10% of 100,00") << "100" << "10" << "90,00" << "10,00" << "" << "10";
-    QTest::newRow("120,00 to pay: no discount") << "100" << "0" << "100,00" << "0,00" << "120" << "0";
-    QTest::newRow("80,00 to pay") << "100" << "0" << "100,00" << "0,00" << "80" << "20";
-    QTest::newRow("0 to pay: no discount") << "100" << "0" << "100,00" << "0,00" << "0" << "0";
-    QTest::newRow("cut to cents") << "33,33" << "10" << "30,00" << "3,33" << "" << "3,33";
-    QTest::newRow("above 100% held at 100") << "50" << "150" << "0,00" << "50,00" << "" << "0";
-    QTest::newRow("Escape") << "100" << "10" << "90,00" << "10,00" << "<esc>" << "0";
+    QTest::newRow("10% of 100,00") << "100"
+                                   << "10"
+                                   << "90,00"
+                                   << "10,00"
+                                   << ""
+                                   << "10";
+    QTest::newRow("120,00 to pay: no discount") << "100"
+                                                << "0"
+                                                << "100,00"
+                                                << "0,00"
+                                                << "120"
+                                                << "0";
+    QTest::newRow("80,00 to pay") << "100"
+                                  << "0"
+                                  << "100,00"
+                                  << "0,00"
+                                  << "80"
+                                  << "20";
+    QTest::newRow("0 to pay: no discount") << "100"
+                                           << "0"
+                                           << "100,00"
+                                           << "0,00"
+                                           << "0"
+                                           << "0";
+    QTest::newRow("cut to cents") << "33,33"
+                                  << "10"
+                                  << "30,00"
+                                  << "3,33"
+                                  << ""
+                                  << "3,33";
+    QTest::newRow("above 100% held at 100") << "50"
+                                            << "150"
+                                            << "0,00"
+                                            << "50,00"
+                                            << ""
+                                            << "0";
+    QTest::newRow("Escape") << "100"
+                            << "10"
+                            << "90,00"
+                            << "10,00"
+                            << "<esc>"
+                            << "0";
 }
 
 void TstDialogos::desconto() {

@@ -10,7 +10,6 @@
 #ifndef Q_MOC_RUN
 #include "common/FormatFloat.h"
 #include "common/Paths.h"
-#include "store/SQLiteConexao.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "entities/tavri.controller.entity.Icms.h"
 #include "entities/tavri.controller.entity.Produtos.h"
@@ -21,6 +20,7 @@
 #include "frontend/dialogs/uItePsq.h"
 #include "frontend/dialogs/uPsqRmp.h"
 #include "frontend/dialogs/uTrcVen.h"
+#include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/dialogs/DialogoTeste.h"
 #include "tests/support/Instalacao.h"
@@ -32,7 +32,7 @@ const char* const kDHA = "20240315080000";
 
 class TstListas : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -54,7 +54,7 @@ private slots:
     void consultaPreco_data();
     void consultaPreco();
 
-private:
+  private:
     int abreTransacao(const std::string& sta, Currency tot, const std::string& nome, const std::string& hora);
     void linha(int trn, const std::string& dsc, double qtd, Currency vnd, bool devolvida);
     void motivos(bool ha);
@@ -65,11 +65,31 @@ private:
 void TstListas::initTestCase() {
     inst_ = std::make_unique<InstalacaoTeste>();
     CriaDM();
-    fab_->Icms()->Parametros().Codigo(1).Desc("ICMS 18%").Base(100).Aliq(18).Imp("18").EndParametros().Salvar();
+    fab_->Icms()
+        ->Parametros()
+        .Codigo(1)
+        .Desc("ICMS 18%")
+        .Base(100)
+        .Aliq(18)
+        .Imp("18")
+        .EndParametros()
+        .Salvar();
     auto item = [this](int64_t cod, const std::string& dsc, double vnd, const std::string& und,
                        const std::string& obs) {
-        fab_->Produtos()->Parametros().Cba(cod).CodInt(int(cod % 100000)).Dsc(dsc).Dsd(obs).Und(und).Tip("N")
-            .Vnd(vnd).Cst(1).IcmCod(1).IcmImp("18").EndParametros().Salvar();
+        fab_->Produtos()
+            ->Parametros()
+            .Cba(cod)
+            .CodInt(int(cod % 100000))
+            .Dsc(dsc)
+            .Dsd(obs)
+            .Und(und)
+            .Tip("N")
+            .Vnd(vnd)
+            .Cst(1)
+            .IcmCod(1)
+            .IcmImp("18")
+            .EndParametros()
+            .Salvar();
         (void)obs;
     };
     item(1001, "ARROZ TIPO 1 5KG", 24.9, "PCT", "");
@@ -93,22 +113,54 @@ void TstListas::cleanupTestCase() {
 
 void TstListas::init() { inst_->operador->mensagens.clear(); }
 
-int TstListas::abreTransacao(const std::string& sta, Currency tot, const std::string& nome, const std::string& hora) {
+int TstListas::abreTransacao(const std::string& sta, Currency tot, const std::string& nome,
+                             const std::string& hora) {
     auto cup = fab_->Cupons();
-    cup->Parametros().Filial(1).PDV(3).DHA(kDHA).Operador("001").Vendedor("").Tipo("V").DAV(0).CUP(0).Cancel("-")
-        .Caixa(1).Cliente().Codigo(0).Nome(nome).CNPF("").Ender("").EndCliente().EndParametros();
+    cup->Parametros()
+        .Filial(1)
+        .PDV(3)
+        .DHA(kDHA)
+        .Operador("001")
+        .Vendedor("")
+        .Tipo("V")
+        .DAV(0)
+        .CUP(0)
+        .Cancel("-")
+        .Caixa(1)
+        .Cliente()
+        .Codigo(0)
+        .Nome(nome)
+        .CNPF("")
+        .Ender("")
+        .EndCliente()
+        .EndParametros();
     const int trn = cup->AbrirCupom();
     if (trn <= 0) return trn;
-    DM().FazRTx("update cdcup00c set PagDev='N',PagSta=?,PagTot=?,PagNom=?,PagDHT=? where PagDHA=? and PagTrn=?",
-                {sta, tot, nome, std::string("20240315") + hora, kDHA, trn});
+    DM().FazRTx(
+        "update cdcup00c set PagDev='N',PagSta=?,PagTot=?,PagNom=?,PagDHT=? where PagDHA=? and PagTrn=?",
+        {sta, tot, nome, std::string("20240315") + hora, kDHA, trn});
     return trn;
 }
 
 void TstListas::linha(int trn, const std::string& dsc, double qtd, Currency vnd, bool devolvida) {
     auto cup = fab_->Cupons();
-    cup->Parametros().Filial(1).PDV(3).DHA(kDHA).TRN(trn).Tipo("V")
-        .Item().CodInt(1).Cba(789).Qtde(qtd).Und("UN").Descr(dsc).ItemTipo("N").IteVnd(vnd).IteTotal(vnd * qtd)
-        .EndItem().EndParametros();
+    cup->Parametros()
+        .Filial(1)
+        .PDV(3)
+        .DHA(kDHA)
+        .TRN(trn)
+        .Tipo("V")
+        .Item()
+        .CodInt(1)
+        .Cba(789)
+        .Qtde(qtd)
+        .Und("UN")
+        .Descr(dsc)
+        .ItemTipo("N")
+        .IteVnd(vnd)
+        .IteTotal(vnd * qtd)
+        .EndItem()
+        .EndParametros();
     QVERIFY(cup->SalvarItem());
     if (devolvida)
         QVERIFY(DM().FazRTx("update cdcup00d set CupDev='S' where CupTrn=? and CupDsc=?", {trn, dsc}));
@@ -117,8 +169,10 @@ void TstListas::linha(int trn, const std::string& dsc, double qtd, Currency vnd,
 void TstListas::motivos(bool ha) {
     QVERIFY(DM().FazRTx("delete from cdmot000"));
     if (!ha) return;
-    QVERIFY(DM().FazRTx("insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (7,'DESISTENCIA DO CLIENTE','S','N')"));
-    QVERIFY(DM().FazRTx("insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (3,'ERRO DE DIGITACAO','S','N')"));
+    QVERIFY(DM().FazRTx(
+        "insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (7,'DESISTENCIA DO CLIENTE','S','N')"));
+    QVERIFY(DM().FazRTx(
+        "insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (3,'ERRO DE DIGITACAO','S','N')"));
     QVERIFY(DM().FazRTx("insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (9,'DESCONTO','N','S')"));
 }
 
@@ -135,11 +189,14 @@ void TstListas::confirmaCancelamento_data() {
     const int S = Qt::Key_S, N = Qt::Key_N, E = Qt::Key_Return, D = Qt::Key_Down, X = Qt::Key_Escape;
     const QStringList fixo{"CANCELAMENTO DE CUPOM APROVADO"};
     const QStringList dois{"DESISTENCIA DO CLIENTE", "ERRO DE DIGITACAO"};
-    QTest::newRow("not asked: fixed reason, S at once") << "N" << true << QList<int>{S} << true << "S" << 0 << fixo;
-    QTest::newRow("asked, no rows: fixed reason") << "S" << false << QList<int>{S} << true << "S" << 0 << fixo;
-    QTest::newRow("asked: S before the list does nothing") << "S" << true << QList<int>{S, N} << false << "N" << 0
-                                                            << dois;
-    QTest::newRow("asked: Enter in the list, then S") << "S" << true << QList<int>{E, S} << true << "S" << 7 << dois;
+    QTest::newRow("not asked: fixed reason, S at once")
+        << "N" << true << QList<int>{S} << true << "S" << 0 << fixo;
+    QTest::newRow("asked, no rows: fixed reason")
+        << "S" << false << QList<int>{S} << true << "S" << 0 << fixo;
+    QTest::newRow("asked: S before the list does nothing")
+        << "S" << true << QList<int>{S, N} << false << "N" << 0 << dois;
+    QTest::newRow("asked: Enter in the list, then S")
+        << "S" << true << QList<int>{E, S} << true << "S" << 7 << dois;
     QTest::newRow("asked: second reason") << "S" << true << QList<int>{D, E, S} << true << "S" << 3 << dois;
     QTest::newRow("asked: N") << "S" << true << QList<int>{E, N} << true << "N" << 0 << dois;
     QTest::newRow("Escape") << "N" << false << QList<int>{X} << true << "N" << 0 << fixo;
@@ -160,7 +217,8 @@ void TstListas::confirmaCancelamento() {
     QStringList vista;
     for (int i = 0; i < d.cbxMot->count(); ++i) vista << d.cbxMot->itemText(i);
     QCOMPARE(vista, lista);
-    QCOMPARE(d.cbxMot->isEnabled(), lista.size() > 1 || lista != QStringList{"CANCELAMENTO DE CUPOM APROVADO"});
+    QCOMPARE(d.cbxMot->isEnabled(),
+             lista.size() > 1 || lista != QStringList{"CANCELAMENTO DE CUPOM APROVADO"});
     QCOMPARE(d.btnSim->isVisible(), !d.cbxMot->isEnabled());
     if (QTest::currentDataTag() == QByteArray("asked: second reason")) {
         Aperta(d, Qt::Key_Down);
@@ -359,9 +417,18 @@ void TstListas::consultaPreco_data() {
     QTest::addColumn<QString>("vnd");
     QTest::addColumn<QString>("und");
     QTest::addColumn<bool>("falou");
-    QTest::newRow("found") << "7891000100103" << "LEITE INTEGRAL 1L" << "4,99" << "UN" << true;
-    QTest::newRow("not in the catalogue") << "123" << "Produto não Cadastrado" << "" << "" << false;
-    QTest::newRow("letters never reach the field") << "10a05" << "LAMPADA LED 7W BIVOLT" << "12,50" << "UN" << true;
+    QTest::newRow("found") << "7891000100103"
+                           << "LEITE INTEGRAL 1L"
+                           << "4,99"
+                           << "UN" << true;
+    QTest::newRow("not in the catalogue") << "123"
+                                          << "Produto não Cadastrado"
+                                          << ""
+                                          << "" << false;
+    QTest::newRow("letters never reach the field") << "10a05"
+                                                   << "LAMPADA LED 7W BIVOLT"
+                                                   << "12,50"
+                                                   << "UN" << true;
 }
 
 void TstListas::consultaPreco() {

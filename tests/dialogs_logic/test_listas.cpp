@@ -18,19 +18,38 @@
 
 namespace {
 class Listas : public ::testing::Test {
-protected:
+  protected:
     Listas() {
         CriaDM();
-        fab->Icms()->Parametros().Codigo(1).Desc("ICMS 18%").Base(100).Aliq(18).Imp("18").EndParametros().Salvar();
+        fab->Icms()
+            ->Parametros()
+            .Codigo(1)
+            .Desc("ICMS 18%")
+            .Base(100)
+            .Aliq(18)
+            .Imp("18")
+            .EndParametros()
+            .Salvar();
     }
     ~Listas() override { LiberaDM(); }
     void motivo(int cod, const std::string& dsc, const std::string& cnc) {
-        ASSERT_TRUE(DM().FazRTx("insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (?,?,?,'N')", {cod, dsc, cnc}));
+        ASSERT_TRUE(DM().FazRTx("insert into cdmot000 (MotCod,MotDsc,MotCnc,MotDes) values (?,?,?,'N')",
+                                {cod, dsc, cnc}));
     }
     void item(int64_t cod, const std::string& dsc, double vnd) {
-        fab->Produtos()->Parametros().Cba(cod).CodInt(int(cod % 100000)).Dsc(dsc).Und("UN").Tip("N").Vnd(vnd).Cst(1)
-            .IcmCod(1).IcmImp("18")
-            .EndParametros().Salvar();
+        fab->Produtos()
+            ->Parametros()
+            .Cba(cod)
+            .CodInt(int(cod % 100000))
+            .Dsc(dsc)
+            .Und("UN")
+            .Tip("N")
+            .Vnd(vnd)
+            .Cst(1)
+            .IcmCod(1)
+            .IcmImp("18")
+            .EndParametros()
+            .Salvar();
     }
     InstalacaoTeste inst;
     std::shared_ptr<TControllerEntityFactory> fab = TControllerEntityFactory::New();
@@ -70,7 +89,8 @@ TEST_F(Listas, PasswordsThroughTheUsersTable) {
 
 TEST_F(Listas, SalesPeopleByName) {
     for (auto [c, n] : {std::pair{"002", "ZECA"}, {"001", "BETO"}})
-        ASSERT_TRUE(DM().FazRTx("insert into cdusu000 (UsuCod,UsuNom,UsuNiv,UsuSen) values (?,?,1,'')", {c, n}));
+        ASSERT_TRUE(
+            DM().FazRTx("insert into cdusu000 (UsuCod,UsuNom,UsuNiv,UsuSen) values (?,?,1,'')", {c, n}));
     const auto v = ListaVendedores();
     ASSERT_GE(v.size(), 2u);
     EXPECT_EQ(v[0].nom, "BETO");
@@ -111,8 +131,9 @@ TEST_F(Listas, TransactionsOnePerNumberAndErrorsAnswerNothing) {
 // The cancellation and reprint lists show sales only, never a withdrawal, an
 // addition or a receivable of the same session.
 TEST_F(Listas, CancelarEReimprimirListamSoVendas) {
-    const char* cab = "insert into cdcup00c (PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagPdv,PagTip,PagDev,PagSta,PagTot) "
-                      "values (?,0,0,'20240315080000',?,3,?,'N','',?)";
+    const char* cab =
+        "insert into cdcup00c (PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagPdv,PagTip,PagDev,PagSta,PagTot) "
+        "values (?,0,0,'20240315080000',?,3,?,'N','',?)";
     ASSERT_TRUE(DM().FazRTx(cab, {1, "20240315081000", "V", 25.5}));
     ASSERT_TRUE(DM().FazRTx(cab, {2, "20240315082000", "S", 100.0}));
     ASSERT_TRUE(DM().FazRTx(cab, {3, "20240315083000", "U", 50.0}));
@@ -123,7 +144,12 @@ TEST_F(Listas, CancelarEReimprimirListamSoVendas) {
         std::vector<int> trns;
         for (const auto& l : ListaTransacoes(*cup, "20240315080000", "NFISC", op)) trns.push_back(l.trn);
         EXPECT_EQ(trns, (std::vector<int>{5, 1})) << op;
-        EXPECT_EQ(fab->Cupons()->Parametros().DHA("20240315080000").DspFiscal("NFISC").Operacao(op).EndParametros()
+        EXPECT_EQ(fab->Cupons()
+                      ->Parametros()
+                      .DHA("20240315080000")
+                      .DspFiscal("NFISC")
+                      .Operacao(op)
+                      .EndParametros()
                       .ContarTransacao(),
                   2)
             << op;

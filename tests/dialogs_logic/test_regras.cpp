@@ -17,7 +17,8 @@ namespace {
 // Passwords of a small staff; any other text finds nobody.
 TIdentificador equipe() {
     return [](const std::string& s) -> std::optional<TIdOper> {
-        static const std::map<std::string, TIdOper> pessoas{{"123", {"001", "ANA", 1}}, {"999", {"009", "GERENTE", 9}}};
+        static const std::map<std::string, TIdOper> pessoas{{"123", {"001", "ANA", 1}},
+                                                            {"999", {"009", "GERENTE", 9}}};
         auto it = pessoas.find(s);
         if (it == pessoas.end()) return std::nullopt;
         return it->second;
@@ -63,15 +64,13 @@ TEST_P(PorPercentual, CutsToCents) {
     EXPECT_EQ(r.aPagar, StrToCurr(c.aPagar));
     EXPECT_EQ(r.vDes, StrToCurr(c.total) - StrToCurr(c.aPagar));
 }
-INSTANTIATE_TEST_SUITE_P(Desconto, PorPercentual,
-                         ::testing::Values(CasoDesconto{"100", 10, "10", "90"},
-                                           CasoDesconto{"33,33", 10, "3,33", "30"},
-                                           CasoDesconto{"19,99", 7.5, "1,49", "18,5"},
-                                           CasoDesconto{"10", 0, "0", "10"},
-                                           CasoDesconto{"10", 100, "10", "0"},
-                                           // The field holds at most 100 %: never a negative amount to pay.
-                                           CasoDesconto{"10", 150, "10", "0"},
-                                           CasoDesconto{"10", -5, "0", "10"}));
+INSTANTIATE_TEST_SUITE_P(
+    Desconto, PorPercentual,
+    ::testing::Values(CasoDesconto{"100", 10, "10", "90"}, CasoDesconto{"33,33", 10, "3,33", "30"},
+                      CasoDesconto{"19,99", 7.5, "1,49", "18,5"}, CasoDesconto{"10", 0, "0", "10"},
+                      CasoDesconto{"10", 100, "10", "0"},
+                      // The field holds at most 100 %: never a negative amount to pay.
+                      CasoDesconto{"10", 150, "10", "0"}, CasoDesconto{"10", -5, "0", "10"}));
 
 struct CasoAPagar {
     const char* digitado;
@@ -84,9 +83,9 @@ TEST_P(AjustaAPagar, OutOfRangeMeansNoDiscount) {
     EXPECT_EQ(calc.VDes(StrToCurr(GetParam().digitado)), Currency(100) - StrToCurr(GetParam().fica));
 }
 INSTANTIATE_TEST_SUITE_P(Desconto, AjustaAPagar,
-                         ::testing::Values(CasoAPagar{"90", "90"}, CasoAPagar{"120", "100"}, CasoAPagar{"0", "100"},
-                                           CasoAPagar{"-1", "100"}, CasoAPagar{"100", "100"},
-                                           CasoAPagar{"0,01", "0,01"}));
+                         ::testing::Values(CasoAPagar{"90", "90"}, CasoAPagar{"120", "100"},
+                                           CasoAPagar{"0", "100"}, CasoAPagar{"-1", "100"},
+                                           CasoAPagar{"100", "100"}, CasoAPagar{"0,01", "0,01"}));
 
 TEST(ValorPrompt, QuantityZeroOrLessIsOnePriceIsZero) {
     EXPECT_EQ(QuantidadeNoEnter(0), 1);
@@ -115,15 +114,13 @@ struct CasoDigitacao {
 };
 class Digitacao : public ::testing::TestWithParam<CasoDigitacao> {};
 TEST_P(Digitacao, WhatTypingDoes) { EXPECT_EQ(AcaoDigitacao(GetParam().texto), GetParam().acao); }
-INSTANTIATE_TEST_SUITE_P(PesquisaItem, Digitacao,
-                         ::testing::Values(CasoDigitacao{"", TAcaoDigitacao::Desliga},
-                                           CasoDigitacao{"A", TAcaoDigitacao::Desliga},
-                                           CasoDigitacao{"AR", TAcaoDigitacao::ListaInicio},
-                                           CasoDigitacao{"ÁG", TAcaoDigitacao::ListaInicio},
-                                           CasoDigitacao{"Á", TAcaoDigitacao::Desliga},
-                                           CasoDigitacao{"7", TAcaoDigitacao::Nada},
-                                           CasoDigitacao{"78", TAcaoDigitacao::Nada},
-                                           CasoDigitacao{" A", TAcaoDigitacao::Nada}));
+INSTANTIATE_TEST_SUITE_P(
+    PesquisaItem, Digitacao,
+    ::testing::Values(CasoDigitacao{"", TAcaoDigitacao::Desliga}, CasoDigitacao{"A", TAcaoDigitacao::Desliga},
+                      CasoDigitacao{"AR", TAcaoDigitacao::ListaInicio},
+                      CasoDigitacao{"ÁG", TAcaoDigitacao::ListaInicio},
+                      CasoDigitacao{"Á", TAcaoDigitacao::Desliga}, CasoDigitacao{"7", TAcaoDigitacao::Nada},
+                      CasoDigitacao{"78", TAcaoDigitacao::Nada}, CasoDigitacao{" A", TAcaoDigitacao::Nada}));
 
 TEST(Grade, StateColours) {
     EXPECT_EQ(CorDoEstado("F"), 0xFF0000u);

@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 class RelogioFixo : public ISistema {
-public:
+  public:
     explicit RelogioFixo(TDateTime t) : t_(ParaTimePoint(t)) {}
     std::chrono::system_clock::time_point Agora() const override { return t_; }
 
-private:
+  private:
     std::chrono::system_clock::time_point t_;
 };
 
@@ -33,7 +33,7 @@ std::string le(const std::string& p) {
 }
 
 class DMTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DefineSistema(std::make_shared<RelogioFixo>(EncodeDateTime(2024, 3, 7, 14, 5, 9)));
         dm = std::make_unique<TDM>();
@@ -83,7 +83,8 @@ TEST_F(DMTeste, FazCountsDuplicateAsSuccessButStillWritesTheErrorFile) {
     EXPECT_FALSE(dm->Faz("insert into naoexiste values (1)"));
     conteudo = le(arq);
     EXPECT_NE(conteudo.find("insert into t values (1,'y')"), std::string::npos);
-    EXPECT_NE(conteudo.find("insert into naoexiste values (1)\nErro : no such table: naoexiste\n"), std::string::npos)
+    EXPECT_NE(conteudo.find("insert into naoexiste values (1)\nErro : no such table: naoexiste\n"),
+              std::string::npos)
         << conteudo;
 }
 
@@ -207,13 +208,32 @@ TEST_F(DMTeste, ChecaMudancaStoresTheSignatureAndRemovesTheFile) {
 
 TEST_F(DMTeste, PegaDadosEmiFillsTheEmitterFromTheBranchRow) {
     EXPECT_EQ(dm->PegaDadosEmi().cod, 0);  // no branch yet
-    ASSERT_TRUE(dm->Faz(
-        "insert into cdfil000 (FilCod,FilCGC,FilIns,FilInsMun,FilRaz,FilFan,FilEnd,FilEndNum,FilBai,FilCep,FilTel,"
-        "FilMun,FilMunIBG,FilCrt,FilCNAE,FilAmb,FilCerSer,FilCerSen,FilCscID,FilCscNum,FilUF) values "
-        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        {3, "12345678000195", "111222333444", "9988", "Loja D'Ouro Ltda", "D'Ouro", "Rua A", "10", "Centro",
-         "13560000", "1633334444", "Sao Carlos", "3548906", "1", "4711302", "2", "ABC123", "segredo", "000001",
-         "CSC-XYZ", "SP"}));
+    ASSERT_TRUE(
+        dm->Faz("insert into cdfil000 "
+                "(FilCod,FilCGC,FilIns,FilInsMun,FilRaz,FilFan,FilEnd,FilEndNum,FilBai,FilCep,FilTel,"
+                "FilMun,FilMunIBG,FilCrt,FilCNAE,FilAmb,FilCerSer,FilCerSen,FilCscID,FilCscNum,FilUF) values "
+                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {3,
+                 "12345678000195",
+                 "111222333444",
+                 "9988",
+                 "Loja D'Ouro Ltda",
+                 "D'Ouro",
+                 "Rua A",
+                 "10",
+                 "Centro",
+                 "13560000",
+                 "1633334444",
+                 "Sao Carlos",
+                 "3548906",
+                 "1",
+                 "4711302",
+                 "2",
+                 "ABC123",
+                 "segredo",
+                 "000001",
+                 "CSC-XYZ",
+                 "SP"}));
     TCli e = dm->PegaDadosEmi();
     EXPECT_EQ(e.cod, 3);
     EXPECT_EQ(e.CNJPPF, "12345678000195");
@@ -245,8 +265,13 @@ TEST_F(DMTeste, PegaDadosEmiFillsTheEmitterFromTheBranchRow) {
 
 TEST_F(DMTeste, SavXMLCInsertsByParameterName) {
     auto& q = dm->qrSavXMLC;
-    q.ParamByName("pdv", 2).ParamByName("DHA", "20240307080000").ParamByName("Trn", 15).ParamByName("CUP", 321);
-    q.ParamByName("XML", Blob{"<CFeCanc>'x'</CFeCanc>"}).ParamByName("CHV", "CFe3524").ParamByName("Sessao", 9);
+    q.ParamByName("pdv", 2)
+        .ParamByName("DHA", "20240307080000")
+        .ParamByName("Trn", 15)
+        .ParamByName("CUP", 321);
+    q.ParamByName("XML", Blob{"<CFeCanc>'x'</CFeCanc>"})
+        .ParamByName("CHV", "CFe3524")
+        .ParamByName("Sessao", 9);
     q.ExecSQL();
     EXPECT_EQ(q.RowsAffected(), 1);
     ASSERT_TRUE(dm->FazConsult("select CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes from cdcup00xc"));
@@ -268,8 +293,11 @@ TEST_F(DMTeste, FecCaiSumsTheSessionByKindInPositionOrder) {
         double val;
         const char* dev;
     };
-    const P pags[] = {{dha, "DIN", 10, "N"}, {dha, "DIN", 5.5, "N"}, {dha, "INI", 100, "N"},
-                      {dha, "CHQ", 30, "S"}, {"20240306080000", "DIN", 999, "N"}};
+    const P pags[] = {{dha, "DIN", 10, "N"},
+                      {dha, "DIN", 5.5, "N"},
+                      {dha, "INI", 100, "N"},
+                      {dha, "CHQ", 30, "S"},
+                      {"20240306080000", "DIN", 999, "N"}};
     for (const auto& p : pags)
         ASSERT_TRUE(dm->Faz("insert into cdpag000 (PagDHA,PagEsp,PagVal,PagDev) values (?,?,?,?)",
                             {p.dha, p.esp, p.val, p.dev}));
@@ -294,7 +322,7 @@ TEST_F(DMTeste, RezListsTheDaysInDateOrder) {
 
 namespace {
 class RetaguardaFalsa : public IDMRetaguarda {
-public:
+  public:
     int PegaSaldoCliente(TDM&, int cliente, double& saldo) override {
         saldo = cliente * 1.5;
         return 0;

@@ -9,7 +9,7 @@
 
 namespace {
 class Sistema : public ::testing::Test {
-protected:
+  protected:
     InstalacaoTeste inst;
     TDM dm;
     // Another connection to the same file, as the sale-record entity has.
@@ -21,8 +21,8 @@ TEST_F(Sistema, InstalledRowReadsThroughQrSis) {
     EXPECT_EQ(dm.SisTamPap(), 48);
     EXPECT_EQ(dm.SisPag("DIN"), "Dinheiro");
     EXPECT_EQ(dm.SisPag("CRT"), "Cartao");
-    EXPECT_EQ(dm.SisPag("BOL"), "");   // not offered
-    EXPECT_EQ(dm.SisPag("XYZ"), "");   // not a kind
+    EXPECT_EQ(dm.SisPag("BOL"), "");  // not offered
+    EXPECT_EQ(dm.SisPag("XYZ"), "");  // not a kind
     EXPECT_EQ(dm.SisDHA(), "");
     EXPECT_FALSE(dm.SisVrsDat().empty());
 }
@@ -81,9 +81,8 @@ TEST_F(Sistema, IdentificationByPassword) {
         const char* cod;  // nullptr: not identified
     };
     const Caso casos[] = {
-        {"123", "01"},     {"123   ", "01"},   {"segred", "02"},  {"segredo", "02"},
-        {"segredoX", "02"}, {"a'b%_;", "04"}, {"12", nullptr},   {"", nullptr},
-        {"' or '1'='1", nullptr},
+        {"123", "01"},    {"123   ", "01"}, {"segred", "02"}, {"segredo", "02"},        {"segredoX", "02"},
+        {"a'b%_;", "04"}, {"12", nullptr},  {"", nullptr},    {"' or '1'='1", nullptr},
     };
     for (const auto& c : casos) {
         auto quem = dm.IdentificaUsuario(c.digitada);
@@ -105,6 +104,7 @@ TEST_F(Sistema, SalesPeopleByName) {
     usuario(outra, "03", "JOAO", 1, "3");
     dm.AbreVendedores();
     std::vector<std::string> nomes;
-    for (dm.qrVen.First(); !dm.qrVen.Eof(); dm.qrVen.Next()) nomes.push_back(dm.qrVen.FieldByName("UsuNom").AsString());
+    for (dm.qrVen.First(); !dm.qrVen.Eof(); dm.qrVen.Next())
+        nomes.push_back(dm.qrVen.FieldByName("UsuNom").AsString());
     EXPECT_EQ(nomes, (std::vector<std::string>{"ANA", "JOAO", "MARIA"}));
 }

@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
-
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -65,7 +64,7 @@ std::string LeArquivo(const std::string& caminho) {
 // come up and works it by keys. A window nobody expected is noted and closed
 // with Escape, so that a wrong turn fails the test instead of hanging it.
 class Roteiro : public QObject {
-public:
+  public:
     struct Passo {
         QString nome;
         std::function<bool(QWidget*)> serve;
@@ -86,7 +85,7 @@ public:
                           [faz](QWidget* w) { faz(*dynamic_cast<T*>(w)); }});
     }
 
-private:
+  private:
     void olha() {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m == atual_) return;
@@ -114,7 +113,9 @@ private:
 };
 
 QWidget* foco(QWidget* w) { return w->focusWidget() ? w->focusWidget() : w; }
-void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(w), k, m); }
+void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(foco(w), k, m);
+}
 void digita(QWidget* w, const QString& t) {
     for (QChar c : t) QTest::keyClicks(foco(w), QString(c));
 }
@@ -140,9 +141,11 @@ class TstE2E : public QObject {
         Grava(Caminhos::ConfigIni(), kConfig);
         Grava(Caminhos::CabecDat(), "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n");
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         const char* item =
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'10063021',1,1)";
         ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", 24.90, 24.90});
         ite.Executa(item, {789100000005LL, 5, "FEIJAO CARIOCA 1KG", 8.50, 8.50});
@@ -307,7 +310,7 @@ class TstE2E : public QObject {
         QCOMPARE(w->venda().ecf().TotCup(), Currency());
     }
 
-private slots:
+  private slots:
     void cleanup() {
         rot.reset();
         if (w) w->close();
@@ -331,8 +334,9 @@ private slots:
         const std::string dha = w->venda().ecf().DHA();
         QCOMPARE(int(dha.size()), 14);
         // The header: concluded with the total of the lines that stayed.
-        auto cab = sql("select PagTrn,PagSub,PagDes,PagTot,PagTrf,PagDev,PagOpe,PagPdv from cdcup00c where PagDHA=?",
-                       {dha});
+        auto cab =
+            sql("select PagTrn,PagSub,PagDes,PagTot,PagTrf,PagDev,PagOpe,PagPdv from cdcup00c where PagDHA=?",
+                {dha});
         QVERIFY(cab && !cab->IsEmpty());
         const int trn = int(cab->FieldByName("PagTrn").AsInteger());
         QCOMPARE(cab->FieldByName("PagTot").AsCurrency(), Currency::FromCents(5040));
@@ -342,39 +346,46 @@ private slots:
         QCOMPARE(cab->FieldByName("PagOpe").AsString(), std::string("007"));
         QCOMPARE(int(cab->FieldByName("PagPdv").AsInteger()), 3);
         cab->Next();
-        QVERIFY(cab->Eof());  // one sale
+        QVERIFY(cab->Eof());                                // one sale
         QVERIFY(sql("select * from cdcup000")->IsEmpty());  // nothing left open
 
         // The lines, the cancelled one flagged.
-        auto lin = sql("select CupSeq,CupDsc,CupQtd,CupTot,CupDev from cdcup00d where CupDHA=? and CupTrn=? "
-                       "order by CupSeq",
-                       {dha, trn});
+        auto lin =
+            sql("select CupSeq,CupDsc,CupQtd,CupTot,CupDev from cdcup00d where CupDHA=? and CupTrn=? "
+                "order by CupSeq",
+                {dha, trn});
         QStringList linhas;
         Currency itens;
         for (; !lin->Eof(); lin->Next()) {
             linhas << QString::fromStdString(lin->FieldByName("CupDsc").AsString() + ":" +
                                              lin->FieldByName("CupDev").AsString());
-            if (lin->FieldByName("CupDev").AsString() != "S") itens += lin->FieldByName("CupTot").AsCurrency();
+            if (lin->FieldByName("CupDev").AsString() != "S")
+                itens += lin->FieldByName("CupTot").AsCurrency();
         }
         QCOMPARE(linhas, QStringList({"ARROZ TIPO 1 5KG:N", "FEIJAO CARIOCA 1KG:N", "OLEO DE SOJA 900ML:S"}));
         QCOMPARE(itens, Currency::FromCents(5040));
 
         // The payments: items − discount = payments − change, one change row.
-        auto pag = sql("select PagEsp,PagVal,PagUsd,PagSeq from cdpag000 where PagDHA=? and PagTrn=? order by PagSeq",
-                       {dha, trn});
+        auto pag = sql(
+            "select PagEsp,PagVal,PagUsd,PagSeq from cdpag000 where PagDHA=? and PagTrn=? order by PagSeq",
+            {dha, trn});
         QStringList rows;
         Currency pagos, trocos, descontos;
         for (; !pag->Eof(); pag->Next()) {
             const std::string esp = pag->FieldByName("PagEsp").AsString();
             const Currency v = pag->FieldByName("PagVal").AsCurrency();
             rows << QString::fromStdString(esp + " " + std::to_string(v.Raw() / 100));
-            if (esp == "TRC") trocos += v;
-            else if (esp == "DSC" || esp == "DES") descontos += v;
-            else pagos += v;
+            if (esp == "TRC")
+                trocos += v;
+            else if (esp == "DSC" || esp == "DES")
+                descontos += v;
+            else
+                pagos += v;
         }
         QCOMPARE(rows, QStringList({"CRT 2000", "DIN 5000", "TRC 1960"}));
         QCOMPARE(itens - descontos, pagos - trocos);
-        auto usd = sql("select PagUsd from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='DIN'", {dha, trn});
+        auto usd =
+            sql("select PagUsd from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='DIN'", {dha, trn});
         QCOMPARE(usd->FieldByName("PagUsd").AsCurrency(), Currency::FromCents(3040));
 
         // The receipt on paper.
@@ -484,9 +495,10 @@ private slots:
         auto pag = sql("select PagEsp,PagVal,PagTip,PagCli from cdpag000 where PagTip='R' order by PagSeq");
         QStringList rows;
         for (; !pag->Eof(); pag->Next())
-            rows << QString::fromStdString(pag->FieldByName("PagEsp").AsString() + " " +
-                                           std::to_string(pag->FieldByName("PagVal").AsCurrency().Raw() / 100) +
-                                           " " + std::to_string(pag->FieldByName("PagCli").AsInteger()));
+            rows << QString::fromStdString(
+                pag->FieldByName("PagEsp").AsString() + " " +
+                std::to_string(pag->FieldByName("PagVal").AsCurrency().Raw() / 100) + " " +
+                std::to_string(pag->FieldByName("PagCli").AsInteger()));
         QCOMPARE(rows, QStringList({"DIN 10000 42", "TRC 2000 0"}));  // the change row names no customer
         const QString r = QString::fromStdString(recibo());
         QVERIFY2(r.contains("JOAO DA SILVA"), qPrintable(r));

@@ -14,7 +14,7 @@
 #include "platform/ecf/EcfVirtual.h"
 
 class RelogioTeste : public ISistema {
-public:
+  public:
     std::chrono::system_clock::time_point agora;
     std::chrono::system_clock::time_point Agora() const override { return agora; }
 };
@@ -25,7 +25,7 @@ struct Impresso {
 };
 
 class PapelTeste : public IEcfSaida {
-public:
+  public:
     std::vector<Impresso> linhas;
     int cortes = 0, pulsos = 0;
     void Linha(const std::string& t, EcfFormato f) override { linhas.push_back({t, f}); }
@@ -41,8 +41,8 @@ public:
 };
 
 // Local time from its fields, so test dates do not depend on the machine's time zone.
-inline std::chrono::system_clock::time_point Quando(int ano, int mes, int dia, int hora = 10,
-                                                    int min = 0, int seg = 0) {
+inline std::chrono::system_clock::time_point Quando(int ano, int mes, int dia, int hora = 10, int min = 0,
+                                                    int seg = 0) {
     std::tm t{};
     t.tm_year = ano - 1900;
     t.tm_mon = mes - 1;
@@ -55,7 +55,7 @@ inline std::chrono::system_clock::time_point Quando(int ano, int mes, int dia, i
 }
 
 class EcfTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string modelo = (std::filesystem::temp_directory_path() / "ecf-teste-XXXXXX").string();
         std::vector<char> buf(modelo.begin(), modelo.end());

@@ -1,9 +1,8 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include <fstream>
 
 #include "platform/ecf/Cat52.h"
 #include "platform/ecf/EcfModelos.h"
+#include "tests/ecf/EcfTeste.h"
 
 namespace {
 std::vector<std::string> Linhas(const std::string& caminho) {
@@ -31,8 +30,7 @@ TEST_F(EcfTeste, NomeDoArquivoCAT52) {
 TEST_F(EcfTeste, ArquivoCAT52DoDia) {
     auto& e = Programado();
     e.AbreCupom("12345678909", "JOSÉ DA SILVA", "");
-    e.VendeItem("7891000100103", "AÇÚCAR REFINADO", "18", 2, Currency::FromCents(450), {}, "UN",
-                "$", "D");
+    e.VendeItem("7891000100103", "AÇÚCAR REFINADO", "18", 2, Currency::FromCents(450), {}, "UN", "$", "D");
     e.VendeItem("2", "SAL", "FF", 1, Currency::FromCents(200), {}, "UN", "$", "D");
     e.CancelaItemVendido(2);
     e.SubtotalizaCupom(-Currency::FromCents(100));
@@ -82,19 +80,19 @@ TEST_F(EcfTeste, ArquivoCAT52DoDia) {
     auto e12 = acha("E12");
     ASSERT_EQ(e12.size(), 1u);
     EXPECT_EQ(e12[0].size(), 101u);
-    EXPECT_EQ(Campo(e12[0], 47, 52), "000001");                   // CRZ
-    EXPECT_EQ(Campo(e12[0], 65, 72), "20200305");                 // movement date
-    EXPECT_EQ(Campo(e12[0], 81, 86), "211530");                   // time of the reduction
-    EXPECT_EQ(Campo(e12[0], 87, 100), "00000000001100");           // gross 9,00 + 2,00
+    EXPECT_EQ(Campo(e12[0], 47, 52), "000001");           // CRZ
+    EXPECT_EQ(Campo(e12[0], 65, 72), "20200305");         // movement date
+    EXPECT_EQ(Campo(e12[0], 81, 86), "211530");           // time of the reduction
+    EXPECT_EQ(Campo(e12[0], 87, 100), "00000000001100");  // gross 9,00 + 2,00
 
     auto e14 = acha("E14");
     ASSERT_EQ(e14.size(), 1u);
     EXPECT_EQ(e14[0].size(), 191u);
-    EXPECT_EQ(Campo(e14[0], 47, 52), "000001");                   // CCF
-    EXPECT_EQ(Campo(e14[0], 53, 58), "000001");                   // COO
-    EXPECT_EQ(Campo(e14[0], 67, 80), "00000000000900");           // subtotal
-    EXPECT_EQ(Campo(e14[0], 81, 93), "0000000000100");            // discount
-    EXPECT_EQ(Campo(e14[0], 109, 122), "00000000000800");         // net total
+    EXPECT_EQ(Campo(e14[0], 47, 52), "000001");            // CCF
+    EXPECT_EQ(Campo(e14[0], 53, 58), "000001");            // COO
+    EXPECT_EQ(Campo(e14[0], 67, 80), "00000000000900");    // subtotal
+    EXPECT_EQ(Campo(e14[0], 81, 93), "0000000000100");     // discount
+    EXPECT_EQ(Campo(e14[0], 109, 122), "00000000000800");  // net total
     EXPECT_EQ(Campo(e14[0], 123, 123), "N");
     EXPECT_EQ(Campo(e14[0], 138, 177), ecf::CampoX("JOSE DA SILVA", 40));
     EXPECT_EQ(Campo(e14[0], 178, 191), "00012345678909");
@@ -105,9 +103,9 @@ TEST_F(EcfTeste, ArquivoCAT52DoDia) {
     EXPECT_EQ(Campo(e15[0], 59, 61), "001");
     EXPECT_EQ(Campo(e15[0], 62, 75), "7891000100103 ");
     EXPECT_EQ(Campo(e15[0], 76, 90), "ACUCAR REFINADO");
-    EXPECT_EQ(Campo(e15[0], 176, 182), "0000002");                // quantity
-    EXPECT_EQ(Campo(e15[0], 224, 230), "01T1800");                // partial totaliser
-    EXPECT_EQ(Campo(e15[1], 224, 231), "F1     S");               // cancelled line
+    EXPECT_EQ(Campo(e15[0], 176, 182), "0000002");   // quantity
+    EXPECT_EQ(Campo(e15[0], 224, 230), "01T1800");   // partial totaliser
+    EXPECT_EQ(Campo(e15[1], 224, 231), "F1     S");  // cancelled line
 
     auto e16 = acha("E16");
     ASSERT_EQ(e16.size(), 2u);  // the managerial report and the reduction
@@ -122,8 +120,8 @@ TEST_F(EcfTeste, ArquivoCAT52DoDia) {
 }
 
 TEST_F(EcfTeste, MarcasDoArquivoDeConfiguracao) {
-    for (const char* m : {"BEMA", "BEMATECH", "DARUMA", "SWEDA", "SWEDASTX", "ELGIN", "ZANTHUS",
-                          "ZPM", "FISCNET", "EPSON", "NCR"})
+    for (const char* m : {"BEMA", "BEMATECH", "DARUMA", "SWEDA", "SWEDASTX", "ELGIN", "ZANTHUS", "ZPM",
+                          "FISCNET", "EPSON", "NCR"})
         EXPECT_TRUE(EhMarcaECF(m)) << m;
     for (const char* m : {"SAT", "NFC", "NFISC", ""}) EXPECT_FALSE(EhMarcaECF(m)) << m;
     EXPECT_FALSE(ModeloPorMarca("SWEDA")->ReducaoZComDataHora);

@@ -1,6 +1,5 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include "platform/ecf/MemoriaFiscal.h"
+#include "tests/ecf/EcfTeste.h"
 
 using ecf::CarregaMemoria;
 
@@ -11,12 +10,12 @@ TEST_F(EcfTeste, CupomCompletoImprimeEGuardaNaMemoria) {
     e.IdentificaOperador("MARIA");
     e.AbreCupom("12345678909", "JOSE DA SILVA", "");
     EXPECT_EQ(e.Estado(), EstadoECF::Venda);
-    e.VendeItem("7891000100103", "ARROZ TIPO 1 5KG", "18", 2, Currency::FromCents(1050), {}, "UN",
-                "$", "D");                                                             // 21,00
+    e.VendeItem("7891000100103", "ARROZ TIPO 1 5KG", "18", 2, Currency::FromCents(1050), {}, "UN", "$",
+                "D");  // 21,00
     e.VendeItem("7891000053508", "FEIJAO 1KG", "07", 1.5, Currency::FromCents(800), {}, "KG", "$",
-                "D");                                                                  // 12,00
+                "D");  // 12,00
     e.VendeItem("7891000999999", "REFRIGERANTE", "FF", 1, Currency::FromCents(500), {}, "UN", "$",
-                "D");                                                                  // 5,00
+                "D");  // 5,00
     e.CancelaItemVendido(3);
     EXPECT_EQ(e.Subtotal(), Currency::FromCents(3300));
     e.SubtotalizaCupom(-Currency::FromCents(300));  // discount 3,00 -> 30,00
@@ -84,11 +83,9 @@ TEST_F(EcfTeste, CupomCompletoImprimeEGuardaNaMemoria) {
 TEST_F(EcfTeste, DescontoEAcrescimoNoItemEmValorEPercentual) {
     auto& e = Programado();
     e.AbreCupom("", "", "");
-    e.VendeItem("1", "A", "18", 1, Currency::FromCents(1000), Currency::FromCents(150), "UN", "$",
-                "D");
+    e.VendeItem("1", "A", "18", 1, Currency::FromCents(1000), Currency::FromCents(150), "UN", "$", "D");
     e.VendeItem("2", "B", "18", 1, Currency::FromCents(1000), Currency(10), "UN", "%", "D");
-    e.VendeItem("3", "C", "II", 3, Currency::FromCents(333), Currency::FromCents(1), "UN", "$",
-                "A");
+    e.VendeItem("3", "C", "II", 3, Currency::FromCents(333), Currency::FromCents(1), "UN", "$", "A");
     // 8,50 + 9,00 + (9,99 + 0,01)
     EXPECT_EQ(e.Subtotal(), Currency::FromCents(850 + 900 + 1000));
     auto mov = e.Memoria().Movimento;
@@ -136,8 +133,7 @@ TEST_F(EcfTeste, CupomVinculadoAposOCupomEConsomeOPagamento) {
     e.EfetuaPagamento("02", Currency(50), "");
     e.FechaCupom("");
     std::string coo = e.NumCupom();
-    e.CupomVinculado(coo, "02", Currency(50),
-                     {"", "RECONHECO A DIVIDA REPRESENTADA NESTE", "JOSE"}, 1);
+    e.CupomVinculado(coo, "02", Currency(50), {"", "RECONHECO A DIVIDA REPRESENTADA NESTE", "JOSE"}, 1);
     EXPECT_TRUE(papel->Tem("COMPROVANTE CRÉDITO OU DÉBITO"));
     EXPECT_TRUE(papel->Tem("RECONHECO A DIVIDA REPRESENTADA NESTE"));
     EXPECT_EQ(e.Memoria().CDC, 1);

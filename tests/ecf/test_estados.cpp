@@ -1,6 +1,6 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include <functional>
+
+#include "tests/ecf/EcfTeste.h"
 
 // Commands refused in a state, and the text the operator gets.
 namespace {
@@ -20,8 +20,7 @@ const Caso kCasos[] = {
     {"VendeItemEmPagamento", Prepara::Pagamento, VendeUm, "VendeItem: Cupom Fiscal em pagamento"},
     {"AbreCupomComCupomAberto", Prepara::Venda, [](EcfVirtual& e) { e.AbreCupom("", "", ""); },
      "AbreCupom: Cupom Fiscal aberto"},
-    {"PagamentoSemSubtotal", Prepara::Venda,
-     [](EcfVirtual& e) { e.EfetuaPagamento("01", Currency(5), ""); },
+    {"PagamentoSemSubtotal", Prepara::Venda, [](EcfVirtual& e) { e.EfetuaPagamento("01", Currency(5), ""); },
      "EfetuaPagamento: Cupom Fiscal não subtotalizado"},
     {"FechaCupomSemPagar", Prepara::Pagamento, [](EcfVirtual& e) { e.FechaCupom(""); },
      "FechaCupom: pagamento incompleto, faltam R$ 5,00"},
@@ -37,10 +36,10 @@ const Caso kCasos[] = {
      "LeituraX: Cupom Fiscal aberto"},
     {"ReducaoZComCupomAberto", Prepara::Pagamento, [](EcfVirtual& e) { e.ReducaoZ(std::nullopt); },
      "ReducaoZ: Cupom Fiscal em pagamento"},
-    {"AbreCupomComRelatorioAberto", Prepara::Relatorio,
-     [](EcfVirtual& e) { e.AbreCupom("", "", ""); }, "AbreCupom: Relatório aberto"},
-    {"AbreCupomComNaoFiscalAberto", Prepara::NaoFiscal,
-     [](EcfVirtual& e) { e.AbreCupom("", "", ""); }, "AbreCupom: Comprovante Não Fiscal aberto"},
+    {"AbreCupomComRelatorioAberto", Prepara::Relatorio, [](EcfVirtual& e) { e.AbreCupom("", "", ""); },
+     "AbreCupom: Relatório aberto"},
+    {"AbreCupomComNaoFiscalAberto", Prepara::NaoFiscal, [](EcfVirtual& e) { e.AbreCupom("", "", ""); },
+     "AbreCupom: Comprovante Não Fiscal aberto"},
     {"AbreCupomBloqueada", Prepara::Bloqueada, [](EcfVirtual& e) { e.AbreCupom("", "", ""); },
      "AbreCupom: ECF bloqueado até 00:00 (Redução Z do dia já emitida)"},
     {"LeituraXBloqueada", Prepara::Bloqueada, [](EcfVirtual& e) { e.LeituraX(); },
@@ -66,8 +65,7 @@ const Caso kCasos[] = {
     {"AliquotaNaoProgramada", Prepara::Venda,
      [](EcfVirtual& e) { e.VendeItem("1", "A", "12", 1, Currency(5), {}, "UN", "$", "D"); },
      "Alíquota não programada: T12,00%"},
-    {"VinculadoSemCupom", Prepara::Livre,
-     [](EcfVirtual& e) { e.AbreCupomVinculado("", "02", Currency(1)); },
+    {"VinculadoSemCupom", Prepara::Livre, [](EcfVirtual& e) { e.AbreCupomVinculado("", "02", Currency(1)); },
      "Comprovante vinculado só pode ser emitido logo após o seu Cupom Fiscal"},
     {"CancelaSemCupomAnterior", Prepara::Livre, [](EcfVirtual& e) { e.CancelaCupom(); },
      "CancelaCupom: o último documento não é um Cupom Fiscal"},
@@ -87,24 +85,31 @@ TEST_P(EstadosRecusados, RecusaComATextoDoEstado) {
         ASSERT_EQ(e.Estado(), EstadoECF::RequerX);
     }
     switch (c.estado) {
-    case Prepara::Livre:
-    case Prepara::RequerX: break;
-    case Prepara::Venda:
-        e.AbreCupom("", "", "");
-        VendeUm(e);
-        break;
-    case Prepara::Pagamento:
-        e.AbreCupom("", "", "");
-        VendeUm(e);
-        e.SubtotalizaCupom({});
-        break;
-    case Prepara::Relatorio: e.AbreRelatorioGerencial(0); break;
-    case Prepara::NaoFiscal: e.AbreNaoFiscal("", "", ""); break;
-    case Prepara::Bloqueada: e.ReducaoZ(std::nullopt); break;
-    case Prepara::RequerZ:
-        e.LeituraX();
-        relogio->agora = Quando(2020, 3, 6, 8);
-        break;
+        case Prepara::Livre:
+        case Prepara::RequerX:
+            break;
+        case Prepara::Venda:
+            e.AbreCupom("", "", "");
+            VendeUm(e);
+            break;
+        case Prepara::Pagamento:
+            e.AbreCupom("", "", "");
+            VendeUm(e);
+            e.SubtotalizaCupom({});
+            break;
+        case Prepara::Relatorio:
+            e.AbreRelatorioGerencial(0);
+            break;
+        case Prepara::NaoFiscal:
+            e.AbreNaoFiscal("", "", "");
+            break;
+        case Prepara::Bloqueada:
+            e.ReducaoZ(std::nullopt);
+            break;
+        case Prepara::RequerZ:
+            e.LeituraX();
+            relogio->agora = Quando(2020, 3, 6, 8);
+            break;
     }
     auto antes = e.Memoria().COO;
     try {

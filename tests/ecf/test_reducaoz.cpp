@@ -1,7 +1,7 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "tests/ecf/EcfTeste.h"
 
 TEST_F(EcfTeste, ReducaoZFechaODiaEBloqueiaAteAMeiaNoite) {
     auto& e = Programado();

@@ -1,7 +1,7 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include <filesystem>
 #include <fstream>
+
+#include "tests/ecf/EcfTeste.h"
 
 // The program stops in the middle of a coupon; at the next start the fiscal core finds the
 // printer in the sale state and cancels the coupon (its start-up clean-up).
@@ -50,9 +50,7 @@ TEST_F(EcfTeste, ReinicioEmPagamentoETabelasPersistem) {
 
 TEST_F(EcfTeste, MemoriaIlegivelNaoAtiva) {
     std::filesystem::create_directories(pasta + "/dat/ecf");
-    {
-        std::ofstream(pasta + "/dat/ecf/memoria.json") << "{ corrompida";
-    }
+    { std::ofstream(pasta + "/dat/ecf/memoria.json") << "{ corrompida"; }
     EcfVirtual e(Config());
     EXPECT_THROW(e.Ativar(), EcfErro);
     EXPECT_FALSE(e.Ativo());

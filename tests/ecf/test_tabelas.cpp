@@ -1,7 +1,7 @@
-#include "tests/ecf/EcfTeste.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "tests/ecf/EcfTeste.h"
 
 TEST_F(EcfTeste, ImpressoraNovaTemSoAsEntradasFixas) {
     auto& e = Novo();
@@ -53,8 +53,8 @@ TEST_F(EcfTeste, ProgramacaoDeFormasAliquotasERelatorios) {
 
     // The day's totals come with the lists once reloaded.
     e.AbreCupom("", "", "");
-    e.VendeItem("1", "A", "T02", 1, Currency(10), {}, "UN", "$", "D");  // by index: 12%
-    e.VendeItem("2", "B", "12,00", 1, Currency(5), {}, "UN", "$", "D"); // by value
+    e.VendeItem("1", "A", "T02", 1, Currency(10), {}, "UN", "$", "D");   // by index: 12%
+    e.VendeItem("2", "B", "12,00", 1, Currency(5), {}, "UN", "$", "D");  // by value
     e.SubtotalizaCupom({});
     e.EfetuaPagamento("02", Currency(15), "");
     e.FechaCupom("");

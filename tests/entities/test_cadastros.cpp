@@ -9,7 +9,7 @@
 
 namespace {
 class Cadastros : public ::testing::Test {
-protected:
+  protected:
     TResultSetPtr le(const std::string& sql) { return TSQLiteConexao(Caminhos::TavriDat()).Consulta(sql); }
     InstalacaoTeste inst;
     std::shared_ptr<TControllerEntityFactory> fab = TControllerEntityFactory::New();
@@ -59,8 +59,18 @@ TEST_F(Cadastros, CustomerAddressIsStreetCommaNumber) {
 
 TEST_F(Cadastros, CardTypeKeepsItsBrand) {
     auto crt = fab->Cartoes();
-    crt->Parametros().Codigo(1).D_C("C").Desc("VISA CREDITO").Max(6).Tef("S").AdmCod(3).AdmDsc("CIELO")
-        .AdmCGC("01027058000191").Bandeira(2).EndParametros().Salvar();
+    crt->Parametros()
+        .Codigo(1)
+        .D_C("C")
+        .Desc("VISA CREDITO")
+        .Max(6)
+        .Tef("S")
+        .AdmCod(3)
+        .AdmDsc("CIELO")
+        .AdmCGC("01027058000191")
+        .Bandeira(2)
+        .EndParametros()
+        .Salvar();
     crt->Parametros().Codigo(2).D_C("D").Desc("SEM BANDEIRA").Bandeira(0).EndParametros().Salvar();
     auto r = le("select CrtCod,CrtBan,CrtDsc,CrtMax,CrtAdmCGC from cdcrt000 order by CrtCod");
     ASSERT_EQ(r->RecordCount(), 2);
@@ -69,7 +79,8 @@ TEST_F(Cadastros, CardTypeKeepsItsBrand) {
     EXPECT_EQ(r->FieldByName("CrtAdmCGC").AsString(), "01027058000191");
     r->Next();
     EXPECT_EQ(r->FieldByName("CrtBan").AsInteger(), 1);  // the column's default
-    EXPECT_EQ(crt->Parametros().Codigo(1).EndParametros().Listar()->FieldByName("CrtDsc").AsString(), "VISA CREDITO");
+    EXPECT_EQ(crt->Parametros().Codigo(1).EndParametros().Listar()->FieldByName("CrtDsc").AsString(),
+              "VISA CREDITO");
     EXPECT_TRUE(crt->ZeraArquivo());
     EXPECT_EQ(le("select * from cdcrt000")->RecordCount(), 0);
 }
@@ -82,17 +93,26 @@ TEST_F(Cadastros, ReasonsListedByFlags) {
         const char* cnc;
         const char* des;
     };
-    const M motivos[] = {{1, "DESISTENCIA", "S", "N"}, {2, "CLIENTE FIEL", "N", "S"},
-                         {3, "AVARIA", "S", "S"},      {4, "ERRO D'OPERADOR", "S", "N"}};
+    const M motivos[] = {{1, "DESISTENCIA", "S", "N"},
+                         {2, "CLIENTE FIEL", "N", "S"},
+                         {3, "AVARIA", "S", "S"},
+                         {4, "ERRO D'OPERADOR", "S", "N"}};
     for (const auto& m : motivos)
-        mot->Parametros().Codigo(m.cod).Descricao(m.dsc).Cancel(m.cnc).Desconto(m.des).EndParametros().Salvar();
+        mot->Parametros()
+            .Codigo(m.cod)
+            .Descricao(m.dsc)
+            .Cancel(m.cnc)
+            .Desconto(m.des)
+            .EndParametros()
+            .Salvar();
     struct Caso {
         const char* cnc;
         const char* des;
         std::vector<int> esperados;
     };
     const Caso casos[] = {
-        {"S", "", {3, 1, 4}}, {"", "S", {3, 2}}, {"S", "S", {3}}, {"", "", {3, 2, 1, 4}}, {"N", "N", {3, 2, 1, 4}},
+        {"S", "", {3, 1, 4}},   {"", "S", {3, 2}},        {"S", "S", {3}},
+        {"", "", {3, 2, 1, 4}}, {"N", "N", {3, 2, 1, 4}},
     };
     for (const auto& c : casos) {
         auto rs = mot->Parametros().Cancel(c.cnc).Desconto(c.des).EndParametros().Listar();

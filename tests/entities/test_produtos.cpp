@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "common/Funcoes.h"
-
 #include "entities/tavri.controller.entity.Icms.h"
 #include "entities/tavri.controller.entity.Produtos.h"
 #include "entities/tavri.controller.entity.Unid.h"
@@ -12,15 +11,25 @@
 
 namespace {
 class Catalogo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto icms = fab->Icms();
         icms->Parametros().Codigo(1).Desc(" ICMS 18% ").Base(100).Aliq(18).Imp("18").EndParametros().Salvar();
         icms->Parametros().Codigo(2).Desc("Subst").Base(100).Aliq(0).Imp("FF").EndParametros().Salvar();
     }
     void item(int64_t cod, const std::string& dsc, double vnd = 10, int icm = 1) {
-        prod->Parametros().Cba(cod).CodInt(int(cod % 100000)).Dsc(dsc).Und("UN").Tip("N").Vnd(vnd).Cst(1)
-            .IcmCod(icm).IcmImp("18").EndParametros().Salvar();
+        prod->Parametros()
+            .Cba(cod)
+            .CodInt(int(cod % 100000))
+            .Dsc(dsc)
+            .Und("UN")
+            .Tip("N")
+            .Vnd(vnd)
+            .Cst(1)
+            .IcmCod(icm)
+            .IcmImp("18")
+            .EndParametros()
+            .Salvar();
     }
     std::vector<int64_t> codigos(const TResultSetPtr& rs) {
         std::vector<int64_t> v;
@@ -103,15 +112,15 @@ TEST_F(Catalogo, SalvarDefaultsThenBuscarReadsEverythingBack) {
     EXPECT_EQ(dsc, "ARROZ D'OURO 5KG");
     EXPECT_EQ(und, "PCT");
     EXPECT_EQ(grp, "A");
-    EXPECT_EQ(vnd, Currency(12));                    // from the original price
+    EXPECT_EQ(vnd, Currency(12));  // from the original price
     EXPECT_EQ(vnp, Currency::FromDouble(11.5));
-    EXPECT_DOUBLE_EQ(cst, 8.40);                     // 0.7 x the price
+    EXPECT_DOUBLE_EQ(cst, 8.40);  // 0.7 x the price
     EXPECT_EQ(ncm, "10063021");
     EXPECT_EQ(cest, "1700100");
     EXPECT_EQ(pis, "01");
     EXPECT_EQ(cof, "07");
     EXPECT_DOUBLE_EQ(pisAlq, 0.65);
-    EXPECT_DOUBLE_EQ(fed, 10.565);                   // "###0.000"
+    EXPECT_DOUBLE_EQ(fed, 10.565);  // "###0.000"
     EXPECT_EQ(icmCod, 1);
     EXPECT_EQ(icmDsc, "ICMS 18%");
     EXPECT_DOUBLE_EQ(icmAlq, 18);
@@ -120,7 +129,8 @@ TEST_F(Catalogo, SalvarDefaultsThenBuscarReadsEverythingBack) {
     EXPECT_EQ(emb, 12);
     EXPECT_EQ(bai, 1);
 
-    auto linha = TSQLiteConexao(Caminhos::TavriIte()).Consulta("select IteVnd,IteCst,IteDscMax,IteSit from cdite000");
+    auto linha =
+        TSQLiteConexao(Caminhos::TavriIte()).Consulta("select IteVnd,IteCst,IteDscMax,IteSit from cdite000");
     EXPECT_DOUBLE_EQ(linha->FieldByName("IteVnd").AsFloat(), 12.00);
     EXPECT_DOUBLE_EQ(linha->FieldByName("IteCst").AsFloat(), 8.40);
     EXPECT_DOUBLE_EQ(linha->FieldByName("IteDscMax").AsFloat(), 2.68);  // "#####0.00" rounds half away
@@ -146,7 +156,7 @@ TEST_F(Catalogo, BuscarJoinsTheTaxRowAndAppendsTheExtraDescription) {
 
 TEST_F(Catalogo, ListarTreatsTypedTextAsText) {
     const std::pair<int64_t, const char*> itens[] = {
-        {1, "ARROZ TIPO 1"}, {2, "ARROZ% INTEGRAL"}, {3, "ARR_OZ"},      {4, "FARROFA ARR"},
+        {1, "ARROZ TIPO 1"}, {2, "ARROZ% INTEGRAL"}, {3, "ARR_OZ"},       {4, "FARROFA ARR"},
         {5, "AR'ROZ"},       {6, "ARX;DROP"},        {7, "arroz minusc"}, {8, "BARRA 50% OFF"},
     };
     for (auto [c, d] : itens) item(c, d);
@@ -156,13 +166,13 @@ TEST_F(Catalogo, ListarTreatsTypedTextAsText) {
         std::vector<int64_t> esperados;  // in description order
     };
     const Caso casos[] = {
-        {"ARR", "", {7, 1, 2, 3}},         // starts with, case ignored (in folded order)
+        {"ARR", "", {7, 1, 2, 3}},  // starts with, case ignored (in folded order)
         {"arr", "", {7, 1, 2, 3}},
-        {"ARROZ%", "", {2}},               // "%" is a character
-        {"ARR_", "", {3}},                 // "_" is a character
+        {"ARROZ%", "", {2}},  // "%" is a character
+        {"ARR_", "", {3}},    // "_" is a character
         {"AR'", "", {5}},
         {"ARX;", "", {6}},
-        {"", "ARR", {7, 1, 2, 3, 8, 4}},   // contains, case ignored (in folded order)
+        {"", "ARR", {7, 1, 2, 3, 8, 4}},  // contains, case ignored (in folded order)
         {"", "50%", {8}},
         {"", "_", {3}},
         {"", "'RO", {5}},
@@ -178,11 +188,13 @@ TEST_F(Catalogo, ListarTreatsTypedTextAsText) {
 TEST_F(Catalogo, StartsWithListingIsServedByTheDescriptionIndex) {
     TSQLiteConexao c(Caminhos::TavriIte());
     auto plano = c.Consulta(
-        "explain query plan select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc >= ? "
+        "explain query plan select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where "
+        "IteDsc >= ? "
         "and IteDsc < ? order by IteDsc",
         {"AR", "AS"});
     std::string texto;
-    for (plano->First(); !plano->Eof(); plano->Next()) texto += plano->FieldByName("detail").AsString() + "\n";
+    for (plano->First(); !plano->Eof(); plano->Next())
+        texto += plano->FieldByName("detail").AsString() + "\n";
     EXPECT_NE(texto.find("USING INDEX indite02 (IteDsc>? AND IteDsc<?)"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("TEMP B-TREE"), std::string::npos) << texto;
 }
@@ -201,9 +213,9 @@ TEST_F(Catalogo, ListarIgnoresAccentsAndCase) {
         std::vector<int64_t> esperados;
     };
     const Caso casos[] = {
-        {"FEIJAO", "", {2, 1}},   {"feijão", "", {2, 1}}, {"FEIJ", "", {2, 1, 3}},
-        {"", "acougue", {3}},     {"", "FRANCES", {4}},   {"", "pão", {4}},
-        {"cafe", "", {5}},        {"Café", "", {5}},       {"", "ÃO", {2, 1, 4}},
+        {"FEIJAO", "", {2, 1}}, {"feijão", "", {2, 1}}, {"FEIJ", "", {2, 1, 3}},
+        {"", "acougue", {3}},   {"", "FRANCES", {4}},   {"", "pão", {4}},
+        {"cafe", "", {5}},      {"Café", "", {5}},      {"", "ÃO", {2, 1, 4}},
     };
     for (const auto& c : casos) {
         auto rs = prod->Parametros().Dsc(c.dsc).PorParte(c.parte).EndParametros().Listar();
@@ -215,24 +227,36 @@ TEST_F(Catalogo, ListarIgnoresAccentsAndCase) {
 TEST_F(Catalogo, FoldedStartsWithIsServedByItsIndex) {
     const std::string e = SqlSemAcento("IteDsc");
     TSQLiteConexao c(Caminhos::TavriIte());
-    auto plano = c.Consulta("explain query plan select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 "
-                            "where " + e + " >= ? and " + e + " < ? order by " + e,
-                            {"FEIJAO", "FEIJAP"});
+    auto plano = c.Consulta(
+        "explain query plan select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 "
+        "where " +
+            e + " >= ? and " + e + " < ? order by " + e,
+        {"FEIJAO", "FEIJAP"});
     std::string texto;
-    for (plano->First(); !plano->Eof(); plano->Next()) texto += plano->FieldByName("detail").AsString() + "\n";
+    for (plano->First(); !plano->Eof(); plano->Next())
+        texto += plano->FieldByName("detail").AsString() + "\n";
     EXPECT_NE(texto.find("USING INDEX indite03 (<expr>>? AND <expr><?)"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("TEMP B-TREE"), std::string::npos) << texto;
     // A row written behind the program's back (another program, the load) is
     // found all the same: the index is SQLite's to keep.
     c.Executa("insert into cdite000 (IteCod,IteInt,IteDsc,IteImp) values (9,9,'AÇÚCAR',1)");
-    auto rs = c.Consulta("select IteCod from cdite000 indexed by indite03 where " + e + " >= ? and " + e + " < ?",
-                         {"ACUCAR", "ACUCAS"});
+    auto rs =
+        c.Consulta("select IteCod from cdite000 indexed by indite03 where " + e + " >= ? and " + e + " < ?",
+                   {"ACUCAR", "ACUCAS"});
     ASSERT_FALSE(rs->IsEmpty());
     EXPECT_EQ(rs->FieldByName("IteCod").AsInteger(), 9);
 }
 
 TEST_F(Catalogo, ListarAliquotasGivesEachTaxCodeOnce) {
-    fab->Icms()->Parametros().Codigo(3).Desc("Outra 18").Base(100).Aliq(18).Imp("18").EndParametros().Salvar();
+    fab->Icms()
+        ->Parametros()
+        .Codigo(3)
+        .Desc("Outra 18")
+        .Base(100)
+        .Aliq(18)
+        .Imp("18")
+        .EndParametros()
+        .Salvar();
     auto rs = prod->ListarAliquotas();
     std::vector<std::string> v;
     for (rs->First(); !rs->Eof(); rs->Next()) v.push_back(rs->FieldByName("IcmImp").AsString());
@@ -266,7 +290,15 @@ TEST_F(Catalogo, IcmsAndUnitsAreStoredAndListed) {
     auto rs = icms->Listar();
     ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->FieldByName("IcmDsc").AsString(), "ICMS 18%");
-    icms->Parametros().Codigo(1).Desc("ICMS 12").Base(41.666).Aliq(12).Imp("12").Smp("x").EndParametros().Salvar();
+    icms->Parametros()
+        .Codigo(1)
+        .Desc("ICMS 12")
+        .Base(41.666)
+        .Aliq(12)
+        .Imp("12")
+        .Smp("x")
+        .EndParametros()
+        .Salvar();
     rs = icms->Parametros().Codigo(1).EndParametros().Listar();
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(rs->FieldByName("IcmBas").AsFloat(), 41.67);
@@ -290,8 +322,14 @@ TEST(Arredondamento, MasksRoundHalfAwayOnTheDecimalReading) {
         int casas;
         double esperado;
     };
-    const Caso casos[] = {{2.675, 2, 2.68}, {-1.005, 2, -1.01}, {8.4, 2, 8.4}, {0.7 * 12, 2, 8.4},
-                          {10.5645, 3, 10.565}, {1.0005, 3, 1.001}, {123456.784999, 2, 123456.78}, {0, 2, 0}};
+    const Caso casos[] = {{2.675, 2, 2.68},
+                          {-1.005, 2, -1.01},
+                          {8.4, 2, 8.4},
+                          {0.7 * 12, 2, 8.4},
+                          {10.5645, 3, 10.565},
+                          {1.0005, 3, 1.001},
+                          {123456.784999, 2, 123456.78},
+                          {0, 2, 0}};
     for (const auto& c : casos) EXPECT_DOUBLE_EQ(ArredondaCasas(c.v, c.casas), c.esperado) << c.v;
     EXPECT_EQ(LimiteDoPrefixo("AR"), "AS");
     EXPECT_EQ(LimiteDoPrefixo("A\xFF"), "B");
@@ -301,7 +339,7 @@ TEST(Arredondamento, MasksRoundHalfAwayOnTheDecimalReading) {
 namespace {
 // A controller of the item database with its page cache in view.
 class ConexaoDeCarga : public TControllerEntityBase {
-public:
+  public:
     ConexaoDeCarga() : TControllerEntityBase(TBanco::Ite) {}
     using TControllerEntityBase::cacheCarga;
     int64_t Cache() { return FDataSet->Conexao()->Consulta("PRAGMA cache_size")->Field(0).AsInteger(); }

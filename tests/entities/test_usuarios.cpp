@@ -11,9 +11,21 @@ TEST(UsuariosEntidade, ValidarSenhaFillsTheFirstMatchingUser) {
     auto u = TControllerEntityFactory::New()->Usuarios();
     u->BeginTransaction();
     u->ZeraArquivo();
-    u->Parametros().codigo("01").usuario("MARIA").nivel(2).senha(SenhaCifrada("4321")).EndParametros().Salvar();
+    u->Parametros()
+        .codigo("01")
+        .usuario("MARIA")
+        .nivel(2)
+        .senha(SenhaCifrada("4321"))
+        .EndParametros()
+        .Salvar();
     u->Parametros().codigo("02").usuario("ANA").nivel(9).senha(SenhaCifrada("4321")).EndParametros().Salvar();
-    u->Parametros().codigo("03").usuario("D'AVILA").nivel(5).senha(SenhaCifrada("x'%_;yz")).EndParametros().Salvar();
+    u->Parametros()
+        .codigo("03")
+        .usuario("D'AVILA")
+        .nivel(5)
+        .senha(SenhaCifrada("x'%_;yz"))
+        .EndParametros()
+        .Salvar();
     u->Commit();
 
     auto v = TControllerEntityFactory::New()->Usuarios();

@@ -17,14 +17,15 @@
 namespace nfce_teste {
 
 class EcfNfceSefaz : public NfceTeste {
-protected:
+  protected:
     void SetUp() override {
         NfceTeste::SetUp();
         srv.Inicia();
         {
             std::ofstream t(Caminhos::Dat() + "nfce-ws.local.ini");
             t << "[SP-2]\n";
-            for (const char* s : {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
+            for (const char* s :
+                 {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
                 t << s << "=" << srv.Url(s) << "\n";
         }
         // The stand-in's emitter: its A1 certificate (issued by the stand-in's CA) alone in
@@ -39,7 +40,8 @@ protected:
         TFabricaDispositivos f = FabricaDispositivos();
         f.Nfce = nullptr;
         DefineFabricaDispositivos(f);
-        ASSERT_EQ(CriaNfce(ConfigNfc("CA SEFAZ=" + sefazteste::Pki() + "/ca.pem\nTEMPO LIMITE SEFAZ=3000\n")), 0)
+        ASSERT_EQ(CriaNfce(ConfigNfc("CA SEFAZ=" + sefazteste::Pki() + "/ca.pem\nTEMPO LIMITE SEFAZ=3000\n")),
+                  0)
             << (op->mensagens.empty() ? "" : op->mensagens.back().second);
         nfce->SetDHC(nfce::SemContingencia());
     }

@@ -16,7 +16,7 @@ namespace nfce_teste {
 namespace {
 
 class QuedaNfce : public EcfNfceSefaz {
-protected:
+  protected:
     // A fresh terminal in this process (the child): start-up, then the sale's note.
     [[noreturn]] void Terminal(int trn) {
         CriaDM();
@@ -29,7 +29,8 @@ protected:
         const std::string sta = Sta(trn);
         if (r != 0 || sta != "O") {
             std::fprintf(stderr, "venda %d: Emite %d, PagSta '%s'\n", trn, r, sta.c_str());
-            for (const auto& m : op->mensagens) std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
+            for (const auto& m : op->mensagens)
+                std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
         }
         _exit(r == 0 && sta == "O" ? 0 : 3);
     }
@@ -61,8 +62,8 @@ TEST_F(QuedaNfce, CemInstantesAleatoriosUmaNotaPorVenda) {
     // How long one start-up and note take: the instants are drawn over that span.
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(Roda(1, -1), 0);
-    const long duracao =
-        long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    const long duracao = long(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     std::uniform_int_distribution<long> instante(0, duracao + duracao / 5);
 
     int mortos = 0;
@@ -88,7 +89,8 @@ TEST_F(QuedaNfce, CemInstantesAleatoriosUmaNotaPorVenda) {
     EXPECT_EQ(numeros.size(), size_t(kVendas));
     // Every stored note is the one SEFAZ holds.
     auto rs = Sql("select CupChv from cdcup00x");
-    for (rs->First(); !rs->Eof(); rs->Next()) EXPECT_TRUE(notas.contains(rs->Field(0).AsString())) << rs->Field(0).AsString();
+    for (rs->First(); !rs->Eof(); rs->Next())
+        EXPECT_TRUE(notas.contains(rs->Field(0).AsString())) << rs->Field(0).AsString();
 }
 
 }  // namespace

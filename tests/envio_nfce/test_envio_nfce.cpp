@@ -18,7 +18,7 @@ using namespace sefazteste;
 namespace {
 
 class EnvioNfceTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         srv.Inicia();
         dir = ::testing::TempDir() + "/envio-nfce-" + std::to_string(::getpid()) + "-" +
@@ -28,7 +28,8 @@ protected:
         {
             std::ofstream t(dir + "/nfce-ws.ini");
             t << "[SP-2]\n";
-            for (const char* s : {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
+            for (const char* s :
+                 {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
                 t << s << "=" << srv.Url(s) << "\n";
         }
         nfe::ws::TTransporteSefaz tr;
@@ -166,7 +167,8 @@ TEST_F(EnvioNfceTeste, RespostaPerdidaResolvidaNaTransferencia) {
     EXPECT_EQ(d.sit, "F");
     EXPECT_EQ(d.chave, chave);
     srv.Limpa("lento");
-    for (int i = 0; i < 50 && !srv.Notas().contains(chave); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 50 && !srv.Notas().contains(chave); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(srv.Notas().contains(chave));
 
     EXPECT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();

@@ -22,13 +22,14 @@ constexpr int kPdv = 1;
 constexpr const char* kDHA = "20261213080000";
 
 class TransfTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         srv.Inicia();
         {
             std::ofstream t(Caminhos::Dat() + "nfce-ws.local.ini");
             t << "[SP-2]\n";
-            for (const char* s : {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
+            for (const char* s :
+                 {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
                 t << s << "=" << srv.Url(s) << "\n";
         }
         nfe::ws::TTransporteSefaz tr;
@@ -90,8 +91,9 @@ protected:
         }
         db->Executa("insert into cdcup00c (PagTrn,PagCup,PagDHA,PagPdv,PagTip,PagSta) values (?,?,?,?,?,?)",
                     {trn, trn, kDHA, kPdv, "V", sit});
-        db->Executa("insert into cdcup00x (CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv) values (1,?,?,?,?,?,?)",
-                    {kPdv, kDHA, trn, trn, xml, chave});
+        db->Executa(
+            "insert into cdcup00x (CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv) values (1,?,?,?,?,?,?)",
+            {kPdv, kDHA, trn, trn, xml, chave});
         return chave;
     }
     std::string Sit(int trn) {
@@ -112,7 +114,8 @@ TEST_F(TransfTeste, NenhumPendente) {
     // Counted on every few ticks of the clock: through the status index, whatever the number
     // of sales kept.
     auto plano = db->Consulta(
-        "explain query plan select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or PagSta=?",
+        "explain query plan select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or "
+        "PagSta=?",
         {"F", "H", "I"});
     std::string detalhe;
     for (const auto& l : plano->Rows()) detalhe += l.back().AsString() + "\n";
@@ -220,8 +223,9 @@ TEST_F(TransfTeste, CinquentaVendasEmContingenciaEDepoisATransferencia) {
         ASSERT_EQ(d.sit, "F");
         db->Executa("insert into cdcup00c (PagTrn,PagCup,PagDHA,PagPdv,PagTip,PagSta) values (?,?,?,?,?,?)",
                     {trn, trn, kDHA, kPdv, "V", d.sit});
-        db->Executa("insert into cdcup00x (CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv) values (1,?,?,?,?,?,?)",
-                    {kPdv, kDHA, trn, trn, d.xml, d.chave});
+        db->Executa(
+            "insert into cdcup00x (CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv) values (1,?,?,?,?,?,?)",
+            {kPdv, kDHA, trn, trn, d.xml, d.chave});
     }
     EXPECT_NEAR(dhc, EncodeDateTime(2026, 12, 13, 10, 0, 0), 1e-6);
     EXPECT_EQ(ContaPendentesNfce(Caminhos::TavriDat()), kVendas);

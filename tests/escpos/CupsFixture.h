@@ -16,34 +16,34 @@
 namespace zorbal::testes {
 
 class TCupsPrivado {
- public:
-  static bool Instalado();
-  static std::string PorQueNao();
+  public:
+    static bool Instalado();
+    static std::string PorQueNao();
 
-  TCupsPrivado();
-  ~TCupsPrivado();
-  TCupsPrivado(const TCupsPrivado&) = delete;
-  TCupsPrivado& operator=(const TCupsPrivado&) = delete;
+    TCupsPrivado();
+    ~TCupsPrivado();
+    TCupsPrivado(const TCupsPrivado&) = delete;
+    TCupsPrivado& operator=(const TCupsPrivado&) = delete;
 
-  // The server as libcups and the CUPS tools take it (the socket's path).
-  const std::string& Servidor() const { return socket_; }
-  const std::string& Pasta() const { return pasta_; }
+    // The server as libcups and the CUPS tools take it (the socket's path).
+    const std::string& Servidor() const { return socket_; }
+    const std::string& Pasta() const { return pasta_; }
 
-  // A raw queue (no filter) sending to `uri`, enabled and accepting jobs.
-  void AdicionarFilaRaw(const std::string& nome, const std::string& uri);
-  void DefinirPadrao(const std::string& nome);
-  // The queue stays but refuses new jobs ("cupsreject").
-  void Rejeitar(const std::string& nome);
-  // The server's error log (for failure messages).
-  std::string Log() const;
+    // A raw queue (no filter) sending to `uri`, enabled and accepting jobs.
+    void AdicionarFilaRaw(const std::string& nome, const std::string& uri);
+    void DefinirPadrao(const std::string& nome);
+    // The queue stays but refuses new jobs ("cupsreject").
+    void Rejeitar(const std::string& nome);
+    // The server's error log (for failure messages).
+    std::string Log() const;
 
- private:
-  void Parar();
-  void Executar(const std::vector<std::string>& argv);
+  private:
+    void Parar();
+    void Executar(const std::vector<std::string>& argv);
 
-  std::string pasta_;
-  std::string socket_;
-  pid_t pid_ = -1;
+    std::string pasta_;
+    std::string socket_;
+    pid_t pid_ = -1;
 };
 
 }  // namespace zorbal::testes

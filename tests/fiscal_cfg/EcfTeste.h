@@ -19,17 +19,19 @@
 namespace fiscal_teste {
 
 class OperadorTeste : public OperadorScript {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> mensagens;  // TfMessQPara
-    void TfMessQPara(const std::string& l1, const std::string& l2) override { mensagens.emplace_back(l1, l2); }
+    void TfMessQPara(const std::string& l1, const std::string& l2) override {
+        mensagens.emplace_back(l1, l2);
+    }
 };
 
 class RelogioFixo : public ISistema {
-public:
+  public:
     explicit RelogioFixo(TDateTime t) : t_(ParaTimePoint(t)) {}
     std::chrono::system_clock::time_point Agora() const override { return t_; }
 
-private:
+  private:
     std::chrono::system_clock::time_point t_;
 };
 
@@ -49,7 +51,7 @@ inline void GravaArquivo(const std::string& caminho, const std::string& conteudo
 inline TDateTime HoraDosTestes() { return EncodeDateTime(2026, 3, 5, 14, 30, 15); }
 
 class EcfTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         inst = std::make_unique<InstalacaoTeste>(true);
         op = std::make_shared<OperadorTeste>();

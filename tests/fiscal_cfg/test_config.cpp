@@ -2,14 +2,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <type_traits>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/ecf/EcfModelos.h"
 #include "platform/escpos/PosPrinter.h"
-#include "store/SQLiteConexao.h"
 #include "platform/rawprint/rPrint.h"
+#include "store/SQLiteConexao.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
 
 namespace fiscal_teste {
@@ -28,7 +28,7 @@ void Instala(std::function<F> TFabricaDispositivos::*membro, std::type_identity_
 
 // A SAT unit that answers, recording what it was configured with.
 class SatTeste : public ISat {
-public:
+  public:
     bool Disponivel() const override { return true; }
     void Configura(const TSatParametros& p) override { p_ = p; }
     const TSatParametros& Parametros() const override { return p_; }
@@ -46,7 +46,7 @@ public:
 };
 
 class NfceTeste : public INfce {
-public:
+  public:
     explicit NfceTeste(int cert) : cert_(cert) {}
     bool Disponivel() const override { return true; }
     void Configura(const TNfceParametros& p) override { p_ = p; }
@@ -105,14 +105,16 @@ TEST_F(EcfTeste, ArquivoSemChavesDaOsPadroes) {
 }
 
 TEST_F(EcfTeste, ChavesDaGavetaMudamDeSecao) {
-    Config("[SISTEMA]\nFILIAL=3\nTIPO GAVETA=EPSON\nVERIF GAVETA=SIM\nGAVETA INVERTIDA=NAO\n"
-           "[ECF]\nNFP=Sim\nMARCA=NFISC\n");
+    Config(
+        "[SISTEMA]\nFILIAL=3\nTIPO GAVETA=EPSON\nVERIF GAVETA=SIM\nGAVETA INVERTIDA=NAO\n"
+        "[ECF]\nNFP=Sim\nMARCA=NFISC\n");
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(ecf->TipoGaveta(), "EPSON");
     EXPECT_EQ(ecf->GavVerif(), "S");
     EXPECT_EQ(ecf->GavInvert(), "N");
     auto ini = Ini();
-    for (const char* k : {"TIPO GAVETA", "VERIF GAVETA", "GAVETA INVERTIDA"}) EXPECT_FALSE(ini.ValueExists("SISTEMA", k));
+    for (const char* k : {"TIPO GAVETA", "VERIF GAVETA", "GAVETA INVERTIDA"})
+        EXPECT_FALSE(ini.ValueExists("SISTEMA", k));
     EXPECT_EQ(ini.ReadString("GAVETA", "TIPO", ""), "EPSON");
     EXPECT_EQ(ini.ReadString("GAVETA", "VERIFICA GAVETA", ""), "SIM");
     EXPECT_EQ(ini.ReadString("GAVETA", "INVERTIDA", ""), "NAO");
@@ -147,8 +149,9 @@ TEST_F(EcfTeste, NfiscTornaCorrenteOReciboNaoFiscal) {
 }
 
 TEST_F(EcfTeste, PosprinterLeASecaoPosprinter) {
-    Config("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nTAMMAXLIN=40\n"
-           "[POSPRINTER]\nMARCA=BEMATECH\nPAGINA DE CODIGO=860\nPORTA=FILE:tmp/recibo.prn\nCOLUNAS=40\n");
+    Config(
+        "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nTAMMAXLIN=40\n"
+        "[POSPRINTER]\nMARCA=BEMATECH\nPAGINA DE CODIGO=860\nPORTA=FILE:tmp/recibo.prn\nCOLUNAS=40\n");
     ASSERT_EQ(Cria(), 0);
     auto* p = ecf->PosPrinterNFis();
     ASSERT_NE(p, nullptr);
@@ -163,8 +166,9 @@ TEST_F(EcfTeste, PosprinterLeASecaoPosprinter) {
 TEST_F(EcfTeste, SimuladorDeSatUsaValoresFixos) {
     auto sat = std::make_shared<SatTeste>();
     Instala(&TFabricaDispositivos::Sat, [&] { return sat; });
-    Config("[SISTEMA]\nPDV=4\n[ECF]\nMARCA=SAT\n[SAT]\nMARCA=SIMULADOR\nAMBIENTE=PRODUCAO\n"
-           "CODIGO DE ATIVACAO=123456\nENVIO=REMOTO\n");
+    Config(
+        "[SISTEMA]\nPDV=4\n[ECF]\nMARCA=SAT\n[SAT]\nMARCA=SIMULADOR\nAMBIENTE=PRODUCAO\n"
+        "CODIGO DE ATIVACAO=123456\nENVIO=REMOTO\n");
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(ecf->ImpNow(), "SAT");
     EXPECT_EQ(ecf->DspFiscal(), "SAT");
@@ -206,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, SatConfig,
     ::testing::Values(CasoSat{"MARCA=TANCA\nCODIGO DE ATIVACAO=\n", "638294150", 1, 2},
                       CasoSat{"MARCA=TANCA\n", "638294150", 1, 2},
-                      CasoSat{"MARCA=TANCA\nCODIGO DE ATIVACAO=55554444\nAMBIENTE=PRODUCAO\nMODELO=JAVA\n", "55554444",
-                              0, 1},
+                      CasoSat{"MARCA=TANCA\nCODIGO DE ATIVACAO=55554444\nAMBIENTE=PRODUCAO\nMODELO=JAVA\n",
+                              "55554444", 0, 1},
                       CasoSat{"MARCA=KIT-SWEDA\nCODIGO DE ATIVACAO=1\n", "804613572", 1, 2},
                       CasoSat{"MARCA=KIT-NITERE\n", "90617452", 1, 2},
                       CasoSat{"MARCA=KIT-CONTROL_ID\n", "qorpa80613", 1, 2}));
@@ -221,12 +225,13 @@ TEST_F(EcfTeste, SatIndisponivelAvisaENaoParaAPartida) {
 
 TEST_F(EcfTeste, ErroDoPacoteDoSatEhRelancado) {
     class PacoteRuim : public IPacoteSat {
-    public:
+      public:
         std::string DLLVersao() const override { return {}; }
         void DefineDLLVersaoInstalada(const std::string&) override {}
         int AtualizaDllSAT() override { throw std::runtime_error("Marca de SAT Não Conhecida !!!"); }
     };
-    Instala(&TFabricaDispositivos::PacoteSat, [](const std::string&) { return std::make_shared<PacoteRuim>(); });
+    Instala(&TFabricaDispositivos::PacoteSat,
+            [](const std::string&) { return std::make_shared<PacoteRuim>(); });
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=XYZ\n");
     ecf = std::make_unique<TEcf>();
     try {
@@ -239,13 +244,14 @@ TEST_F(EcfTeste, ErroDoPacoteDoSatEhRelancado) {
 
 TEST_F(EcfTeste, PacoteDoSatAtualizadoGravaAVersao) {
     class PacoteNovo : public IPacoteSat {
-    public:
+      public:
         std::string DLLVersao() const override { return "2.0.1.16"; }
         void DefineDLLVersaoInstalada(const std::string& v) override { instalada = v; }
         int AtualizaDllSAT() override { return instalada == "2.0.1.16" ? 0 : 1; }
         std::string instalada;
     };
-    Instala(&TFabricaDispositivos::PacoteSat, [](const std::string&) { return std::make_shared<PacoteNovo>(); });
+    Instala(&TFabricaDispositivos::PacoteSat,
+            [](const std::string&) { return std::make_shared<PacoteNovo>(); });
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=SWEDA\nDLL=1.0\n");
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(Ini().ReadString("SAT", "DLL", ""), "2.0.1.16");
@@ -266,7 +272,8 @@ TEST_P(NfceConfig, CertificadoDigital) {
     EXPECT_EQ(Cria(), GetParam().esperado);
     if (*GetParam().linha2) {
         ASSERT_EQ(op->mensagens.size(), 1u);
-        EXPECT_EQ(op->mensagens[0], std::make_pair(std::string("Certificado Digital"), std::string(GetParam().linha2)));
+        EXPECT_EQ(op->mensagens[0],
+                  std::make_pair(std::string("Certificado Digital"), std::string(GetParam().linha2)));
         return;
     }
     EXPECT_TRUE(op->mensagens.empty());
@@ -349,7 +356,8 @@ IEcfDriverPtr EcfNaPorta(const std::string& marca, const std::string& porta) {
 TEST_F(EcfTeste, ImpressoraFiscalRecebeFormasAliquotasERelatorios) {
     Instala(&TFabricaDispositivos::Ecf, [](const std::string& m) { return EcfNaPorta(m, "COM2"); });
     TSQLiteConexao db(Caminhos::TavriDat());
-    db.Executa("update cdsis000 set SisPagDin='DINHEIRO', SisPagChq='CHEQUE', SisPagCor='CONVENIO', SisPagTkt=''");
+    db.Executa(
+        "update cdsis000 set SisPagDin='DINHEIRO', SisPagChq='CHEQUE', SisPagCor='CONVENIO', SisPagTkt=''");
     Config("[ECF]\nMARCA=BEMATECH\nPORTA=COM2\n[RECIBOS]\nFONTE=ECF\nSANGRIA=1\n[SISTEMA]\nMULTI=SIM\n");
     ecf = std::make_unique<TEcf>();
     auto prod = std::make_shared<TProdutoSimples>();
@@ -406,10 +414,12 @@ TEST(TabelasEcf, MarcasDeEcf) {
 
 TEST(TabelasEcf, ModelosEscPos) {
     const std::pair<const char*, TModeloPos> casos[] = {
-        {"TEXTO", TModeloPos::Texto},         {"EPSON", TModeloPos::EscPosEpson},   {"ELGIN", TModeloPos::EscPosEpson},
-        {"BEMATECH", TModeloPos::EscBematech}, {"DARUMA", TModeloPos::EscDaruma},   {"VOX", TModeloPos::EscVox},
-        {"DIEBOLD", TModeloPos::EscDiebold},  {"EPSONP2", TModeloPos::EscEpsonP2}, {"CUSTOM", TModeloPos::CustomPos},
-        {"STAR", TModeloPos::EscPosStar},     {"ZJIANG", TModeloPos::EscZJiang},   {"GPRINTER", TModeloPos::EscGPrinter},
+        {"TEXTO", TModeloPos::Texto},         {"EPSON", TModeloPos::EscPosEpson},
+        {"ELGIN", TModeloPos::EscPosEpson},   {"BEMATECH", TModeloPos::EscBematech},
+        {"DARUMA", TModeloPos::EscDaruma},    {"VOX", TModeloPos::EscVox},
+        {"DIEBOLD", TModeloPos::EscDiebold},  {"EPSONP2", TModeloPos::EscEpsonP2},
+        {"CUSTOM", TModeloPos::CustomPos},    {"STAR", TModeloPos::EscPosStar},
+        {"ZJIANG", TModeloPos::EscZJiang},    {"GPRINTER", TModeloPos::EscGPrinter},
         {"QUALQUER", TModeloPos::EscPosEpson}};
     for (const auto& [nome, modelo] : casos) EXPECT_EQ(ModeloPosPorMarca(nome), modelo) << nome;
 }
@@ -460,17 +470,37 @@ std::set<std::string> ChavesDocumentadas(const std::string& texto, const std::st
 TEST(ConfigPadrao, DocumentaCadaChaveLida) {
     const std::map<std::string, std::vector<std::string>> lidas = {
         {"SERVIDOR PDV", {"TIPO", "PRIMARIO", "SECUNDARIO", "TICK DE CARGA"}},
-        {"SERVER", {"PRIMARIO", "DEBUG", "USUARIO", "SENHA", "PROTOCOLO", "VERIFICA CERTIFICADO", "CERTIFICADO CA"}},
+        {"SERVER",
+         {"PRIMARIO", "DEBUG", "USUARIO", "SENHA", "PROTOCOLO", "VERIFICA CERTIFICADO", "CERTIFICADO CA"}},
         {"SISTEMA",
-         {"FILIAL", "FAZ CONSULTA", "FALA CONSULTA", "TEM VENDEDOR", "FECHAMENTO PARCIAL", "PARTICIPA CAMPANHA",
-          "MENSAGEM CUPOM", "PDV", "SEGUNDA VIA DE CUPOM FISCAL", "PEDIR MOTIVO DE CANCELAMENTO",
-          "PEDIR MOTIVO DE DESCONTO", "PESQUISAR CLIENTES", "IMPORTAR COMANDA", "LEITURA X NA ABERTURA DO CAIXA",
-          "PESQUISA NUMERICA DE CLIENTE", "APROVEITAR CPF DO CLIENTE PARA CUPOM", "TRACE", "MULTI", "CLIENTE",
-          "MOSTRA FECHAMENTO", "TRUNCAR", "VERSAO CARGA", "PESO VARIAVEL", "CHAVE SENHA"}},
+         {"FILIAL",
+          "FAZ CONSULTA",
+          "FALA CONSULTA",
+          "TEM VENDEDOR",
+          "FECHAMENTO PARCIAL",
+          "PARTICIPA CAMPANHA",
+          "MENSAGEM CUPOM",
+          "PDV",
+          "SEGUNDA VIA DE CUPOM FISCAL",
+          "PEDIR MOTIVO DE CANCELAMENTO",
+          "PEDIR MOTIVO DE DESCONTO",
+          "PESQUISAR CLIENTES",
+          "IMPORTAR COMANDA",
+          "LEITURA X NA ABERTURA DO CAIXA",
+          "PESQUISA NUMERICA DE CLIENTE",
+          "APROVEITAR CPF DO CLIENTE PARA CUPOM",
+          "TRACE",
+          "MULTI",
+          "CLIENTE",
+          "MOSTRA FECHAMENTO",
+          "TRUNCAR",
+          "VERSAO CARGA",
+          "PESO VARIAVEL",
+          "CHAVE SENHA"}},
         {"GAVETA", {"TIPO", "VERIFICA GAVETA", "INVERTIDA", "TEMPO DE ESPERA"}},
         {"ECF",
-         {"MODELO", "PORTA", "BAUD", "LINHAS ENTRE CUPONS", "ACIONA GUILHOTINA", "DEPOIS DO Z", "INDICE DO RECIBO",
-          "MARCA", "DUAL", "TIMEOUT", "NUMSERIE"}},
+         {"MODELO", "PORTA", "BAUD", "LINHAS ENTRE CUPONS", "ACIONA GUILHOTINA", "DEPOIS DO Z",
+          "INDICE DO RECIBO", "MARCA", "DUAL", "TIMEOUT", "NUMSERIE"}},
         {"RECIBOS", {"FONTE", "SANGRIA", "RECEBIMENTO"}},
         {"MENU", {"BANCO DE DADOS", "RECEBER CARGA"}},
         {"BALANCA", {"TAMANHO DO CODIGO", "PESO MINIMO", "MODELO", "PORTA", "BAUD"}},
@@ -478,10 +508,11 @@ TEST(ConfigPadrao, DocumentaCadaChaveLida) {
          {"MARCA", "DLL", "MODELO", "AMBIENTE", "PAGINA", "CODIGO DE ATIVACAO", "REG", "ENVIO", "VERSAO"}},
         {"IMPSAT",
          {"TIPO", "CORTE", "MARCA", "PAGINA DE CODIGO", "PORTA", "BAUD", "COLUNAS", "ESPACO ENTRE CUPONS",
-          "ESPACO ENTRE LINHAS", "LARGURA", "MARGEM TOPO", "MARGEM FUNDO", "MARGEM ESQUERDA", "MARGEM DIREITA",
-          "IMPRESSORA", "IMPRIMIR EM 1 LINHA", "QRCODE LATERAL"}},
+          "ESPACO ENTRE LINHAS", "LARGURA", "MARGEM TOPO", "MARGEM FUNDO", "MARGEM ESQUERDA",
+          "MARGEM DIREITA", "IMPRESSORA", "IMPRIMIR EM 1 LINHA", "QRCODE LATERAL"}},
         {"POSPRINTER",
-         {"MARCA", "PAGINA DE CODIGO", "PORTA", "BAUD", "COLUNAS", "ESPACO ENTRE CUPONS", "ESPACO ENTRE LINHAS"}},
+         {"MARCA", "PAGINA DE CODIGO", "PORTA", "BAUD", "COLUNAS", "ESPACO ENTRE CUPONS",
+          "ESPACO ENTRE LINHAS"}},
         {"NFC",
          {"ESTADO INICIAL", "ENVIO", "CARTAO OBRIGATORIO", "LINFIMCUP", "VERSAO QRCODE", "CA SEFAZ",
           "VERIFICA CERTIFICADO SEFAZ", "TEMPO LIMITE SEFAZ"}},

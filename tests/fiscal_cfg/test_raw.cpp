@@ -19,7 +19,7 @@ using zorbal::testes::TTcpListener;
 // Points libcups at a server for the test's life (TRawPrint asks the user's
 // default). libcups keeps the server it read once, so it is told directly too.
 class ServidorCups {
-public:
+  public:
     explicit ServidorCups(const std::string& s) {
         const char* v = std::getenv("CUPS_SERVER");
         if (v) antes_ = v, tinha_ = true;
@@ -27,12 +27,14 @@ public:
         cupsSetServer(s.c_str());
     }
     ~ServidorCups() {
-        if (tinha_) setenv("CUPS_SERVER", antes_.c_str(), 1);
-        else unsetenv("CUPS_SERVER");
+        if (tinha_)
+            setenv("CUPS_SERVER", antes_.c_str(), 1);
+        else
+            unsetenv("CUPS_SERVER");
         cupsSetServer(nullptr);
     }
 
-private:
+  private:
     std::string antes_;
     bool tinha_ = false;
 };
@@ -63,11 +65,13 @@ TEST_P(RawCups, UmaLinhaUmJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, RawCups,
-    ::testing::Values(CasoRaw{"", "AB        "},
-                      CasoRaw{"FIM DE LINHA OBRIGATORIO=SIM\n", "AB        \r\n"},
-                      CasoRaw{"CARACTER ANTES=27\n", "\x1B" "AB        "},
+    ::testing::Values(CasoRaw{"", "AB        "}, CasoRaw{"FIM DE LINHA OBRIGATORIO=SIM\n", "AB        \r\n"},
+                      CasoRaw{"CARACTER ANTES=27\n",
+                              "\x1B"
+                              "AB        "},
                       CasoRaw{"CARACTER ANTES=27\nCARACTER DEPOIS=10\nFIM DE LINHA OBRIGATORIO=S\n",
-                              "\x1B" "AB        \n\r\n"}));
+                              "\x1B"
+                              "AB        \n\r\n"}));
 
 TEST_F(EcfTeste, ReciboRawCompletoComCorteEGaveta) {
     if (!TCupsPrivado::Instalado()) GTEST_SKIP() << TCupsPrivado::PorQueNao();
@@ -76,7 +80,8 @@ TEST_F(EcfTeste, ReciboRawCompletoComCorteEGaveta) {
     cups.AdicionarFilaRaw("CAIXA1", "socket://127.0.0.1:" + std::to_string(impressora.Porta()));
     ServidorCups servidor(cups.Servidor());
     Cabec("LOJA\nASS\n");
-    Config("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=DARUMA\nPORTA=CAIXA1\nLINFIMCUP=1\nFIM DE LINHA OBRIGATORIO=S\n");
+    Config(
+        "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=DARUMA\nPORTA=CAIXA1\nLINFIMCUP=1\nFIM DE LINHA OBRIGATORIO=S\n");
     ASSERT_EQ(Cria(), 0);
     ecf->SetDav(7);
     ecf->nfAbreCupom("", "", "");

@@ -21,7 +21,7 @@ const std::string kCabec =
     "-- assinatura --\n";
 
 class Recibo : public EcfTeste {
-protected:
+  protected:
     // A terminal with the non-fiscal receipt current, printing to a file under the installation.
     void Prepara(int largura = 48, const std::string& extra = "") {
         Cabec(kCabec);
@@ -40,7 +40,8 @@ TEST_F(Recibo, CabecalhoCentradoSemALinhaDeAssinatura) {
     Prepara();
     EXPECT_EQ(ecf->CabLi(1), std::string(17, ' ') + "MERCADO ZORBAL" + std::string(17, ' '));
     // Longer than the line: printed whole, no spaces in front.
-    EXPECT_EQ(ecf->CabLi(2), "Rua das Palmeiras, 1234 - Centro - Campinas/SP - CEP 13010-000 - Fone 19 3333-4444");
+    EXPECT_EQ(ecf->CabLi(2),
+              "Rua das Palmeiras, 1234 - Centro - Campinas/SP - CEP 13010-000 - Fone 19 3333-4444");
     EXPECT_EQ(ecf->CabLi(3), std::string(12, ' ') + "CNPJ 12.345.678/0001-95" + std::string(13, ' '));
     EXPECT_EQ(ecf->CabLi(4), "");  // the signature line is not part of the header
     EXPECT_EQ(ecf->CabLi(5), "");
@@ -65,7 +66,8 @@ TEST_P(LinhaDav, NumeroEDataNaLargura) {
     Prepara(GetParam().largura);
     ecf->SetDav(123);
     ecf->nfAbreCupom("", "", "");
-    const std::string esperado = "DAV : 000123" + std::string(size_t(GetParam().espacos), ' ') + "05/03/2026 14:30:15";
+    const std::string esperado =
+        "DAV : 000123" + std::string(size_t(GetParam().espacos), ' ') + "05/03/2026 14:30:15";
     EXPECT_EQ(Tam(esperado), std::max(GetParam().largura, 31));
     bool achou = false;
     for (const auto& l : Linhas())
@@ -77,8 +79,10 @@ TEST_P(LinhaDav, NumeroEDataNaLargura) {
     // Column titles cut to the width, then the "=" line.
     const auto& ls = Linhas();
     ASSERT_GE(ls.size(), 3u);
-    EXPECT_EQ(ls[ls.size() - 3], std::string("   CODIGO         DESCRICAO DO ITEM         ").substr(0, size_t(GetParam().largura)) +
-                                     std::string(size_t(std::max(0, GetParam().largura - 44)), ' '));
+    EXPECT_EQ(
+        ls[ls.size() - 3],
+        std::string("   CODIGO         DESCRICAO DO ITEM         ").substr(0, size_t(GetParam().largura)) +
+            std::string(size_t(std::max(0, GetParam().largura - 44)), ' '));
     EXPECT_EQ(ls.back(), std::string(size_t(GetParam().largura), '='));
 }
 
@@ -120,7 +124,8 @@ TEST_F(Recibo, TodaLinhaCortadaNaLarguraDoPapel) {
             }
         EXPECT_TRUE(achou);
         ASSERT_EQ(ecf->ImpRecibo({"SANGRIA " + std::string(80, 'M')}, "S"), 0);
-        const std::string t = zorbal::escpos::DecodificarEscPos(Impresso(), TPaginaCodigo::Cp437).TextoPlano();
+        const std::string t =
+            zorbal::escpos::DecodificarEscPos(Impresso(), TPaginaCodigo::Cp437).TextoPlano();
         std::string linha;
         for (char c : t + "\n") {
             if (c == '\n') {
@@ -182,12 +187,17 @@ TEST_P(Pagamento, LinhaDoPagamentoETroco) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, Pagamento,
     ::testing::Values(
-        CasoPagamento{"DINHEIRO", 0, 2000,
+        CasoPagamento{"DINHEIRO",
+                      0,
+                      2000,
                       {"DINHEIRO                                   20,00",
                        "TROCO        R$                             4,50"}},
         CasoPagamento{"DINHEIRO", 0, 1550, {"DINHEIRO                                   15,50"}},
-        CasoPagamento{"CARTAO DE CREDITO DO CLIENTE", 1000, 550, {"CARTAO DE CREDITO DO                        5,50"}},
-        CasoPagamento{"CHEQUE", 1000, 1000,
+        CasoPagamento{
+            "CARTAO DE CREDITO DO CLIENTE", 1000, 550, {"CARTAO DE CREDITO DO                        5,50"}},
+        CasoPagamento{"CHEQUE",
+                      1000,
+                      1000,
                       {"CHEQUE                                     10,00",
                        "TROCO        R$                             4,50"}},
         CasoPagamento{"TROCO", 0, 450, {}}, CasoPagamento{"DESCONTO", 0, 100, {}}));
@@ -199,7 +209,8 @@ TEST_F(Recibo, FechamentoEBytesEscPosDecodificados) {
     ecf->SetDav(42);
     ecf->nfAbreCupom("", "", "");
     prod->total = Currency::FromCents(1000);
-    ecf->nfVendeItem("1", "AÇÚCAR CRISTAL 1KG", "A", "$", "UN", Currency(), Currency::FromCents(500), 2, "18");
+    ecf->nfVendeItem("1", "AÇÚCAR CRISTAL 1KG", "A", "$", "UN", Currency(), Currency::FromCents(500), 2,
+                     "18");
     ecf->SetTotCup(Currency::FromCents(1000));
     ecf->nfSubTotalizacupom(Currency());
     ecf->nfEfetuaPagamento("DINHEIRO", Currency::FromCents(5000));

@@ -9,7 +9,7 @@
 
 class TstCommon : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         // An empty installation root: the bundles come from the build tree.
         QVERIFY(raiz_.isValid());
@@ -21,13 +21,14 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("png");
         QTest::addColumn<QString>("bundle");
-        for (const char* n : {"ZORBLG01", "ANTIALCO", "BLOQCAIXA"}) QTest::newRow(n) << n << false << "PZORBPDV";
+        for (const char* n : {"ZORBLG01", "ANTIALCO", "BLOQCAIXA"})
+            QTest::newRow(n) << n << false << "PZORBPDV";
         for (const char* n : {"IMG_MOLDURA", "rd_bt_hor", "rd_batida", "rd_Logo", "Rd_Mens", "IMG_MLDOVAL"})
             QTest::newRow(QByteArray("jpg ") + n) << n << false << "PZORBAL";
         QTest::newRow("IMG_FOTOCAO") << "IMG_FOTOCAO" << true << "ZEVEZUR";
-        for (const char* n : {"IMG_MOLDURA", "IMG_MLDOVAL", "IMG_MLDESCU", "rd_bt_hor", "Rd_Mens", "prc2", "rd_batida",
-                              "rd_Logo", "exclamac", "cxVazio", "cxUsado", "cxAtual", "logoNFC", "Err_Imp", "Err_Pap",
-                              "Err_Net", "Flt_Crg", "logoSAT"})
+        for (const char* n : {"IMG_MOLDURA", "IMG_MLDOVAL", "IMG_MLDESCU", "rd_bt_hor", "Rd_Mens", "prc2",
+                              "rd_batida", "rd_Logo", "exclamac", "cxVazio", "cxUsado", "cxAtual", "logoNFC",
+                              "Err_Imp", "Err_Pap", "Err_Net", "Flt_Crg", "logoSAT"})
             QTest::newRow(QByteArray("png ") + n) << n << true << "PZORBAL";
     }
     void carregaCadaFigura() {
@@ -105,10 +106,13 @@ private slots:
         const TDateTime hoje = EncodeDateTime(2024, 5, 10, 15, 0, 0);
         f.DefineHoje(hoje);
         // Bring the line to the colour it had before.
-        if (antes == QColor(255, 0, 0)) f.MostraCrt("x", IncDay(hoje, 1));
-        else f.MostraCrt("x");
+        if (antes == QColor(255, 0, 0))
+            f.MostraCrt("x", IncDay(hoje, 1));
+        else
+            f.MostraCrt("x");
         QCOMPARE(f.CorCrt(), antes);
-        const QString texto = "Validade do Certificado : " + QString::fromStdString(DateToStr(IncDay(hoje, dias)));
+        const QString texto =
+            "Validade do Certificado : " + QString::fromStdString(DateToStr(IncDay(hoje, dias)));
         f.MostraCrt(texto, IncDay(DateOf(hoje), dias));
         QCOMPARE(f.panCrt->text(), texto);
         QCOMPARE(f.CorCrt(), cor);
@@ -116,7 +120,7 @@ private slots:
         QCOMPARE(f.panCrt->palette().color(QPalette::Window), QColor(192, 192, 192));
     }
 
-private:
+  private:
     QTemporaryDir raiz_;
 };
 

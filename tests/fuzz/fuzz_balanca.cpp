@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
     }
     if (auto l = p->Analisa(recebido)) Confere(*l);
     for (int casas = 0; casas <= 3; ++casas)
-        if (auto kg = protocolo_balanca::CampoPeso(recebido.substr(0, 16), casas); kg && !std::isfinite(*kg)) std::abort();
+        if (auto kg = protocolo_balanca::CampoPeso(recebido.substr(0, 16), casas); kg && !std::isfinite(*kg))
+            std::abort();
     return 0;
 }

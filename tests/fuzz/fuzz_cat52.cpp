@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
     TNFP r = DissecarNFPTexto(nome, texto);
     if (r.CNPJ.size() > 14 || r.CRZ.size() > 6) std::abort();
     int d = 0, m = 0, a = 0;
-    if (DecodificaDataNFP(nome, d, m, a) && (d < 1 || d > 31 || m < 1 || m > 12 || a < 2001 || a > 2035)) std::abort();
+    if (DecodificaDataNFP(nome, d, m, a) && (d < 1 || d > 31 || m < 1 || m > 12 || a < 2001 || a > 2035))
+        std::abort();
 
     // Each line alone, as the loader sees it.
     size_t i = 0;

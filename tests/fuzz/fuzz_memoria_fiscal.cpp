@@ -17,7 +17,7 @@
 
 namespace {
 class SaidaNula : public IEcfSaida {
-public:
+  public:
     void Linha(const std::string&, EcfFormato) override {}
     void Corta(bool) override {}
     void PulsoGaveta() override {}
@@ -30,7 +30,10 @@ const std::string& Pasta() {
         std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
         auto* d = new std::string(base + "/fuzz_memoria_fiscal." + std::to_string(::getpid()));
         std::filesystem::create_directories(*d);
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(Pasta(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Pasta(), ec);
+        });
         return d;
     }();
     return *p;
@@ -79,10 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
         ecf.CarregaComprovantesNaoFiscais();
         ecf.CarregaRelatoriosGerenciais();
         switch (dados[0] % 4) {
-        case 1: ecf.LeituraMemoriaFiscal(1, 9999, dados[0] & 0x10); break;
-        case 2: ecf.LeituraX(); break;
-        case 3: ecf.LeituraMemoriaFiscal("01/01/2000", "31/12/2099", dados[0] & 0x10); break;
-        default: break;
+            case 1:
+                ecf.LeituraMemoriaFiscal(1, 9999, dados[0] & 0x10);
+                break;
+            case 2:
+                ecf.LeituraX();
+                break;
+            case 3:
+                ecf.LeituraMemoriaFiscal("01/01/2000", "31/12/2099", dados[0] & 0x10);
+                break;
+            default:
+                break;
         }
     } catch (const std::exception&) {
         // A refusal (EcfErro) is a fine answer to a broken memory.

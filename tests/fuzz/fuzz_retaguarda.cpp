@@ -20,7 +20,7 @@ namespace {
 
 // Reads every cell the way the download's destinations do.
 class Leitor : public rest::IDataSetSink {
-public:
+  public:
     void Inicio(const rest::TCamposPtr& campos, int64_t) override {
         if (!campos) std::abort();
         for (const auto& d : campos->Defs())
@@ -32,17 +32,32 @@ public:
         for (size_t i = 0; i < l.Count(); ++i) {
             const rest::TValor& v = l.Field(i);
             (void)v.AsString();
-            try { (void)v.AsInteger(); } catch (const std::exception&) {}
-            try { (void)v.AsLargeInt(); } catch (const std::exception&) {}
-            try { (void)v.AsFloat(); } catch (const std::exception&) {}
-            try { (void)v.AsCurrency(); } catch (const std::exception&) {}
-            try { (void)v.AsBoolean(); } catch (const std::exception&) {}
+            try {
+                (void)v.AsInteger();
+            } catch (const std::exception&) {
+            }
+            try {
+                (void)v.AsLargeInt();
+            } catch (const std::exception&) {
+            }
+            try {
+                (void)v.AsFloat();
+            } catch (const std::exception&) {
+            }
+            try {
+                (void)v.AsCurrency();
+            } catch (const std::exception&) {
+            }
+            try {
+                (void)v.AsBoolean();
+            } catch (const std::exception&) {
+            }
         }
         (void)l.FindField("PreDsc");
         if (++linhas_ > 1000000) std::abort();
     }
 
-private:
+  private:
     long linhas_ = 0;
 };
 
@@ -51,8 +66,12 @@ struct Chamada {
     int modulo;  // 0 login, 1 loads, 2 system, 3 customers, 4 comandas
 };
 constexpr Chamada kChamadas[] = {
-    {"LoginIOT", 0},      {"Logout", 0},          {"Servidor", 2},
-    {"ClientesSaldoCC", 3}, {"ProdutosCargaInicialPDV", 1}, {"ProdutosCargaInicialPDVJA", 1},
+    {"LoginIOT", 0},
+    {"Logout", 0},
+    {"Servidor", 2},
+    {"ClientesSaldoCC", 3},
+    {"ProdutosCargaInicialPDV", 1},
+    {"ProdutosCargaInicialPDVJA", 1},
     {"ComandaPDV", 4},
 };
 
@@ -83,11 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
     for (size_t i = 0; i < params->Count(); ++i) {
         rest::TJSONParam& p = params->Items(i);
         (void)p.AsString();
-        try { (void)p.AsInteger(); } catch (const std::exception&) {}
-        try { (void)p.AsFloat(); } catch (const std::exception&) {}
-        try { (void)p.AsCurrency(); } catch (const std::exception&) {}
+        try {
+            (void)p.AsInteger();
+        } catch (const std::exception&) {
+        }
+        try {
+            (void)p.AsFloat();
+        } catch (const std::exception&) {
+        }
+        try {
+            (void)p.AsCurrency();
+        } catch (const std::exception&) {
+        }
     }
     if (auto* dh = params->ItemsString("DataHora")) (void)DataHoraServidor(dh->AsString());
-    if (auto* t = params->ItemsString("lista"); t && !t->Recebido() && t->Tabela().RecordCount() != 0) std::abort();
+    if (auto* t = params->ItemsString("lista"); t && !t->Recebido() && t->Tabela().RecordCount() != 0)
+        std::abort();
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
-
 #include <fstream>
 #include <functional>
 #include <map>
@@ -91,7 +90,8 @@ std::string LeArquivo(const std::string& caminho) {
 
 // The contents of a database, table by table, as one text per table (the tables named
 // in `menos` left out): what "nothing changed" is compared on.
-std::map<std::string, std::string> Conteudo(const std::string& arquivo, const std::set<std::string>& menos = {}) {
+std::map<std::string, std::string> Conteudo(const std::string& arquivo,
+                                            const std::set<std::string>& menos = {}) {
     TSQLiteConexao c(arquivo);
     std::map<std::string, std::string> r;
     auto ts = c.Consulta("select name from sqlite_master where type='table' order by name");
@@ -109,7 +109,8 @@ std::map<std::string, std::string> Conteudo(const std::string& arquivo, const st
     }
     return r;
 }
-QStringList Diferentes(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+QStringList Diferentes(const std::map<std::string, std::string>& a,
+                       const std::map<std::string, std::string>& b) {
     QStringList d;
     for (const auto& [t, s] : a)
         if (!b.count(t) || b.at(t) != s) d << QString::fromStdString(t);
@@ -150,9 +151,11 @@ class TstHostil : public QObject {
         Grava(Caminhos::ConfigIni(), kConfig);
         Grava(Caminhos::CabecDat(), "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n");
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         const char* item =
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N',?,?,?,1,'10063021',1,1)";
         ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", "B", 24.90, 24.90});
         ite.Executa(item, {789100000002LL, 2, "CERVEJA LATA 350ML", "A", 4.50, 4.50});
@@ -211,15 +214,13 @@ class TstHostil : public QObject {
         if (w->_MOD_() != 1) aperta(Qt::Key_F4);
         QCOMPARE(w->_MOD_(), 1);
     }
-    void semInesperados() {
-        QVERIFY2(at->inesperados.isEmpty(), qPrintable(at->inesperados.join(" | ")));
-    }
+    void semInesperados() { QVERIFY2(at->inesperados.isEmpty(), qPrintable(at->inesperados.join(" | "))); }
     static void dados() {
         QTest::addColumn<QString>("texto");
         for (const auto& h : Textos()) QTest::newRow(h.nome) << h.texto;
     }
 
-private slots:
+  private slots:
     void cleanup() {
         at.reset();
         if (w) w->close();
@@ -292,7 +293,8 @@ private slots:
         abre();
         const auto antes = Conteudo(Caminhos::TavriDat(), {"cdsis000"});
         int menus = 0;
-        at->quando<TFMenuCmd>([&](TFMenuCmd& m) { tecla(m.lstCmd, ++menus == 1 ? Qt::Key_Return : Qt::Key_Escape); });
+        at->quando<TFMenuCmd>(
+            [&](TFMenuCmd& m) { tecla(m.lstCmd, ++menus == 1 ? Qt::Key_Return : Qt::Key_Escape); });
         QString guardada;
         at->quando<TFUsu>([&](TFUsu& d) {
             QPointer<TFUsu> p(&d);
@@ -348,7 +350,8 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         semInesperados();
         QCOMPARE(w->venda().ecf().ConsCpf(), std::string("52998224725"));
-        const std::string nomeGuardado = w->venda().ecf().ConsNom(), enderecoGuardado = w->venda().ecf().ConsEnd();
+        const std::string nomeGuardado = w->venda().ecf().ConsNom(),
+                          enderecoGuardado = w->venda().ecf().ConsEnd();
         // Paid in cash; the receipt prints and asks nothing more of the printer than a
         // receipt without a consumer does.
         at->tipos.clear();

@@ -26,9 +26,19 @@ std::string Le(const std::string& caminho) {
 
 void ServidorSmtp::Inicia(bool comStartTls, double atraso) {
     const std::string certs = PastaCertsTeste();
-    std::vector<std::string> args = {"/usr/bin/python3", std::string(ZORBAL_SOURCE_DIR) + "/tools/smtp-server/server.py",
-                                     "--port", "0", "--user", kUsuario, "--password", kSenha, "--dir", pasta_,
-                                     "--tls", certs + "servidor.pem", certs + "servidor.key"};
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     std::string(ZORBAL_SOURCE_DIR) + "/tools/smtp-server/server.py",
+                                     "--port",
+                                     "0",
+                                     "--user",
+                                     kUsuario,
+                                     "--password",
+                                     kSenha,
+                                     "--dir",
+                                     pasta_,
+                                     "--tls",
+                                     certs + "servidor.pem",
+                                     certs + "servidor.key"};
     if (!comStartTls) args.push_back("--sem-starttls");
     if (atraso > 0) args.insert(args.end(), {"--atraso", std::to_string(atraso)});
     int fds[2];

@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "platform/mail/ClienteSmtp.h"
@@ -12,7 +11,7 @@
 namespace mail_teste {
 
 class ServidorSmtp {
-public:
+  public:
     static constexpr const char* kUsuario = "pdv@zorbal.teste";
     static constexpr const char* kSenha = "s3nh@ smtp";
 
@@ -33,7 +32,7 @@ public:
     // The AUTH attempts the server saw ("PLAIN tls=True ok=False" per line).
     std::string Logins() const;
 
-private:
+  private:
     std::string pasta_;
     pid_t pid_ = -1;
     int porta_ = 0;

@@ -16,21 +16,21 @@ using mail_teste::ServidorSmtp;
 namespace {
 
 class RelogioFixo : public ISistema {
-public:
+  public:
     std::chrono::system_clock::time_point Agora() const override {
         return ParaTimePoint(EncodeDateTime(2026, 12, 13, 9, 5, 7));
     }
 };
 
 class OperadorEmail : public OperadorScript {
-public:
+  public:
     std::vector<std::string> janela;  // "abre:<address>" / "fecha"
     void EnviandoEmailAbre(const std::string& e) override { janela.push_back("abre:" + e); }
     void EnviandoEmailFecha() override { janela.push_back("fecha"); }
 };
 
 class EnvEmail : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         relogio = std::make_shared<RelogioFixo>();
         DefineSistema(relogio);
@@ -123,7 +123,8 @@ TEST_F(EnvEmail, LoginRecusadoMostraClasseEMotivoSemASenha) {
     f.assunto = "Teste";
     EXPECT_FALSE(f.enviar());
     ASSERT_EQ(op.mensagens.size(), 1u);
-    EXPECT_EQ(op.mensagens[0].rfind("ESmtpAutenticacao - SMTP : ERRO DE AUTENTICAÇÃO : ", 0), 0u) << op.mensagens[0];
+    EXPECT_EQ(op.mensagens[0].rfind("ESmtpAutenticacao - SMTP : ERRO DE AUTENTICAÇÃO : ", 0), 0u)
+        << op.mensagens[0];
     EXPECT_EQ(op.mensagens[0].find("errada-e-secreta"), std::string::npos);
     EXPECT_EQ(op.janela.back(), "fecha");
     EXPECT_EQ(f.UltimoErro() + "|", op.mensagens[0]);
@@ -150,9 +151,10 @@ TEST_F(EnvEmail, EnviaLogEscapaOsValoresDoSatEAnexaOArquivo) {
     EXPECT_EQ(j["assunto"], "Envio de LOG SAT de MERCADO ZORBAL");
     EXPECT_EQ(j["rcpt_tos"], (std::vector<std::string>{"suporte@zorbal.teste"}));
     const std::string h = j["html"];
-    EXPECT_NE(h.find("Envio de LOG - Dados do SAT : <br>\r\nResposta = 10000 - &lt;ok&gt; &amp; pronto<br>\r\n"
-                     "N Serie  = 900004019<br>\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        h.find("Envio de LOG - Dados do SAT : <br>\r\nResposta = 10000 - &lt;ok&gt; &amp; pronto<br>\r\n"
+               "N Serie  = 900004019<br>\r\n"),
+        std::string::npos)
         << h;
     EXPECT_EQ(srv.Anexo(1, "LogSat.zip"), std::string("PK\x03\x04zip", 7));
 }
@@ -166,9 +168,10 @@ TEST(ContaEmail, PadroesEChavesDoConfigIni) {
     EXPECT_TRUE(p.Smtp.VerificaCertificado);
     EXPECT_FALSE(p.Suporte.empty());
 
-    std::ofstream(d / "config.ini") << "[EMAIL]\nSERVIDOR=mail.loja.teste\nPORTA=2525\nREMETENTE=pdv@loja.teste\n"
-                                       "USUARIO=login\nSENHA=outra\nVERIFICA CERTIFICADO=NAO\nCERTIFICADO CA=/x/ca.pem\n"
-                                       "SUPORTE=s@x.teste\nTELEFONE=1\nEMAIL CONTATO=c@x.teste\nSITE=x.teste\n";
+    std::ofstream(d / "config.ini")
+        << "[EMAIL]\nSERVIDOR=mail.loja.teste\nPORTA=2525\nREMETENTE=pdv@loja.teste\n"
+           "USUARIO=login\nSENHA=outra\nVERIFICA CERTIFICADO=NAO\nCERTIFICADO CA=/x/ca.pem\n"
+           "SUPORTE=s@x.teste\nTELEFONE=1\nEMAIL CONTATO=c@x.teste\nSITE=x.teste\n";
     const TContaEmail c = LeContaEmail(d / "config.ini");
     EXPECT_EQ(c.Smtp.Host, "mail.loja.teste");
     EXPECT_EQ(c.Smtp.Porta, 2525);

@@ -33,7 +33,7 @@ std::string bytesDificeis() {
 }
 
 class Smtp : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"zorbal-smtp"};
     ServidorSmtp srv{dir / "caixa"};
 
@@ -42,8 +42,10 @@ protected:
         m.NomeRemetente = "PADARIA SÃO JOÃO LTDA";
         m.Destinatarios = SeparaDestinatarios("suporte@zorbal.teste;gerente@loja.teste;");
         m.Assunto = "Envio de LOG SAT de PADARIA SÃO JOÃO LTDA";
-        m.Html = "<html><body>\r\n<br>Resposta = 10000 - Resposta com Sucesso<br>\r\n<br>Operação = DESBLOQUEADO<br>\r\n"
-                 "</body></html>\r\n";
+        m.Html =
+            "<html><body>\r\n<br>Resposta = 10000 - Resposta com Sucesso<br>\r\n<br>Operação = "
+            "DESBLOQUEADO<br>\r\n"
+            "</body></html>\r\n";
         m.Data = kAgora;
         return m;
     }
@@ -116,7 +118,14 @@ TEST_F(Smtp, QuebraDeLinhaNoAssuntoNaoCriaCabecalho) {
 
 struct CasoFalha {
     const char* nome;
-    enum { SenhaErrada, SemStartTls, PortaFechada, CertificadoNaoConfiavel, SemDestinatario, DestinatarioQuebrado } tipo;
+    enum {
+        SenhaErrada,
+        SemStartTls,
+        PortaFechada,
+        CertificadoNaoConfiavel,
+        SemDestinatario,
+        DestinatarioQuebrado
+    } tipo;
     const char* classe;
     const char* prefixo;
 };
@@ -129,13 +138,24 @@ TEST_P(SmtpFalhas, ErroComClasseEPrefixoENadaEntregue) {
     TContaSmtp conta = srv.Conta();
     TMensagemEmail m = mensagem();
     switch (c.tipo) {
-        case CasoFalha::SenhaErrada: conta.Senha = "senha-errada-123"; break;
-        case CasoFalha::PortaFechada: srv.Para(); break;
-        case CasoFalha::CertificadoNaoConfiavel: conta.CaCertificados = dir / "nenhuma-ac.pem";
-            escreve(conta.CaCertificados, ""); break;
-        case CasoFalha::SemDestinatario: m.Destinatarios = SeparaDestinatarios(" ; ;"); break;
-        case CasoFalha::DestinatarioQuebrado: m.Destinatarios = {"a@x.teste>\r\nRCPT TO:<b@y.teste"}; break;
-        default: break;
+        case CasoFalha::SenhaErrada:
+            conta.Senha = "senha-errada-123";
+            break;
+        case CasoFalha::PortaFechada:
+            srv.Para();
+            break;
+        case CasoFalha::CertificadoNaoConfiavel:
+            conta.CaCertificados = dir / "nenhuma-ac.pem";
+            escreve(conta.CaCertificados, "");
+            break;
+        case CasoFalha::SemDestinatario:
+            m.Destinatarios = SeparaDestinatarios(" ; ;");
+            break;
+        case CasoFalha::DestinatarioQuebrado:
+            m.Destinatarios = {"a@x.teste>\r\nRCPT TO:<b@y.teste"};
+            break;
+        default:
+            break;
     }
     try {
         TClienteSmtp(conta).Envia(m);
@@ -150,7 +170,8 @@ TEST_P(SmtpFalhas, ErroComClasseEPrefixoENadaEntregue) {
     // Nothing in the clear: without TLS the client never offers its password.
     if (c.tipo == CasoFalha::SemStartTls || c.tipo == CasoFalha::CertificadoNaoConfiavel)
         EXPECT_EQ(srv.Logins(), "");
-    if (c.tipo == CasoFalha::SenhaErrada) EXPECT_NE(srv.Logins().find("tls=True ok=False"), std::string::npos);
+    if (c.tipo == CasoFalha::SenhaErrada)
+        EXPECT_NE(srv.Logins().find("tls=True ok=False"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"CertificadoNaoConfiavel", CasoFalha::CertificadoNaoConfiavel, "ESmtpConexao",
                   ESmtpConexao::kPrefixo},
         CasoFalha{"SemDestinatario", CasoFalha::SemDestinatario, "ESmtpEnvio", ESmtpEnvio::kPrefixo},
-        CasoFalha{"DestinatarioQuebrado", CasoFalha::DestinatarioQuebrado, "ESmtpEnvio", ESmtpEnvio::kPrefixo}),
+        CasoFalha{"DestinatarioQuebrado", CasoFalha::DestinatarioQuebrado, "ESmtpEnvio",
+                  ESmtpEnvio::kPrefixo}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(SeparaDestinatarios, PedacosAparadosSemVazios) {

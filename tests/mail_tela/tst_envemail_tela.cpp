@@ -16,7 +16,7 @@
 namespace {
 // Counts the paints of the window it watches.
 class ContaPinturas : public QObject {
-public:
+  public:
     int pinturas = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++pinturas;
@@ -33,7 +33,7 @@ TfEnvEmailJanela* janelaAberta() {
 
 class TstEnvEmailTela : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(raiz_.isValid());
         Caminhos::DefineRaiz(raiz_.path().toStdString());
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(janelaAberta() == nullptr);
     }
 
-private:
+  private:
     QTemporaryDir raiz_;
 };
 

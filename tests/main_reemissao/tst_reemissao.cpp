@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,9 +64,11 @@ class TstReemissao : public QObject {
         };
         DefineFabricaDispositivos(fab);
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         ite.Executa(
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N',?,?,?,1,'10063021',1,1)",
             {789100000001LL, 1, "ARROZ TIPO 1 5KG", "B", 24.90, 24.90});
         TSQLiteConexao dat(Caminhos::TavriDat());
@@ -114,7 +115,7 @@ class TstReemissao : public QObject {
     std::string bobina() { return Le(Caminhos::Dat() + "ecf/impressao.txt"); }
     std::string recibo() { return Le(Caminhos::Tmp() + "recibo.prn"); }
 
-private slots:
+  private slots:
     void cleanup() {
         if (w) w->close();
         w.reset();

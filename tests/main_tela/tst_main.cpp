@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
-
 #include <fstream>
 
 #include "common/Paths.h"
@@ -17,8 +16,8 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
-#include "tools/scale-emulator/EmuladorBalanca.h"
 #include "tests/support/PastaTelas.h"
+#include "tools/scale-emulator/EmuladorBalanca.h"
 
 namespace {
 
@@ -64,9 +63,11 @@ class TstMain : public QObject {
         inst = std::make_unique<InstalacaoTeste>(true);
         Grava(Caminhos::ConfigIni(), std::string(kConfigBase) + extra);
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         const char* item =
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N',?,?,?,1,'22030000',1,1)";
         ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", "B", 24.90, 24.90});
         ite.Executa(item, {789100000002LL, 2, "CERVEJA LATA 350ML", "A", 4.50, 4.50});
@@ -120,7 +121,7 @@ class TstMain : public QObject {
         return r && !r->IsEmpty() ? int(r->Field(0).AsInteger()) : -1;
     }
 
-private slots:
+  private slots:
     void cleanup() {
         if (w) w->close();
         w.reset();
@@ -182,14 +183,30 @@ private slots:
         QTest::addColumn<QString>("teclas");
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("mult");
-        QTest::newRow("quantidade sem asterisco") << "2,5\n" << "" << "";
-        QTest::newRow("multiplicador") << "3*" << "" << "3 X";
-        QTest::newRow("fracao com dec 3") << "0,250*" << "" << "0,25 X";
-        QTest::newRow("quarta casa descartada") << "0,2501" << "0,250" << "";
-        QTest::newRow("ponto vira virgula") << "1.5.5" << "1,55" << "";
-        QTest::newRow("asterisco no vazio") << "*" << "" << "";
-        QTest::newRow("so virgula nao multiplica") << ",*" << "" << "";
-        QTest::newRow("codigo vazio") << "\n" << "" << "";
+        QTest::newRow("quantidade sem asterisco") << "2,5\n"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("multiplicador") << "3*"
+                                       << ""
+                                       << "3 X";
+        QTest::newRow("fracao com dec 3") << "0,250*"
+                                          << ""
+                                          << "0,25 X";
+        QTest::newRow("quarta casa descartada") << "0,2501"
+                                                << "0,250"
+                                                << "";
+        QTest::newRow("ponto vira virgula") << "1.5.5"
+                                            << "1,55"
+                                            << "";
+        QTest::newRow("asterisco no vazio") << "*"
+                                            << ""
+                                            << "";
+        QTest::newRow("so virgula nao multiplica") << ",*"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("codigo vazio") << "\n"
+                                      << ""
+                                      << "";
     }
     void digitacao() {
         QFETCH(QString, teclas);
@@ -199,8 +216,10 @@ private slots:
         abre();
         aperta(Qt::Key_F4);
         for (QChar c : teclas) {
-            if (c == '\n') aperta(Qt::Key_Return);
-            else digita(QString(c));
+            if (c == '\n')
+                aperta(Qt::Key_Return);
+            else
+                digita(QString(c));
         }
         QCOMPARE(w->edtCod->text(), campo);
         QCOMPARE(w->labMult->text(), mult);
@@ -240,7 +259,8 @@ private slots:
         aperta(Qt::Key_F4);
         vender("789100000003");
         QCOMPARE(QString::fromStdString(op().mensagens.back()),
-                 QString("Total da Operação : R$ 600,00|O Valor extrapolou o teto máximo|Devo continuar a operação ?"));
+                 QString("Total da Operação : R$ 600,00|O Valor extrapolou o teto máximo|Devo continuar a "
+                         "operação ?"));
         QCOMPARE(w->venda().ecf().TotCup().Raw(), 0);
         QCOMPARE(w->labSub->text(), QString());
         QCOMPARE(w->edtCod->text(), QString());
@@ -372,9 +392,10 @@ private slots:
         emu.Inicia();
         prepara("PESO VARIAVEL=BALANCA\n[BALANCA]\nMODELO=TOLEDO\nBAUD=9600\nPORTA=" + emu.Escravo() + "\n");
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,"
-                    "IteNCM,IteEmb,IteBai) values (789100000005,5,'QUEIJO PRATO KG','','KG','P','B',39.90,39.90,1,"
-                    "'04069000',1,1)");
+        ite.Executa(
+            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,"
+            "IteNCM,IteEmb,IteBai) values (789100000005,5,'QUEIJO PRATO KG','','KG','P','B',39.90,39.90,1,"
+            "'04069000',1,1)");
         abre();
         aperta(Qt::Key_F4);
         vender("789100000001");
@@ -383,7 +404,8 @@ private slots:
         QCOMPARE(w->labDsc->text(), QString("Falha na Balança"));
         QVERIFY(!op().avisos.empty());
         const QString aviso = QString::fromStdString(op().avisos.back());
-        QVERIFY2(aviso.startsWith("Falha na Balança|Balança TOLEDO (" + QString::fromStdString(emu.Escravo()) + ")"),
+        QVERIFY2(aviso.startsWith("Falha na Balança|Balança TOLEDO (" +
+                                  QString::fromStdString(emu.Escravo()) + ")"),
                  qPrintable(aviso));
         QCOMPARE(w->labQtd->text(), QString());
         QCOMPARE(w->labVnd->text(), QString());
@@ -459,8 +481,11 @@ private slots:
         QCOMPARE(w->venda().ecf().Trn(), trn);
         QCOMPARE(w->labTot->text(), QString("69,30"));
         TSQLiteConexao dat(Caminhos::TavriDat());
-        QCOMPARE(int(dat.Consulta("select count(*) from cdcup00c where PagDev='-'")->Field(0).AsInteger()), 1);
-        QCOMPARE(int(dat.Consulta("select count(*) from cdcup00d where CupTrn=?", {trn})->Field(0).AsInteger()), 3);
+        QCOMPARE(int(dat.Consulta("select count(*) from cdcup00c where PagDev='-'")->Field(0).AsInteger()),
+                 1);
+        QCOMPARE(
+            int(dat.Consulta("select count(*) from cdcup00d where CupTrn=?", {trn})->Field(0).AsInteger()),
+            3);
     }
 
     void alt2SemVariosCaixas() {

@@ -20,7 +20,7 @@ using Lista = std::vector<std::string>;
 
 // The main screen as the menus see it: every call in order.
 class TelaGrava : public IMenuTela {
-public:
+  public:
     int modo = 0;
     Lista eventos;
     int Modo() override { return modo; }
@@ -37,7 +37,7 @@ public:
 
 // The scripted operator, also keeping the labels the withdrawal dialog was opened with.
 class OperadorMenu : public OperadorTeste {
-public:
+  public:
     Lista dialogosSangria;  // "label|reason"
     TRespSangria PedeSangria(const std::string& lab, const std::string& mot) override {
         dialogosSangria.push_back(lab + "|" + mot);
@@ -46,7 +46,7 @@ public:
 };
 
 class MenuTeste : public Caixa {
-protected:
+  protected:
     void SetUp() override {
         Caixa::SetUp();
         opm = std::make_shared<OperadorMenu>();

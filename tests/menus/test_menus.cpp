@@ -1,10 +1,10 @@
 // TMenuCmd over a real installation and the real TEcf: the entries each menu lists,
 // what the cash entries ask and store, the closing summary, the XML export.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <set>
-#include <zip.h>
 
 #include "common/IniFile.h"
 #include "frontend/menus/core/uMenuCmd.h"
@@ -17,7 +17,7 @@ using Lista = std::vector<std::string>;
 const std::string S = TMenuCmd::kSeparador;
 
 class TelaTeste : public IMenuTela {
-public:
+  public:
     int modo = 0;
     std::vector<std::string> eventos;
     std::vector<std::string> fechamentos;
@@ -43,7 +43,7 @@ public:
 };
 
 class Menus : public VendaTeste {
-protected:
+  protected:
     void Abre(const std::string& extra = "") {
         Prepara(venda_teste::kNFiscPos, extra);
         menu = std::make_unique<TMenuCmd>(*ecf, tela);
@@ -63,8 +63,8 @@ TEST_F(Menus, OperacaoSemOperadorNoModoZero) {
 TEST_F(Menus, OperacaoComOperadorNoModoZero) {
     Abre();
     EXPECT_EQ(menu->FazSubMenu(1, 0),
-              (Lista{"FECHAR CAIXA", S, "SAIR DO SISTEMA", S, "SANGRIA", "SUPRIMENTO", "DEVOLUCAO", S, "RECEBER CARGA",
-                     "CARGA DE CLIENTES", "CARGA DE USUARIOS", "CARGA DE PARAMETROS"}));
+              (Lista{"FECHAR CAIXA", S, "SAIR DO SISTEMA", S, "SANGRIA", "SUPRIMENTO", "DEVOLUCAO", S,
+                     "RECEBER CARGA", "CARGA DE CLIENTES", "CARGA DE USUARIOS", "CARGA DE PARAMETROS"}));
 }
 
 struct CasoModo {
@@ -80,13 +80,13 @@ TEST_P(MenuPorModo, Cancelamentos) {
     EXPECT_EQ(menu->FazSubMenu(1, GetParam().modo), GetParam().esperado);
     EXPECT_TRUE(menu->FazSubMenu(2, GetParam().modo).empty());  // non-fiscal: no technical entries
 }
-INSTANTIATE_TEST_SUITE_P(
-    Modos, MenuPorModo,
-    ::testing::Values(CasoModo{"VendaLivre", 1, false, {"CANCELAR VENDA"}},
-                      CasoModo{"VendaAberta", 1, true, {"CANCELAR VENDA ATUAL"}},
-                      CasoModo{"Pagamento", 2, false, {"CANCELAR VENDA"}},
-                      CasoModo{"Recebimento", 5, false, {"CANCELAR VENDA"}}, CasoModo{"Tecnico99", 99, false, {}}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Modos, MenuPorModo,
+                         ::testing::Values(CasoModo{"VendaLivre", 1, false, {"CANCELAR VENDA"}},
+                                           CasoModo{"VendaAberta", 1, true, {"CANCELAR VENDA ATUAL"}},
+                                           CasoModo{"Pagamento", 2, false, {"CANCELAR VENDA"}},
+                                           CasoModo{"Recebimento", 5, false, {"CANCELAR VENDA"}},
+                                           CasoModo{"Tecnico99", 99, false, {}}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 // "CANCELAR VENDA ATUAL" takes the comandas imported into the sale off with it.
 TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
@@ -104,8 +104,8 @@ TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
 TEST_F(Menus, TecnicoDaImpressoraFiscal) {
     Prepara(venda_teste::kEcf);
     TMenuCmd m(*ecf, tela);
-    EXPECT_EQ(m.FazSubMenu(2, 0), (Lista{"PROGRAMAR FORMAS PAGTO", "PROGRAMAR PARAMETROS", S, "MUDAR HORARIO DE VERÃO",
-                                         "LEITURA MEMORIA FISCAL"}));
+    EXPECT_EQ(m.FazSubMenu(2, 0), (Lista{"PROGRAMAR FORMAS PAGTO", "PROGRAMAR PARAMETROS", S,
+                                         "MUDAR HORARIO DE VERÃO", "LEITURA MEMORIA FISCAL"}));
     ecf->SetIdCod("");
     auto op = m.FazSubMenu(1, 0);
     EXPECT_EQ(op[1], S);
@@ -158,7 +158,8 @@ TEST_P(Fechamento, DiferencaDeDinheiro) {
     TFechamento f = MontaFechamento(l, Currency::FromDouble(GetParam().informado));
     EXPECT_EQ(f.calculado, Currency(120));
     EXPECT_EQ(f.recibo[2], "(+) ABERTURA" + std::string(17, ' ') + "20,00");
-    EXPECT_EQ(f.recibo[4], "    CARTAO" + std::string(19, ' ') + "55,00");  // no sign, not counted, same column
+    EXPECT_EQ(f.recibo[4],
+              "    CARTAO" + std::string(19, ' ') + "55,00");  // no sign, not counted, same column
     EXPECT_EQ(f.recibo[5], "(-) SANGRIA" + std::string(18, ' ') + "30,00");
     EXPECT_EQ(f.recibo[6], "Valor Dinh Calculado  : R$ 120,00");
     EXPECT_EQ(f.recibo.back(), "***");
@@ -316,9 +317,12 @@ TEST_F(Menus, ExportaXMLSemDocumentosNaoGeraArquivo) {
 
 TEST_F(Menus, ExportaXMLCompactaOsDocumentosDoPeriodo) {
     Abre();
-    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260302101010','CFe3526','<CFe>a</CFe>')");
-    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260310101010','CFe9999','<CFe>b</CFe>')");
-    DM().Faz("insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260303101010','../../x','<CFe>c</CFe>')");
+    DM().Faz(
+        "insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260302101010','CFe3526','<CFe>a</CFe>')");
+    DM().Faz(
+        "insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260310101010','CFe9999','<CFe>b</CFe>')");
+    DM().Faz(
+        "insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260303101010','../../x','<CFe>c</CFe>')");
     EXPECT_EQ(menu->ExportaXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5)), 0);
     const std::string arq = TMenuCmd::ArquivoXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5));
     EXPECT_TRUE(arq.ends_with("/XML/XML01-03a05-03.zip"));
@@ -326,7 +330,8 @@ TEST_F(Menus, ExportaXMLCompactaOsDocumentosDoPeriodo) {
     zip_t* z = zip_open(arq.c_str(), ZIP_RDONLY, &erro);
     ASSERT_NE(z, nullptr);
     std::set<std::string> nomes;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) nomes.insert(zip_get_name(z, zip_uint64_t(i), 0));
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        nomes.insert(zip_get_name(z, zip_uint64_t(i), 0));
     zip_close(z);
     EXPECT_EQ(nomes, (std::set<std::string>{"CFe3526.xml", "x.xml"}));
     EXPECT_TRUE(std::filesystem::is_empty(Caminhos::Tmp()));

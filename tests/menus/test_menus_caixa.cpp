@@ -30,7 +30,8 @@ TEST_P(Suprimento, PedeConfirmaGravaEImprime) {
 
     EXPECT_EQ(opm->dialogosSangria, (Lista{"MOTIVO DO SUPRIMENTO|SUPRIMENTO EM DINHEIRO"}));
     if (c.confirmacaoPedida)
-        EXPECT_EQ(Caixas(), (Lista{"Confirmação de Suprimento de Caixa|SUPRIMENTO EM DINHEIRO|GERENTE|35,50"}));
+        EXPECT_EQ(Caixas(),
+                  (Lista{"Confirmação de Suprimento de Caixa|SUPRIMENTO EM DINHEIRO|GERENTE|35,50"}));
     else
         EXPECT_TRUE(Caixas().empty());
     EXPECT_EQ(tela.eventos, (Lista{"timer off", "timer on", "msg ", "fim"}));
@@ -105,8 +106,9 @@ TEST_P(Devolucao, PedeConfirmaEGrava) {
     EXPECT_EQ(Conta("select count(*) from cdcup00c"), 0);
     EXPECT_EQ(Recibo(), "");  // a refund prints nothing
     if (c.grava)
-        EXPECT_EQ(Texto("select PagTrn||'|'||PagDHA||'|'||PagVal||'|'||PagOpe from cdpag000 where PagEsp='DEV'"),
-                  "1|" + std::string(kStamp) + "|19.99|001");
+        EXPECT_EQ(
+            Texto("select PagTrn||'|'||PagDHA||'|'||PagVal||'|'||PagOpe from cdpag000 where PagEsp='DEV'"),
+            "1|" + std::string(kStamp) + "|19.99|001");
 }
 INSTANTIATE_TEST_SUITE_P(Casos, Devolucao,
                          ::testing::Values(CasoDevolucao{"Confirmada", 1999, true, "Valor : R$ 19,99", true},
@@ -146,7 +148,8 @@ TEST_F(MenuTeste, TrocarERetornarOperadorDevolvemOTurnoESuaTransacao) {
     EXPECT_EQ(tela.modo, 0);
     EXPECT_EQ(ecf->IdCod(), "");
     // The shift is suspended, not closed: no closing row, its transaction kept.
-    EXPECT_EQ(Texto("select AtvOpe||'|'||AtvDHA||'|'||AtvTrn from cdatv000"), "001|" + std::string(kStamp) + "|1");
+    EXPECT_EQ(Texto("select AtvOpe||'|'||AtvDHA||'|'||AtvTrn from cdatv000"),
+              "001|" + std::string(kStamp) + "|1");
     EXPECT_EQ(Texto("select SisDHA||'|'||SisUsu||'|'||SisTrn from cdsis000"), "||0");
     EXPECT_EQ(Conta("select count(*) from cdpag000 where PagEsp='FIM'"), 0);
     EXPECT_EQ(menu->FazSubMenu(1, 0)[0], "ABRIR CAIXA");
@@ -168,7 +171,8 @@ TEST_F(MenuTeste, TrocarERetornarOperadorDevolvemOTurnoESuaTransacao) {
     opm->precos.push_back(Currency::FromUnits(3));
     opm->simNao.push_back(true);
     ASSERT_TRUE(Roda(1, "DEVOLUCAO"));
-    EXPECT_EQ(Texto("select PagTrn||'|'||PagDHA from cdpag000 where PagEsp='DEV'"), "2|" + std::string(kStamp));
+    EXPECT_EQ(Texto("select PagTrn||'|'||PagDHA from cdpag000 where PagEsp='DEV'"),
+              "2|" + std::string(kStamp));
 }
 
 TEST_F(MenuTeste, TrocarOperadorRecusadoDeixaOMenuEOTurno) {

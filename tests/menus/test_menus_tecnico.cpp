@@ -107,7 +107,8 @@ TEST_F(MenuTeste, HorarioDeVeraoComMovimentoERecusado) {
 
     EXPECT_TRUE(Roda(2, "MUDAR HORARIO DE VERÃO"));
 
-    EXPECT_EQ(Avisos(), (Lista{"ERRO MUDANDO HORARIO DE VERAO !!!", "Problemas ao alterar o horário de verão"}));
+    EXPECT_EQ(Avisos(),
+              (Lista{"ERRO MUDANDO HORARIO DE VERAO !!!", "Problemas ao alterar o horário de verão"}));
     EXPECT_FALSE(ecf->HorVerao());
     EXPECT_FALSE(Impressora()->HorarioVerao());
 }
@@ -148,7 +149,8 @@ TEST_F(MenuTeste, ProgramarFormasCadastraOsNomesDoSistema) {
 TEST_F(MenuTeste, ProgramarFormasComCupomAbertoNadaCadastra) {
     MenuFiscal();
     // Names the printer does not have yet (start-up programs the installed ones).
-    DM().Faz("update cdsis000 set SisPagChq=?,SisPagCrt=?,SisPagCor=?,SisPagTkt=?", {"Cheque Pre", "Cartao POS", "", "Vale"});
+    DM().Faz("update cdsis000 set SisPagChq=?,SisPagCrt=?,SisPagCor=?,SisPagTkt=?",
+             {"Cheque Pre", "Cartao POS", "", "Vale"});
     DM().AtualizaSis();
     CupomAberto(*ecf);
 
@@ -168,10 +170,11 @@ TEST_F(MenuTeste, ProgramarFormasComTefCadastraCartaoTef) {
 
     EXPECT_TRUE(Roda(2, "PROGRAMAR FORMAS PAGTO"));
 
-    EXPECT_EQ(Avisos(), (Lista{"Pagamento em cheque cadastrado com sucesso",
-                               "Pagamento em Cartão POS cadastrado com sucesso", "Pagamento em Cartao TEF com sucesso",
-                               "Pagamento em Conta Corrente cadastrado com sucesso",
-                               "Pagamento em Ticket cadastrado com sucesso"}));
+    EXPECT_EQ(
+        Avisos(),
+        (Lista{"Pagamento em cheque cadastrado com sucesso", "Pagamento em Cartão POS cadastrado com sucesso",
+               "Pagamento em Cartao TEF com sucesso", "Pagamento em Conta Corrente cadastrado com sucesso",
+               "Pagamento em Ticket cadastrado com sucesso"}));
     EXPECT_TRUE(Impressora()->AchaFPGDescricao("CARTAO TEF").has_value());
 }
 
@@ -208,7 +211,8 @@ TEST_P(Reindex, CompactaOBancoETrocaOEstado) {
     EXPECT_EQ(menu->FazSubMenu(1, 0)[0], "FECHAR CAIXA");
 }
 INSTANTIATE_TEST_SUITE_P(Estados, Reindex,
-                         ::testing::Values(CasoReindex{"De21Para25", 21, 25}, CasoReindex{"De25Para21", 25, 21},
+                         ::testing::Values(CasoReindex{"De21Para25", 21, 25},
+                                           CasoReindex{"De25Para21", 25, 21},
                                            CasoReindex{"De99Para21", 99, 21}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
@@ -228,4 +232,3 @@ TEST_F(MenuTeste, SemImpressoraFiscalNaoHaEntradasTecnicas) {
 
 }  // namespace
 }  // namespace menus_teste
-

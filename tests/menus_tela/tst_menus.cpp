@@ -20,7 +20,7 @@
 
 namespace {
 class TelaTeste : public IMenuTela {
-public:
+  public:
     int modo = 0;
     int fins = 0;
     int Modo() override { return modo; }
@@ -55,7 +55,7 @@ class TstMenus : public QObject {
         QCoreApplication::processEvents();
     }
 
-private slots:
+  private slots:
     void init() {
         inst_ = std::make_unique<InstalacaoTeste>();
         TFabricaDispositivos fab;

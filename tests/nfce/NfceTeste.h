@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/IDispositivos.h"
 #include "fiscal/uEcf.h"
+#include "platform/nfe/NfceMotor.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/nfe/NotaTeste.h"
-#include "fiscal/IDispositivos.h"
-#include "platform/nfe/NfceMotor.h"
 #include "tests/support/CertsTeste.h"
 #include "tests/venda/VendaTeste.h"
 
@@ -23,12 +23,13 @@ using venda_teste::kDHA;
 
 // The fiscal core with the NFC-e steps within reach of the tests.
 class TEcfNfce : public TEcf {
-public:
+  public:
     using TEcf::MontarNFC;
     // Takes the stored sale up as the reprint does and composes/signs/sends its note.
     int Emite(int trn) {
-        auto rs = DM().dbPDV->Consulta("select PagCup,PagSta,PagTrf,PagCpf,PagNom from cdcup00c where PagDHA=? and PagTrn=?",
-                                       {FDHA, trn});
+        auto rs = DM().dbPDV->Consulta(
+            "select PagCup,PagSta,PagTrf,PagCpf,PagNom from cdcup00c where PagDHA=? and PagTrn=?",
+            {FDHA, trn});
         if (rs->IsEmpty()) return -100;
         FCup = int(rs->FieldByName("PagCup").AsInteger());
         FSit = rs->FieldByName("PagSta").AsString();
@@ -74,7 +75,7 @@ inline std::string ConfigNfc(const std::string& extraNfc = "") {
 }
 
 class NfceTeste : public venda_teste::VendaTeste {
-protected:
+  protected:
     void SetUp() override {
         VendaTeste::SetUp();
         // The engine without web services: these tests never leave the machine (the ones
@@ -82,19 +83,38 @@ protected:
         TFabricaDispositivos f = FabricaDispositivos();
         f.Nfce = [] { return std::make_shared<TNfceMotor>(); };
         DefineFabricaDispositivos(f);
-        CopiaCertsTeste(Caminhos::Dat() + "certs", {"a1-moderno.pfx", "a1-antigo.pfx", "a1-vencido.pfx", "a1-outro-cnpj.pfx"});
+        CopiaCertsTeste(Caminhos::Dat() + "certs",
+                        {"a1-moderno.pfx", "a1-antigo.pfx", "a1-vencido.pfx", "a1-outro-cnpj.pfx"});
         Filial("3", 2, kSerieModerno);
     }
     // The branch: regime, environment, certificate serial.
     void Filial(const std::string& crt, int amb, const std::string& serie) {
         DM().dbPDV->Executa("delete from cdfil000");
         DM().dbPDV->Executa(
-            "insert into cdfil000 (FilCod,FilCGC,FilIns,FilInsMun,FilRaz,FilFan,FilEnd,FilEndNum,FilBai,FilCep,FilTel,"
+            "insert into cdfil000 "
+            "(FilCod,FilCGC,FilIns,FilInsMun,FilRaz,FilFan,FilEnd,FilEndNum,FilBai,FilCep,FilTel,"
             "FilMun,FilMunIBG,FilUF,FilCNAE,FilCrt,FilAmb,FilCerSer,FilCerSen,FilCscID,FilCscNum) values "
             "(1,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {kCnpjCertTeste, "111222333444", "12345", "MERCADO ZORBAL LTDA", "MERCADO ZORBAL", "RUA DAS FLORES", "100",
-             "CENTRO", "01001000", "1133334444", "SAO PAULO", "3550308", "SP", "4711302", crt, std::to_string(amb), serie,
-             kSenhaCertTeste, "000001", "0123456789ABCDEF0123456789ABCDEF"});
+            {kCnpjCertTeste,
+             "111222333444",
+             "12345",
+             "MERCADO ZORBAL LTDA",
+             "MERCADO ZORBAL",
+             "RUA DAS FLORES",
+             "100",
+             "CENTRO",
+             "01001000",
+             "1133334444",
+             "SAO PAULO",
+             "3550308",
+             "SP",
+             "4711302",
+             crt,
+             std::to_string(amb),
+             serie,
+             kSenhaCertTeste,
+             "000001",
+             "0123456789ABCDEF0123456789ABCDEF"});
     }
     // Creates the core (our subclass) from the current files: IdEcf's answer.
     int CriaNfce(const std::string& config) {
@@ -125,26 +145,57 @@ protected:
             const double bas = i.cst == "00" || i.cst == "20" || i.cst == "90" || i.cst == "900" ? t : 0;
             const double baseRed = i.red > 0 && i.red < 100 ? bas * (1 - i.red / 100) : bas;
             db.Executa(
-                "insert into cdcup00d (CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
-                "CupVnd,CupOri,CupNCM,CupCFOP,CupIcmCST,CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,CupPisBas,"
-                "CupPisAlq,CupPisVal,CupCofCST,CupCofBas,CupCofAlq,CupCofVal,CupImpFed,CupImpEst,CupImpMun,CupDes,CupDev) "
+                "insert into cdcup00d "
+                "(CupFil,CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,"
+                "CupVnd,CupOri,CupNCM,CupCFOP,CupIcmCST,CupIcmBas,CupIcmAlq,CupIcmVal,CupIcmRed,CupPisCST,"
+                "CupPisBas,"
+                "CupPisAlq,CupPisVal,CupCofCST,CupCofBas,CupCofAlq,CupCofVal,CupImpFed,CupImpEst,CupImpMun,"
+                "CupDes,CupDev) "
                 "values (1,3,?,?,?,?,?,'N',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'N')",
-                {kDHA, trn, ++seq, i.cod, i.cint, i.qtd, i.und, i.dsc, t, i.vnd, i.ori, i.ncm, i.cfop, i.cst,
-                 std::round(baseRed * 100) / 100, bas > 0 ? i.alq : 0.0, std::round(baseRed * i.alq) / 100, i.red, i.pis,
-                 t, 1.65, std::round(t * 1.65) / 100, i.cof, t, 7.6, std::round(t * 7.6) / 100, i.fed, i.est, i.mun,
+                {kDHA,
+                 trn,
+                 ++seq,
+                 i.cod,
+                 i.cint,
+                 i.qtd,
+                 i.und,
+                 i.dsc,
+                 t,
+                 i.vnd,
+                 i.ori,
+                 i.ncm,
+                 i.cfop,
+                 i.cst,
+                 std::round(baseRed * 100) / 100,
+                 bas > 0 ? i.alq : 0.0,
+                 std::round(baseRed * i.alq) / 100,
+                 i.red,
+                 i.pis,
+                 t,
+                 1.65,
+                 std::round(t * 1.65) / 100,
+                 i.cof,
+                 t,
+                 7.6,
+                 std::round(t * 7.6) / 100,
+                 i.fed,
+                 i.est,
+                 i.mun,
                  i.des});
         }
         int pseq = 0;
         for (const auto& p : v.pags) {
             ++pseq;
             db.Executa(
-                "insert into cdpag000 (PagTrn,PagCup,PagDHA,PagDHT,PagSeq,PagEsp,PagVal,PagUsd,PagPdv,PagTip,PagBco,PagDoc,"
+                "insert into cdpag000 "
+                "(PagTrn,PagCup,PagDHA,PagDHT,PagSeq,PagEsp,PagVal,PagUsd,PagPdv,PagTip,PagBco,PagDoc,"
                 "PagDev,PagTot) values (?,0,?,?,?,?,?,?,3,'V',?,?,'N',?)",
-                {trn, kDHA, kDHA.substr(0, 10) + std::to_string(1000 + pseq).substr(1), pseq, p.esp, p.val, p.val, p.bco,
-                 p.doc, tot});
+                {trn, kDHA, kDHA.substr(0, 10) + std::to_string(1000 + pseq).substr(1), pseq, p.esp, p.val,
+                 p.val, p.bco, p.doc, tot});
         }
         db.Executa(
-            "insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagCup,PagDHT,PagCpf,PagNom,PagTip,PagTot,PagDev,PagSta,"
+            "insert into cdcup00c "
+            "(PagFil,PagPdv,PagDHA,PagTrn,PagCup,PagDHT,PagCpf,PagNom,PagTip,PagTot,PagDev,PagSta,"
             "PagTrf) values (1,3,?,?,0,?,?,?,'V',?,'N','','N')",
             {kDHA, trn, kDHA, v.cpf, v.nom, tot});
         db.Executa("commit transaction");

@@ -44,7 +44,8 @@ long centavos(const std::string& v) { return std::lround(std::atof(v.c_str()) * 
 // Sum of the texts of every `tag` between `de` and `ate`.
 long soma(const std::string& xml, const std::string& tag, size_t de = 0, size_t ate = std::string::npos) {
     long s = 0;
-    for (size_t i = xml.find("<" + tag + ">", de); i != std::string::npos && i < ate; i = xml.find("<" + tag + ">", i + 1))
+    for (size_t i = xml.find("<" + tag + ">", de); i != std::string::npos && i < ate;
+         i = xml.find("<" + tag + ">", i + 1))
         s += centavos(Tag(xml, tag, i));
     return s;
 }
@@ -53,7 +54,7 @@ long soma(const std::string& xml, const std::string& tag, size_t de = 0, size_t 
 // corpus checks the notes, not the disk, and 4,000 synchronous commits would measure the
 // disk of a shared machine instead.
 class Corpus : public NfceTeste {
-protected:
+  protected:
     void SetUp() override {
         if (const char* t = std::getenv("TMPDIR")) tmpAntes = t;
         if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
@@ -61,8 +62,10 @@ protected:
     }
     void TearDown() override {
         NfceTeste::TearDown();
-        if (tmpAntes.empty()) unsetenv("TMPDIR");
-        else setenv("TMPDIR", tmpAntes.c_str(), 1);
+        if (tmpAntes.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", tmpAntes.c_str(), 1);
     }
     std::string tmpAntes;
 };
@@ -82,7 +85,8 @@ TEST_F(Corpus, DeMilVendas) {
     std::mt19937 rnd(20260305);
     auto ate = [&](int n) { return int(rnd() % unsigned(n)); };
 
-    DM().dbPDV->Executa("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCGC,CrtBan) values (1,'VISA','11222333000181',1)");
+    DM().dbPDV->Executa(
+        "insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCGC,CrtBan) values (1,'VISA','11222333000181',1)");
     DM().dbPDV->Executa("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCGC,CrtBan) values (2,'MASTER','',2)");
 
     const std::string pasta = Caminhos::Tmp() + "corpus/";
@@ -108,9 +112,12 @@ TEST_F(Corpus, DeMilVendas) {
                 it.und = pesado ? "KG" : "UN";
                 it.qtd = pesado ? (1 + ate(3000)) / 1000.0 : 1 + ate(5);
                 it.vnd = (50 + ate(20000)) / 100.0;
-                it.cst = b.crt == "1" ? csosn[size_t(ate(int(csosn.size())))] : cstNormal[size_t(ate(int(cstNormal.size())))];
-                if (it.cst == "20") it.red = 10 + ate(80);
-                else if (it.cst == "90" && ate(2)) it.red = ate(2) ? 100 : 0;
+                it.cst = b.crt == "1" ? csosn[size_t(ate(int(csosn.size())))]
+                                      : cstNormal[size_t(ate(int(cstNormal.size())))];
+                if (it.cst == "20")
+                    it.red = 10 + ate(80);
+                else if (it.cst == "90" && ate(2))
+                    it.red = ate(2) ? 100 : 0;
                 it.ori = std::to_string(ate(3));
                 it.pis = pisCst[size_t(ate(int(pisCst.size())))];
                 it.cof = it.pis;
@@ -144,8 +151,8 @@ TEST_F(Corpus, DeMilVendas) {
             v.cpf = docs[size_t(ate(int(docs.size())))];
             v.nom = v.cpf.empty() ? "" : "CONSUMIDOR " + std::to_string(k);
             const int trn = Grava(v);
-            ASSERT_EQ(nfce->Emite(trn), -6) << "venda " << trn << ": "
-                                            << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+            ASSERT_EQ(nfce->Emite(trn), -6)
+                << "venda " << trn << ": " << (op->mensagens.empty() ? "" : op->mensagens.back().second);
             ASSERT_EQ(Sta(trn), "A");
             EXPECT_TRUE(numeros.insert(Cup(trn)).second) << "number " << Cup(trn) << " twice";
             Nota nota{pasta + std::to_string(trn) + ".xml", Xml(trn), &b};
@@ -168,9 +175,9 @@ TEST_F(Corpus, DeMilVendas) {
     const std::string ca = PastaCertsTeste() + "ca.pem";
     std::string arquivos;
     for (const auto& n : notas) arquivos += " '" + std::filesystem::path(n.arq).filename().string() + "'";
-    const int rcSig = Roda("cd '" + pasta + "' && xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" + ca + "'" +
-                               arquivos,
-                           &saida);
+    const int rcSig = Roda(
+        "cd '" + pasta + "' && xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" + ca + "'" + arquivos,
+        &saida);
     EXPECT_EQ(rcSig, 0) << saida.substr(saida.size() > 2000 ? saida.size() - 2000 : 0);
     size_t oks = 0;
     for (size_t i = saida.find("\nOK\n"); i != std::string::npos; i = saida.find("\nOK\n", i + 1)) ++oks;
@@ -189,7 +196,9 @@ TEST_F(Corpus, DeMilVendas) {
         const std::string amb = std::to_string(n.bloco->amb);
         if (n.bloco->versaoQr == 2) {
             const std::string p = chave + "|2|" + amb + "|1";
-            EXPECT_EQ(qr.substr(qr.find("?p=") + 3), p + "|" + sha1Hex(p + "0123456789ABCDEF0123456789ABCDEF")) << n.arq;
+            EXPECT_EQ(qr.substr(qr.find("?p=") + 3),
+                      p + "|" + sha1Hex(p + "0123456789ABCDEF0123456789ABCDEF"))
+                << n.arq;
         } else {
             EXPECT_EQ(qr.substr(qr.find("?p=") + 3), chave + "|3|" + amb) << n.arq;
         }

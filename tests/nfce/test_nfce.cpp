@@ -1,11 +1,10 @@
 // The NFC-e of a stored sale through the fiscal core: composed from the records,
 // validated, signed, numbered once, stored at each status change, loaded back.
-#include "tests/nfce/NfceTeste.h"
-
 #include "common/Paths.h"
 #include "platform/escpos/EscPosDecoder.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/DanfeNFCe.h"
+#include "tests/nfce/NfceTeste.h"
 
 namespace nfce_teste {
 namespace {
@@ -22,7 +21,8 @@ TEST_F(NfceTeste, VendaViraNotaAssinadaENumerada) {
     EXPECT_EQ(Cup(trn), antes + 1);
     const std::string xml = Xml(trn);
     EXPECT_EQ(Tag(xml, "nNF"), std::to_string(antes + 1));
-    EXPECT_NE(Tag(xml, "cNF"), std::string(8 - std::to_string(antes + 1).size(), '0') + std::to_string(antes + 1));
+    EXPECT_NE(Tag(xml, "cNF"),
+              std::string(8 - std::to_string(antes + 1).size(), '0') + std::to_string(antes + 1));
     EXPECT_EQ(Tag(xml, "serie"), "3");
     EXPECT_EQ(Tag(xml, "vTroco"), "10.00");
     EXPECT_EQ(Tag(xml, "vNF"), "10.00");
@@ -32,9 +32,12 @@ TEST_F(NfceTeste, VendaViraNotaAssinadaENumerada) {
     EXPECT_TRUE(nfe::ChaveValida(rs->Field(0).AsString()));
     EXPECT_EQ(xml.find("Id=\"NFe" + rs->Field(0).AsString() + "\""), xml.find("Id=\"NFe"));
     // One row per sale, replaced at each status change ("V" then "A").
-    EXPECT_EQ(Sql("select count(*) from cdcup00x where CupDHA=? and CupTrn=?", {kDHA, trn})->Field(0).AsInteger(), 1);
+    EXPECT_EQ(
+        Sql("select count(*) from cdcup00x where CupDHA=? and CupTrn=?", {kDHA, trn})->Field(0).AsInteger(),
+        1);
     std::string saida;
-    EXPECT_TRUE(nfe_teste::VerificaComXmlsec1(xml, Caminhos::Tmp(), PastaCertsTeste() + "ca.pem", &saida)) << saida;
+    EXPECT_TRUE(nfe_teste::VerificaComXmlsec1(xml, Caminhos::Tmp(), PastaCertsTeste() + "ca.pem", &saida))
+        << saida;
     // Not authorised, not in contingency: no DANFE.
     EXPECT_FALSE(std::filesystem::exists(Caminhos::Tmp() + "nfce.prn"));
 }
@@ -116,7 +119,8 @@ TEST_P(RegistroRuim, RespondeMenos3NomeandoOCampo) {
     const int trn = Grava(v);
     EXPECT_EQ(nfce->Emite(trn), -3);
     ASSERT_FALSE(op->mensagens.empty());
-    EXPECT_NE(op->mensagens.back().second.find(GetParam().trecho), std::string::npos) << op->mensagens.back().second;
+    EXPECT_NE(op->mensagens.back().second.find(GetParam().trecho), std::string::npos)
+        << op->mensagens.back().second;
     bool log = false;
     for (auto& e : std::filesystem::directory_iterator(Caminhos::Log()))
         log = log || e.path().filename().string().rfind("log-VALIDA", 0) == 0;
@@ -127,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoRuim{"SemNCM", [](TVendaTeste& v) { v.itens[0].ncm = ""; }, "CupNCM"},
                       CasoRuim{"SemCFOP", [](TVendaTeste& v) { v.itens[0].cfop = ""; }, "CupCFOP"},
                       CasoRuim{"CSTDesconhecido", [](TVendaTeste& v) { v.itens[0].cst = "33"; }, "CupIcmCST"},
-                      CasoRuim{"PisDesconhecido", [](TVendaTeste& v) { v.itens[0].pis = "03"; }, "CupPisCST"}),
+                      CasoRuim{"PisDesconhecido", [](TVendaTeste& v) { v.itens[0].pis = "03"; },
+                               "CupPisCST"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(NfceTeste, EmitenteSemInscricaoNomeiaOCampo) {
@@ -148,7 +153,8 @@ TEST_F(NfceTeste, NotaAutorizadaNaoERecompostaSoRecarregada) {
         Xml(trn), "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chNFe>" +
                       Sql("select CupChv from cdcup00x")->Field(0).AsString() +
                       "</chNFe><dhRecbto>2026-03-05T14:30:20-03:00</dhRecbto><nProt>135260000000001</nProt>"
-                      "<digVal>x</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
+                      "<digVal>x</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
+                      "NF-e</xMotivo></infProt></protNFe>");
     DM().dbPDV->Executa("update cdcup00x set CupXML=? where CupDHA=? and CupTrn=?", {proc, kDHA, trn});
     DM().dbPDV->Executa("update cdcup00c set PagSta='O' where PagDHA=? and PagTrn=?", {kDHA, trn});
     const int n = SisNFC();
@@ -162,7 +168,8 @@ TEST_F(NfceTeste, NotaAutorizadaNaoERecompostaSoRecarregada) {
                          .TextoPlano();
     EXPECT_NE(txt.find("Protocolo de Autorização: 135260000000001"), std::string::npos) << txt;
     EXPECT_NE(txt.find("HOMOLOGAÇÃO"), std::string::npos) << txt;
-    EXPECT_NE(txt.find(nfe::ChaveEmGrupos(Sql("select CupChv from cdcup00x")->Field(0).AsString())), std::string::npos);
+    EXPECT_NE(txt.find(nfe::ChaveEmGrupos(Sql("select CupChv from cdcup00x")->Field(0).AsString())),
+              std::string::npos);
 }
 
 struct CasoBorda {
@@ -177,7 +184,8 @@ TEST_P(Bordas, Nota) {
     const auto& c = GetParam();
     Filial("3", c.amb, kSerieModerno);
     ASSERT_EQ(CriaNfce(ConfigNfc(c.config)), 0);
-    DM().dbPDV->Executa("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCGC,CrtBan) values (1,'VISA','11222333000181',1)");
+    DM().dbPDV->Executa(
+        "insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCGC,CrtBan) values (1,'VISA','11222333000181',1)");
     auto v = Simples();
     c.muda(v);
     const int trn = Grava(v);
@@ -186,60 +194,79 @@ TEST_P(Bordas, Nota) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Tabela, Bordas,
-    ::testing::Values(
-        CasoBorda{"Reducao100SemReducao", "", 2,
-                  [](TVendaTeste& v) { v.itens[0].cst = "90"; v.itens[0].red = 100; },
-                  [](const std::string& x) {
-                      EXPECT_EQ(x.find("<pRedBC>"), std::string::npos);
-                      EXPECT_EQ(Tag(x, "CST"), "90");
-                  }},
-        CasoBorda{"Reducao33ComReducao", "", 2,
-                  [](TVendaTeste& v) { v.itens[0].cst = "20"; v.itens[0].red = 33.33; },
-                  [](const std::string& x) { EXPECT_EQ(Tag(x, "pRedBC"), "33.33"); }},
-        CasoBorda{"CreditoSemCartaoObrigatorio", "CARTAO OBRIGATORIO=NAO\n", 2,
-                  [](TVendaTeste& v) { v.pags = {{"CRE", 10, 1, "123456"}}; },
-                  [](const std::string& x) {
-                      EXPECT_EQ(Tag(x, "tPag"), "03");
-                      EXPECT_EQ(x.find("<tBand>"), std::string::npos);
-                      EXPECT_EQ(x.find("<cAut>"), std::string::npos);
-                      EXPECT_EQ(Tag(x, "tpIntegra"), "2");
-                  }},
-        CasoBorda{"CreditoComCartaoObrigatorio", "CARTAO OBRIGATORIO=SIM\n", 2,
-                  [](TVendaTeste& v) { v.pags = {{"CRE", 10, 1, "123456"}}; },
-                  [](const std::string& x) {
-                      EXPECT_EQ(Tag(x, "cAut"), "123456");
-                      EXPECT_EQ(Tag(x, "tBand"), "01");
-                      EXPECT_EQ(Tag(x, "CNPJ", x.find("<card>")), "11222333000181");
-                  }},
-        CasoBorda{"HomologacaoNomeFixo", "", 2,
-                  [](TVendaTeste& v) { v.cpf = "12345678909"; v.nom = "JOAO DA SILVA"; },
-                  [](const std::string& x) {
-                      EXPECT_EQ(Tag(x, "xNome", x.find("<dest>")), "NFCE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL");
-                      EXPECT_EQ(Tag(x, "tpAmb"), "2");
-                  }},
-        CasoBorda{"ProducaoNomeDoConsumidor", "", 1,
-                  [](TVendaTeste& v) { v.cpf = "12345678909"; v.nom = "JOAO DA SILVA"; },
-                  [](const std::string& x) {
-                      EXPECT_EQ(Tag(x, "xNome", x.find("<dest>")), "JOAO DA SILVA");
-                      EXPECT_EQ(Tag(x, "xProd"), "ARROZ 5KG");
-                      EXPECT_NE(Tag(x, "qrCode").find("https://www.nfce.fazenda.sp.gov.br/qrcode?p="), std::string::npos);
-                  }},
-        CasoBorda{"DescontoDaVendaRateado", "", 2,
-                  [](TVendaTeste& v) {
-                      v.itens.push_back(TItemTeste{});
-                      v.itens[1].vnd = 5;
-                      v.pags = {{"DSC", 1.5}, {"DIN", 13.5}};
-                  },
-                  [](const std::string& x) {
-                      EXPECT_EQ(Tag(x, "vDesc", x.find("<ICMSTot>")), "1.50");
-                      EXPECT_EQ(Tag(x, "vNF"), "13.50");
-                  }},
-        CasoBorda{"ImpostoAproximadoEmValor", "", 2, [](TVendaTeste&) {},
-                  [](const std::string& x) {
-                      // 10.00 at 10.5% federal and 18% state.
-                      EXPECT_EQ(Tag(x, "vTotTrib", x.find("<ICMSTot>")), "2.85");
-                      EXPECT_EQ(Tag(x, "infCpl"), "Imp Fed: 1,05(10,50%),Imp Est: 1,80(18,00%), Fonte:IBPT");
-                  }}),
+    ::testing::Values(CasoBorda{"Reducao100SemReducao", "", 2,
+                                [](TVendaTeste& v) {
+                                    v.itens[0].cst = "90";
+                                    v.itens[0].red = 100;
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(x.find("<pRedBC>"), std::string::npos);
+                                    EXPECT_EQ(Tag(x, "CST"), "90");
+                                }},
+                      CasoBorda{"Reducao33ComReducao", "", 2,
+                                [](TVendaTeste& v) {
+                                    v.itens[0].cst = "20";
+                                    v.itens[0].red = 33.33;
+                                },
+                                [](const std::string& x) { EXPECT_EQ(Tag(x, "pRedBC"), "33.33"); }},
+                      CasoBorda{"CreditoSemCartaoObrigatorio", "CARTAO OBRIGATORIO=NAO\n", 2,
+                                [](TVendaTeste& v) {
+                                    v.pags = {{"CRE", 10, 1, "123456"}};
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(Tag(x, "tPag"), "03");
+                                    EXPECT_EQ(x.find("<tBand>"), std::string::npos);
+                                    EXPECT_EQ(x.find("<cAut>"), std::string::npos);
+                                    EXPECT_EQ(Tag(x, "tpIntegra"), "2");
+                                }},
+                      CasoBorda{"CreditoComCartaoObrigatorio", "CARTAO OBRIGATORIO=SIM\n", 2,
+                                [](TVendaTeste& v) {
+                                    v.pags = {{"CRE", 10, 1, "123456"}};
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(Tag(x, "cAut"), "123456");
+                                    EXPECT_EQ(Tag(x, "tBand"), "01");
+                                    EXPECT_EQ(Tag(x, "CNPJ", x.find("<card>")), "11222333000181");
+                                }},
+                      CasoBorda{"HomologacaoNomeFixo", "", 2,
+                                [](TVendaTeste& v) {
+                                    v.cpf = "12345678909";
+                                    v.nom = "JOAO DA SILVA";
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(Tag(x, "xNome", x.find("<dest>")),
+                                              "NFCE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL");
+                                    EXPECT_EQ(Tag(x, "tpAmb"), "2");
+                                }},
+                      CasoBorda{"ProducaoNomeDoConsumidor", "", 1,
+                                [](TVendaTeste& v) {
+                                    v.cpf = "12345678909";
+                                    v.nom = "JOAO DA SILVA";
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(Tag(x, "xNome", x.find("<dest>")), "JOAO DA SILVA");
+                                    EXPECT_EQ(Tag(x, "xProd"), "ARROZ 5KG");
+                                    EXPECT_NE(
+                                        Tag(x, "qrCode").find("https://www.nfce.fazenda.sp.gov.br/qrcode?p="),
+                                        std::string::npos);
+                                }},
+                      CasoBorda{"DescontoDaVendaRateado", "", 2,
+                                [](TVendaTeste& v) {
+                                    v.itens.push_back(TItemTeste{});
+                                    v.itens[1].vnd = 5;
+                                    v.pags = {{"DSC", 1.5}, {"DIN", 13.5}};
+                                },
+                                [](const std::string& x) {
+                                    EXPECT_EQ(Tag(x, "vDesc", x.find("<ICMSTot>")), "1.50");
+                                    EXPECT_EQ(Tag(x, "vNF"), "13.50");
+                                }},
+                      CasoBorda{"ImpostoAproximadoEmValor", "", 2, [](TVendaTeste&) {},
+                                [](const std::string& x) {
+                                    // 10.00 at 10.5% federal and 18% state.
+                                    EXPECT_EQ(Tag(x, "vTotTrib", x.find("<ICMSTot>")), "2.85");
+                                    EXPECT_EQ(Tag(x, "infCpl"),
+                                              "Imp Fed: 1,05(10,50%),Imp Est: 1,80(18,00%), Fonte:IBPT");
+                                }}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The NFC-e engine alone: access key, composing, schema validation, signature checked
 // by the xmlsec1 program, QR codes recomputed here, certificates of every kind.
 #include <gtest/gtest.h>
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
@@ -37,7 +36,8 @@ TEST(ChaveAcesso, DigitoQuandoORestoEMenorQueDois) {
     for (const std::string& base : {std::string(43, '0'), std::string(42, '0') + "5"}) {
         const int dv = nfe::DigitoChave(base);
         int soma = 0, peso = 2;
-        for (auto i = base.rbegin(); i != base.rend(); ++i, peso = peso == 9 ? 2 : peso + 1) soma += (*i - '0') * peso;
+        for (auto i = base.rbegin(); i != base.rend(); ++i, peso = peso == 9 ? 2 : peso + 1)
+            soma += (*i - '0') * peso;
         EXPECT_EQ(dv, soma % 11 < 2 ? 0 : 11 - soma % 11);
     }
 }
@@ -51,21 +51,22 @@ TEST(ChaveAcesso, CNFNuncaIgualAoNumeroNemSequencia) {
 }
 
 class RelogioFixo : public ISistema {
-public:
+  public:
     std::chrono::system_clock::time_point Agora() const override {
         return ParaTimePoint(EncodeDateTime(2026, 3, 5, 14, 30, 15));
     }
 };
 
 class MotorTeste : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { DefineSistema(nullptr); }
     void SetUp() override {
         DefineSistema(std::make_shared<RelogioFixo>());
         Caminhos::DefineRaiz(dir.path());
         std::filesystem::create_directories(Caminhos::Dat());
         nfe::InstalaArquivosNFe(Caminhos::Dat());
-        CopiaCertsTeste(Caminhos::Dat() + "certs", {"a1-moderno.pfx", "a1-antigo.pfx", "a1-vencido.pfx", "a1-outro-cnpj.pfx"});
+        CopiaCertsTeste(Caminhos::Dat() + "certs",
+                        {"a1-moderno.pfx", "a1-antigo.pfx", "a1-vencido.pfx", "a1-outro-cnpj.pfx"});
         ca = PastaCertsTeste() + "ca.pem";
         Configura(Emitente(), kSerieModerno);
     }
@@ -180,9 +181,9 @@ TEST_F(MotorTeste, QrCodeV3OfflineAssinadoPeloCertificado) {
     X509_free(cert);
     // Online v3 carries no signature and no CSC.
     auto normal = Nota();
-    EXPECT_EQ(Tag(Assinada(normal), "qrCode"), "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
-                                                   Assinada(normal).substr(Assinada(normal).find("Id=\"NFe") + 7, 44) +
-                                                   "|3|2");
+    EXPECT_EQ(Tag(Assinada(normal), "qrCode"),
+              "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
+                  Assinada(normal).substr(Assinada(normal).find("Id=\"NFe") + 7, 44) + "|3|2");
 }
 
 struct CasoCert {
@@ -205,14 +206,13 @@ TEST_P(Certificados, CarregaOuRecusa) {
         EXPECT_TRUE(VerificaComXmlsec1(Assinada(Nota()), dir.path(), ca, &saida)) << saida;
     }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, Certificados,
-    ::testing::Values(CasoCert{"Moderno", kSerieModerno, 0, ""},
-                      CasoCert{"FormatoAntigo", kSerieAntigo, 0, ""},
-                      CasoCert{"Vencido", kSerieVencido, -2, "vencido"},
-                      CasoCert{"OutroCnpj", kSerieOutroCnpj, -1, "outro CNPJ"},
-                      CasoCert{"SerieInexistente", "77", -1, "não encontrado"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Tabela, Certificados,
+                         ::testing::Values(CasoCert{"Moderno", kSerieModerno, 0, ""},
+                                           CasoCert{"FormatoAntigo", kSerieAntigo, 0, ""},
+                                           CasoCert{"Vencido", kSerieVencido, -2, "vencido"},
+                                           CasoCert{"OutroCnpj", kSerieOutroCnpj, -1, "outro CNPJ"},
+                                           CasoCert{"SerieInexistente", "77", -1, "não encontrado"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(MotorTeste, SenhaErradaNaoCarregaENaoApareceNaMensagem) {
     auto e = Emitente();
@@ -245,21 +245,31 @@ TEST_P(CampoInvalido, RecusaNomeandoOCampo) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Tabela, CampoInvalido,
-    ::testing::Values(
-        CasoCampo{"SemNCM", [](nfe::TNFCe& n) { n.itens[0].NCM = ""; }, "NCM"},
-        CasoCampo{"NCMCurto", [](nfe::TNFCe& n) { n.itens[0].NCM = "1006"; }, "NCM"},
-        CasoCampo{"SemCFOP", [](nfe::TNFCe& n) { n.itens[0].CFOP = ""; }, "CFOP"},
-        CasoCampo{"CFOPInterestadual", [](nfe::TNFCe& n) { n.itens[0].CFOP = "6102"; }, "CFOP"},
-        CasoCampo{"CSTDesconhecido", [](nfe::TNFCe& n) { n.itens[0].CST = "77"; }, "CST"},
-        CasoCampo{"CSOSNNoSimples", [](nfe::TNFCe& n) { n.emitente.CRT = "1"; n.itens[0].CST = "101"; }, "CSOSN"},
-        CasoCampo{"PisDesconhecido", [](nfe::TNFCe& n) { n.itens[0].pisCST = "X1"; }, "PISCST"},
-        CasoCampo{"SemCNPJ", [](nfe::TNFCe& n) { n.emitente.CNJPPF = ""; }, "CNPJ"},
-        CasoCampo{"SemIE", [](nfe::TNFCe& n) { n.emitente.ins = ""; }, "IE"},
-        CasoCampo{"SemMunicipio", [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = ""; }, "cMun"},
-        CasoCampo{"MunicipioDeOutraUF", [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = "3304557"; }, "cMun"},
-        CasoCampo{"Cst20SemReducao", [](nfe::TNFCe& n) { n.itens[0].CST = "20"; n.itens[0].pRedBC = 100; }, "pRedBC"},
-        CasoCampo{"PagamentoNaoFecha", [](nfe::TNFCe& n) { n.vTroco = Currency(); }, "vPag"},
-        CasoCampo{"CNFIgualAoNumero", [](nfe::TNFCe& n) { n.ide.cNF = n.ide.nNF; }, "cNF"}),
+    ::testing::Values(CasoCampo{"SemNCM", [](nfe::TNFCe& n) { n.itens[0].NCM = ""; }, "NCM"},
+                      CasoCampo{"NCMCurto", [](nfe::TNFCe& n) { n.itens[0].NCM = "1006"; }, "NCM"},
+                      CasoCampo{"SemCFOP", [](nfe::TNFCe& n) { n.itens[0].CFOP = ""; }, "CFOP"},
+                      CasoCampo{"CFOPInterestadual", [](nfe::TNFCe& n) { n.itens[0].CFOP = "6102"; }, "CFOP"},
+                      CasoCampo{"CSTDesconhecido", [](nfe::TNFCe& n) { n.itens[0].CST = "77"; }, "CST"},
+                      CasoCampo{"CSOSNNoSimples",
+                                [](nfe::TNFCe& n) {
+                                    n.emitente.CRT = "1";
+                                    n.itens[0].CST = "101";
+                                },
+                                "CSOSN"},
+                      CasoCampo{"PisDesconhecido", [](nfe::TNFCe& n) { n.itens[0].pisCST = "X1"; }, "PISCST"},
+                      CasoCampo{"SemCNPJ", [](nfe::TNFCe& n) { n.emitente.CNJPPF = ""; }, "CNPJ"},
+                      CasoCampo{"SemIE", [](nfe::TNFCe& n) { n.emitente.ins = ""; }, "IE"},
+                      CasoCampo{"SemMunicipio", [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = ""; }, "cMun"},
+                      CasoCampo{"MunicipioDeOutraUF",
+                                [](nfe::TNFCe& n) { n.emitente.mun.codIBGE = "3304557"; }, "cMun"},
+                      CasoCampo{"Cst20SemReducao",
+                                [](nfe::TNFCe& n) {
+                                    n.itens[0].CST = "20";
+                                    n.itens[0].pRedBC = 100;
+                                },
+                                "pRedBC"},
+                      CasoCampo{"PagamentoNaoFecha", [](nfe::TNFCe& n) { n.vTroco = Currency(); }, "vPag"},
+                      CasoCampo{"CNFIgualAoNumero", [](nfe::TNFCe& n) { n.ide.cNF = n.ide.nNF; }, "cNF"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(MotorTeste, EsquemaRecusaComAMensagemDoEsquema) {

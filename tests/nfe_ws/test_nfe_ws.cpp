@@ -47,7 +47,7 @@ bool EsperaNota(const ServidorSefaz& s, const std::string& chave) {
 }
 
 class SefazWsTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { srv.Inicia(); }
     ServidorSefaz srv;
 };
@@ -199,7 +199,8 @@ TEST_F(SefazWsTeste, FalhasDeTransporteDizemSeOPedidoSaiu) {
     // authority then answers 204 (duplicate): either way the caller must query.
     srv.Falha("perde-resposta");
     r = ws.Autoriza(NotaAssinada(32), 3);
-    EXPECT_TRUE(r.envio == TEnvio::Incerto || (r.prot && r.prot->cStat == 204)) << NomeEnvio(r.envio) << r.erro;
+    EXPECT_TRUE(r.envio == TEnvio::Incerto || (r.prot && r.prot->cStat == 204))
+        << NomeEnvio(r.envio) << r.erro;
     srv.Limpa("perde-resposta");
     c = ws.ConsultaProtocolo(Chave(32, 1, 12345678));
     ASSERT_TRUE(c.prot.has_value()) << c.erro;
@@ -341,7 +342,9 @@ TEST_F(SefazWsTeste, NotaRefeitaEmContingenciaEAutorizada) {
     EXPECT_NE(c.xml.find("<verProc>ZORBAL PDV 1.5</verProc><dhCont>2026-12-13T10:00:00-03:00</dhCont>"
                          "<xJust>Sem Sinal de Internet</xJust></ide>"),
               std::string::npos);
-    EXPECT_TRUE(c.xml.find("<DigestValue/>") != std::string::npos || c.xml.find("<DigestValue></DigestValue>") != std::string::npos) << c.xml.substr(c.xml.find("<Signature"));
+    EXPECT_TRUE(c.xml.find("<DigestValue/>") != std::string::npos ||
+                c.xml.find("<DigestValue></DigestValue>") != std::string::npos)
+        << c.xml.substr(c.xml.find("<Signature"));
     EXPECT_NE(c.xml.find("URI=\"#NFe" + c.chave + "\""), std::string::npos);
 
     const std::string assinada = AssinaNota(c.xml);

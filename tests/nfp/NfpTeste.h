@@ -28,7 +28,7 @@ inline EcfVirtualConfig ConfigImpressora() {
 }
 
 class NfpTeste : public Caixa {
-protected:
+  protected:
     void SetUp() override {
         Caixa::SetUp();
         CriaDM();
@@ -53,12 +53,12 @@ protected:
     std::string SecaoNfp(bool gerar) {
         std::string s = std::string("[NFP]\nGERAR=") + (gerar ? "S" : "N") + "\n";
         if (ftp)
-            s += "SERVIDOR FTP=127.0.0.1\nPORTA FTP=" + std::to_string(ftp->Porta()) + "\nUSUARIO FTP=" +
-                 ServidorFtp::kUsuario + "\nSENHA FTP=" + ServidorFtp::kSenha + "\n";
+            s += "SERVIDOR FTP=127.0.0.1\nPORTA FTP=" + std::to_string(ftp->Porta()) +
+                 "\nUSUARIO FTP=" + ServidorFtp::kUsuario + "\nSENHA FTP=" + ServidorFtp::kSenha + "\n";
         if (bd)
-            s += "SERVIDOR BD=127.0.0.1\nPORTA BD=" + std::to_string(bd->Porta()) + "\nBANCO=" +
-                 ServidorMariaDB::kBanco + "\nUSUARIO BD=" + ServidorMariaDB::kUsuario + "\nSENHA BD=" +
-                 ServidorMariaDB::kSenha + "\n";
+            s += "SERVIDOR BD=127.0.0.1\nPORTA BD=" + std::to_string(bd->Porta()) +
+                 "\nBANCO=" + ServidorMariaDB::kBanco + "\nUSUARIO BD=" + ServidorMariaDB::kUsuario +
+                 "\nSENHA BD=" + ServidorMariaDB::kSenha + "\n";
         return s;
     }
     // gerar false: NFP off (the files are made only on demand, nothing after the Z).
@@ -67,8 +67,8 @@ protected:
         f.Ecf = [](const std::string& m) { return CriaEcf(m, ConfigImpressora()); };
         DefineFabricaDispositivos(f);
         Cabec(kCabec);
-        Config("[SISTEMA]\nFECHAMENTO PARCIAL=S\n[ECF]\nMARCA=BEMATECH\nPORTA=COM2\nMODELO=ZRB\n" + SecaoNfp(gerar) +
-               extraNfp);
+        Config("[SISTEMA]\nFECHAMENTO PARCIAL=S\n[ECF]\nMARCA=BEMATECH\nPORTA=COM2\nMODELO=ZRB\n" +
+               SecaoNfp(gerar) + extraNfp);
         ASSERT_EQ(Cria(), 0) << (op->mensagens.empty() ? "" : op->mensagens[0].first);
         ASSERT_EQ(ecf->FazerNFP(), gerar ? "S" : "N");
     }

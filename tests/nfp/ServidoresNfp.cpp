@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,9 +94,11 @@ void Escreve(const std::string& caminho, const std::string& texto) {
 void ServidorFtp::Inicia(int porta, const std::string& cert, const std::string& chave) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args = {"/usr/bin/python3", DirFonte() + "/tools/ftp-server/server.py", "--port",
-                                     std::to_string(porta), "--user", kUsuario, "--password", kSenha,
-                                     "--home", home_};
+    std::vector<std::string> args = {"/usr/bin/python3", DirFonte() + "/tools/ftp-server/server.py",
+                                     "--port",           std::to_string(porta),
+                                     "--user",           kUsuario,
+                                     "--password",       kSenha,
+                                     "--home",           home_};
     if (!cert.empty()) args.insert(args.end(), {"--tls", cert, chave});
     pid_ = roda(args, fds[1]);
     close(fds[1]);
@@ -139,9 +141,10 @@ void ServidorMariaDB::Inicia() {
             std::error_code ec;
             fs::remove_all(dados, ec);
             fs::create_directories(dados);
-            pid_t p = roda({"/usr/bin/mariadb-install-db", "--no-defaults", "--user=root", "--datadir=" + dados,
-                            "--auth-root-authentication-method=normal", "--skip-test-db"},
-                           -1, log);
+            pid_t p =
+                roda({"/usr/bin/mariadb-install-db", "--no-defaults", "--user=root", "--datadir=" + dados,
+                      "--auth-root-authentication-method=normal", "--skip-test-db"},
+                     -1, log);
             rc = espera(p);
         }
         if (trava >= 0) {
@@ -150,7 +153,8 @@ void ServidorMariaDB::Inicia() {
         }
         if (rc != 0) {
             const std::string l = Le(log);
-            throw std::runtime_error("mariadb-install-db falhou: " + l.substr(l.size() > 800 ? l.size() - 800 : 0));
+            throw std::runtime_error("mariadb-install-db falhou: " +
+                                     l.substr(l.size() > 800 ? l.size() - 800 : 0));
         }
     }
     if (porta_ == 0) porta_ = PortaLivre();
@@ -176,7 +180,8 @@ void ServidorMariaDB::Inicia() {
                 pid_ = -1;
                 throw std::runtime_error("mariadbd terminou; veja " + pasta_ + "/mariadb.err");
             }
-            if (std::chrono::steady_clock::now() > limite) throw std::runtime_error(std::string("mariadbd: ") + e.what());
+            if (std::chrono::steady_clock::now() > limite)
+                throw std::runtime_error(std::string("mariadbd: ") + e.what());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -206,19 +211,22 @@ void ServidorMariaDB::Root(const std::string& sql) const {
     const std::string arq = pasta_ + "/comando.sql";
     Escreve(arq, sql);
     int fd = -1;
-    pid_t p = roda({"/bin/sh", "-c",
-                    "/usr/bin/mariadb --no-defaults -uroot --socket='" + Socket() + "' " + kBanco + " < '" + arq + "'"},
-                   fd, pasta_ + "/cliente.log");
+    pid_t p = roda(
+        {"/bin/sh", "-c",
+         "/usr/bin/mariadb --no-defaults -uroot --socket='" + Socket() + "' " + kBanco + " < '" + arq + "'"},
+        fd, pasta_ + "/cliente.log");
     if (espera(p) != 0) {
         // The database itself does not exist yet on the first call.
-        p = roda({"/bin/sh", "-c", "/usr/bin/mariadb --no-defaults -uroot --socket='" + Socket() + "' < '" + arq + "'"},
+        p = roda({"/bin/sh", "-c",
+                  "/usr/bin/mariadb --no-defaults -uroot --socket='" + Socket() + "' < '" + arq + "'"},
                  fd, pasta_ + "/cliente.log");
-        if (espera(p) != 0) throw std::runtime_error("mariadb: comando recusado; veja " + pasta_ + "/cliente.log");
+        if (espera(p) != 0)
+            throw std::runtime_error("mariadb: comando recusado; veja " + pasta_ + "/cliente.log");
     }
 }
 
-zorbal::remotedb::TConsultaRemota ServidorMariaDB::Consulta(const std::string& sql,
-                                                            const std::vector<zorbal::remotedb::TValorRemoto>& v) const {
+zorbal::remotedb::TConsultaRemota ServidorMariaDB::Consulta(
+    const std::string& sql, const std::vector<zorbal::remotedb::TValorRemoto>& v) const {
     zorbal::remotedb::TRemotoDb db(Config());
     db.Conecta();
     return db.Consulta(sql, v);

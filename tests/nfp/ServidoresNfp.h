@@ -18,7 +18,7 @@ std::string DirFonte();
 int PortaLivre();
 
 class ServidorFtp {
-public:
+  public:
     static constexpr const char* kUsuario = "zorbal";
     static constexpr const char* kSenha = "s3nh@ ftp";
 
@@ -31,14 +31,14 @@ public:
     const std::string& Home() const { return home_; }
     zorbal::ftp::TFtpConfig Config() const;
 
-private:
+  private:
     std::string home_;
     pid_t pid_ = -1;
     int porta_ = 0;
 };
 
 class ServidorMariaDB {
-public:
+  public:
     static constexpr const char* kBanco = "retaguarda";
     static constexpr const char* kUsuario = "pdv";
     static constexpr const char* kSenha = "s3nh@'bd";
@@ -56,10 +56,10 @@ public:
     // Runs SQL text as root through the command-line client (DDL, triggers).
     void Root(const std::string& sql) const;
     // Rows of a query, as the terminal's user sees them.
-    zorbal::remotedb::TConsultaRemota Consulta(const std::string& sql,
-                                               const std::vector<zorbal::remotedb::TValorRemoto>& v = {}) const;
+    zorbal::remotedb::TConsultaRemota Consulta(
+        const std::string& sql, const std::vector<zorbal::remotedb::TValorRemoto>& v = {}) const;
 
-private:
+  private:
     std::string pasta_;
     pid_t pid_ = -1;
     int porta_ = 0;

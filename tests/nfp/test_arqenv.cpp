@@ -11,7 +11,7 @@ namespace nfp_teste {
 namespace {
 
 class ArqEnvTeste : public NfpTeste {
-protected:
+  protected:
     void SetUp() override {
         NfpTeste::SetUp();
         Servidores();
@@ -24,12 +24,13 @@ protected:
     }
     std::string Arquivo(const std::string& nome, const std::string& cnpj, const std::string& crz) {
         const std::string p = inst->raiz() + "/NFP/2020/3/" + nome;
-        Escreve(p, "E01" + std::string(112, ' ') + crz + "\r\nE02" + std::string(41, ' ') + ecf::CampoX(cnpj, 14) +
-                       "\r\nE05\r\n");
+        Escreve(p, "E01" + std::string(112, ' ') + crz + "\r\nE02" + std::string(41, ' ') +
+                       ecf::CampoX(cnpj, 14) + "\r\nE05\r\n");
         return p;
     }
     zorbal::remotedb::TConsultaRemota Registros() {
-        return bd->Consulta("select ArqCli,ArqRef,ArqEcf,ArqCRZ,ArqTip,ArqNom,ArqDsc from cdarq000 order by ArqNom");
+        return bd->Consulta(
+            "select ArqCli,ArqRef,ArqEcf,ArqCRZ,ArqTip,ArqNom,ArqDsc from cdarq000 order by ArqNom");
     }
 };
 
@@ -43,9 +44,10 @@ TEST_F(ArqEnvTeste, EnviaERegistra) {
     EXPECT_EQ(NoFtp("/public_html/NFP/11222333000181/ZRB23344.53K"), Le(arq));
     auto r = Registros();
     ASSERT_EQ(r.Linhas.size(), 1u);
-    const std::vector<std::string> esperado = {kCNPJ, "032020", "3", "000012", "NFP", "ZRB23344.53K",
-                                               "NFP dia 05-03-2020 - ECF 03"};
-    for (size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ(r.Linhas[0][i].value_or("<null>"), esperado[i]) << i;
+    const std::vector<std::string> esperado = {
+        kCNPJ, "032020", "3", "000012", "NFP", "ZRB23344.53K", "NFP dia 05-03-2020 - ECF 03"};
+    for (size_t i = 0; i < esperado.size(); ++i)
+        EXPECT_EQ(r.Linhas[0][i].value_or("<null>"), esperado[i]) << i;
 
     // Sent again (a retry): still one row, the new CRZ.
     nfp.CRZ = "000013";
@@ -79,8 +81,9 @@ TEST_F(ArqEnvTeste, RegistroRecusadoNaoApagaOAnterior) {
     const std::string arq = Arquivo("ZRB23344.53K", kCNPJ, "000001");
     TArqEnv env(Cfg());
     ASSERT_TRUE(env.Enviar(DissecarNFP(arq), 3, arq, FTPNFPArq(arq)));
-    bd->Root("CREATE TRIGGER recusa BEFORE INSERT ON cdarq000 FOR EACH ROW "
-             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='recusado';");
+    bd->Root(
+        "CREATE TRIGGER recusa BEFORE INSERT ON cdarq000 FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='recusado';");
     TNFP nfp = DissecarNFP(arq);
     nfp.CRZ = "000099";
     EXPECT_FALSE(env.Enviar(nfp, 3, arq, FTPNFPArq(arq)));
@@ -127,7 +130,8 @@ TEST_F(ArqEnvTeste, DeleteAusenteContaComoSucesso) {
 TEST_F(ArqEnvTeste, DMRem) {
     TDMRem rem(bd->Config());
     ASSERT_TRUE(rem.AbreRemoto());
-    EXPECT_TRUE(rem.FazGeral("insert into cdarq000 set ArqCli=?,ArqNom=?", {std::string("1"), std::string("A")}));
+    EXPECT_TRUE(
+        rem.FazGeral("insert into cdarq000 set ArqCli=?,ArqNom=?", {std::string("1"), std::string("A")}));
     auto r = rem.FazConsult("select ArqNom from cdarq000 where ArqCli=?", {std::string("1")});
     ASSERT_EQ(r.Linhas.size(), 1u);
     EXPECT_EQ(*r.Linhas[0][0], "A");

@@ -16,7 +16,7 @@ std::string Nome(int d) { return std::string("ZRB23344.") + "123456789"[d - 1] +
 std::string Remoto(int d) { return "/public_html/NFP/" + std::string(kCNPJ) + "/" + Nome(d); }
 
 class DiasTeste : public NfpTeste {
-protected:
+  protected:
     zorbal::remotedb::TConsultaRemota Registros() {
         return bd->Consulta("select ArqNom,ArqRef,ArqEcf,ArqCRZ,ArqDsc from cdarq000 order by ArqNom");
     }
@@ -54,9 +54,10 @@ TEST_F(DiasTeste, UmaSemanaComOFtpForaDoArEmDoisDias) {
         EXPECT_EQ(NoFtp(Remoto(d)), Le(Caminhos::NFP() + "2020/3/" + Nome(d))) << d;
     }
     // The progress notice went up and came down on every run.
-    EXPECT_NE(std::find(op->avisos.begin(), op->avisos.end(),
-                        "Gerando Arquivos Fiscais|Não desligue o PDV ou o ECF até que o procedimento termine..."),
-              op->avisos.end());
+    EXPECT_NE(
+        std::find(op->avisos.begin(), op->avisos.end(),
+                  "Gerando Arquivos Fiscais|Não desligue o PDV ou o ECF até que o procedimento termine..."),
+        op->avisos.end());
 }
 
 // The database down: the file is made, nothing is sent (it could not be registered) and
@@ -86,7 +87,8 @@ TEST_F(DiasTeste, BancoForaDoArNaoContaComoRegistrado) {
     const auto tecnico = menu.FazSubMenu(2, 0);
     ASSERT_NE(std::find(tecnico.begin(), tecnico.end(), "GERAR/ENVIAR NFP"), tecnico.end());
     EXPECT_TRUE(menu.Executa("GERAR/ENVIAR NFP"));
-    EXPECT_NE(std::find(tela.msgs.begin(), tela.msgs.end(), "Gerando arquivos NFP, aguarde..."), tela.msgs.end());
+    EXPECT_NE(std::find(tela.msgs.begin(), tela.msgs.end(), "Gerando arquivos NFP, aguarde..."),
+              tela.msgs.end());
     EXPECT_TRUE(op->mensagens.empty());
     EXPECT_EQ(Rez("RezFtp", Dia(5)), "S");
     EXPECT_EQ(Registros().Linhas.size(), 1u);

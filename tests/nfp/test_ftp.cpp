@@ -15,7 +15,7 @@ namespace nfp_teste {
 namespace {
 
 class FtpTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         srv = std::make_unique<ServidorFtp>(dir / "home");
         srv->Inicia();
@@ -33,11 +33,12 @@ TEST_F(FtpTeste, EnviaByteAByteCriandoAsPastas) {
 
     TFtpCliente c(srv->Config());
     std::int64_t ultimo = -1, total = -1;
-    auto r = c.Envia(dir / "local.53K", "/public_html/NFP/11'22333000181/ZR'B2.53K", [&](std::int64_t f, std::int64_t t) {
-        ultimo = f;
-        total = t;
-        return true;
-    });
+    auto r = c.Envia(dir / "local.53K", "/public_html/NFP/11'22333000181/ZR'B2.53K",
+                     [&](std::int64_t f, std::int64_t t) {
+                         ultimo = f;
+                         total = t;
+                         return true;
+                     });
     ASSERT_TRUE(r.Ok) << r.Erro;
     EXPECT_EQ(Le(srv->Home() + "/public_html/NFP/11'22333000181/ZR'B2.53K"), conteudo);
     EXPECT_EQ(total, std::int64_t(conteudo.size()));
@@ -99,9 +100,10 @@ TEST_F(FtpTeste, FalhasNaoPassamPorSucesso) {
 TEST(FtpTls, ExplicitoComCertificadoVerificado) {
     TempDir dir("zorbal-ftps");
     const std::string cert = dir / "cert.pem", chave = dir / "key.pem";
-    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                            "-addext subjectAltName=IP:127.0.0.1 -keyout '" + chave + "' -out '" + cert +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        chave + "' -out '" + cert + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ServidorFtp tls(dir / "home");
     tls.Inicia(0, cert, chave);

@@ -11,10 +11,10 @@ namespace nfp_teste {
 namespace {
 
 std::string E01(const std::string& serie, const std::string& crz) {
-    std::string l = "E01" + ecf::CampoX(serie, 20) + " " + ecf::CampoX("ECF-IF", 7) + ecf::CampoX("MARCA", 20) +
-                    ecf::CampoX("MODELO", 20) + ecf::CampoX("01.00.00", 10) + std::string(14, '0') + "003" +
-                    std::string(14, '1') + "TDM" + crz + crz + "2020030520200305" + ecf::CampoX("01.00.00", 8) +
-                    ecf::CampoX("CAT52/07", 15);
+    std::string l = "E01" + ecf::CampoX(serie, 20) + " " + ecf::CampoX("ECF-IF", 7) +
+                    ecf::CampoX("MARCA", 20) + ecf::CampoX("MODELO", 20) + ecf::CampoX("01.00.00", 10) +
+                    std::string(14, '0') + "003" + std::string(14, '1') + "TDM" + crz + crz +
+                    "2020030520200305" + ecf::CampoX("01.00.00", 8) + ecf::CampoX("CAT52/07", 15);
     return l;
 }
 std::string E02(const std::string& cnpj) {
@@ -34,7 +34,8 @@ TEST(DissecarNFP, LeAteOPrimeiroE05) {
              E02("99999999000199") + "\r\n",
          kCNPJ, "000001"},
         {"o ultimo antes do E05 vale",
-         E01("S1", "000001") + "\n" + E01("S1", "000002") + "\n" + E02("99999999000199") + "\n" + E02(kCNPJ) + "\n",
+         E01("S1", "000001") + "\n" + E01("S1", "000002") + "\n" + E02("99999999000199") + "\n" + E02(kCNPJ) +
+             "\n",
          kCNPJ, "000002"},
         {"linhas curtas", "E01ABC\r\nE02" + std::string(50, 'x') + "\r\n", "xxxxxxxxx", ""},  // 45-53
         {"sem registros", "lixo\r\n\r\nE0\r\n", "", ""},
@@ -70,11 +71,11 @@ TEST(DissecarNFP, CodigoDeDataDoNome) {
         bool ok;
         int d, m, a;
     } casos[] = {
-        {"ZRB12345.53K", true, 5, 3, 2020},  {"/x/y/111ABC.VCY", true, 31, 12, 2034},
-        {"A.11Z", true, 1, 1, 2035},         {"a.53k", true, 5, 3, 2020},
-        {"ZRB12345.U2K", false, 0, 0, 0},    // 30 February
-        {"ZRB12345.53", false, 0, 0, 0},     {"ZRB12345", false, 0, 0, 0},
-        {"ZRB12345.03K", false, 0, 0, 0},    {"ZRB12345.5DK", false, 0, 0, 0},  // month 13
+        {"ZRB12345.53K", true, 5, 3, 2020}, {"/x/y/111ABC.VCY", true, 31, 12, 2034},
+        {"A.11Z", true, 1, 1, 2035},        {"a.53k", true, 5, 3, 2020},
+        {"ZRB12345.U2K", false, 0, 0, 0},  // 30 February
+        {"ZRB12345.53", false, 0, 0, 0},    {"ZRB12345", false, 0, 0, 0},
+        {"ZRB12345.03K", false, 0, 0, 0},   {"ZRB12345.5DK", false, 0, 0, 0},  // month 13
     };
     for (const auto& c : casos) {
         int d = 0, m = 0, a = 0;

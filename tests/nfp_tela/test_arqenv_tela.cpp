@@ -2,7 +2,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "common/ports/IOperador.h"
@@ -15,7 +14,7 @@ using namespace nfp_teste;
 namespace {
 // Records what the window shows at each pump of the transfer.
 class Olheiro : public IOperador {
-public:
+  public:
     TFArqEnv* janela = nullptr;
     QStringList rotulos;
     int visivel = 0;
@@ -36,7 +35,7 @@ public:
 
 class TestArqEnvTela : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         ftp = std::make_unique<ServidorFtp>(dir / "ftp");
         ftp->Inicia();
@@ -93,7 +92,7 @@ private slots:
         QVERIFY(recusou);
     }
 
-private:
+  private:
     TempDir dir{"zorbal-arqenv"};
     std::unique_ptr<ServidorFtp> ftp;
     std::unique_ptr<ServidorMariaDB> bd;

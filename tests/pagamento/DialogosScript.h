@@ -8,7 +8,7 @@
 #include "frontend/pagamento/core/uPagVndCore.h"
 
 class DialogosScript : public IDialogosPag {
-public:
+  public:
     std::deque<TCrt> cartoes;
     std::deque<TChq> cheques;
     std::deque<TCliEscolhido> clientes;
@@ -32,7 +32,7 @@ public:
     }
     void Ajuda(const std::vector<std::string>& l) override { ajudas.push_back(l); }
 
-private:
+  private:
     template <class T>
     static T tira(std::deque<T>& f, T padrao) {
         if (f.empty()) return padrao;

@@ -15,7 +15,7 @@
 #include "tests/support/Instalacao.h"
 
 class EcfPagTeste : public IEcfPag {
-public:
+  public:
     Currency FTCup, FTPag, FDes;
     std::string FDHA = "20260305083000";
     int FTrn = 7, FCup = 123, FPdv = 2;
@@ -79,7 +79,8 @@ public:
     TResRegistraPag RegistraPagamento(const TPagVenda& p, int m) override {
         if (GravaPagamento(p) != TResGravaPag::Gravado) return TResRegistraPag::NaoGravado;
         if (pagar(p.esp, m, p.val) == TResPagar::Aceito) return TResRegistraPag::Aceito;
-        if (!DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq}))
+        if (!DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?",
+                      {FDHA, FTrn, ultimaSeq}))
             return TResRegistraPag::NaoGravado;
         return TResRegistraPag::Recusado;
     }
@@ -197,7 +198,8 @@ public:
         l.PagEsp = p.esp;
         l.PagVal = p.val;
         const Currency devido = FTCup - FTPag;
-        l.PagUsd = p.esp == "DSC" ? p.val : (p.val < devido ? p.val : (devido < Currency() ? Currency() : devido));
+        l.PagUsd =
+            p.esp == "DSC" ? p.val : (p.val < devido ? p.val : (devido < Currency() ? Currency() : devido));
         l.PagPdv = FPdv;
         l.PagOpe = FIdCod;
         l.PagCli = FCons.cli;
@@ -211,7 +213,8 @@ public:
         l.PagDtv = p.dtv;
         if (!GravaLinhaPag(l)) return TResRecebimento::NaoGravado;
         if (p.esp != "DSC" && pagar(p.esp, 5, p.val) != TResPagar::Aceito) {
-            DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?", {FDHA, FTrn, ultimaSeq});
+            DM().Faz("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=?",
+                     {FDHA, FTrn, ultimaSeq});
             return TResRecebimento::NaoGravado;
         }
         return TResRecebimento::Gravado;
@@ -236,10 +239,11 @@ public:
             l.PagTip = FTip;
             GravaLinhaPag(l);
         }
-        DM().Faz("update cdcup00c set PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,"
-                 "PagTrf='N' where PagDHA=? and PagTrn=?",
-                 {(B + FTCup).Abs().Round2(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, FTCup.Round2(),
-                  FDes.Round2(), (FTCup - FDes).Round2(), FDHA, FTrn});
+        DM().Faz(
+            "update cdcup00c set PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,"
+            "PagTrf='N' where PagDHA=? and PagTrn=?",
+            {(B + FTCup).Abs().Round2(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, FTCup.Round2(),
+             FDes.Round2(), (FTCup - FDes).Round2(), FDHA, FTrn});
         return TResRecebimento::Gravado;
     }
     TResRecebimento DescartaRecebimento() override {
@@ -259,9 +263,10 @@ struct LinhaPagLida {
 
 inline std::vector<LinhaPagLida> LinhasPag(const std::string& dha, int trn) {
     std::vector<LinhaPagLida> r;
-    DM().FazConsult("select PagSeq,PagEsp,PagVal,PagUsd,PagBco,PagDoc from cdpag000 where PagDHA=? and PagTrn=? "
-                    "order by rowid",
-                    {dha, trn});
+    DM().FazConsult(
+        "select PagSeq,PagEsp,PagVal,PagUsd,PagBco,PagDoc from cdpag000 where PagDHA=? and PagTrn=? "
+        "order by rowid",
+        {dha, trn});
     for (DM().qrConsult.First(); !DM().qrConsult.Eof(); DM().qrConsult.Next()) {
         auto& q = DM().qrConsult;
         r.push_back({int(q.FieldByName("PagSeq").AsInteger()), q.FieldByName("PagEsp").AsString(),

@@ -14,7 +14,7 @@ namespace {
 Currency R(double v) { return Currency::FromDouble(v); }
 
 class PagVnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         inst = std::make_unique<InstalacaoTeste>(true);
         CriaDM();
@@ -27,8 +27,9 @@ protected:
     OperadorScript& op() { return *inst->operador; }
     std::vector<LinhaPagLida> linhas() { return LinhasPag(ecf.FDHA, ecf.FTrn); }
     void Cartoes() {
-        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
-                 "(5,'VISA',1,'REDE','C',3,'')");
+        DM().Faz(
+            "insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+            "(5,'VISA',1,'REDE','C',3,'')");
     }
 
     std::unique_ptr<InstalacaoTeste> inst;
@@ -48,8 +49,8 @@ TEST_F(PagVnd, ZeroPagaExatamenteOQueFalta) {
     EXPECT_DOUBLE_EQ(l[0].usd, 42.30);
     EXPECT_EQ(p.Estado().resultado, TPagVndEstado::OK);
     EXPECT_EQ(p.Estado().labLabRst, "TROCO");
-    EXPECT_EQ(ecf.chamadas, (std::vector<std::string>{"IniciaPag 2", "pagar DIN 42,30", "AbreGav", "FechaCupom 2",
-                                                       "ConcluirVenda"}));
+    EXPECT_EQ(ecf.chamadas, (std::vector<std::string>{"IniciaPag 2", "pagar DIN 42,30", "AbreGav",
+                                                      "FechaCupom 2", "ConcluirVenda"}));
 }
 
 TEST_F(PagVnd, DescontoComSupervisorEDepoisEscapeNaoSai) {
@@ -205,9 +206,8 @@ TEST_F(PagVnd, AjudaListaOQueHa) {
     p.Tecla(Tecla::F1);
     ASSERT_EQ(dlg.ajudas.size(), 1u);
     EXPECT_EQ(dlg.ajudas[0], (std::vector<std::string>{"F2-Desconto", "F4-Dinheiro", "F6-Cartão", "F8-Ticket",
-                                                        "F9-Conta Corrente"}));
+                                                       "F9-Conta Corrente"}));
 }
-
 
 // ---- the closing or the concluding refused: the calls made, and made again --------------------
 
@@ -246,13 +246,18 @@ TEST_P(EncerraRecusado, FicaAbertaAteEnterConcluir) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Casos, EncerraRecusado,
-    ::testing::Values(
-        CasoRecusa{"FechamentoUmaVez", {TResFechamento::NaoFechado}, {},
-                   {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda"}},
-        CasoRecusa{"ConclusaoDuasVezes", {}, {TResConclusao::NaoGravada, TResConclusao::NaoGravada},
-                   {"FechaCupom 2", "ConcluirVenda", "ConcluirVenda", "ConcluirVenda"}},
-        CasoRecusa{"AsDuas", {TResFechamento::NaoFechado}, {TResConclusao::NaoGravada},
-                   {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda", "ConcluirVenda"}}),
+    ::testing::Values(CasoRecusa{"FechamentoUmaVez",
+                                 {TResFechamento::NaoFechado},
+                                 {},
+                                 {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda"}},
+                      CasoRecusa{"ConclusaoDuasVezes",
+                                 {},
+                                 {TResConclusao::NaoGravada, TResConclusao::NaoGravada},
+                                 {"FechaCupom 2", "ConcluirVenda", "ConcluirVenda", "ConcluirVenda"}},
+                      CasoRecusa{"AsDuas",
+                                 {TResFechamento::NaoFechado},
+                                 {TResConclusao::NaoGravada},
+                                 {"FechaCupom 2", "FechaCupom 2", "ConcluirVenda", "ConcluirVenda"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -1,15 +1,15 @@
 // TfPagVnd driven by keys on a real installation, over the sale state of EcfPagTeste.
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
-#include "frontend/dialogs/uDlgBase.h"
 #include "common/Funcoes.h"
+#include "frontend/dialogs/uDlgBase.h"
 #include "frontend/pagamento/uChq.h"
 #include "frontend/pagamento/uCrt.h"
 #include "frontend/pagamento/uMessageCli.h"
@@ -52,7 +52,7 @@ class TstPagVnd : public QObject {
         return w.grab().save(QString::fromStdString(PastaTelas()) + "/" + nome);
     }
 
-private slots:
+  private slots:
     void init() {
         inst_ = std::make_unique<InstalacaoTeste>();
         CriaDM();
@@ -108,13 +108,15 @@ private slots:
     void faixaDeTeclas() {
         TfPagVnd& f = abre();
         QVERIFY(f.labTeclas->isVisible());
-        QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente   "
-                         "Esc-Sai"));
+        QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão  "
+                                              " F8-Ticket   F9-Conta Corrente   "
+                                              "Esc-Sai"));
         tecla(Qt::Key_F4);
         QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma   Esc-Volta"));
         digita("10");
         tecla(Qt::Key_Return);
-        QCOMPARE(f.labTeclas->text(), QString("F1-Ajuda   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente"));
+        QCOMPARE(f.labTeclas->text(),
+                 QString("F1-Ajuda   F4-Dinheiro   F5-Cheque   F6-Cartão   F8-Ticket   F9-Conta Corrente"));
     }
 
     // A paid sale whose closing or concluding is refused keeps the screen open with the
@@ -126,15 +128,18 @@ private slots:
     }
     void encerramentoRecusadoFicaAberta() {
         QFETCH(bool, fechamento);
-        if (fechamento) ecf_.fechamentos = {TResFechamento::NaoFechado};
-        else ecf_.conclusoes = {TResConclusao::NaoGravada};
+        if (fechamento)
+            ecf_.fechamentos = {TResFechamento::NaoFechado};
+        else
+            ecf_.conclusoes = {TResConclusao::NaoGravada};
         TfPagVnd& f = abre();
         tecla(Qt::Key_F4);
         digita("50");
         tecla(Qt::Key_Return);
         QVERIFY(f.isVisible());
         QCOMPARE(f.result(), int(QDialog::Rejected));  // not closed: no result yet
-        QCOMPARE(inst_->operador->mensagens.back(), std::string("VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"));
+        QCOMPARE(inst_->operador->mensagens.back(),
+                 std::string("VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"));
         QVERIFY(f.memPag->toPlainText().endsWith(" VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO"));
         tecla(Qt::Key_Escape);
         QVERIFY(f.isVisible());
@@ -205,8 +210,9 @@ private slots:
 
     // One administrator and one kind are skipped; the brand allows 3 instalments.
     void cartaoPeloDialogo() {
-        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
-                 "(5,'VISA',1,'REDE','C',3,'')");
+        DM().Faz(
+            "insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+            "(5,'VISA',1,'REDE','C',3,'')");
         TfPagVnd& f = abre();
         tecla(Qt::Key_F6);
         QTimer::singleShot(0, this, [this] {
@@ -261,8 +267,9 @@ private slots:
     // Instalments above the brand's maximum are refused; the corrected number is
     // the one stored.
     void cartaoParcelasCorrigidas() {
-        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
-                 "(5,'VISA',1,'REDE','C',6,'')");
+        DM().Faz(
+            "insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+            "(5,'VISA',1,'REDE','C',6,'')");
         TfPagVnd& f = abre();
         tecla(Qt::Key_F6);
         QTimer::singleShot(0, this, [this] {
@@ -274,7 +281,8 @@ private slots:
             d->edtPrc->selectAll();
             digita("8");
             tecla(Qt::Key_Return);
-            QCOMPARE(inst_->operador->mensagens.back(), std::string("número máximo de parcelas ultrapassado!|"));
+            QCOMPARE(inst_->operador->mensagens.back(),
+                     std::string("número máximo de parcelas ultrapassado!|"));
             QTRY_COMPARE(d->focusWidget(), static_cast<QWidget*>(d->edtPrc));
             tecla(Qt::Key_Escape);
             d->edtPrc->selectAll();

@@ -31,7 +31,7 @@ struct Linha {
 };
 
 class PagamentoEcf : public VendaTeste {
-protected:
+  protected:
     // A sale of one line of `total`, rung up and ready for the payment screen.
     void Abre(const std::string& config, double total) {
         Prepara(config);
@@ -44,18 +44,19 @@ protected:
     }
     std::vector<Linha> Linhas() {
         std::vector<Linha> r;
-        auto rs = Sql("select PagSeq,PagEsp,PagVal,PagUsd,PagTot,PagTip,PagCup,PagPdv,PagOpe,PagCli,PagCpf,PagNom,"
-                      "PagBco,PagDoc,PagDtv from cdpag000 where PagDHA=? and PagTrn=? order by rowid",
-                      {kDHA, trn});
+        auto rs =
+            Sql("select PagSeq,PagEsp,PagVal,PagUsd,PagTot,PagTip,PagCup,PagPdv,PagOpe,PagCli,PagCpf,PagNom,"
+                "PagBco,PagDoc,PagDtv from cdpag000 where PagDHA=? and PagTrn=? order by rowid",
+                {kDHA, trn});
         for (rs->First(); !rs->Eof(); rs->Next())
             r.push_back({int(rs->FieldByName("PagSeq").AsInteger()), rs->FieldByName("PagEsp").AsString(),
                          rs->FieldByName("PagVal").AsFloat(), rs->FieldByName("PagUsd").AsFloat(),
                          rs->FieldByName("PagTot").AsFloat(), rs->FieldByName("PagTip").AsString(),
-                         int(rs->FieldByName("PagCup").AsInteger()), int(rs->FieldByName("PagPdv").AsInteger()),
-                         rs->FieldByName("PagOpe").AsString(), int(rs->FieldByName("PagCli").AsInteger()),
-                         rs->FieldByName("PagCpf").AsString(), rs->FieldByName("PagNom").AsString(),
-                         int(rs->FieldByName("PagBco").AsInteger()), rs->FieldByName("PagDoc").AsString(),
-                         rs->FieldByName("PagDtv").AsString()});
+                         int(rs->FieldByName("PagCup").AsInteger()),
+                         int(rs->FieldByName("PagPdv").AsInteger()), rs->FieldByName("PagOpe").AsString(),
+                         int(rs->FieldByName("PagCli").AsInteger()), rs->FieldByName("PagCpf").AsString(),
+                         rs->FieldByName("PagNom").AsString(), int(rs->FieldByName("PagBco").AsInteger()),
+                         rs->FieldByName("PagDoc").AsString(), rs->FieldByName("PagDtv").AsString()});
         return r;
     }
     std::vector<std::string> Mensagens() {
@@ -145,7 +146,8 @@ TEST_P(LimitePagamento, AcimaDeDezMilRecusado) {
     } else {
         EXPECT_TRUE(l.empty());
         EXPECT_TRUE(ecf->TotPag().IsZero());
-        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Valor de pagamento muito alto,|ignorado por motivo se segurança"});
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{
+                                   "Valor de pagamento muito alto,|ignorado por motivo se segurança"});
         EXPECT_EQ(p->Estado().labPagEsp, "DIN");  // the entry stays for another value
     }
 }
@@ -197,8 +199,9 @@ TEST_F(PagamentoEcf, CartaoSemTiposGravaBancoZero) {
 
 TEST_F(PagamentoEcf, CartaoComTiposLevaBandeiraEParcelas) {
     Abre(venda_teste::kNFiscPos, 42.30);
-    ASSERT_TRUE(DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
-                         "(5,'VISA',1,'REDE','C',3,'')"));
+    ASSERT_TRUE(
+        DM().Faz("insert into cdcrt000 (CrtCod,CrtDsc,CrtAdmCod,CrtAdmDsc,CrtD_C,CrtMax,CrtTef) values "
+                 "(5,'VISA',1,'REDE','C',3,'')"));
     TCrt c;
     c.Cod = 5;
     c.Prc = 3;
@@ -301,10 +304,11 @@ struct CasoFalha {
 };
 
 class FalhaAoGravar : public PagamentoEcf, public ::testing::WithParamInterface<CasoFalha> {
-protected:
+  protected:
     void Bloqueia() {
-        ASSERT_TRUE(DM().Faz("create trigger tst_sem_pag before insert on cdpag000 begin "
-                             "select raise(abort,'disco cheio'); end"));
+        ASSERT_TRUE(
+            DM().Faz("create trigger tst_sem_pag before insert on cdpag000 begin "
+                     "select raise(abort,'disco cheio'); end"));
     }
     void Libera() { ASSERT_TRUE(DM().Faz("drop trigger tst_sem_pag")); }
 };
@@ -365,7 +369,7 @@ struct CasoEncerra {
 };
 
 class EncerramentoRecusado : public PagamentoEcf, public ::testing::WithParamInterface<CasoEncerra> {
-protected:
+  protected:
     int CaixaAberto() {
         auto rs = Sql("select count(*) as n from cdcup000 where CupTrn=?", {trn});
         return int(rs->FieldByName("n").AsInteger());
@@ -389,10 +393,11 @@ TEST_P(EncerramentoRecusado, TelaFicaAbertaEVendaNaoConcluida) {
     EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
     EXPECT_TRUE(p->Estado().fechamentoPendente);
     EXPECT_FALSE(limpou);
-    EXPECT_EQ(Mensagens(), (std::vector<std::string>{std::string(c.mensagemCore) + "|Verifique o banco de dados",
-                                                     "VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"}));
-    EXPECT_EQ(CaixaAberto(), 1);                     // the box still holds the sale
-    EXPECT_EQ(ecf->TotCup(), R(42.30));               // its state is kept for the next try
+    EXPECT_EQ(Mensagens(),
+              (std::vector<std::string>{std::string(c.mensagemCore) + "|Verifique o banco de dados",
+                                        "VENDA NÃO CONCLUÍDA|Tecle ENTER para tentar de novo"}));
+    EXPECT_EQ(CaixaAberto(), 1);         // the box still holds the sale
+    EXPECT_EQ(ecf->TotCup(), R(42.30));  // its state is kept for the next try
     EXPECT_EQ(p->Estado().memPag.back(), " VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO");
     // Nothing but Enter is taken: no way out, no other tender.
     p->Tecla(Tecla::Escape);
@@ -425,15 +430,14 @@ TEST_P(EncerramentoRecusado, TelaFicaAbertaEVendaNaoConcluida) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, EncerramentoRecusado,
-    ::testing::Values(
-        CasoEncerra{"FechamentoNaoFiscal", &venda_teste::kNFiscPos, "before update of PagTot on cdcup00c",
-                    "FECHAMENTO DA VENDA NÃO GRAVADO"},
-        CasoEncerra{"FechamentoFiscal", &venda_teste::kEcf, "before update of PagTot on cdcup00c",
-                    "FECHAMENTO DA VENDA NÃO GRAVADO"},
-        CasoEncerra{"ConclusaoNaoFiscal", &venda_teste::kNFiscPos, "before delete on cdcup000",
-                    "CONCLUSÃO DA VENDA NÃO GRAVADO"},
-        CasoEncerra{"ConclusaoFiscal", &venda_teste::kEcf, "before delete on cdcup000",
-                    "CONCLUSÃO DA VENDA NÃO GRAVADO"}),
+    ::testing::Values(CasoEncerra{"FechamentoNaoFiscal", &venda_teste::kNFiscPos,
+                                  "before update of PagTot on cdcup00c", "FECHAMENTO DA VENDA NÃO GRAVADO"},
+                      CasoEncerra{"FechamentoFiscal", &venda_teste::kEcf,
+                                  "before update of PagTot on cdcup00c", "FECHAMENTO DA VENDA NÃO GRAVADO"},
+                      CasoEncerra{"ConclusaoNaoFiscal", &venda_teste::kNFiscPos, "before delete on cdcup000",
+                                  "CONCLUSÃO DA VENDA NÃO GRAVADO"},
+                      CasoEncerra{"ConclusaoFiscal", &venda_teste::kEcf, "before delete on cdcup000",
+                                  "CONCLUSÃO DA VENDA NÃO GRAVADO"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

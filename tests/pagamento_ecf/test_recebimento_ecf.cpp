@@ -17,7 +17,7 @@ Currency R(double v) { return Currency::FromDouble(v); }
 
 // The back office answering a fixed balance, or unreachable.
 class RetaguardaFixa : public IDMRetaguarda {
-public:
+  public:
     int resposta = 0;
     double saldo = 0;
     int PegaSaldoCliente(TDM&, int, double& s) override {
@@ -31,14 +31,15 @@ public:
 const std::string kConfig = venda_teste::kNFiscPos + "[RECIBOS]\nFONTE=NFISC\nRECEBIMENTO=1\n";
 
 class Recebimento : public VendaTeste {
-protected:
+  protected:
     void SetUp() override {
         VendaTeste::SetUp();
         ret = std::make_shared<RetaguardaFixa>();
         DefineRetaguardaDM(ret);
         Prepara(kConfig);
-        DM().Faz("insert into cdcli000 (CliCod,CliNom,CliEnd,CliBai,CliCpf,CliLim,CliSal) values "
-                 "(1,'JOANA PEREIRA','RUA B 2','CENTRO','11144477735',800,0)");
+        DM().Faz(
+            "insert into cdcli000 (CliCod,CliNom,CliEnd,CliBai,CliCpf,CliLim,CliSal) values "
+            "(1,'JOANA PEREIRA','RUA B 2','CENTRO','11144477735',800,0)");
         porta = std::make_unique<TEcfPag>(*ecf);
     }
     void TearDown() override {
@@ -62,11 +63,14 @@ protected:
         return *p;
     }
     TResultSetPtr Cabecalho() {
-        return Sql("select PagSld,PagSub,PagTot,PagTrf,PagCli,PagTip from cdcup00c where PagDHA=? and PagTip='R' "
-                   "order by PagTrn desc",
-                   {kDHA});
+        return Sql(
+            "select PagSld,PagSub,PagTot,PagTrf,PagCli,PagTip from cdcup00c where PagDHA=? and PagTip='R' "
+            "order by PagTrn desc",
+            {kDHA});
     }
-    double CliSal() { return Sql("select CliSal from cdcli000 where CliCod=1")->FieldByName("CliSal").AsFloat(); }
+    double CliSal() {
+        return Sql("select CliSal from cdcli000 where CliCod=1")->FieldByName("CliSal").AsFloat();
+    }
     std::vector<std::string> Mensagens() {
         std::vector<std::string> r;
         for (auto& [a, b] : op->mensagens) r.push_back(a + "|" + b);
@@ -89,9 +93,10 @@ TEST_F(Recebimento, PagamentoAbateADividaENaoSoma) {
     r.Enter(R(60));
     ASSERT_EQ(r.Estado().resultado, TPagRecEstado::OK);
     const int trn = ecf->Trn();
-    auto l = Sql("select PagSeq,PagEsp,PagVal,PagUsd,PagTip,PagCli from cdpag000 where PagDHA=? and PagTrn=? "
-                 "order by PagSeq",
-                 {kDHA, trn});
+    auto l =
+        Sql("select PagSeq,PagEsp,PagVal,PagUsd,PagTip,PagCli from cdpag000 where PagDHA=? and PagTrn=? "
+            "order by PagSeq",
+            {kDHA, trn});
     ASSERT_EQ(l->RecordCount(), 2);
     EXPECT_EQ(l->FieldByName("PagEsp").AsString(), "DIN");
     EXPECT_DOUBLE_EQ(l->FieldByName("PagVal").AsFloat(), 60);
@@ -146,7 +151,8 @@ TEST_P(ValorRecusado, NaoAbreORecebimento) {
     EXPECT_GE(r.Estado().edtRecTotCup, Currency());
 }
 INSTANTIATE_TEST_SUITE_P(Casos, ValorRecusado,
-                         ::testing::Values(CasoValor{"Zero", -122.35, 0}, CasoValor{"Negativo", -122.35, -122.35},
+                         ::testing::Values(CasoValor{"Zero", -122.35, 0},
+                                           CasoValor{"Negativo", -122.35, -122.35},
                                            CasoValor{"ZeroSemDivida", 0, 0}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
@@ -186,7 +192,9 @@ TEST_F(Recebimento, TenderNaoGravadoNaoContaComoPago) {
 TEST_F(Recebimento, ConclusaoNaoGravadaNaoImprimeRecibo) {
     TPagRecCore& r = Abre(-100);
     ASSERT_TRUE(r.ConfirmaValor(R(100)));
-    DM().Faz("create trigger recusa before update of PagSld on cdcup00c begin select raise(abort, 'disco cheio'); end");
+    DM().Faz(
+        "create trigger recusa before update of PagSld on cdcup00c begin select raise(abort, 'disco cheio'); "
+        "end");
     r.Tecla(Tecla::F4);
     r.Enter(R(120));
     EXPECT_NE(r.Estado().resultado, TPagRecEstado::OK);

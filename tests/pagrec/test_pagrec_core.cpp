@@ -14,7 +14,7 @@ Currency R(double v) { return Currency::FromDouble(v); }
 
 // The back office answering a fixed balance (or unreachable with -1).
 class RetaguardaTeste : public IDMRetaguarda {
-public:
+  public:
     int resposta = 0;
     double saldo = 0;
     int PegaSaldoCliente(TDM&, int, double& s) override {
@@ -26,14 +26,15 @@ public:
 };
 
 class PagRec : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         inst = std::make_unique<InstalacaoTeste>(true);
         CriaDM();
         ret = std::make_shared<RetaguardaTeste>();
         DefineRetaguardaDM(ret);
-        DM().Faz("insert into cdcli000 (CliCod,CliNom,CliEnd,CliBai,CliCpf,CliLim,CliSal) values "
-                 "(42,'MARIA DA SILVA','RUA A 1','CENTRO','11144477735',500,-40)");
+        DM().Faz(
+            "insert into cdcli000 (CliCod,CliNom,CliEnd,CliBai,CliCpf,CliLim,CliSal) values "
+            "(42,'MARIA DA SILVA','RUA A 1','CENTRO','11144477735',500,-40)");
         TCliEscolhido c;
         c.CodCli = 42;
         c.NomCli = "MARIA DA SILVA";
@@ -107,8 +108,9 @@ TEST_F(PagRec, CreditoRecusadoVoltaAoSaldo) {
     EXPECT_FALSE(r.ConfirmaValor(R(150)));
     EXPECT_EQ(r.Estado().edtRecTotCup, R(100));
     ASSERT_EQ(op().mensagens.size(), 1u);
-    EXPECT_EQ(op().mensagens[0], "Valor de Pagamento MAIOR que o Saldo|O valor excente, (R$ 50,00), será lançado a|"
-                                 "crédito na conta do cliente, confirma operação ?");
+    EXPECT_EQ(op().mensagens[0],
+              "Valor de Pagamento MAIOR que o Saldo|O valor excente, (R$ 50,00), será lançado a|"
+              "crédito na conta do cliente, confirma operação ?");
     EXPECT_FALSE(r.Estado().teclasLigadas);
 }
 
@@ -133,12 +135,11 @@ TEST_P(ReciboSaldo, LinhaDoSaldoEPagSld) {
     EXPECT_EQ(l[9], c.linhaSaldo);
     EXPECT_DOUBLE_EQ(Sld(), c.sld);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Saldos, ReciboSaldo,
-    ::testing::Values(CasoRecibo{"Exato", -100, 100, "Sem Saldo Devedor", 0},
-                      CasoRecibo{"Residual", -100, 30, "Saldo Residual : R$ 70,00", 70},
-                      CasoRecibo{"Credito", -100, 150, "Saldo a Credito: R$ 50,00", 50}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Saldos, ReciboSaldo,
+                         ::testing::Values(CasoRecibo{"Exato", -100, 100, "Sem Saldo Devedor", 0},
+                                           CasoRecibo{"Residual", -100, 30, "Saldo Residual : R$ 70,00", 70},
+                                           CasoRecibo{"Credito", -100, 150, "Saldo a Credito: R$ 50,00", 50}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(PagRec, DinheiroComTroco) {
     TPagRecCore& r = Abre(-100, 100);
@@ -171,7 +172,8 @@ TEST_P(LimiteRec, DezMil) {
     EXPECT_EQ(linhas().size(), GetParam().aceito ? 1u : 0u);
 }
 INSTANTIATE_TEST_SUITE_P(Valores, LimiteRec,
-                         ::testing::Values(CasoLimite{"DezMil", 10000, true}, CasoLimite{"Acima", 10000.01, false}),
+                         ::testing::Values(CasoLimite{"DezMil", 10000, true},
+                                           CasoLimite{"Acima", 10000.01, false}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(PagRec, DescontoDepoisDoPrimeiroPagamentoNadaFaz) {

@@ -13,7 +13,7 @@
 
 namespace {
 class RetaguardaTeste : public IDMRetaguarda {
-public:
+  public:
     double saldo = -100;
     int PegaSaldoCliente(TDM&, int, double& s) override {
         s = saldo;
@@ -53,7 +53,7 @@ class TstPagRec : public QObject {
         QCoreApplication::processEvents();
     }
 
-private slots:
+  private slots:
     void init() {
         inst_ = std::make_unique<InstalacaoTeste>();
         CriaDM();
@@ -98,7 +98,8 @@ private slots:
         QCOMPARE(f.labRecTotPag->text(), QString("30,00"));
         QCOMPARE(f.labRecRstVal->text(), QString("70,00"));
         tecla(Qt::Key_F4);
-        if (tela.width() == 1024) QVERIFY(f.grab().save(QString::fromStdString(PastaTelas() + "/pagrec.png")));
+        if (tela.width() == 1024)
+            QVERIFY(f.grab().save(QString::fromStdString(PastaTelas() + "/pagrec.png")));
         digita("80");
         tecla(Qt::Key_Return);
         QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -114,8 +115,10 @@ private slots:
         QVERIFY(f.labTeclas->isVisible());
         QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma o valor   Esc-Sai"));
         tecla(Qt::Key_Return);
-        QCOMPARE(f.labTeclas->text(),
-                 QString("F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão POS   F8-Ticket   Esc-Sai"));
+        QCOMPARE(
+            f.labTeclas->text(),
+            QString(
+                "F1-Ajuda   F2-Desconto   F4-Dinheiro   F5-Cheque   F6-Cartão POS   F8-Ticket   Esc-Sai"));
         tecla(Qt::Key_F4);
         QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma   Esc-Volta"));
     }

@@ -14,7 +14,7 @@ namespace {
 using emuladorbalanca::TEmuladorBalanca;
 
 class PesagemProduto : public ::testing::Test {
-protected:
+  protected:
     InstalacaoTeste inst;
     std::unique_ptr<TEmuladorBalanca> emu;
     std::shared_ptr<OperadorScript> op = std::make_shared<OperadorScript>();
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 12.49 / 9.99 = 1.25025...: the quantity follows the rounded total.
         CasoPeso{"good weight, rounding, SAT", "1.250", 0, "N", "SAT", 1.2502, "12.49", 1},
         CasoPeso{"unstable, then stable", "unstable,unstable,0.750", 0, "S", "", 0.75, "7.49", 3},
-        CasoPeso{"empty plate, negative, overload, garbage, then a weight", "0,negative,overload,garbage,0.500", 0, "S",
-                 "", 0.5, "4.99", 5},
+        CasoPeso{"empty plate, negative, overload, garbage, then a weight",
+                 "0,negative,overload,garbage,0.500", 0, "S", "", 0.5, "4.99", 5},
         CasoPeso{"under the minimum, then over it", "0.030,0.030,0.500", 50, "S", "", 0.5, "4.99", 3},
         // Four under-minimum weights are discarded, the fifth is taken.
         CasoPeso{"PESO MINIMO 50 and five readings of 0.030", "0.030*5", 50, "S", "", 0.03, "0.29", 5}));

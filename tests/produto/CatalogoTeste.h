@@ -32,11 +32,32 @@ inline void InsereAliquotas(TSQLiteConexao& ite) {
 
 inline void InsereItem(TSQLiteConexao& ite, const ItemTeste& i) {
     ite.Executa(
-        "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,IteCest,"
+        "insert into cdite000 "
+        "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,IteCest,"
         "IteOri,ItePisCod,ItePisAlq,IteCofCod,IteCofAlq,IteEmb,IteBai,IteImpFed,IteImpEst,IteImpMun) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        {i.cod, int(i.cod % 100000), i.dsc, i.dsd, std::string(i.tip) == "P" ? "KG" : "UN", i.tip, "B", i.vnd, i.vnp,
-         i.imp, "22030000", "0302100", "0", 1, 0.65, 1, 3.0, 1, 1, 10.5, 18.0, 0.0});
+        {i.cod,
+         int(i.cod % 100000),
+         i.dsc,
+         i.dsd,
+         std::string(i.tip) == "P" ? "KG" : "UN",
+         i.tip,
+         "B",
+         i.vnd,
+         i.vnp,
+         i.imp,
+         "22030000",
+         "0302100",
+         "0",
+         1,
+         0.65,
+         1,
+         3.0,
+         1,
+         1,
+         10.5,
+         18.0,
+         0.0});
 }
 
 struct ConfigTeste {

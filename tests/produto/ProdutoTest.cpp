@@ -15,21 +15,21 @@ namespace {
 // The catalogue every case runs against.
 const ItemTeste kItens[] = {
     {.cod = 7891000000011, .vnd = 10.00, .vnp = 9.00, .dsc = "  ARROZ 5KG ", .dsd = " TIPO 1 "},
-    {.cod = 123, .tip = "P", .vnd = 10.00},                 // product 0123 of the scale labels
-    {.cod = 123456, .vnd = 4.50},                           // internal code 3000001234565
-    {.cod = 2000000000017, .vnd = 3.00},                    // registered, starts like a label
-    {.cod = 3000000000009, .vnd = 7.00},                    // registered, starts like an internal code
-    {.cod = 500, .tip = "P", .vnd = 9.99},                  // weighed
-    {.cod = 501, .tip = "V", .vnd = 2.00},                  // variable quantity
-    {.cod = 502, .tip = "P", .vnd = 50.00},                 // weighed, dear
-    {.cod = 600},                                           // no price
-    {.cod = 601, .tip = "P"},                               // weighed, no price
-    {.cod = 700, .vnd = 5.00, .imp = 2},                    // "FF"
-    {.cod = 701, .vnd = 5.00, .imp = 3},                    // "II"
-    {.cod = 702, .vnd = 100.00, .imp = 4},                  // 18 %, base figure 38.89
-    {.cod = 703, .vnd = 5.00, .imp = 5},                    // a rate on "FF"
-    {.cod = 704, .vnd = 5.00, .imp = 99},                   // no tax row
-    {.cod = 705, .vnd = 0, .vnp = 6.00},                    // normal price 0, alternative 6.00
+    {.cod = 123, .tip = "P", .vnd = 10.00},  // product 0123 of the scale labels
+    {.cod = 123456, .vnd = 4.50},            // internal code 3000001234565
+    {.cod = 2000000000017, .vnd = 3.00},     // registered, starts like a label
+    {.cod = 3000000000009, .vnd = 7.00},     // registered, starts like an internal code
+    {.cod = 500, .tip = "P", .vnd = 9.99},   // weighed
+    {.cod = 501, .tip = "V", .vnd = 2.00},   // variable quantity
+    {.cod = 502, .tip = "P", .vnd = 50.00},  // weighed, dear
+    {.cod = 600},                            // no price
+    {.cod = 601, .tip = "P"},                // weighed, no price
+    {.cod = 700, .vnd = 5.00, .imp = 2},     // "FF"
+    {.cod = 701, .vnd = 5.00, .imp = 3},     // "II"
+    {.cod = 702, .vnd = 100.00, .imp = 4},   // 18 %, base figure 38.89
+    {.cod = 703, .vnd = 5.00, .imp = 5},     // a rate on "FF"
+    {.cod = 704, .vnd = 5.00, .imp = 99},    // no tax row
+    {.cod = 705, .vnd = 0, .vnp = 6.00},     // normal price 0, alternative 6.00
 };
 
 struct Caso {
@@ -68,7 +68,7 @@ ConfigTeste PesoVariavel(const char* v) {
 }
 
 class BuscaProduto : public ::testing::TestWithParam<Caso> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         inst_ = new InstalacaoTeste(true);
         TSQLiteConexao ite(Caminhos::TavriIte());
@@ -131,14 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
     Tabela, BuscaProduto,
     ::testing::Values(
         // ---- the code itself ----
-        Caso{.nota = "unit item found", .codigo = "7891000000011", .qtdFinal = 1, .total = "10.00",
+        Caso{.nota = "unit item found",
+             .codigo = "7891000000011",
+             .qtdFinal = 1,
+             .total = "10.00",
              .cod = "7891000000011"},
         Caso{.nota = "unit item times 3", .codigo = "7891000000011", .qtd = 3, .total = "30.00"},
         Caso{.nota = "empty code", .codigo = "", .resultado = -1},
-        Caso{.nota = "registered 13 digits starting with 2 is no label", .codigo = "2000000000017",
-             .total = "3.00", .cod = "2000000000017"},
-        Caso{.nota = "registered 13 digits starting with 3 is no internal code", .codigo = "3000000000009",
-             .total = "7.00", .cod = "3000000000009"},
+        Caso{.nota = "registered 13 digits starting with 2 is no label",
+             .codigo = "2000000000017",
+             .total = "3.00",
+             .cod = "2000000000017"},
+        Caso{.nota = "registered 13 digits starting with 3 is no internal code",
+             .codigo = "3000000000009",
+             .total = "7.00",
+             .cod = "3000000000009"},
         Caso{.nota = "not registered", .codigo = "999", .resultado = -6},
         Caso{.nota = "letters", .codigo = "ABCDEF", .resultado = -6},
         Caso{.nota = "20 digits", .codigo = "12345678901234567890", .resultado = -6},
@@ -146,20 +153,40 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{.nota = "digits with inner blank", .codigo = "789100 0000011", .resultado = -6},
         Caso{.nota = "sign", .codigo = "+123456", .resultado = -6},
         Caso{.nota = "item without tax row", .codigo = "704", .resultado = -6},
-        Caso{.nota = "unit item, fractional multiplier", .codigo = "7891000000011", .qtd = 1.5, .resultado = -5},
+        Caso{.nota = "unit item, fractional multiplier",
+             .codigo = "7891000000011",
+             .qtd = 1.5,
+             .resultado = -5},
         Caso{.nota = "unit item, absurd multiplier", .codigo = "7891000000011", .qtd = 1e13, .resultado = -4},
 
         // ---- weight-priced labels ----
-        Caso{.nota = "label, truncation, dec 3", .codigo = "2012300012508", .qtdFinal = 1.25, .total = "12.50",
+        Caso{.nota = "label, truncation, dec 3",
+             .codigo = "2012300012508",
+             .qtdFinal = 1.25,
+             .total = "12.50",
              .cod = "0123"},
-        Caso{.nota = "label, rounding, dec 4 (SAT)", .cfg = Arredonda(), .ecf = "SAT", .codigo = "2012300012508",
-             .qtdFinal = 1.25, .total = "12.50", .cod = "0123"},
-        Caso{.nota = "label, rounding, dec 3", .cfg = Arredonda(), .codigo = "2012300012508", .qtdFinal = 1.25,
+        Caso{.nota = "label, rounding, dec 4 (SAT)",
+             .cfg = Arredonda(),
+             .ecf = "SAT",
+             .codigo = "2012300012508",
+             .qtdFinal = 1.25,
+             .total = "12.50",
+             .cod = "0123"},
+        Caso{.nota = "label, rounding, dec 3",
+             .cfg = Arredonda(),
+             .codigo = "2012300012508",
+             .qtdFinal = 1.25,
              .total = "12.50"},
-        Caso{.nota = "label, truncation, dec 4 (NFC)", .ecf = "NFC", .codigo = "2012300012508", .qtdFinal = 1.25,
+        Caso{.nota = "label, truncation, dec 4 (NFC)",
+             .ecf = "NFC",
+             .codigo = "2012300012508",
+             .qtdFinal = 1.25,
              .total = "12.50"},
         // 3.33 / 10.00 = 0.333 kg, and 10.00 x 0.333 gives the label's total back.
-        Caso{.nota = "label 3.33 of a 10.00 item", .codigo = "2012300003339", .qtdFinal = 0.333, .total = "3.33"},
+        Caso{.nota = "label 3.33 of a 10.00 item",
+             .codigo = "2012300003339",
+             .qtdFinal = 0.333,
+             .total = "3.33"},
         Caso{.nota = "label, price digits not digits", .codigo = "20123000A2508", .resultado = -4},
         Caso{.nota = "label, price digits with a sign", .codigo = "2012300-12508", .resultado = -4},
         Caso{.nota = "label of an unknown product", .codigo = "2099900012508", .resultado = -6},
@@ -169,76 +196,167 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{.nota = "label of a product without price", .codigo = "2060100012508", .resultado = -7},
 
         // ---- internal codes ----
-        Caso{.nota = "internal code", .codigo = "3000001234565", .qtdFinal = 1, .total = "4.50", .cod = "00000123456"},
+        Caso{.nota = "internal code",
+             .codigo = "3000001234565",
+             .qtdFinal = 1,
+             .total = "4.50",
+             .cod = "00000123456"},
         Caso{.nota = "internal code, multiplier 2", .codigo = "3000001234565", .qtd = 2, .total = "9.00"},
         Caso{.nota = "internal code, unknown", .codigo = "3000009999990", .resultado = -6},
 
         // ---- weighed and variable items ----
-        Caso{.nota = "weighed, PESO VARIAVEL NAO", .cfg = PesoVariavel("NAO"), .codigo = "500", .resultado = -2},
-        Caso{.nota = "weighed, PESO VARIAVEL NAO, multiplier", .cfg = PesoVariavel("NAO"), .codigo = "500",
-             .qtd = 0.5, .resultado = -2},
-        Caso{.nota = "weighed 0.750 x 9.99, rounding, SAT", .cfg = Arredonda(), .ecf = "SAT", .codigo = "500",
-             .qtd = 0.750, .qtdFinal = 0.7497, .total = "7.49"},
-        Caso{.nota = "weighed 0.750 x 9.99, truncation", .codigo = "500", .qtd = 0.750, .qtdFinal = 0.75,
+        Caso{.nota = "weighed, PESO VARIAVEL NAO",
+             .cfg = PesoVariavel("NAO"),
+             .codigo = "500",
+             .resultado = -2},
+        Caso{.nota = "weighed, PESO VARIAVEL NAO, multiplier",
+             .cfg = PesoVariavel("NAO"),
+             .codigo = "500",
+             .qtd = 0.5,
+             .resultado = -2},
+        Caso{.nota = "weighed 0.750 x 9.99, rounding, SAT",
+             .cfg = Arredonda(),
+             .ecf = "SAT",
+             .codigo = "500",
+             .qtd = 0.750,
+             .qtdFinal = 0.7497,
              .total = "7.49"},
-        Caso{.nota = "weighed 0.750 x 9.99, rounding, printer", .cfg = Arredonda(), .codigo = "500", .qtd = 0.750,
-             .qtdFinal = 0.75, .total = "7.49"},
-        Caso{.nota = "PESO VARIAVEL PRECO asks the quantity", .cfg = PesoVariavel("PRECO"), .codigo = "500",
-             .quantidades = {1.5}, .qtdFinal = 1.5, .total = "14.98", .prompts = {"QUANT.:3"}},
-        Caso{.nota = "quantity prompt escaped", .cfg = PesoVariavel("PRECO"), .codigo = "500", .resultado = -3,
+        Caso{.nota = "weighed 0.750 x 9.99, truncation",
+             .codigo = "500",
+             .qtd = 0.750,
+             .qtdFinal = 0.75,
+             .total = "7.49"},
+        Caso{.nota = "weighed 0.750 x 9.99, rounding, printer",
+             .cfg = Arredonda(),
+             .codigo = "500",
+             .qtd = 0.750,
+             .qtdFinal = 0.75,
+             .total = "7.49"},
+        Caso{.nota = "PESO VARIAVEL PRECO asks the quantity",
+             .cfg = PesoVariavel("PRECO"),
+             .codigo = "500",
+             .quantidades = {1.5},
+             .qtdFinal = 1.5,
+             .total = "14.98",
              .prompts = {"QUANT.:3"}},
-        Caso{.nota = "quantity prompt with 4 places in SAT", .cfg = PesoVariavel("PRECO"), .ecf = "SAT",
-             .codigo = "501", .quantidades = {2.5}, .total = "5.00", .prompts = {"QUANT.:4"}},
-        Caso{.nota = "rounding SAT: quantity giving no cent", .cfg = Arredonda(), .ecf = "SAT", .codigo = "500",
-             .qtd = 0.0004, .resultado = -3},
-        Caso{.nota = "line-total prompt", .codigo = "500", .totais = {"5.00"}, .qtdFinal = 0.5,
-             .total = "4.99", .prompts = {"TOTAL :"}},
+        Caso{.nota = "quantity prompt escaped",
+             .cfg = PesoVariavel("PRECO"),
+             .codigo = "500",
+             .resultado = -3,
+             .prompts = {"QUANT.:3"}},
+        Caso{.nota = "quantity prompt with 4 places in SAT",
+             .cfg = PesoVariavel("PRECO"),
+             .ecf = "SAT",
+             .codigo = "501",
+             .quantidades = {2.5},
+             .total = "5.00",
+             .prompts = {"QUANT.:4"}},
+        Caso{.nota = "rounding SAT: quantity giving no cent",
+             .cfg = Arredonda(),
+             .ecf = "SAT",
+             .codigo = "500",
+             .qtd = 0.0004,
+             .resultado = -3},
+        Caso{.nota = "line-total prompt",
+             .codigo = "500",
+             .totais = {"5.00"},
+             .qtdFinal = 0.5,
+             .total = "4.99",
+             .prompts = {"TOTAL :"}},
         Caso{.nota = "line-total prompt escaped", .codigo = "500", .resultado = -6, .prompts = {"TOTAL :"}},
         // 0.01 / 50.00 = 0.0002 kg: no quantity at three places.
-        Caso{.nota = "line-total below one step of quantity", .codigo = "502", .totais = {"0.01"}, .resultado = -3,
+        Caso{.nota = "line-total below one step of quantity",
+             .codigo = "502",
+             .totais = {"0.01"},
+             .resultado = -3,
              .prompts = {"TOTAL :"}},
         // 0.01 / 9.99 = 0.001 kg, worth 0.00: nothing would be charged.
-        Caso{.nota = "line-total giving no cent", .codigo = "500", .totais = {"0.01"}, .resultado = -3,
+        Caso{.nota = "line-total giving no cent",
+             .codigo = "500",
+             .totais = {"0.01"},
+             .resultado = -3,
              .prompts = {"TOTAL :"}},
         Caso{.nota = "line-total of an item without price", .codigo = "601", .resultado = -7},
-        Caso{.nota = "price check of a weighed item, TOTAL", .codigo = "500", .psq = "S", .qtdFinal = 1,
+        Caso{.nota = "price check of a weighed item, TOTAL",
+             .codigo = "500",
+             .psq = "S",
+             .qtdFinal = 1,
              .total = "0.00"},
-        Caso{.nota = "price check forces quantity 1", .codigo = "500", .qtd = 2, .psq = "S", .qtdFinal = 1,
+        Caso{.nota = "price check forces quantity 1",
+             .codigo = "500",
+             .qtd = 2,
+             .psq = "S",
+             .qtdFinal = 1,
              .total = "0.00"},
-        Caso{.nota = "variable item, PESO VARIAVEL NAO: one unit", .cfg = PesoVariavel("NAO"), .codigo = "501",
-             .qtdFinal = 1, .total = "2.00"},
-        Caso{.nota = "weighed item, unknown PESO VARIAVEL", .cfg = PesoVariavel("XIS"), .codigo = "500",
+        Caso{.nota = "variable item, PESO VARIAVEL NAO: one unit",
+             .cfg = PesoVariavel("NAO"),
+             .codigo = "501",
+             .qtdFinal = 1,
+             .total = "2.00"},
+        Caso{.nota = "weighed item, unknown PESO VARIAVEL",
+             .cfg = PesoVariavel("XIS"),
+             .codigo = "500",
              .resultado = -2},
-        Caso{.nota = "weighed item, unknown PESO VARIAVEL, multiplier", .cfg = PesoVariavel("XIS"), .codigo = "500",
-             .qtd = 2, .total = "19.98"},
+        Caso{.nota = "weighed item, unknown PESO VARIAVEL, multiplier",
+             .cfg = PesoVariavel("XIS"),
+             .codigo = "500",
+             .qtd = 2,
+             .total = "19.98"},
 
         // ---- no price ----
-        Caso{.nota = "zero price, prompt 5.00, quantity 2", .codigo = "600", .qtd = 2, .precos = {"5.00"},
-             .total = "10.00", .prompts = {kPromptPreco}},
-        Caso{.nota = "zero price, prompt escaped", .codigo = "600", .resultado = -1, .prompts = {kPromptPreco}},
-        Caso{.nota = "zero price, prompt below a cent", .codigo = "600", .precos = {"0.009"}, .resultado = -1,
+        Caso{.nota = "zero price, prompt 5.00, quantity 2",
+             .codigo = "600",
+             .qtd = 2,
+             .precos = {"5.00"},
+             .total = "10.00",
+             .prompts = {kPromptPreco}},
+        Caso{.nota = "zero price, prompt escaped",
+             .codigo = "600",
+             .resultado = -1,
+             .prompts = {kPromptPreco}},
+        Caso{.nota = "zero price, prompt below a cent",
+             .codigo = "600",
+             .precos = {"0.009"},
+             .resultado = -1,
              .prompts = {kPromptPreco}},
         Caso{.nota = "zero price, price check asks nothing", .codigo = "600", .psq = "S", .total = "0.00"},
         Caso{.nota = "selected price 0, other price set", .codigo = "705", .total = "0.00"},
 
         // ---- fiscal classification ----
-        Caso{.nota = "FF under crt 3", .crt = "3", .codigo = "700", .cfop = "5405", .cst = "60", .icmBas = 0.0,
+        Caso{.nota = "FF under crt 3",
+             .crt = "3",
+             .codigo = "700",
+             .cfop = "5405",
+             .cst = "60",
+             .icmBas = 0.0,
              .icmVal = 0.0},
         Caso{.nota = "FF under crt 1", .codigo = "700", .cfop = "5405", .cst = "500"},
         Caso{.nota = "II under crt 1", .codigo = "701", .cfop = "5102", .cst = "900"},
         Caso{.nota = "II under crt 3", .crt = "3", .codigo = "701", .cfop = "5102", .cst = "40"},
-        Caso{.nota = "18 under crt 1", .codigo = "7891000000011", .cfop = "5102", .cst = "102", .icmBas = 10.0,
+        Caso{.nota = "18 under crt 1",
+             .codigo = "7891000000011",
+             .cfop = "5102",
+             .cst = "102",
+             .icmBas = 10.0,
              .icmVal = 1.8},
         Caso{.nota = "18 under crt 3", .crt = "3", .codigo = "7891000000011", .cst = "00"},
-        Caso{.nota = "NFC-e reduced base", .ecf = "NFC", .codigo = "702", .total = "100.00", .icmBas = 61.11,
+        Caso{.nota = "NFC-e reduced base",
+             .ecf = "NFC",
+             .codigo = "702",
+             .total = "100.00",
+             .icmBas = 61.11,
              .icmVal = 11.0},
-        Caso{.nota = "reduced row outside NFC-e", .ecf = "SAT", .codigo = "702", .icmBas = 100.0, .icmVal = 18.0},
+        Caso{.nota = "reduced row outside NFC-e",
+             .ecf = "SAT",
+             .codigo = "702",
+             .icmBas = 100.0,
+             .icmVal = 18.0},
         Caso{.nota = "rate on a row whose code is no rate", .codigo = "703", .resultado = -4}));
 
 // ---- the rest of the object ----
 
 class Produto : public ::testing::Test {
-protected:
+  protected:
     InstalacaoTeste inst;
     void SetUp() override {
         TSQLiteConexao ite(Caminhos::TavriIte());
@@ -352,7 +470,10 @@ TEST_F(Produto, MascaraDaQuantidade) {
         const char* ecf;
         double qtd;
         const char* texto;
-    } casos[] = {{"", 3, "3"}, {"", 1.25, "1,250"}, {"SAT", 1.25, "1,2500"}, {"", 1234567, "1234567"},
+    } casos[] = {{"", 3, "3"},
+                 {"", 1.25, "1,250"},
+                 {"SAT", 1.25, "1,2500"},
+                 {"", 1234567, "1234567"},
                  {"NFC", 0.7497, "0,7497"}};
     for (const auto& c : casos) {
         p.Setecf_model(c.ecf);

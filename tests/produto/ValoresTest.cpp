@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RegraU, CortaPrecoEQuantidadeAntes) {
     // trunc_2(price) x trunc_dec(qtd): 9.999 -> 9.99, 1.23456 -> 1.234 (dec 3).
-    EXPECT_EQ(R("12.32"), produto::RegraU(R("9.999"), 1.23456, 3, true));   // 12.32766
+    EXPECT_EQ(R("12.32"), produto::RegraU(R("9.999"), 1.23456, 3, true));  // 12.32766
     EXPECT_EQ(R("12.33"), produto::RegraU(R("9.999"), 1.23456, 3, false));
-    EXPECT_EQ(R("12.33"), produto::RegraU(R("9.999"), 1.23456, 4, true));   // 9.99 x 1.2345 = 12.332655
+    EXPECT_EQ(R("12.33"), produto::RegraU(R("9.999"), 1.23456, 4, true));  // 9.99 x 1.2345 = 12.332655
 }
 
 TEST(TotalArredondado, QuantidadeComoDada) {
@@ -77,7 +77,7 @@ TEST(ArredondaQtd, MeioParaLongeDoZero) {
 }
 
 TEST(Percentual, ImpostosDaLinha) {
-    EXPECT_EQ(R("11.00"), produto::Percentual(R("61.11"), 18));  // 10.9998
+    EXPECT_EQ(R("11.00"), produto::Percentual(R("61.11"), 18));   // 10.9998
     EXPECT_EQ(R("0.07"), produto::Percentual(R("10.00"), 0.65));  // 0.065 half away
     EXPECT_EQ(R("0.30"), produto::Percentual(R("10.00"), 3));
     EXPECT_EQ(R("61.11"), produto::BaseReduzida(R("100.00"), 38.89));

@@ -80,12 +80,12 @@ void Termina(pid_t& pid, int sinal = SIGTERM) {
 
 // A private X server without a window manager, on a display number it picks itself.
 class Display {
-public:
+  public:
     Display() {
         int fds[2];
         if (::pipe(fds) != 0) return;
-        pid_ = Lanca({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                      "-noreset"},
+        pid_ = Lanca({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                      "-nolisten", "tcp", "-noreset"},
                      {"PATH=/usr/bin:/bin"});
         ::close(fds[1]);
         std::string n;
@@ -110,14 +110,14 @@ public:
         return saida;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string numero_;
 };
 
 // The terminal as the cashier sees it: its process, its windows, its databases.
 class Terminal {
-public:
+  public:
     Terminal(const Display& x, std::string raiz) : x_(x), raiz_(std::move(raiz)) {}
     ~Terminal() { Termina(pid_); }
 
@@ -136,7 +136,8 @@ public:
         env.push_back("QT_QPA_PLATFORM=xcb");
         pid_ = Lanca({ZORBAL_PDV_EXE}, env);
         ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(Espera([&] { return Conta(Le(raiz_ + "/log/pdv.log"), "Tela principal pronta") > antes; }, 120s))
+        ASSERT_TRUE(
+            Espera([&] { return Conta(Le(raiz_ + "/log/pdv.log"), "Tela principal pronta") > antes; }, 120s))
             << Le(raiz_ + "/log/pdv.log");
         ASSERT_TRUE(Espera([&] { return Janelas().size() == 1; }, 30s)) << "main window not alone on screen";
     }
@@ -186,7 +187,8 @@ public:
     }
 
     // Reads of the terminal's databases through a connection of the test's own.
-    long long Numero(const std::string& sql, const Valores& v = {}, const std::string& banco = "tavri.dat") const {
+    long long Numero(const std::string& sql, const Valores& v = {},
+                     const std::string& banco = "tavri.dat") const {
         try {
             TSQLiteConexao c(raiz_ + "/dat/" + banco);
             auto rs = c.Consulta(sql, v);
@@ -208,7 +210,7 @@ public:
     }
     const std::string& Raiz() const { return raiz_; }
 
-private:
+  private:
     const Display& x_;
     std::string raiz_;
     pid_t pid_ = -1;
@@ -216,7 +218,7 @@ private:
 };
 
 class Quiosque : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return;
         x_ = new Display();
@@ -246,7 +248,8 @@ protected:
         // The change shows for a moment only: the drawer wait of a new installation would
         // hold every payment screen six seconds.
         const std::string espera = ";TEMPO DE ESPERA=100";
-        if (const auto q = cfg.find(espera); q != std::string::npos) cfg.replace(q, espera.size(), "TEMPO DE ESPERA=5");
+        if (const auto q = cfg.find(espera); q != std::string::npos)
+            cfg.replace(q, espera.size(), "TEMPO DE ESPERA=5");
         std::ofstream(raiz + "/dat/config.ini", std::ios::trunc) << cfg;
         return std::make_unique<Terminal>(*x_, raiz);
     }
@@ -254,7 +257,8 @@ protected:
     // Loads, as the cashier of a new installation does first.
     void Carga(Terminal& t) {
         t.Menu("RECEBER CARGA");
-        ASSERT_TRUE(Espera([&] { return t.Numero("select count(*) from cdite000", {}, "tavri.ite") > 1000; }, 240s));
+        ASSERT_TRUE(
+            Espera([&] { return t.Numero("select count(*) from cdite000", {}, "tavri.ite") > 1000; }, 240s));
         ASSERT_TRUE(Espera([&] { return t.Numero("select count(*) from cdusu000") > 0; }, 120s));
         ASSERT_TRUE(t.EsperaJanelas(1, 120s)) << "the load window closes itself";
     }
@@ -277,13 +281,15 @@ protected:
             << "opening amount";
         t.Digita("100");
         t.Tecla("Return");
-        ASSERT_TRUE(Espera([&] { return t.Numero("select count(*) from cdpag000 where PagEsp='INI'") == 1; }, 60s));
+        ASSERT_TRUE(
+            Espera([&] { return t.Numero("select count(*) from cdpag000 where PagEsp='INI'") == 1; }, 60s));
         ASSERT_TRUE(t.EsperaJanelas(1));
     }
     void Vende(Terminal& t, const std::string& codigo, long long linhas) {
         t.Digita(codigo);
         t.Tecla("Return");
-        ASSERT_TRUE(Espera([&] { return t.Numero("select count(*) from cdcup00d where CupDev='N'") == linhas; }, 60s))
+        ASSERT_TRUE(
+            Espera([&] { return t.Numero("select count(*) from cdcup00d where CupDev='N'") == linhas; }, 60s))
             << "item " << codigo;
     }
     // F10, F4 cash with the amount, Enter: the sale concluded and nothing left open.
@@ -338,7 +344,8 @@ TEST_F(Quiosque, ReciboNaoFiscalEVendaQueSobreviveAoKill9) {
     Vende(*t, cod[0], 4);
     Paga(*t, "200", 2);
     EXPECT_EQ(t->Numero("select count(*) from cdcup00d where CupTrn=?", {trn}), 3);
-    EXPECT_EQ(t->Numero("select count(*) from cdcup00c where PagTip='V' and PagDev<>'N'"), 0) << "a sale left open";
+    EXPECT_EQ(t->Numero("select count(*) from cdcup00c where PagTip='V' and PagDev<>'N'"), 0)
+        << "a sale left open";
     EXPECT_EQ(t->Numero("select count(distinct CupTrn) from cdcup00d"), 2);
     const std::string recibo = Le(t->Raiz() + "/tmp/recibo.prn");
     EXPECT_EQ(Conta(recibo, "DAV : "), 2u) << "two receipts, each with its head";
@@ -356,7 +363,8 @@ TEST_F(Quiosque, ImpressoraFiscalVirtualEmiteOCupom) {
     Vende(*t, cod[1], 2);
     Vende(*t, cod[2], 3);
     Paga(*t, "200", 1);
-    EXPECT_GT(t->Numero("select PagCup from cdcup00c where PagTip='V' and PagDev='N'"), 0) << "the coupon's number";
+    EXPECT_GT(t->Numero("select PagCup from cdcup00c where PagTip='V' and PagDev='N'"), 0)
+        << "the coupon's number";
     const std::string bobina = Le(t->Raiz() + "/dat/ecf/impressao.txt");
     EXPECT_NE(bobina.find("CUPOM FISCAL"), std::string::npos) << bobina;
 }

@@ -22,7 +22,8 @@ std::string Fixture(const std::string& nome) {
 // line left out, a sixth line ignored, a line longer than the paper kept whole.
 TEST(ReciboTexto, CabecalhoCentradoSemAssinatura) {
     const std::string cabec = CodePage::Utf8ParaCp1252(
-        "PADARIA SÃO JOÃO\r\nAV. BRASIL, 1000\r\n\r\nUMA LINHA MUITO MAIS LONGA QUE O PAPEL DE VINTE\r\nQUINTA\r\n"
+        "PADARIA SÃO JOÃO\r\nAV. BRASIL, 1000\r\n\r\nUMA LINHA MUITO MAIS LONGA QUE O PAPEL DE "
+        "VINTE\r\nQUINTA\r\n"
         "SEXTA\r\nASSINATURA\r\n");
     const auto l = recibo::LinhasCabecalho(cabec, 20);
     EXPECT_EQ(l[0], "  PADARIA SÃO JOÃO  ");
@@ -56,7 +57,7 @@ TEST(ReciboTexto, LinhaCortadaEPreenchida) {
         int largura;
         const char* saida;
     };
-    for (const Caso& c : {Caso{"AÇÚCAR", 8, "AÇÚCAR  "}, Caso{"FEIJÃO PRETO", 6, "FEIJÃO"}, Caso{"", 3, "   "},
-                          Caso{"X", 0, ""}, Caso{"X", -2, ""}})
+    for (const Caso& c : {Caso{"AÇÚCAR", 8, "AÇÚCAR  "}, Caso{"FEIJÃO PRETO", 6, "FEIJÃO"},
+                          Caso{"", 3, "   "}, Caso{"X", 0, ""}, Caso{"X", -2, ""}})
         EXPECT_EQ(recibo::LinhaCheiaTexto(c.entrada, c.largura), c.saida) << c.entrada;
 }

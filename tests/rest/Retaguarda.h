@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <filesystem>
 #include <vector>
 
 #include "ServidorBO.h"
@@ -19,7 +19,7 @@
 
 // Records clock changes instead of making them; a fixed "now".
 class SistemaGravador : public ISistema {
-public:
+  public:
     std::chrono::system_clock::time_point agora = std::chrono::system_clock::now();
     std::vector<std::chrono::system_clock::time_point> acertos;
     bool sincronizado = false;  // the system's time service keeps the clock
@@ -32,7 +32,7 @@ public:
 };
 
 class Retaguarda : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         raiz_ = tmp_.Caminho() + "/pdv";
         std::filesystem::create_directories(raiz_ + "/dat");

@@ -16,8 +16,10 @@ void ServidorBO::Inicia(const std::vector<std::string>& extra, const std::string
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> args = {"/usr/bin/python3", DirFonte() + "/tools/backoffice-server/server.py",
-                                     "--host", "127.0.0.1", "--port", "0", "--control", "--quiet",
-                                     "--data", pasta.empty() ? DirDados() : pasta};
+                                     "--host",           "127.0.0.1",
+                                     "--port",           "0",
+                                     "--control",        "--quiet",
+                                     "--data",           pasta.empty() ? DirDados() : pasta};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -67,7 +69,8 @@ std::string Pede(int porta, const std::string* corpo) {
     if (corpo) curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo->c_str());
     CURLcode r = curl_easy_perform(h);
     curl_easy_cleanup(h);
-    if (r != CURLE_OK) throw std::runtime_error("controle do servidor: " + std::string(curl_easy_strerror(r)));
+    if (r != CURLE_OK)
+        throw std::runtime_error("controle do servidor: " + std::string(curl_easy_strerror(r)));
     return resp;
 }
 }  // namespace

@@ -3,13 +3,12 @@
 // an ephemeral loopback port, with its own temporary folder, and stopped by its pid.
 #include <sys/types.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 class ServidorBO {
-public:
+  public:
     ServidorBO() = default;
     ~ServidorBO() { Para(); }
     ServidorBO(const ServidorBO&) = delete;
@@ -25,21 +24,21 @@ public:
     // POST /__control, e.g. {"fault":"lento","value":"3000","event":"LoginIOT"}
     void Controle(const nlohmann::json& pedido) const;
 
-    static std::string DirFonte();    // the repository
-    static std::string DirDados();    // tools/backoffice-server/data
+    static std::string DirFonte();  // the repository
+    static std::string DirDados();  // tools/backoffice-server/data
 
-private:
+  private:
     pid_t pid_ = -1;
     int porta_ = 0;
 };
 
 // A unique temporary folder, removed with the object.
 class PastaTemp {
-public:
+  public:
     PastaTemp();
     ~PastaTemp();
     const std::string& Caminho() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
 };

@@ -13,7 +13,7 @@ namespace {
 // Counts rows and keeps a few values; optionally reads a field of every row
 // the way the download does (an absent field raises).
 class Contador : public rest::IDataSetSink {
-public:
+  public:
     std::string campoExigido;
     int64_t total = -2;
     int64_t linhas = 0;
@@ -60,10 +60,8 @@ Amostra LeAmostra(const std::string& nome) {
 }
 
 class Cargas : public Retaguarda {
-protected:
-    void SetUp() override {
-        Retaguarda::SetUp();
-    }
+  protected:
+    void SetUp() override { Retaguarda::SetUp(); }
     void TearDown() override {
         if (!token_.empty()) Deslogar(token_);
         Retaguarda::TearDown();
@@ -105,7 +103,11 @@ TEST_F(Cargas, ProdutosLinhaALinha) {
 
 TEST_F(Cargas, TabelasPequenasEmMemoria) {
     auto s = Servico();
-    struct Caso { const char* nome; bool (iModelServicoCargaInicial::*f)(rest::IDataSetSink*); const char* campo; };
+    struct Caso {
+        const char* nome;
+        bool (iModelServicoCargaInicial::*f)(rest::IDataSetSink*);
+        const char* campo;
+    };
     for (const Caso& c : {Caso{"icms", &iModelServicoCargaInicial::ICMS, "IcmImp"},
                           Caso{"unidades", &iModelServicoCargaInicial::Unidades, "TipDsc"},
                           Caso{"clientes", &iModelServicoCargaInicial::Clientes, "CliCpf"},

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "backoffice/tavri.model.conexao.servicos.componentes.h"
@@ -43,10 +43,11 @@ TEST(RespostasHostis, DataHoraDoServidor) {
         const char* texto;
         bool valida;
     };
-    for (const Caso& c : {Caso{"20261213235959", true}, Caso{"20000101000000", true}, Caso{"21991231235959", true},
-                          Caso{"10111111111111", false}, Caso{"99991231235959", false},
-                          Caso{"19691231235959", false}, Caso{"22010101000000", false},
-                          Caso{"20260231120000", false}, Caso{"2026121323595", false}, Caso{"2026121323595X", false}})
+    for (const Caso& c :
+         {Caso{"20261213235959", true}, Caso{"20000101000000", true}, Caso{"21991231235959", true},
+          Caso{"10111111111111", false}, Caso{"99991231235959", false}, Caso{"19691231235959", false},
+          Caso{"22010101000000", false}, Caso{"20260231120000", false}, Caso{"2026121323595", false},
+          Caso{"2026121323595X", false}})
         EXPECT_EQ(DataHoraServidor(c.texto).has_value(), c.valida) << c.texto;
 }
 
@@ -59,7 +60,8 @@ TEST(RespostasHostis, ContagemOuTamanhoQueNaoSaoInteirosSaoRespostaInvalida) {
         auto params = com.dwce.CriaParams("ComandaPDV");
         ASSERT_TRUE(params);
         std::string result, erro;
-        EXPECT_FALSE(rest::LeResposta(CorpoDoAchado("comanda_contagem_fracionaria.bin"), *params, result, erro));
+        EXPECT_FALSE(
+            rest::LeResposta(CorpoDoAchado("comanda_contagem_fracionaria.bin"), *params, result, erro));
         EXPECT_EQ(erro, "Resposta inválida do servidor: contagem inválida no conjunto \"lista\"");
     }
     {
@@ -69,7 +71,9 @@ TEST(RespostasHostis, ContagemOuTamanhoQueNaoSaoInteirosSaoRespostaInvalida) {
             R"({"result":"OK","params":[{"name":"Result","kind":"string","value":"OK"},)"
             R"({"name":"lista","kind":"dataset","value":{"fields":[{"name":"ItmCod","type":"integer","size":1e99}],"rows":[]}}]})";
         EXPECT_FALSE(rest::LeResposta(corpo, *params, result, erro));
-        EXPECT_EQ(erro, "Resposta inválida do servidor: tamanho inválido do campo \"ItmCod\" no conjunto \"lista\"");
+        EXPECT_EQ(
+            erro,
+            "Resposta inválida do servidor: tamanho inválido do campo \"ItmCod\" no conjunto \"lista\"");
     }
 }
 

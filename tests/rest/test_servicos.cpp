@@ -83,11 +83,13 @@ TEST_F(Retaguarda, InitTermDevolveODataHora) {
 }
 
 TEST_F(Retaguarda, RelogioFalhoNaoTocaNoRelogio) {
-    struct Caso { const char* nome; std::vector<std::string> args; };
-    for (const Caso& c : {Caso{"data invalida", {"--clock", "20261301000000"}},
-                          Caso{"texto", {"--clock", "agora"}},
-                          Caso{"resultado", {"--fault", "resultado=FALHA"}},
-                          Caso{"http", {"--fault", "http=500"}}}) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> args;
+    };
+    for (const Caso& c :
+         {Caso{"data invalida", {"--clock", "20261301000000"}}, Caso{"texto", {"--clock", "agora"}},
+          Caso{"resultado", {"--fault", "resultado=FALHA"}}, Caso{"http", {"--fault", "http=500"}}}) {
         SCOPED_TRACE(c.nome);
         Inicia(c.args);
         std::string erro;
@@ -182,14 +184,20 @@ TEST_F(Retaguarda, SaldoSemComunicacao) {
 }
 
 TEST(Componente, ProtocoloECodificacao) {
-    struct Caso { const char* prot; rest::TTipoRequest esperado; };
+    struct Caso {
+        const char* prot;
+        rest::TTipoRequest esperado;
+    };
     for (const Caso& c : {Caso{"HTTPS", rest::TTipoRequest::Https}, Caso{"https", rest::TTipoRequest::Https},
                           Caso{"http", rest::TTipoRequest::Http}, Caso{"ftp", rest::TTipoRequest::Http}}) {
         TServicoLogin s;
         s.Host().Protocolo(c.prot).EndHost();
         EXPECT_EQ(s.CfgPooler().TipoRequest, c.esperado) << c.prot;
     }
-    struct Enc { const char* nome; rest::TEncoding esperado; };
+    struct Enc {
+        const char* nome;
+        rest::TEncoding esperado;
+    };
     for (const Enc& c : {Enc{"utf8", rest::TEncoding::UTF8}, Enc{"UTF8", rest::TEncoding::UTF8},
                          Enc{"Ansi", rest::TEncoding::ANSI}, Enc{"latin1", rest::TEncoding::ASCII},
                          Enc{"ASCII", rest::TEncoding::ASCII}}) {
@@ -222,14 +230,15 @@ TEST_F(Retaguarda, CompressaoEAgenteDasCargas) {
 }
 
 class RetaguardaTls : public Retaguarda {
-protected:
+  protected:
     void SetUp() override {
         Retaguarda::SetUp();
         cert_ = tmp_.Caminho() + "/bo.crt";
         key_ = tmp_.Caminho() + "/bo.key";
-        std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 -keyout " + key_ + " -out " + cert_ +
-                          " >/dev/null 2>&1";
+        std::string cmd =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key_ + " -out " + cert_ + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         Inicia({"--tls-cert", cert_, "--tls-key", key_});
     }
@@ -255,7 +264,7 @@ TEST_F(RetaguardaTls, CertificadoVerificadoSalvoConfiguracao) {
 namespace {
 
 class OperadorContador : public IOperador {
-public:
+  public:
     int mensagens = 0;
     void ProcessMessages() override { ++mensagens; }
     bool KeyIsDown(int) override { return false; }

@@ -7,7 +7,11 @@
 namespace {
 
 TEST(Identif, FormataFilialTerminalEDispositivo) {
-    struct Caso { int fil, pdv; const char* dsp; const char* esperado; };
+    struct Caso {
+        int fil, pdv;
+        const char* dsp;
+        const char* esperado;
+    };
     for (const Caso& c : {Caso{1, 2, "SAT", "<FIL>001<PDV>002SAT"}, Caso{12, 3, "NFC", "<FIL>012<PDV>003NFC"},
                           Caso{1, 2, "", "<FIL>001<PDV>002"}, Caso{1234, 5, "ECF", "<FIL>1234<PDV>005ECF"}})
         EXPECT_EQ(IdentifTerminal(c.fil, c.pdv, c.dsp), c.esperado);
@@ -47,8 +51,8 @@ TEST_F(Retaguarda, DeslogarSemServidorDevolveZeroPoisARespostaNaoEExaminada) {
 struct Falha {
     const char* nome;
     std::vector<std::string> args;  // --fault ...
-    const char* mensagemInicio;      // expected start of the message
-    const char* mensagemFim;         // expected end ("" = any)
+    const char* mensagemInicio;     // expected start of the message
+    const char* mensagemFim;        // expected end ("" = any)
 };
 
 class FalhasLogin : public Retaguarda, public ::testing::WithParamInterface<Falha> {};
@@ -84,12 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Falha{"http_500", {"--fault", "http=500"}, "Erro de Conexão : HTTP/1.1 500 ", " - "},
         Falha{"http_503", {"--fault", "http=503"}, "Erro de Conexão : HTTP/1.1 503 ", " - "},
-        Falha{"credenciais", {"--fault", "credenciais"}, "Erro de Conexão : HTTP/1.1 401 Unauthorized - ", ""},
+        Falha{
+            "credenciais", {"--fault", "credenciais"}, "Erro de Conexão : HTTP/1.1 401 Unauthorized - ", ""},
         Falha{"resultado", {"--fault", "resultado=ERRO NO LOGIN"}, "Erro de Conexão :  - ERRO NO LOGIN", ""},
         Falha{"resultado_minusculo", {"--fault", "resultado=ok"}, "Erro de Conexão :  - ok", ""},
         // OK in quotes counts as OK; with an empty token the login still fails.
         Falha{"token_vazio", {"--fault", "token-vazio", "--fault", "aspas"}, "Erro de Conexão :  - OK", ""},
-        Falha{"malformado", {"--fault", "malformado"}, "Erro de Conexão : Resposta inválida do servidor", " - "},
+        Falha{"malformado",
+              {"--fault", "malformado"},
+              "Erro de Conexão : Resposta inválida do servidor",
+              " - "},
         Falha{"truncado", {"--fault", "truncado"}, "Erro de Conexão : transfer closed", " - "},
         Falha{"sem_servidor", {}, "Erro de Conexão : Failed to connect to 127.0.0.1 port", " - "}),
     [](const auto& i) { return std::string(i.param.nome); });

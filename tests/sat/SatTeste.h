@@ -45,13 +45,13 @@ struct ItemSat {
 
 // The main screen's box of several lines.
 class TelaTextos : public ITelaVenda {
-public:
+  public:
     std::vector<std::string> textos;
     void MostraTexto(const std::string& t) override { textos.push_back(t); }
 };
 
 class SatTeste : public fiscal_teste::EcfTeste {
-protected:
+  protected:
     std::shared_ptr<TelaTextos> tela = std::make_shared<TelaTextos>();
     void SetUp() override {
         EcfTeste::SetUp();
@@ -79,7 +79,8 @@ protected:
     void Emitente(const std::string& crt, int amb) {
         DM().dbPDV->Executa("delete from cdfil000");
         DM().dbPDV->Executa(
-            "insert into cdfil000 (FilCod,FilCGC,FilIns,FilRaz,FilFan,FilCrt,FilAmb,FilUF) values (1,?,?,?,?,?,?,?)",
+            "insert into cdfil000 (FilCod,FilCGC,FilIns,FilRaz,FilFan,FilCrt,FilAmb,FilUF) values "
+            "(1,?,?,?,?,?,?,?)",
             {"11111111111111", "111111111111", "MERCADO ZORBAL LTDA", "MERCADO ZORBAL", crt, amb, "SP"});
     }
     // The terminal configured and started; answers IdEcf's result.
@@ -96,11 +97,14 @@ protected:
         }
         return r;
     }
-    void Falhas(const std::string& linhas) { fiscal_teste::GravaArquivo(Caminhos::Bin() + "sat-emulador.falhas", linhas); }
+    void Falhas(const std::string& linhas) {
+        fiscal_teste::GravaArquivo(Caminhos::Bin() + "sat-emulador.falhas", linhas);
+    }
 
     // A concluded sale in the records: header, items, payments (kind, amount).
-    void Venda(int trn, const std::vector<ItemSat>& itens, const std::vector<std::pair<std::string, Currency>>& pags,
-               const std::string& cpf = "", const std::string& nome = "") {
+    void Venda(int trn, const std::vector<ItemSat>& itens,
+               const std::vector<std::pair<std::string, Currency>>& pags, const std::string& cpf = "",
+               const std::string& nome = "") {
         TSQLiteConexao& db = *DM().dbPDV;
         Currency total;
         int seq = 0;
@@ -108,21 +112,26 @@ protected:
             const Currency tot = (i.vnd * i.qtd).Round2();
             total += tot;
             db.Executa(
-                "insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,CupVnd,"
-                "CupOri,CupNCM,CupCFOP,CupIcmCST,CupIcmAlq,CupPisCST,CupPisBas,CupPisAlq,CupCofCST,CupCofBas,CupCofAlq,"
-                "CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf) values (1,?,?,?,?,?,'N',?,?,?,?,?,'0',?,'5102',?,18,?,?,1.65,?,?,"
+                "insert into cdcup00d "
+                "(CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,CupVnd,"
+                "CupOri,CupNCM,CupCFOP,CupIcmCST,CupIcmAlq,CupPisCST,CupPisBas,CupPisAlq,CupCofCST,CupCofBas,"
+                "CupCofAlq,"
+                "CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf) values "
+                "(1,?,?,?,?,?,'N',?,?,?,?,?,'0',?,'5102',?,18,?,?,1.65,?,?,"
                 "7.6,?,?,?,'N','N')",
-                {kDHA, trn, ++seq, i.cod, 100 + seq, i.qtd, i.und, i.dsc, tot.ToDouble(), i.vnd.ToDouble(), i.ncm, i.cst,
-                 i.pisCst, tot.ToDouble(), i.cofCst, tot.ToDouble(), i.fed, i.est, i.mun});
+                {kDHA, trn, ++seq, i.cod, 100 + seq, i.qtd, i.und, i.dsc, tot.ToDouble(), i.vnd.ToDouble(),
+                 i.ncm, i.cst, i.pisCst, tot.ToDouble(), i.cofCst, tot.ToDouble(), i.fed, i.est, i.mun});
         }
         db.Executa(
-            "insert into cdcup00c (PagPdv,PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagTip,PagTot,PagSta,PagTrf,PagDev,PagCpf,"
+            "insert into cdcup00c "
+            "(PagPdv,PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagTip,PagTot,PagSta,PagTrf,PagDev,PagCpf,"
             "PagNom,PagOpe) values (1,?,0,0,?,?,'V',?,'','N','N',?,?,'001')",
             {trn, kDHA, kDHA, total.ToDouble(), cpf, nome});
         int pseq = 0;
         for (const auto& [esp, val] : pags)
             db.Executa(
-                "insert into cdpag000 (PagPdv,PagTrn,PagSeq,PagDHA,PagDHT,PagEsp,PagVal,PagDev,PagTrf,PagCup) "
+                "insert into cdpag000 "
+                "(PagPdv,PagTrn,PagSeq,PagDHA,PagDHT,PagEsp,PagVal,PagDev,PagTrf,PagCup) "
                 "values (1,?,?,?,?,?,?,'N','N',0)",
                 {trn, ++pseq, kDHA, kDHA.substr(0, 12) + (pseq < 10 ? "0" : "") + std::to_string(pseq), esp,
                  val.ToDouble()});

@@ -3,7 +3,6 @@
 // Whatever the instant: no sale gets two CF-e, none is lost, and every stored CF-e carries
 // the unit's valid signature (checked by the xmlsec1 program, not by our own code).
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +19,7 @@ using namespace sat_teste;
 namespace {
 
 class Queda : public SatTeste {
-protected:
+  protected:
     // A fresh terminal in this process (the child): start-up, then the sale's reprint.
     [[noreturn]] void Terminal(int trn) {
         CriaDM();
@@ -34,7 +33,8 @@ protected:
             std::fprintf(stderr, "venda %d: ReImprime %d, PagSta '%s'\n", trn, r,
                          rs->IsEmpty() ? "?" : rs->Field(0).AsString().c_str());
             std::fprintf(stderr, "  SAT: %s\n", t->Sat() ? t->Sat()->UltimoErro().c_str() : "-");
-            for (const auto& m : op->mensagens) std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
+            for (const auto& m : op->mensagens)
+                std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
         }
         _exit(ok ? 0 : 3);
     }
@@ -68,8 +68,8 @@ TEST_F(Queda, CemInstantesAleatoriosNenhumCFeDuploNemPerdido) {
     // How long one start-up and sale take: the instants are drawn over that span.
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(Roda(1, -1), 0);
-    const long duracao =
-        long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    const long duracao = long(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     std::uniform_int_distribution<long> instante(0, duracao + duracao / 5);
 
     int mortos = 0;
@@ -87,7 +87,8 @@ TEST_F(Queda, CemInstantesAleatoriosNenhumCFeDuploNemPerdido) {
     EXPECT_EQ(Texto("select count(*) from cdcup00x"), std::to_string(kVendas));
     EXPECT_EQ(Texto("select count(distinct CupChv) from cdcup00x"), std::to_string(kVendas));
     // The unit issued exactly one CF-e per sale.
-    nlohmann::json estado = nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
+    nlohmann::json estado =
+        nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
     EXPECT_EQ(estado["ultimoCFe"].get<int>(), kVendas);
 
     // Every stored CF-e verifies against the unit's certificate.
@@ -108,8 +109,9 @@ TEST_F(Queda, CemInstantesAleatoriosNenhumCFeDuploNemPerdido) {
     ASSERT_NE(p, std::string::npos);
     x[p + 6] = x[p + 6] == '9' ? '1' : '9';
     fiscal_teste::GravaArquivo(Caminhos::Tmp() + "adulterado.xml", x);
-    EXPECT_NE(std::system(("xmlsec1 --verify --trusted-pem '" + Caminhos::Bin() + "emulador.crt' --id-attr:Id infCFe '" +
-                           Caminhos::Tmp() + "adulterado.xml' >/dev/null 2>&1")
+    EXPECT_NE(std::system(("xmlsec1 --verify --trusted-pem '" + Caminhos::Bin() +
+                           "emulador.crt' --id-attr:Id infCFe '" + Caminhos::Tmp() +
+                           "adulterado.xml' >/dev/null 2>&1")
                               .c_str()),
               0);
 }

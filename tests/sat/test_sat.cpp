@@ -1,7 +1,6 @@
 // The SAT over the real library path: the emulator loaded with dlopen by the driver, the
 // fiscal core composing, sending, storing and printing the CF-e.
 #include <gtest/gtest.h>
-
 #include <zip.h>
 
 #include <fstream>
@@ -62,7 +61,8 @@ TEST_F(Driver, SessaoGravadaAntesDaChamadaEAtendidaPelaConsulta) {
     // A status query does not hide it.
     (void)sat.ConsultarStatusOperacional(ecf->SATGetcodigoDeAtivacao());
     EXPECT_EQ(sat.SessaoPendente().sessao, r.Sessao());
-    auto de_novo = sat.ConsultarNumeroSessao(ecf->SATGetcodigoDeAtivacao(), r.Sessao(), TFuncaoSat::EnviarDadosVenda);
+    auto de_novo =
+        sat.ConsultarNumeroSessao(ecf->SATGetcodigoDeAtivacao(), r.Sessao(), TFuncaoSat::EnviarDadosVenda);
     EXPECT_EQ(de_novo.Texto(), r.Texto());
     auto nenhuma = sat.ConsultarNumeroSessao(ecf->SATGetcodigoDeAtivacao(), r.Sessao() % 999999 + 1,
                                              TFuncaoSat::EnviarDadosVenda);
@@ -113,11 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoStatus{"BloqueioAutonomo", "bloqueado=autonomo\n", "", -3, "SAT BLOQUEADO", "BLOQUEIO AUTONOMO"},
         CasoStatus{"BloqueioDesativacao", "bloqueado=desativacao\n", "", -3, "SAT BLOQUEADO",
                    "BLOQUEIO PARA DESATIVACAO"},
-        CasoStatus{"CertificadoVencido", "certificado-vencido\n", "", -2, "Certificado Digital", "Vencido!!!"},
+        CasoStatus{"CertificadoVencido", "certificado-vencido\n", "", -2, "Certificado Digital",
+                   "Vencido!!!"},
         CasoStatus{"CincoDiasSemSefaz", "sem-comunicacao=5\n", "", 5, "", ""},
         CasoStatus{"DoisDiasAindaPronto", "sem-comunicacao=2\n", "", 0, "", ""},
-        CasoStatus{"CodigoDeAtivacaoErrado", "", "{\"codigoAtivacao\":\"99999999\"}", -10, "Assinatura Inválida ou",
-                   "SAT Desligado !!!"},
+        CasoStatus{"CodigoDeAtivacaoErrado", "", "{\"codigoAtivacao\":\"99999999\"}", -10,
+                   "Assinatura Inválida ou", "SAT Desligado !!!"},
         // Later steps win: blocked over days without SEFAZ.
         CasoStatus{"BloqueadoEDiasSemSefaz", "sem-comunicacao=9\nbloqueado=sefaz\n", "", -3, "SAT BLOQUEADO",
                    "BLOQUEIO SEFAZ"}),
@@ -198,10 +199,13 @@ TEST_P(CFe, CasosDoDocumento) {
         EXPECT_EQ(Texto("select PagSta from cdcup00c where PagTrn=1"), "");
         ASSERT_FALSE(op->mensagens.empty());
         EXPECT_EQ(op->mensagens.back().first, "6010");
-        EXPECT_NE(op->mensagens.back().second.find(c.recusa), std::string::npos) << op->mensagens.back().second;
+        EXPECT_NE(op->mensagens.back().second.find(c.recusa), std::string::npos)
+            << op->mensagens.back().second;
         return;
     }
-    ASSERT_EQ(r, 0) << (op->mensagens.empty() ? "" : op->mensagens.back().first + " " + op->mensagens.back().second);
+    ASSERT_EQ(r, 0) << (op->mensagens.empty()
+                            ? ""
+                            : op->mensagens.back().first + " " + op->mensagens.back().second);
     ASSERT_FALSE(xml.empty());
     EXPECT_EQ(Texto("select PagSta from cdcup00c where PagTrn=1"), "O");
     EXPECT_EQ(Elemento(xml, c.tag), c.valor) << xml;
@@ -215,14 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCFe{"Ean13", "1", 2, item([](ItemSat& i) { i.cod = "7891234567895"; }), kDinheiro, 1, "cEAN",
                 "7891234567895", ""},
-        CasoCFe{"Ean12SemGtin", "1", 2, item([](ItemSat& i) { i.cod = "789123456789"; }), kDinheiro, 1, "cEAN", "", ""},
-        CasoCFe{"Ncm8", "1", 2, item([](ItemSat& i) { i.ncm = "10063021"; }), kDinheiro, 1, "NCM", "10063021", ""},
-        CasoCFe{"Ncm7Ausente", "1", 2, item([](ItemSat& i) { i.ncm = "1006302"; }), kDinheiro, 1, "NCM", "", ""},
-        CasoCFe{"Csosn400Vira102", "1", 2, item([](ItemSat& i) { i.cst = "400"; }), kDinheiro, 1, "CSOSN", "102", ""},
-        CasoCFe{"Csosn101SemGrupoRecusado", "1", 2, item([](ItemSat& i) { i.cst = "101"; }), kDinheiro, 1, "", "",
-                "grupo de ICMS ausente"},
-        CasoCFe{"Cst10Vira60", "3", 2,
-                item([](ItemSat& i) {
+        CasoCFe{"Ean12SemGtin", "1", 2, item([](ItemSat& i) { i.cod = "789123456789"; }), kDinheiro, 1,
+                "cEAN", "", ""},
+        CasoCFe{"Ncm8", "1", 2, item([](ItemSat& i) { i.ncm = "10063021"; }), kDinheiro, 1, "NCM", "10063021",
+                ""},
+        CasoCFe{"Ncm7Ausente", "1", 2, item([](ItemSat& i) { i.ncm = "1006302"; }), kDinheiro, 1, "NCM", "",
+                ""},
+        CasoCFe{"Csosn400Vira102", "1", 2, item([](ItemSat& i) { i.cst = "400"; }), kDinheiro, 1, "CSOSN",
+                "102", ""},
+        CasoCFe{"Csosn101SemGrupoRecusado", "1", 2, item([](ItemSat& i) { i.cst = "101"; }), kDinheiro, 1, "",
+                "", "grupo de ICMS ausente"},
+        CasoCFe{"Cst10Vira60", "3", 2, item([](ItemSat& i) {
                     i.cst = "10";
                     i.pisCst = "01";
                     i.cofCst = "01";
@@ -230,19 +237,33 @@ INSTANTIATE_TEST_SUITE_P(
                 kDinheiro, 1, "CST", "60", ""},
         CasoCFe{"TefEhOutros", "1", 2, ItemSat{}, {{"TEF", Currency::FromCents(2590)}}, 1, "cMP", "99", ""},
         CasoCFe{"CrtEhOutros", "1", 2, ItemSat{}, {{"CRT", Currency::FromCents(2590)}}, 1, "cMP", "99", ""},
-        CasoCFe{"CreditoCom999", "1", 2, ItemSat{}, {{"CRE", Currency::FromCents(2590)}}, 1, "cAdmC", "999", ""},
-        CasoCFe{"DscEhDescontoNoSubtotal", "1", 2, ItemSat{},
-                {{"DSC", Currency::FromCents(200)}, {"DIN", Currency::FromCents(2390)}}, 1, "vDescSubtot", "2.00", ""},
-        CasoCFe{"DscNaoEhPagamento", "1", 2, ItemSat{},
-                {{"DSC", Currency::FromCents(200)}, {"DIN", Currency::FromCents(2390)}}, 1, "vCFe", "23.90", ""},
+        CasoCFe{
+            "CreditoCom999", "1", 2, ItemSat{}, {{"CRE", Currency::FromCents(2590)}}, 1, "cAdmC", "999", ""},
+        CasoCFe{"DscEhDescontoNoSubtotal",
+                "1",
+                2,
+                ItemSat{},
+                {{"DSC", Currency::FromCents(200)}, {"DIN", Currency::FromCents(2390)}},
+                1,
+                "vDescSubtot",
+                "2.00",
+                ""},
+        CasoCFe{"DscNaoEhPagamento",
+                "1",
+                2,
+                ItemSat{},
+                {{"DSC", Currency::FromCents(200)}, {"DIN", Currency::FromCents(2390)}},
+                1,
+                "vCFe",
+                "23.90",
+                ""},
         CasoCFe{"TrocoCalculadoPeloSat", "1", 2, ItemSat{}, kDinheiro, 1, "vTroco", "4.10", ""},
         CasoCFe{"HomologacaoNomeFixo", "1", 2, ItemSat{}, kDinheiro, 1, "dest",
                 "<xNome>SAT-CFE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL</xNome>", ""},
-        CasoCFe{"ProducaoNomeDoConsumidor", "1", 1, ItemSat{}, kDinheiro, 1, "dest", "<xNome>JOSE DA SILVA</xNome>",
-                ""},
+        CasoCFe{"ProducaoNomeDoConsumidor", "1", 1, ItemSat{}, kDinheiro, 1, "dest",
+                "<xNome>JOSE DA SILVA</xNome>", ""},
         CasoCFe{"Modo99NaoImprime", "1", 2, ItemSat{}, kDinheiro, 99, "nCFe", "000001", ""},
-        CasoCFe{"ImpostosAproximadosEmValor", "1", 2,
-                item([](ItemSat& i) {
+        CasoCFe{"ImpostosAproximadosEmValor", "1", 2, item([](ItemSat& i) {
                     i.fed = 10.0;
                     i.est = 18.0;
                     i.mun = 2.0;
@@ -302,7 +323,8 @@ TEST_F(Venda, RespostaPerdidaEhRecuperadaSemSegundoCFe) {
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     // The sale went to the unit and the program died before storing the answer.
     const auto v = ecf->ComporCFe(1);
-    auto r = ecf->Sat()->EnviarDadosVenda(ecf->SATGetcodigoDeAtivacao(), zorbal::sat::XmlVenda(v), kDHA + "|1");
+    auto r =
+        ecf->Sat()->EnviarDadosVenda(ecf->SATGetcodigoDeAtivacao(), zorbal::sat::XmlVenda(v), kDHA + "|1");
     ASSERT_EQ(r.Codigo(), 6000);
     ecf.reset();
     // At the next start the CF-e is asked for, stored and printed.
@@ -341,7 +363,8 @@ TEST_F(Cancelamento, AceitoMarcaOsRegistrosEGuardaOCancelamento) {
     EXPECT_EQ(Texto("select count(*) from cdpag000 where PagTrn=1 and PagDev='S'"), "1");
     const std::string canc = Texto("select CupXML from cdcup00xc where CupTrn=1");
     ASSERT_FALSE(canc.empty());
-    EXPECT_NE(canc.find("chCanc=\"CFe" + Texto("select CupChv from cdcup00x where CupTrn=1") + "\""), std::string::npos);
+    EXPECT_NE(canc.find("chCanc=\"CFe" + Texto("select CupChv from cdcup00x where CupTrn=1") + "\""),
+              std::string::npos);
     const std::string e = Extrato();
     EXPECT_NE(e.find("CANCELAMENTO"), std::string::npos) << e;
     EXPECT_NE(e.find("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"), std::string::npos);
@@ -467,7 +490,8 @@ TEST_F(Cancelamento, ExtratosDeVendaEDeCancelamento) {
     queijo.fed = 4.2;
     queijo.est = 7;
     SatTeste::Venda(1, {ItemSat{}, cafe, queijo},
-                    {{"DSC", Currency::FromCents(100)}, {"CRE", Currency::FromCents(5000)},
+                    {{"DSC", Currency::FromCents(100)},
+                     {"CRE", Currency::FromCents(5000)},
                      {"DIN", Currency::FromCents(5000)}},
                     "12345678909");
     ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);

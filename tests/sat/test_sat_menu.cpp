@@ -13,7 +13,7 @@ using namespace sat_teste;
 namespace {
 
 class TelaMenu : public IMenuTela {
-public:
+  public:
     int Modo() override { return 0; }
     void DefineModo(int) override {}
     void MostraOperador() override {}
@@ -27,7 +27,7 @@ public:
 };
 
 class MenuSat : public SatTeste {
-protected:
+  protected:
     void Roda(const std::string& entrada) {
         ASSERT_EQ(Prepara(), 0);
         menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
@@ -80,8 +80,10 @@ TEST_F(MenuSat, ExtrairLogsConfirmadoGeraOZipEEnviaAoSuporte) {
     const std::string zip = Caminhos::Tmp() + "LogSat.zip";
     EXPECT_TRUE(std::filesystem::exists(zip));
     EXPECT_TRUE(op->mensagens.empty()) << op->mensagens[0].first;
-    EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(), "Extraindo Log..."), telaMenu.mensagens.end());
-    EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(), "LOG gerado : " + zip + " enviando..."),
+    EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(), "Extraindo Log..."),
+              telaMenu.mensagens.end());
+    EXPECT_NE(std::find(telaMenu.mensagens.begin(), telaMenu.mensagens.end(),
+                        "LOG gerado : " + zip + " enviando..."),
               telaMenu.mensagens.end());
 
     ASSERT_EQ(srv.Recebidas(), 1);
@@ -111,7 +113,8 @@ TEST_F(MenuSat, ExtrairLogsComServidorForaAvisaOErroDeConexao) {
     menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
     EXPECT_TRUE(menu->Executa("SAT-Extrair/Enviar LOGs"));
     ASSERT_EQ(op->mensagens.size(), 2u);
-    EXPECT_EQ(op->mensagens[0].first.rfind("ESmtpConexao - SMTP : ERRO DE CONEXÃO : ", 0), 0u) << op->mensagens[0].first;
+    EXPECT_EQ(op->mensagens[0].first.rfind("ESmtpConexao - SMTP : ERRO DE CONEXÃO : ", 0), 0u)
+        << op->mensagens[0].first;
     EXPECT_EQ(op->mensagens[1].first, "Erro no envio....");
 }
 

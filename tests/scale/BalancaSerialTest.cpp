@@ -27,7 +27,8 @@ class ContratoBalanca : public ::testing::TestWithParam<CasoModelo> {};
 // One body for every model: each kind of answer the scale can give, in a row,
 // through the real driver on a pty.
 TEST_P(ContratoBalanca, CadaRespostaDaBalancaTemSeuStatus) {
-    auto emu = IniciaEmulador(GetParam().emulador, "1.250,unstable,negative,overload,garbage,silent,0,0.5,150");
+    auto emu =
+        IniciaEmulador(GetParam().emulador, "1.250,unstable,negative,overload,garbage,silent,0,0.5,150");
     auto bal = CriaBalanca(GetParam().modelo);
     ASSERT_EQ(GetParam().modelo, bal->Modelo());
     bal->Ativar(ConfigPara(*emu, GetParam().modelo));
@@ -62,9 +63,10 @@ TEST_P(ContratoBalanca, CadaRespostaDaBalancaTemSeuStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Modelos, ContratoBalanca,
                          ::testing::Values(CasoModelo{"TOLEDO", "toledo"}, CasoModelo{"FILIZOLA", "filizola"},
-                                           CasoModelo{"TOLEDO2180", "toledo2180"}, CasoModelo{"URANO", "urano"},
-                                           CasoModelo{"URANOPOP", "uranopop"}, CasoModelo{"LUCASTEC", "lucastec"},
-                                           CasoModelo{"MAGNA", "magna"}, CasoModelo{"DIGITRON", "digitron"},
+                                           CasoModelo{"TOLEDO2180", "toledo2180"},
+                                           CasoModelo{"URANO", "urano"}, CasoModelo{"URANOPOP", "uranopop"},
+                                           CasoModelo{"LUCASTEC", "lucastec"}, CasoModelo{"MAGNA", "magna"},
+                                           CasoModelo{"DIGITRON", "digitron"},
                                            CasoModelo{"MAGELLAN", "magellan"}),
                          [](const auto& info) { return std::string(info.param.modelo); });
 
@@ -75,7 +77,11 @@ TEST(BalancaSerial, RemontaUmaRespostaQueChegaByteAByte) {
     const TLeitura l = bal->LePeso(1000);
     EXPECT_EQ(S::Ok, l.status);
     EXPECT_DOUBLE_EQ(2.345, l.peso);
-    EXPECT_EQ("\x02" "02345" "\x03", l.resposta);
+    EXPECT_EQ(
+        "\x02"
+        "02345"
+        "\x03",
+        l.resposta);
 }
 
 TEST(BalancaSerial, ComponenteEntregaPesoERespostaPeloEvento) {
@@ -92,7 +98,11 @@ TEST(BalancaSerial, ComponenteEntregaPesoERespostaPeloEvento) {
     EXPECT_EQ("TOLEDO", bal.Modelo());
     EXPECT_DOUBLE_EQ(1.25, bal.LePeso());
     EXPECT_DOUBLE_EQ(1.25, pesoEvento);
-    EXPECT_EQ("\x02" "01250" "\x03", respostaEvento);
+    EXPECT_EQ(
+        "\x02"
+        "01250"
+        "\x03",
+        respostaEvento);
     EXPECT_EQ(S::Ok, bal.UltimaLeitura().status);
 
     // Deactivate and activate again on the same line: a new port, same answers.
@@ -207,7 +217,7 @@ TEST(PortaSerial, NomeDaPortaViraCaminhoDoDispositivo) {
         const char* porta;
         const char* caminho;
     } const casos[] = {
-        {"COM1", "/dev/ttyS0"},     {"com3", "/dev/ttyS2"},         {"COM10", "/dev/ttyS9"},
+        {"COM1", "/dev/ttyS0"},      {"com3", "/dev/ttyS2"},       {"COM10", "/dev/ttyS9"},
         {"ttyUSB0", "/dev/ttyUSB0"}, {"/dev/pts/7", "/dev/pts/7"}, {"COM0", "/dev/COM0"},
         {"COMX", "/dev/COMX"},
     };

@@ -10,8 +10,8 @@
 #include "tools/scale-emulator/EmuladorBalanca.h"
 
 inline std::unique_ptr<emuladorbalanca::TEmuladorBalanca> IniciaEmulador(const std::string& protocolo,
-                                                                           const std::string& roteiro,
-                                                                           int intervaloBytesMs = 0) {
+                                                                         const std::string& roteiro,
+                                                                         int intervaloBytesMs = 0) {
     auto e = std::make_unique<emuladorbalanca::TEmuladorBalanca>(emuladorbalanca::ProtocoloPorNome(protocolo),
                                                                  emuladorbalanca::LeRoteiro(roteiro));
     e->IntervaloEntreBytes(intervaloBytesMs);

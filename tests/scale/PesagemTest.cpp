@@ -12,7 +12,7 @@ namespace {
 // An operator who presses nothing until `escapeNaVolta` polls have been made,
 // then holds Escape down.
 class OperadorRoteiro : public IOperador {
-public:
+  public:
     explicit OperadorRoteiro(int escapeNaVolta = -1) : escapeNaVolta_(escapeNaVolta) {}
     void ProcessMessages() override { ++mensagens; }
     bool KeyIsDown(int tecla) override {
@@ -23,7 +23,7 @@ public:
     int mensagens = 0;
     int consultasEscape = 0;
 
-private:
+  private:
     int escapeNaVolta_;
 };
 
@@ -47,7 +47,8 @@ struct Leitor {
     EFimPesagem Le(TBalanca& bal, IOperador& op, int timeoutMs = 2000) {
         descartados = 0;
         lendo = true;
-        return AguardaPeso(bal, [this] { return lendo; }, op, timeoutMs);
+        return AguardaPeso(
+            bal, [this] { return lendo; }, op, timeoutMs);
     }
 };
 
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPesagem{"unstable,unstable,0.750", 0, 0.75, 3, "unstable then stable"},
                       CasoPesagem{"0,0,0.400", 0, 0.4, 3, "empty plate then a weight"},
                       CasoPesagem{"negative,overload,garbage,1", 0, 1.0, 4, "no valid weight then one"},
-                      CasoPesagem{"0.030*5", 0.050, 0.030, 5, "four under the minimum discarded, fifth taken"},
+                      CasoPesagem{"0.030*5", 0.050, 0.030, 5,
+                                  "four under the minimum discarded, fifth taken"},
                       CasoPesagem{"0.030,0.030,0.120", 0.050, 0.120, 3, "under the minimum then enough"},
                       CasoPesagem{"0.030*4,negative,unstable,0.030", 0.050, 0.030, 7,
                                   "only positive weights count as discarded"},
@@ -182,7 +184,8 @@ TEST(Pesagem, UsaOOperadorDoProcessoPorPadrao) {
     TBalanca bal;
     bal.Config = ConfigPara(*emu, "TOLEDO");
     bool lendo = true;
-    EXPECT_EQ(EFimPesagem::Escape, AguardaPeso(bal, [&] { return lendo; }, Operador(), 100));
+    EXPECT_EQ(EFimPesagem::Escape, AguardaPeso(
+                                       bal, [&] { return lendo; }, Operador(), 100));
     EXPECT_EQ(2, op->mensagens);
     DefineOperador(nullptr);
 }
@@ -194,14 +197,16 @@ TEST(PesoPendente, RegrasDoEventoDeLeitura) {
         bool pendente;
         int depois;
     } const casos[] = {
-        {1.0, 0, 0, false, 0},          {0.0, 0, 0, true, 0},           {-1.0, 0, 0, true, 0},
-        {PesoSemValor::Invalida, 0.05, 2, true, 2},                     {0.03, 0.05, 0, true, 1},
-        {0.03, 0.05, 3, true, 4},       {0.03, 0.05, 4, false, 4},      {0.05, 0.05, 0, false, 0},
+        {1.0, 0, 0, false, 0},     {0.0, 0, 0, true, 0},
+        {-1.0, 0, 0, true, 0},     {PesoSemValor::Invalida, 0.05, 2, true, 2},
+        {0.03, 0.05, 0, true, 1},  {0.03, 0.05, 3, true, 4},
+        {0.03, 0.05, 4, false, 4}, {0.05, 0.05, 0, false, 0},
         {0.06, 0.05, 2, false, 2},
     };
     for (const auto& c : casos) {
         int n = c.antes;
-        EXPECT_EQ(c.pendente, PesoPendente(c.peso, c.minimo, n)) << c.peso << " min " << c.minimo << " n " << c.antes;
+        EXPECT_EQ(c.pendente, PesoPendente(c.peso, c.minimo, n))
+            << c.peso << " min " << c.minimo << " n " << c.antes;
         EXPECT_EQ(c.depois, n);
     }
 }

@@ -97,19 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFrame{"MAGNA", "  1.250 kg\r\n", S::Ok, 1.25, "bare number"},
                       CasoFrame{"DIGITRON", STX + "SSSSS" + ETX, S::Sobrecarga, 0, "overload marker"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Magellan, FrameBalanca,
-    ::testing::Values(CasoFrame{"MAGELLAN", "S1101250\r", S::Ok, 1.25, "weight"},
-                      CasoFrame{"MAGELLAN", STX + "S1100500\r", S::Ok, 0.5, "STX before"},
-                      CasoFrame{"MAGELLAN", "S144\r", S::Ok, 0.0, "zero weight"},
-                      CasoFrame{"MAGELLAN", "S140\r", S::Instavel, 0, "not ready"},
-                      CasoFrame{"MAGELLAN", "S141\r", S::Instavel, 0, "motion"},
-                      CasoFrame{"MAGELLAN", "S142\r", S::Sobrecarga, 0, "over capacity"},
-                      CasoFrame{"MAGELLAN", "S143\r", S::Negativo, 0, "under zero"},
-                      CasoFrame{"MAGELLAN", "S149\r", S::Invalida, 0, "unknown status"},
-                      CasoFrame{"MAGELLAN", "S11012\r", S::Invalida, 0, "short weight"},
-                      CasoFrame{"MAGELLAN", "\xFFS1Z9\r", S::Invalida, 0, "noise"},
-                      CasoFrame{"MAGELLAN", "S1101250", std::nullopt, 0, "no CR yet"}));
+INSTANTIATE_TEST_SUITE_P(Magellan, FrameBalanca,
+                         ::testing::Values(CasoFrame{"MAGELLAN", "S1101250\r", S::Ok, 1.25, "weight"},
+                                           CasoFrame{"MAGELLAN", STX + "S1100500\r", S::Ok, 0.5,
+                                                     "STX before"},
+                                           CasoFrame{"MAGELLAN", "S144\r", S::Ok, 0.0, "zero weight"},
+                                           CasoFrame{"MAGELLAN", "S140\r", S::Instavel, 0, "not ready"},
+                                           CasoFrame{"MAGELLAN", "S141\r", S::Instavel, 0, "motion"},
+                                           CasoFrame{"MAGELLAN", "S142\r", S::Sobrecarga, 0, "over capacity"},
+                                           CasoFrame{"MAGELLAN", "S143\r", S::Negativo, 0, "under zero"},
+                                           CasoFrame{"MAGELLAN", "S149\r", S::Invalida, 0, "unknown status"},
+                                           CasoFrame{"MAGELLAN", "S11012\r", S::Invalida, 0, "short weight"},
+                                           CasoFrame{"MAGELLAN", "\xFFS1Z9\r", S::Invalida, 0, "noise"},
+                                           CasoFrame{"MAGELLAN", "S1101250", std::nullopt, 0, "no CR yet"}));
 
 TEST(ModelosBalanca, CadaNomeTemSeuProtocoloEOsDesconhecidosFicamComToledo) {
     for (const auto& nome : ModelosBalanca()) {

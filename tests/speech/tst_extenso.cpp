@@ -33,36 +33,38 @@ TEST_P(ExtensoTabela, PalavrasDoValor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Valores, ExtensoTabela,
-    ::testing::Values(
-        Caso{0, "Zero Reais"}, Caso{1, "Um Centavo"}, Caso{10, "Dez Centavos"}, Caso{50, "Cinquenta Centavos"},
-        Caso{100, "Um Real"}, Caso{101, "Um Real e Um Centavo"},
-        Caso{1990, "Dezenove Reais e Noventa Centavos"}, Caso{10000, "Cem Reais"}, Caso{10100, "Cento e Um Reais"},
-        Caso{11000, "Cento e Dez Reais"}, Caso{99999, "Novecentos e Noventa e Nove Reais e Noventa e Nove Centavos"},
-        Caso{1400, "Quatorze Reais"}, Caso{2100, "Vinte e Um Reais"},
-        Caso{100000, "Mil Reais"}, Caso{100100, "Mil e Um Reais"}, Caso{120000, "Mil e Duzentos Reais"},
-        Caso{123456, "Mil Duzentos e Trinta e Quatro Reais e Cinquenta e Seis Centavos"},
-        Caso{2100000, "Vinte e Um Mil Reais"}, Caso{10000000, "Cem Mil Reais"},
-        Caso{100000000, "Um Milhão de Reais"}, Caso{200000000, "Dois Milhões de Reais"},
-        Caso{100000100, "Um Milhão e Um Reais"}, Caso{100010000, "Um Milhão e Cem Reais"},
-        Caso{110000000, "Um Milhão e Cem Mil Reais"},
-        Caso{120030000, "Um Milhão Duzentos Mil e Trezentos Reais"},
-        Caso{250000099, "Dois Milhões e Quinhentos Mil Reais e Noventa e Nove Centavos"},
-        Caso{100000000000, "Um Bilhão de Reais"},
-        Caso{-550, "Menos Cinco Reais e Cinquenta Centavos"}, Caso{-1, "Menos Um Centavo"}),
+    ::testing::Values(Caso{0, "Zero Reais"}, Caso{1, "Um Centavo"}, Caso{10, "Dez Centavos"},
+                      Caso{50, "Cinquenta Centavos"}, Caso{100, "Um Real"}, Caso{101, "Um Real e Um Centavo"},
+                      Caso{1990, "Dezenove Reais e Noventa Centavos"}, Caso{10000, "Cem Reais"},
+                      Caso{10100, "Cento e Um Reais"}, Caso{11000, "Cento e Dez Reais"},
+                      Caso{99999, "Novecentos e Noventa e Nove Reais e Noventa e Nove Centavos"},
+                      Caso{1400, "Quatorze Reais"}, Caso{2100, "Vinte e Um Reais"}, Caso{100000, "Mil Reais"},
+                      Caso{100100, "Mil e Um Reais"}, Caso{120000, "Mil e Duzentos Reais"},
+                      Caso{123456, "Mil Duzentos e Trinta e Quatro Reais e Cinquenta e Seis Centavos"},
+                      Caso{2100000, "Vinte e Um Mil Reais"}, Caso{10000000, "Cem Mil Reais"},
+                      Caso{100000000, "Um Milhão de Reais"}, Caso{200000000, "Dois Milhões de Reais"},
+                      Caso{100000100, "Um Milhão e Um Reais"}, Caso{100010000, "Um Milhão e Cem Reais"},
+                      Caso{110000000, "Um Milhão e Cem Mil Reais"},
+                      Caso{120030000, "Um Milhão Duzentos Mil e Trezentos Reais"},
+                      Caso{250000099, "Dois Milhões e Quinhentos Mil Reais e Noventa e Nove Centavos"},
+                      Caso{100000000000, "Um Bilhão de Reais"},
+                      Caso{-550, "Menos Cinco Reais e Cinquenta Centavos"}, Caso{-1, "Menos Um Centavo"}),
     [](const ::testing::TestParamInfo<Caso>& i) {
         const int64_t c = i.param.centavos;
         return (c < 0 ? "menos_" : "") + std::to_string(c < 0 ? -c : c) + "_centavos";
     });
 
 TEST(Extenso, ArredondaAosCentavosComoATela) {
-    EXPECT_EQ(junta(Extenso::PalavrasDoValor(Currency::FromRaw(19'9050))), "Dezenove Reais e Noventa e Um Centavos");
+    EXPECT_EQ(junta(Extenso::PalavrasDoValor(Currency::FromRaw(19'9050))),
+              "Dezenove Reais e Noventa e Um Centavos");
     EXPECT_EQ(junta(Extenso::PalavrasDoValor(Currency::FromRaw(49))), "Zero Reais");
 }
 
 TEST(Extenso, MaiorValorPossivel) {
-    EXPECT_EQ(junta(Extenso::PalavrasDoValor(Currency::FromCents(92233720368547758))),
-              "Novecentos e Vinte e Dois Trilhões Trezentos e Trinta e Sete Bilhões Duzentos e Três Milhões "
-              "Seiscentos e Oitenta e Cinco Mil Quatrocentos e Setenta e Sete Reais e Cinquenta e Oito Centavos");
+    EXPECT_EQ(
+        junta(Extenso::PalavrasDoValor(Currency::FromCents(92233720368547758))),
+        "Novecentos e Vinte e Dois Trilhões Trezentos e Trinta e Sete Bilhões Duzentos e Três Milhões "
+        "Seiscentos e Oitenta e Cinco Mil Quatrocentos e Setenta e Sete Reais e Cinquenta e Oito Centavos");
 }
 
 // The voice folders are recorded from TodasAsPalavras: any word an amount can
@@ -80,8 +82,8 @@ TEST(Extenso, TodaPalavraEstaNaListaDasVozes) {
     };
     for (int64_t c = -100; c <= 200000; ++c) confere(c);
     for (int64_t m = 1; m < 1000; ++m) {
-        confere(m * 100000000);           // millions
-        confere(m * 100000000000);        // billions
+        confere(m * 100000000);     // millions
+        confere(m * 100000000000);  // billions
         // trillions, as far as an amount can go (R$ 922 trillion); beyond, the cents overflow
         if (m * 100000000000000 <= Currency::FromRaw(INT64_MAX).Cents()) confere(m * 100000000000000);
         confere(m * 100000000 + m * 100);
@@ -92,7 +94,7 @@ TEST(Extenso, TodaPalavraEstaNaListaDasVozes) {
 // ---- TFalaValor --------------------------------------------------------------
 
 class ReprodutorGravador : public IReprodutorSom {
-public:
+  public:
     void Tocar(const std::vector<std::string>& arquivos) override { tocados.push_back(arquivos); }
     void Parar() override { ++paradas; }
     std::vector<std::vector<std::string>> tocados;
@@ -100,7 +102,7 @@ public:
 };
 
 class FalaValor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const auto& w : Extenso::TodasAsPalavras()) std::ofstream(dir / (w + ".wav")) << "RIFF";
     }
@@ -122,8 +124,9 @@ TEST_F(FalaValor, TocaUmArquivoPorPalavraEmOrdem) {
     fala.OrigemArquivos(dir.path());
     fala.Falar();
     ASSERT_EQ(rep->tocados.size(), 1u);
-    EXPECT_EQ(rep->tocados[0], (std::vector<std::string>{dir / "Dezenove.wav", dir / "Reais.wav", dir / "e.wav",
-                                                         dir / "Noventa.wav", dir / "Centavos.wav"}));
+    EXPECT_EQ(rep->tocados[0],
+              (std::vector<std::string>{dir / "Dezenove.wav", dir / "Reais.wav", dir / "e.wav",
+                                        dir / "Noventa.wav", dir / "Centavos.wav"}));
 }
 
 TEST_F(FalaValor, PastaComBarraNoFim) {
@@ -140,8 +143,8 @@ TEST_F(FalaValor, PalavraSemArquivoEPulada) {
     fala.OrigemArquivos(dir.path());
     fala.Falar();
     ASSERT_EQ(rep->tocados.size(), 1u);
-    EXPECT_EQ(rep->tocados[0],
-              (std::vector<std::string>{dir / "Dezenove.wav", dir / "Reais.wav", dir / "e.wav", dir / "Centavos.wav"}));
+    EXPECT_EQ(rep->tocados[0], (std::vector<std::string>{dir / "Dezenove.wav", dir / "Reais.wav",
+                                                         dir / "e.wav", dir / "Centavos.wav"}));
 }
 
 TEST_F(FalaValor, PastaSemSonsNaoTocaNada) {

@@ -20,8 +20,9 @@ std::string le(const std::string& arq) {
 }
 
 int roda(const std::string& raiz, const std::string& extra = "") {
-    const std::string cmd = std::string("FALA_PALAVRAS='") + FALA_PALAVRAS_BIN + "' bash '" + ZORBAL_SOURCE_DIR +
-                            "/scripts/gera-vozes.sh' " + extra + " '" + raiz + "' >/dev/null";
+    const std::string cmd = std::string("FALA_PALAVRAS='") + FALA_PALAVRAS_BIN + "' bash '" +
+                            ZORBAL_SOURCE_DIR + "/scripts/gera-vozes.sh' " + extra + " '" + raiz +
+                            "' >/dev/null";
     return std::system(cmd.c_str());
 }
 

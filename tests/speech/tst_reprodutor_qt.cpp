@@ -4,11 +4,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "frontend/speech/uFalaConsulta.h"
 #include "frontend/speech/uReprodutorQt.h"
@@ -48,7 +47,7 @@ class TstReprodutorQt : public QObject {
     QTemporaryDir dir_;
     std::string arq(const char* nome) { return (dir_.path() + "/" + nome).toStdString(); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         escreveWav(arq("Um.wav"), 2205);
@@ -115,8 +114,9 @@ private slots:
         QCOMPARE(palavras.first(), QString("Dezenove Reais e Noventa Centavos"));
         QCOMPARE(palavras.size(), 40);
         for (int s : sorteios) QVERIFY(s >= 0 && s <= 9);
-        QVERIFY2(std::adjacent_find(sorteios.begin(), sorteios.end(), std::not_equal_to<>()) != sorteios.end(),
-                 "the draw never changes");
+        QVERIFY2(
+            std::adjacent_find(sorteios.begin(), sorteios.end(), std::not_equal_to<>()) != sorteios.end(),
+            "the draw never changes");
         falar(Currency(1));
         QCOMPARE(palavras.last(), QString("Um Real"));
     }

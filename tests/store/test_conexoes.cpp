@@ -14,7 +14,7 @@ std::string leArquivo(const std::string& p) {
 }
 
 class Conexoes : public ::testing::Test {
-protected:
+  protected:
     TempDir dir{"zorbal-con"};
     iModelConexaoPtr con = TControllerConexoesFactoryConexao::Conexao(dir / "t.db");
     iModelDataSetPtr ds = TControllerFactoryDataSet::DataSet(con);

@@ -17,7 +17,8 @@ Esquema esquema(const std::string& arquivo) {
     auto t = c.Consulta("select name from sqlite_master where type='table' order by name");
     for (t->First(); !t->Eof(); t->Next()) {
         auto nome = t->FieldByName("name").AsString();
-        auto cols = c.Consulta("select name,type,dflt_value,pk from pragma_table_info(?) order by cid", {nome});
+        auto cols =
+            c.Consulta("select name,type,dflt_value,pk from pragma_table_info(?) order by cid", {nome});
         for (cols->First(); !cols->Eof(); cols->Next())
             e[nome].push_back(cols->Field(0).AsString() + " " + cols->Field(1).AsString() + " " +
                               cols->Field(2).AsString() + " " + cols->Field(3).AsString());
@@ -73,12 +74,16 @@ TEST(Migracoes, NewInstallationEndsAtCurrentVersionsWithTheExpectedTables) {
     EXPECT_EQ(c00c.back(), "PagAut");
     EXPECT_EQ(c00c.size(), 29u);
     // The sale header's key replaces a row written again with the same key.
-    dat.Executa("insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTot) values (1,1,'20261213100000',5,10)");
-    dat.Executa("insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTot) values (1,1,'20261213100000',5,20)");
-    EXPECT_EQ(dat.Consulta("select count(*) n, max(PagTot) t from cdcup00c")->FieldByName("t").AsFloat(), 20.0);
+    dat.Executa(
+        "insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTot) values (1,1,'20261213100000',5,10)");
+    dat.Executa(
+        "insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTot) values (1,1,'20261213100000',5,20)");
+    EXPECT_EQ(dat.Consulta("select count(*) n, max(PagTot) t from cdcup00c")->FieldByName("t").AsFloat(),
+              20.0);
     // cdcup00xc keeps its odd text default of CupSes.
     EXPECT_EQ(dat.Consulta("select dflt_value from pragma_table_info('cdcup00xc') where name='CupSes'")
-                  ->Field(0).AsString(),
+                  ->Field(0)
+                  .AsString(),
               "\"N\"");
 
     TSQLiteConexao ite(Caminhos::TavriIte());
@@ -161,10 +166,9 @@ TEST(Migracoes, CurrentDatabasesShowOnlyOpeningAndClosingTexts) {
     InstalacaoTeste inst(true);
     ASSERT_TRUE(migra(*inst.operador));
     EXPECT_EQ(inst.operador->textos,
-              (std::vector<std::string>{"Aguarde, Atualizando Banco de Dados de Sistema...",
-                                        "Aguarde, Carregando o Sistema...",
-                                        "Aguarde, Atualizando Banco de Dados de Ítens...",
-                                        "Aguarde, Carregando o Sistema..."}));
+              (std::vector<std::string>{
+                  "Aguarde, Atualizando Banco de Dados de Sistema...", "Aguarde, Carregando o Sistema...",
+                  "Aguarde, Atualizando Banco de Dados de Ítens...", "Aguarde, Carregando o Sistema..."}));
 }
 
 TEST(Migracoes, FailingStepLeavesNothingAppliedAndRunsWholeNextTime) {
@@ -182,7 +186,8 @@ TEST(Migracoes, FailingStepLeavesNothingAppliedAndRunsWholeNextTime) {
         EXPECT_FALSE(a.AtualizaDat());
     }
     const auto& t = inst.operador->textos;
-    EXPECT_NE(std::find(t.begin(), t.end(), "Erro Atualizando Banco de Dados de Sistema para 01050524"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "Erro Atualizando Banco de Dados de Sistema para 01050524"),
+              t.end());
     EXPECT_EQ(t.back(), "Aguarde, Carregando o Sistema...");
     EXPECT_EQ(inst.operador->errosMostrados, 1);
     EXPECT_EQ(inst.operador->consultasEscape, 3);  // waited until Escape was down
@@ -227,8 +232,10 @@ TEST(Migracoes, ItemDatabaseAt01050521DropsTheItemTableTwice) {
     EXPECT_TRUE(ite.Consulta("select * from cdite000")->IsEmpty());
     EXPECT_EQ(colunas(ite, "cdite000").front(), "IteCod");
     const auto& t = inst.operador->textos;
-    EXPECT_EQ(std::count(t.begin(), t.end(), "Aguarde, Atualizando Banco de Dados de Itens para 01050522"), 1);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "Aguarde, Atualizando Banco de Dados de Itens para 01050523"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Aguarde, Atualizando Banco de Dados de Itens para 01050522"),
+              1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Aguarde, Atualizando Banco de Dados de Itens para 01050523"),
+              1);
 }
 
 TEST(Migracoes, ItemFailureTextsAndTheTransactionDatabaseFirst) {
@@ -240,7 +247,8 @@ TEST(Migracoes, ItemFailureTextsAndTheTransactionDatabaseFirst) {
     const Caso casos[] = {
         {"01050522", "drop index indite02; create table x (a); create index indite02 on x(a);",
          "Erro Atualizando Banco de Dados de Itens para 01050523 <ESC>"},
-        {"01050518", "alter table cdite000 add IteOri CHAR(1);", "Erro Atualizando Banco de Dados de Itens para 01050519"},
+        {"01050518", "alter table cdite000 add IteOri CHAR(1);",
+         "Erro Atualizando Banco de Dados de Itens para 01050519"},
     };
     for (const auto& caso : casos) {
         InstalacaoTeste inst(false);

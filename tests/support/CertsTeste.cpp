@@ -20,5 +20,6 @@ void CopiaCertsTeste(const std::string& destino, std::initializer_list<const cha
     const std::string origem = PastaCertsTeste();
     std::filesystem::create_directories(destino);
     for (const char* a : arquivos)
-        std::filesystem::copy_file(origem + a, destino + "/" + a, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(origem + a, destino + "/" + a,
+                                   std::filesystem::copy_options::overwrite_existing);
 }

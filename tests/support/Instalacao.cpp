@@ -1,13 +1,13 @@
 #include "tests/support/Instalacao.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "entities/tavri.controller.entity.AtualizaDB.h"
 #include "entities/tavri.controller.entity.factory.h"
 #include "entities/uAtualizaBanco.h"
 #include "store/uMigracoes.h"
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 InstalacaoTeste::InstalacaoTeste(bool migrada) : dir_("zorbal-inst") {
     Caminhos::DefineRaiz(dir_.path() + "/pdv");
@@ -33,7 +33,10 @@ void LevaAteVersao(const std::string& versaoDat, const std::string& versaoIte) {
     for (const auto& p : MigracoesDat()) {
         if (p.versao > versaoDat) break;
         linhas = p.linhas;
-        if (a->Script(&linhas).Versao(p.versao).PulaColunasExistentes(p.pulaColunasExistentes).AtualizarDat() != 0)
+        if (a->Script(&linhas)
+                .Versao(p.versao)
+                .PulaColunasExistentes(p.pulaColunasExistentes)
+                .AtualizarDat() != 0)
             throw std::runtime_error("step " + p.versao + " failed: " + a->UltimoErro());
     }
     for (const auto& p : MigracoesIte()) {
@@ -63,7 +66,8 @@ void ApontaRetaguarda(const std::string& raiz, int porta) {
         return p != std::string::npos;
     };
     const std::string host = "PRIMARIO=127.0.0.1", port = "PORTA=" + std::to_string(porta);
-    if (texto.find("\n" + host + "\n") != std::string::npos && texto.find("\n" + port + "\n") != std::string::npos)
+    if (texto.find("\n" + host + "\n") != std::string::npos &&
+        texto.find("\n" + port + "\n") != std::string::npos)
         return;  // already pointed there
     const bool a = troca(";PRIMARIO=LocalHost", host);
     const bool b = troca(";PORTA=55407", port);

@@ -9,14 +9,14 @@
 #include "tests/support/TempDir.h"
 
 class InstalacaoTeste {
-public:
+  public:
     // migrada: also bring both databases to the current version.
     explicit InstalacaoTeste(bool migrada = true);
     ~InstalacaoTeste();
     const std::string& raiz() const { return dir_.path(); }
     std::shared_ptr<OperadorScript> operador;
 
-private:
+  private:
     TempDir dir_;
 };
 

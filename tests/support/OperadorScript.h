@@ -9,7 +9,7 @@
 #include "common/ports/IOperador.h"
 
 class OperadorScript : public IOperador {
-public:
+  public:
     std::vector<std::string> textos;  // every Status() in order
     int errosMostrados = 0;
     int bombeios = 0;  // ProcessMessages calls
@@ -54,7 +54,7 @@ public:
         return tira(precos, Currency());
     }
 
-private:
+  private:
     template <class T>
     static T tira(std::deque<T>& fila, T padrao) {
         if (fila.empty()) return padrao;
@@ -63,7 +63,7 @@ private:
         return v;
     }
 
-public:
+  public:
     // Message boxes shown, in order: "line1|line2" (the yes/no box: "title|line1|line2");
     // self-closing notices apart. Yes/no boxes (TFMessageFec, TFMessageSan) take
     // their answers from the front of `simNao`; an empty queue answers "N".
@@ -71,7 +71,9 @@ public:
     std::vector<std::string> avisos;
     std::deque<bool> simNao;
 
-    void TfMessQPara(const std::string& l1, const std::string& l2) override { mensagens.push_back(l1 + "|" + l2); }
+    void TfMessQPara(const std::string& l1, const std::string& l2) override {
+        mensagens.push_back(l1 + "|" + l2);
+    }
     void TfMessQParaTempo(const std::string& l1, const std::string& l2, int) override {
         mensagens.push_back(l1 + "|" + l2);
     }
@@ -79,8 +81,11 @@ public:
         mensagens.push_back(t + "|" + l1 + "|" + l2);
         return tira(simNao, false);
     }
-    void TfMessNPara(const std::string& l1, const std::string& l2, int) override { avisos.push_back(l1 + "|" + l2); }
-    bool TFMessageSan(const std::string& t, const std::string& m, const std::string& r, const std::string& d) override {
+    void TfMessNPara(const std::string& l1, const std::string& l2, int) override {
+        avisos.push_back(l1 + "|" + l2);
+    }
+    bool TFMessageSan(const std::string& t, const std::string& m, const std::string& r,
+                      const std::string& d) override {
         mensagens.push_back(t + "|" + m + "|" + r + "|" + d);
         return tira(simNao, false);
     }
@@ -100,8 +105,12 @@ public:
     std::deque<Currency> descontos;
 
     TIdOper PedeUsuario() override { return tira(usuarios, TIdOper{}); }
-    TRespSangria PedeSangria(const std::string&, const std::string&) override { return tira(sangrias, TRespSangria{}); }
-    int PedeTransacao(const std::string&, const std::string&, const std::string&) override { return tira(transacoes, 0); }
+    TRespSangria PedeSangria(const std::string&, const std::string&) override {
+        return tira(sangrias, TRespSangria{});
+    }
+    int PedeTransacao(const std::string&, const std::string&, const std::string&) override {
+        return tira(transacoes, 0);
+    }
     TRespCancelamento ConfirmaCancelamento(const std::string&) override {
         return tira(cancelamentos, TRespCancelamento{});
     }
@@ -110,7 +119,9 @@ public:
     TRespDatas PedeLeituraMemoriaFiscal() override { return tira(datas, TRespDatas{}); }
     std::string PedeDocAlcool() override { return tira(docsAlcool, std::string()); }
     std::string PesquisaItem(const std::string&) override { return tira(itensPesquisados, std::string()); }
-    TRespItemDev EscolheItemDev(int, const std::string&, int) override { return tira(itensDev, TRespItemDev{}); }
+    TRespItemDev EscolheItemDev(int, const std::string&, int) override {
+        return tira(itensDev, TRespItemDev{});
+    }
     TIdOper EscolheVendedor() override { return tira(vendedores, TIdOper{}); }
     TIdCons IdentificaConsumidor() override { return tira(consumidores, TIdCons{}); }
     Currency PedeDesconto(Currency) override { return tira(descontos, Currency()); }

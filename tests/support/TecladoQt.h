@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 #include <typeinfo>
 #include <utility>
@@ -23,7 +22,9 @@ inline QWidget* alvoEm(QWidget* janela) {
     QWidget* a = QApplication::focusWidget();
     return a && a->window() == janela ? a : janela;
 }
-inline void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(w), k, m); }
+inline void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(foco(w), k, m);
+}
 // One character as a key: printable ASCII through its key; anything else (control
 // characters, accented letters, halves of an emoji) as a key event that carries only the
 // text, as an input method or a scanner with another keymap delivers it.
@@ -45,7 +46,7 @@ inline void digita(QWidget* w, const QString& t) {
 // closed with Escape. Order does not matter here: a refused text may or may not bring a
 // message, and either is right as long as nothing else happens.
 class Atendente : public QObject {
-public:
+  public:
     using Faz = std::function<void(QWidget*)>;
     std::vector<std::pair<std::function<bool(QWidget*)>, Faz>> tipos;
     QStringList atendidos, inesperados;
@@ -75,7 +76,7 @@ public:
         });
     }
 
-private:
+  private:
     void olha() {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m == atual_) return;

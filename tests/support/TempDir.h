@@ -5,7 +5,7 @@
 #include <string>
 
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& prefixo = "zorbal");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -13,6 +13,6 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& nome) const { return path_ + "/" + nome; }
 
-private:
+  private:
     std::string path_;
 };

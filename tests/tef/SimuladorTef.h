@@ -9,14 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 class SimuladorTef {
-public:
+  public:
     explicit SimuladorTef(const std::string& pasta, const std::string& formato = "centavos")
         : pasta_(pasta), formato_(formato) {
         std::filesystem::create_directories(Req());
@@ -39,8 +38,8 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             execl("/usr/bin/python3", "python3", script.c_str(), "--req", req.c_str(), "--resp", resp.c_str(),
-                  "--formato", formato_.c_str(), "--controle", ctl.c_str(), "--registro", reg.c_str(), "--pronto",
-                  pronto.c_str(), static_cast<char*>(nullptr));
+                  "--formato", formato_.c_str(), "--controle", ctl.c_str(), "--registro", reg.c_str(),
+                  "--pronto", pronto.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         // On a loaded machine the interpreter may take seconds to start: a test waits for
@@ -92,7 +91,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::string pasta_, formato_;
     pid_t pid_ = -1;
 };

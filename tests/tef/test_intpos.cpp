@@ -14,8 +14,9 @@ TEST(IntPos, ArquivoIncompletoNaoELido) {
 }
 
 TEST(IntPos, LinhasQueNaoSaoCamposSaoIgnoradas) {
-    auto r = LeIntPos("lixo\r\n000-000 = CRT\r\n12-34 = x\r\nabc-def = y\r\n029-001 =   LINHA = COM IGUAL  \r\n"
-                      "\r\n001-000=77\n999-999 = 0\r\n009-000 = 5\r\n");
+    auto r = LeIntPos(
+        "lixo\r\n000-000 = CRT\r\n12-34 = x\r\nabc-def = y\r\n029-001 =   LINHA = COM IGUAL  \r\n"
+        "\r\n001-000=77\n999-999 = 0\r\n009-000 = 5\r\n");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->linhasIgnoradas, 3);
     EXPECT_EQ(r->Campo("000-000"), "CRT");
@@ -57,9 +58,11 @@ TEST(IntPos, ComprovanteDeQualquerTamanho) {
 
 TEST(IntPos, RespostaViraTransacao) {
     auto r = LeIntPos(
-        "000-000 = CRT\r\n001-000 = 9\r\n002-000 = 000123\r\n003-000 = 260,70\r\n009-000 = 0\r\n010-000 = REDE\r\n"
+        "000-000 = CRT\r\n001-000 = 9\r\n002-000 = 000123\r\n003-000 = 260,70\r\n009-000 = 0\r\n010-000 = "
+        "REDE\r\n"
         "011-000 = 20\r\n012-000 = 004567\r\n013-000 = AUT1\r\n018-000 = 3\r\n022-000 = 05032026\r\n"
-        "023-000 = 083015\r\n027-000 = FIN\r\n028-000 = 1\r\n029-001 = UNICA\r\n029-002 = ALEM\r\n708-000 = 20,00\r\n"
+        "023-000 = 083015\r\n027-000 = FIN\r\n028-000 = 1\r\n029-001 = UNICA\r\n029-002 = ALEM\r\n708-000 = "
+        "20,00\r\n"
         "999-999 = 0\r\n");
     ASSERT_TRUE(r);
     auto t = TTefArquivos::DaResposta(*r, TTefFormatoValor::Virgula);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TefArquivosTeste : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim = std::make_unique<SimuladorTef>(dir.path() + "/gp", formato);
         TTefParametros p;
@@ -150,7 +150,7 @@ TEST_F(TefArquivosTeste, AdministrativoECancelamento) {
 }
 
 class TefVirgula : public TefArquivosTeste {
-protected:
+  protected:
     TefVirgula() { formato = "virgula"; }
 };
 TEST_F(TefVirgula, ValorComVirgula) {
@@ -162,7 +162,8 @@ TEST_F(TefVirgula, ValorComVirgula) {
 }
 
 TEST(TefRotas, BibliotecasDeFornecedorNaoEstaoNesteTerminal) {
-    for (auto [rota, nome] : {std::pair{TTefRota::CliSiTef, "CliSiTef"}, std::pair{TTefRota::CliDTEF, "D-TEF"}}) {
+    for (auto [rota, nome] :
+         {std::pair{TTefRota::CliSiTef, "CliSiTef"}, std::pair{TTefRota::CliDTEF, "D-TEF"}}) {
         TTefArquivos tef;
         TTefParametros p;
         p.rota = rota;

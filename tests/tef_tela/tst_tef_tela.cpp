@@ -10,12 +10,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
-
 #include <deque>
-#include <vector>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "common/Funcoes.h"
 #include "common/Paths.h"
@@ -54,7 +53,7 @@ std::string LeArquivo(const std::string& caminho) {
 // The cashier at the modal windows: each step waits for a window of its kind and works
 // it by keys; a window nobody expected is noted and closed with Escape.
 class Roteiro : public QObject {
-public:
+  public:
     struct Passo {
         QString nome;
         std::function<bool(QWidget*)> serve;
@@ -74,7 +73,7 @@ public:
                           [faz](QWidget* w) { faz(*dynamic_cast<T*>(w)); }});
     }
 
-private:
+  private:
     void olha() {
         QWidget* m = QApplication::activeModalWidget();
         // A dialog already served that is on top again (the one below a message that just
@@ -104,7 +103,9 @@ private:
 };
 
 QWidget* foco(QWidget* w) { return w->focusWidget() ? w->focusWidget() : w; }
-void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(foco(w), k, m); }
+void tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(foco(w), k, m);
+}
 void digita(QWidget* w, const QString& t) {
     for (QChar c : t) QTest::keyClicks(foco(w), QString(c));
 }
@@ -139,9 +140,11 @@ class TstTefTela : public QObject {
                   sim->Req() + "\nPASTA RESP=" + sim->Resp() + "\nTEMPO STATUS=3\nTEMPO RESPOSTA=5\n");
         Grava(Caminhos::CabecDat(), "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n");
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         ite.Executa(
-            "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdite000 "
+            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
             "IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'10063021',1,1)",
             {789100000001LL, 1, "ARROZ TIPO 1 5KG", 24.90, 24.90});
         TSQLiteConexao dat(Caminhos::TavriDat());
@@ -216,7 +219,7 @@ class TstTefTela : public QObject {
         QCOMPARE(w->labTot->text(), QString("24,90"));
     }
 
-private slots:
+  private slots:
     void cleanup() {
         rot.reset();
         if (w) w->close();
@@ -255,7 +258,8 @@ private slots:
         // "Tear off the first copy": a notice counting down its three seconds, gone by itself.
         auto avisos = Avisos();
         QCOMPARE(avisos.size(), 1);
-        QVERIFY2(avisos[0]->labTit->text().startsWith("Mensagem TEF ("), qPrintable(avisos[0]->labTit->text()));
+        QVERIFY2(avisos[0]->labTit->text().startsWith("Mensagem TEF ("),
+                 qPrintable(avisos[0]->labTit->text()));
         QCOMPARE(avisos[0]->labLi1->text(), QString("Por favor, destaque 1a via"));
         QTRY_VERIFY_WITH_TIMEOUT(Avisos().isEmpty(), 4500);
     }

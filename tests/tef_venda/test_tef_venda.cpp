@@ -3,7 +3,6 @@
 // denied, two cards of a cancelled sale undone, and the transactions a power cut leaves
 // pending settled at the next start as their sale's state says.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ using venda_teste::VendaTeste;
 Currency R(double v) { return Currency::FromDouble(v); }
 
 class TefVenda : public VendaTeste {
-protected:
+  protected:
     void TearDown() override {
         p.reset();
         porta.reset();
@@ -63,15 +62,17 @@ protected:
     };
     std::vector<LinhaTef> Tefs() {
         std::vector<LinhaTef> r;
-        auto rs = Sql("select TefSeq,TefNSU,TefSit,TefTot from cdtef000 where TefDHA=? and TefTrn=? order by TefSeq",
-                      {kDHA, trn});
+        auto rs = Sql(
+            "select TefSeq,TefNSU,TefSit,TefTot from cdtef000 where TefDHA=? and TefTrn=? order by TefSeq",
+            {kDHA, trn});
         for (rs->First(); !rs->Eof(); rs->Next())
             r.push_back({int(rs->FieldByName("TefSeq").AsInteger()), rs->FieldByName("TefNSU").AsString(),
                          rs->FieldByName("TefSit").AsString(), rs->FieldByName("TefTot").AsFloat()});
         return r;
     }
     int Pagamentos(const std::string& esp) {
-        auto rs = Sql("select count(*) as n from cdpag000 where PagDHA=? and PagTrn=? and PagEsp=?", {kDHA, trn, esp});
+        auto rs = Sql("select count(*) as n from cdpag000 where PagDHA=? and PagTrn=? and PagEsp=?",
+                      {kDHA, trn, esp});
         return int(rs->FieldByName("n").AsInteger());
     }
     std::vector<std::string> Mensagens() {
@@ -196,7 +197,8 @@ TEST_F(TefVenda, QuedaAntesDoFechamentoDesfazNoReinicio) {
     ecf.reset();
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(t[0].nsu), "desfeita");
-    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + t[0].nsu)) << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
     // The card no longer pays the sale: taken up again, all of it is still due.
     EXPECT_EQ(Pagamentos("TEF"), 0);
     EXPECT_EQ(Tefs()[0].sit, "C");
@@ -260,7 +262,7 @@ TEST_F(TefVenda, QuedaComVendaConcluidaSemEtapaGravadaConfirma) {
 // The sale runs in a child process that is killed at the given point; this process then
 // starts the terminal again over the same installation.
 class TefMorte : public TefVenda {
-protected:
+  protected:
     enum class Ponto { DepoisDaAprovacao, DuranteAConfirmacao };
     // The NSU of the card the dead terminal left behind.
     std::string MorreEm(Ponto ponto) {
@@ -324,7 +326,8 @@ TEST_F(TefMorte, MortoDepoisDaAprovacaoDesfazNoReinicio) {
     EXPECT_EQ(sim->Estado(nsu), "pendente");
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(nsu), "desfeita");
-    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CANCELADA|Valor R$ 20,00 NSU " + nsu))
+        << ::testing::PrintToString(Mensagens());
     trn = ecf->Trn() ? ecf->Trn() : 1;
     auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
     EXPECT_EQ(rs->FieldByName("n").AsInteger(), 0);
@@ -339,7 +342,8 @@ TEST_F(TefMorte, MortoDuranteAConfirmacaoConfirmaNoReinicio) {
     ASSERT_FALSE(nsu.empty());
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(nsu), "confirmada");
-    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CONFIRMADA|Valor R$ 20,00 NSU " + nsu)) << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(TemMensagem("TRANSAÇÃO TEF CONFIRMADA|Valor R$ 20,00 NSU " + nsu))
+        << ::testing::PrintToString(Mensagens());
     auto rs = Sql("select count(*) as n from cdpag000 where PagEsp='TEF'");
     EXPECT_EQ(rs->FieldByName("n").AsInteger(), 1);
     ecf.reset();
@@ -383,6 +387,5 @@ TEST_F(TefVenda, MenuAdministrativo) {
     sim->Para();
     EXPECT_EQ(ecf->TEFADM(), -1);
 }
-
 
 }  // namespace

@@ -4,9 +4,8 @@
 // and to read the sale records back.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include "fiscal/uEcf.h"
 #include "platform/ecf/EcfModelos.h"
@@ -33,7 +32,7 @@ inline const std::string kDual =
     "[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\nCOLUNAS=48\nESPACO ENTRE CUPONS=0\n";
 
 class VendaTeste : public fiscal_teste::EcfTeste {
-protected:
+  protected:
     void SetUp() override {
         EcfTeste::SetUp();
         // The virtual fiscal printer with its terminal number set (a printer without one
@@ -71,7 +70,8 @@ protected:
         ecf->SetIdOpe("MARIA");
     }
     static TEcf::TLinhaVenda Item(const std::string& cod, const std::string& dsc, double qtd, Currency vnd,
-                                  const std::string& tip = "N", double fed = 0, double est = 0, double mun = 0) {
+                                  const std::string& tip = "N", double fed = 0, double est = 0,
+                                  double mun = 0) {
         TEcf::TLinhaVenda l;
         l.cod = cod;
         l.cint = 1;
@@ -94,11 +94,14 @@ protected:
         if (ecf->vender() == TResVenda::Recusada) return -2;
         return CodigoResultado(ecf->SalvarItemNoCupom());
     }
-    int Paga(const std::string& esp, Currency v) { return CodigoResultado(ecf->RegistraPagamento({esp, v}, 2)); }
+    int Paga(const std::string& esp, Currency v) {
+        return CodigoResultado(ecf->RegistraPagamento({esp, v}, 2));
+    }
     // Closes and concludes a paid sale, writing the change row first.
     int Encerra() {
         if (ecf->JaPago(2) != TResJaPago::Pago) return -1;
-        if (!ecf->UltTrc().IsZero() && ecf->GravaPagamento({"TRC", ecf->UltTrc()}) != TResGravaPag::Gravado) return -2;
+        if (!ecf->UltTrc().IsZero() && ecf->GravaPagamento({"TRC", ecf->UltTrc()}) != TResGravaPag::Gravado)
+            return -2;
         if (ecf->FechaCupom(2) != TResFechamento::Fechado) return -3;
         return CodigoResultado(ecf->ConcluirVenda());
     }

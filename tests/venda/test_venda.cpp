@@ -23,7 +23,8 @@ TEST_P(VendaCompleta, AbreRegistraCancelaDescontaPagaFechaConclui) {
     ASSERT_GT(trn, 0);
     EXPECT_EQ(ecf->GetTrn4Cx(1), trn);
     ASSERT_EQ(Vende(Item("2000123", "BANANA", 0.5, Currency::FromCents(600), "P", 10, 18, 2)), 0);  // 3.00
-    ASSERT_EQ(Vende(Item("2123400015009", "QUEIJO ETIQUETA", 1, Currency::FromCents(1500))), 0);    // label: 15.00
+    ASSERT_EQ(Vende(Item("2123400015009", "QUEIJO ETIQUETA", 1, Currency::FromCents(1500))),
+              0);  // label: 15.00
     EXPECT_EQ(ecf->Itens(), 5);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(4800));
     EXPECT_EQ(ecf->Estado(), "Venda");
@@ -47,7 +48,9 @@ TEST_P(VendaCompleta, AbreRegistraCancelaDescontaPagaFechaConclui) {
     EXPECT_EQ(ecf->Estado(), "Livre");
     EXPECT_TRUE(op->mensagens.empty()) << op->mensagens[0].first;
 
-    auto cab = Sql("select PagSub,PagDes,PagTot,PagDev,PagTrf,PagOpe from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn});
+    auto cab =
+        Sql("select PagSub,PagDes,PagTot,PagDev,PagTrf,PagOpe from cdcup00c where PagDHA=? and PagTrn=?",
+            {kDHA, trn});
     ASSERT_EQ(cab->RecordCount(), 1);
     EXPECT_EQ(cab->FieldByName("PagSub").AsCurrency(), Currency::FromCents(3300));
     EXPECT_EQ(cab->FieldByName("PagDes").AsCurrency(), Currency::FromCents(300));
@@ -56,7 +59,8 @@ TEST_P(VendaCompleta, AbreRegistraCancelaDescontaPagaFechaConclui) {
     EXPECT_EQ(cab->FieldByName("PagTrf").AsString(), "N");
     EXPECT_EQ(cab->FieldByName("PagOpe").AsString(), "001");
     EXPECT_TRUE(Sql("select * from cdcup000")->IsEmpty());
-    auto itens = Sql("select CupSeq,CupDev,CupTot,CupImpFed from cdcup00d where CupTrn=? order by CupSeq", {trn});
+    auto itens =
+        Sql("select CupSeq,CupDev,CupTot,CupImpFed from cdcup00d where CupTrn=? order by CupSeq", {trn});
     ASSERT_EQ(itens->RecordCount(), 3);
     itens->Next();
     EXPECT_DOUBLE_EQ(itens->FieldByName("CupImpFed").AsFloat(), 10.0);  // the rate, in percent

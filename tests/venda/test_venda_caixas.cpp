@@ -15,7 +15,7 @@ size_t Conta(const std::string& texto, const std::string& parte) {
 
 // Records what the fiscal core writes to the main screen's running receipt.
 class TelaGravada : public ITelaVenda {
-public:
+  public:
     std::vector<std::string> linhas;
     void CupVndAdiciona(const std::string& l) override { linhas.push_back(l); }
     void CupVndLimpa() override { linhas.clear(); }
@@ -69,7 +69,8 @@ TEST_F(VendaTeste, VendaAbertaVoltaDepoisDaQuedaEAcabaInteira) {
     EXPECT_EQ(Conta(r, "MERCADO ZORBAL"), 1u) << r;
     EXPECT_EQ(Conta(r, "DAV : "), 1u) << r;
     EXPECT_EQ(Conta(r, "CPF : 11144477735"), 1u) << r;
-    for (const char* d : {"ARROZ 5KG", "FEIJAO 1KG", "OLEO 900ML"}) EXPECT_EQ(Conta(r, d), 1u) << d << "\n" << r;
+    for (const char* d : {"ARROZ 5KG", "FEIJAO 1KG", "OLEO 900ML"})
+        EXPECT_EQ(Conta(r, d), 1u) << d << "\n" << r;
     EXPECT_NE(r.find("T O T A L"), std::string::npos) << r;
 }
 

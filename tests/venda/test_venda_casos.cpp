@@ -26,7 +26,8 @@ TEST_P(ItemRecusado, NaoMudaNenhumTotal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ItemRecusado,
-                         ::testing::Values(CasoRecusa{"QuantidadeZero", 0, 500, 500}, CasoRecusa{"PrecoZero", 1, 0, 500},
+                         ::testing::Values(CasoRecusa{"QuantidadeZero", 0, 500, 500},
+                                           CasoRecusa{"PrecoZero", 1, 0, 500},
                                            CasoRecusa{"TotalZero", 1, 500, 0}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
@@ -87,8 +88,10 @@ TEST_P(Tolerancia, MenosDeUmCentavoContaComoPago) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Tolerancia,
-                         ::testing::Values(CasoPago{"FaltaMeioCentavo", 99950, 1, 50}, CasoPago{"FaltaUmCentavo", 99900, 0, 0},
-                                           CasoPago{"Exato", 100000, 1, 0}, CasoPago{"ComTroco", 120000, 1, 20000}),
+                         ::testing::Values(CasoPago{"FaltaMeioCentavo", 99950, 1, 50},
+                                           CasoPago{"FaltaUmCentavo", 99900, 0, 0},
+                                           CasoPago{"Exato", 100000, 1, 0},
+                                           CasoPago{"ComTroco", 120000, 1, 20000}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- discount and surcharge, then cash ------------------------------------------------------------
@@ -96,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, Tolerancia,
 struct CasoDesconto {
     const char* nome;
     std::string config;
-    int64_t des;     // cents; negative = surcharge
-    int64_t pagar;   // cents that complete the payment
+    int64_t des;    // cents; negative = surcharge
+    int64_t pagar;  // cents that complete the payment
 };
 void PrintTo(const CasoDesconto& c, std::ostream* os) { *os << c.nome; }
 class DescontoEDinheiro : public VendaTeste, public ::testing::WithParamInterface<CasoDesconto> {};
@@ -146,8 +149,9 @@ TEST_P(EspeciePaga, SomaOuNaoAoPago) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, EspeciePaga,
-                         ::testing::Values(CasoEspecie{"TRC", false}, CasoEspecie{"DSC", false}, CasoEspecie{"DES", true},
-                                           CasoEspecie{"DIN", true}, CasoEspecie{"CHQ", true}),
+                         ::testing::Values(CasoEspecie{"TRC", false}, CasoEspecie{"DSC", false},
+                                           CasoEspecie{"DES", true}, CasoEspecie{"DIN", true},
+                                           CasoEspecie{"CHQ", true}),
                          [](const auto& i) { return std::string(i.param.esp); });
 
 TEST_F(VendaTeste, ValorComFracaoDeCentavoPagaTruncado) {
@@ -288,10 +292,11 @@ TEST_P(ReimprimeNada, NadaImpressoEConsumidorLimpo) {
     EXPECT_EQ(ecf->ConsCpf(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, ReimprimeNada,
-                         ::testing::Values(CasoReimp{"Cancelada", "update cdcup00c set PagDev='S' where PagTrn=?"},
-                                           CasoReimp{"TotalZero", "update cdcup00c set PagTot=0 where PagTrn=?"}),
-                         [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ReimprimeNada,
+    ::testing::Values(CasoReimp{"Cancelada", "update cdcup00c set PagDev='S' where PagTrn=?"},
+                      CasoReimp{"TotalZero", "update cdcup00c set PagTot=0 where PagTrn=?"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- boxes ------------------------------------------------------------------------------------------------
 

@@ -34,7 +34,8 @@ TEST_P(PagamentoReaberto, OQueFoiPagoContinuaPago) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, PagamentoReaberto,
-                         ::testing::Values(CasoReentrada{"NaoFiscal", kNFiscPos}, CasoReentrada{"Fiscal", kEcf}),
+                         ::testing::Values(CasoReentrada{"NaoFiscal", kNFiscPos},
+                                           CasoReentrada{"Fiscal", kEcf}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(VendaTeste, UmaLinhaDeTrocoPorVenda) {
@@ -44,8 +45,10 @@ TEST_F(VendaTeste, UmaLinhaDeTrocoPorVenda) {
     ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(2000)), 0);
     auto trocos = [&] {
-        return Sql("select count(*) as n, coalesce(sum(PagVal),0) as v from cdpag000 where PagTrn=? and PagEsp='TRC'",
-                   {trn});
+        return Sql(
+            "select count(*) as n, coalesce(sum(PagVal),0) as v from cdpag000 where PagTrn=? and "
+            "PagEsp='TRC'",
+            {trn});
     };
     ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(1000)}), TResGravaPag::Gravado);
     ASSERT_EQ(ecf->GravaPagamento({"TRC", Currency::FromCents(700)}), TResGravaPag::Gravado);
@@ -75,19 +78,21 @@ TEST_F(VendaTeste, ConsumidorNoCupomFiscal) {
 // ---- the raw receipt path: one raw job per line to a network receipt printer ----------------
 
 class ServidorCups {
-public:
+  public:
     explicit ServidorCups(const std::string& s) {
         if (const char* v = std::getenv("CUPS_SERVER")) antes_ = v, tinha_ = true;
         setenv("CUPS_SERVER", s.c_str(), 1);
         cupsSetServer(s.c_str());
     }
     ~ServidorCups() {
-        if (tinha_) setenv("CUPS_SERVER", antes_.c_str(), 1);
-        else unsetenv("CUPS_SERVER");
+        if (tinha_)
+            setenv("CUPS_SERVER", antes_.c_str(), 1);
+        else
+            unsetenv("CUPS_SERVER");
         cupsSetServer(nullptr);
     }
 
-private:
+  private:
     std::string antes_;
     bool tinha_ = false;
 };
@@ -99,7 +104,8 @@ TEST_F(VendaTeste, VendaNoCaminhoRaw) {
     TCupsPrivado cups;
     cups.AdicionarFilaRaw("CAIXA1", "socket://127.0.0.1:" + std::to_string(impressora.Porta()));
     ServidorCups servidor(cups.Servidor());
-    Prepara("[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=EPSON\nPORTA=CAIXA1\nLINFIMCUP=0\nFIM DE LINHA OBRIGATORIO=S\n");
+    Prepara(
+        "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=EPSON\nPORTA=CAIXA1\nLINFIMCUP=0\nFIM DE LINHA OBRIGATORIO=S\n");
     ASSERT_EQ(Vende(Item("1", "CAFE 500G", 2, Currency::FromCents(1890))), 0);
     ecf->SetDesconto(Currency::FromCents(180));
     ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
@@ -111,8 +117,8 @@ TEST_F(VendaTeste, VendaNoCaminhoRaw) {
     ASSERT_TRUE(impressora.EsperarConexoes(7 + 2 + 4 + 2 + 5 + 1)) << cups.Log();
     const std::string r = impressora.Recebido();
     for (const char* l : {"CAFE 500G", "T O T A L               R$                 37,80",
-                          "DESCONTO                R$                  1,80", "TROCO        R$                             4,00",
-                          "EXIJA O DOCUMENTO FISCAL"})
+                          "DESCONTO                R$                  1,80",
+                          "TROCO        R$                             4,00", "EXIJA O DOCUMENTO FISCAL"})
         EXPECT_NE(r.find(l), std::string::npos) << l << "\n" << r;
 }
 

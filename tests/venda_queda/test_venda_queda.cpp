@@ -34,8 +34,8 @@ const std::string kDHA = "20260305080000";
 
 // Where the child is; shared with the parent through an anonymous shared mapping.
 struct Compartilhado {
-    std::atomic<long> passos{0};   // steps done (every database write counts one)
-    std::atomic<int> fase{0};      // 0 start-up, 1 opening, 2 items, 3 payments, 4 closing, 5 concluding
+    std::atomic<long> passos{0};  // steps done (every database write counts one)
+    std::atomic<int> fase{0};     // 0 start-up, 1 opening, 2 items, 3 payments, 4 closing, 5 concluding
     std::atomic<long> concluidas{0};
 };
 
@@ -106,11 +106,13 @@ TEcf::TLinhaVenda item(int n, std::mt19937& rnd) {
             if (e->RegistraPagamento({"CHQ", cheque}, 2) != TResRegistraPag::Aceito) _exit(16);
         }
         passo(3);
-        if (e->RegistraPagamento({"DIN", (devido - cheque + Currency::FromCents(rnd() % 1000)).Trunc2()}, 2) != TResRegistraPag::Aceito)
+        if (e->RegistraPagamento({"DIN", (devido - cheque + Currency::FromCents(rnd() % 1000)).Trunc2()},
+                                 2) != TResRegistraPag::Aceito)
             _exit(17);
         if (e->JaPago(2) != TResJaPago::Pago) _exit(18);
         passo(4);
-        if (!e->UltTrc().IsZero() && e->GravaPagamento({"TRC", e->UltTrc()}) != TResGravaPag::Gravado) _exit(19);
+        if (!e->UltTrc().IsZero() && e->GravaPagamento({"TRC", e->UltTrc()}) != TResGravaPag::Gravado)
+            _exit(19);
         passo(4);
         if (e->FechaCupom(2) != TResFechamento::Fechado) _exit(20);
         passo(5);
@@ -155,11 +157,13 @@ std::string descreve(TSQLiteConexao& db, int64_t trn) {
     std::string r = "\n";
     auto i = db.Consulta("select CupSeq,CupTot,CupDev from cdcup00d where CupTrn=? order by CupSeq", {trn});
     for (i->First(); !i->Eof(); i->Next())
-        r += " item " + i->Field(0).AsString() + " " + i->Field(1).AsString() + " " + i->Field(2).AsString() + "\n";
-    auto p = db.Consulta("select PagSeq,PagEsp,PagVal,PagUsd from cdpag000 where PagTrn=? order by PagSeq", {trn});
+        r += " item " + i->Field(0).AsString() + " " + i->Field(1).AsString() + " " + i->Field(2).AsString() +
+             "\n";
+    auto p =
+        db.Consulta("select PagSeq,PagEsp,PagVal,PagUsd from cdpag000 where PagTrn=? order by PagSeq", {trn});
     for (p->First(); !p->Eof(); p->Next())
-        r += " pag " + p->Field(0).AsString() + " " + p->Field(1).AsString() + " " + p->Field(2).AsString() + " " +
-             p->Field(3).AsString() + "\n";
+        r += " pag " + p->Field(0).AsString() + " " + p->Field(1).AsString() + " " + p->Field(2).AsString() +
+             " " + p->Field(3).AsString() + "\n";
     return r;
 }
 
@@ -192,7 +196,8 @@ void confere(int abertasPermitidas, const std::string& onde) {
         "  p.PagEsp not in ('TRC','DSC')) as pagos,"
         " (select coalesce(sum(PagVal),0) from cdpag000 p where p.PagDHA=c.PagDHA and p.PagTrn=c.PagTrn and "
         "  p.PagEsp='TRC') as troco "
-        "from cdcup00c c where c.PagDev='N' and not exists (select 1 from cdcup000 p where p.CupTrn=c.PagTrn)");
+        "from cdcup00c c where c.PagDev='N' and not exists (select 1 from cdcup000 p where "
+        "p.CupTrn=c.PagTrn)");
     for (vendas->First(); !vendas->Eof(); vendas->Next()) {
         const auto trn = vendas->FieldByName("PagTrn").AsInteger();
         const int64_t itens = centavos(vendas->FieldByName("itens").AsFloat());
@@ -202,7 +207,8 @@ void confere(int abertasPermitidas, const std::string& onde) {
         EXPECT_GT(itens, 0) << onde << ": venda " << trn;
         EXPECT_EQ(itens - des, pagos - troco) << onde << ": venda " << trn << descreve(db, trn);
         EXPECT_EQ(centavos(vendas->FieldByName("PagSub").AsFloat()), itens) << onde << ": venda " << trn;
-        EXPECT_EQ(centavos(vendas->FieldByName("PagTot").AsFloat()), itens - des) << onde << ": venda " << trn;
+        EXPECT_EQ(centavos(vendas->FieldByName("PagTot").AsFloat()), itens - des)
+            << onde << ": venda " << trn;
     }
 }
 
@@ -284,7 +290,8 @@ TEST(VendaQueda, CemQuedasEmInstantesAleatorios) {
     std::printf("quedas por fase:%s\n", fases.c_str());
     std::printf("na retomada: nada aberto=%d, venda aberta terminada=%d, venda fechada concluida=%d\n",
                 retomadas[Retomada::Nada], retomadas[Retomada::Aberta], retomadas[Retomada::Fechada]);
-    std::printf("vendas concluidas antes das quedas=%ld, vendas no banco=%lld\n", concluidas, (long long)total);
+    std::printf("vendas concluidas antes das quedas=%ld, vendas no banco=%lld\n", concluidas,
+                (long long)total);
     munmap(c, sizeof(Compartilhado));
     DefineOperador(nullptr);
 }

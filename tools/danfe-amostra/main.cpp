@@ -25,8 +25,8 @@ nfe::TNFCe Amostra(int amb, bool contingencia) {
     n.ide.cNF = 48151623;
     const auto base = n.itens[0];
     n.itens.clear();
-    const char* nomes[] = {"ARROZ TIPO 1 5KG", "FEIJAO CARIOCA 1KG", "OLEO DE SOJA 900ML", "CAFE TORRADO 500G",
-                           "ACUCAR CRISTAL 2KG"};
+    const char* nomes[] = {"ARROZ TIPO 1 5KG", "FEIJAO CARIOCA 1KG", "OLEO DE SOJA 900ML",
+                           "CAFE TORRADO 500G", "ACUCAR CRISTAL 2KG"};
     const double precos[] = {21.15, 7.89, 6.49, 15.90, 4.99};
     Currency total;
     for (int i = 0; i < 5; ++i) {
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         int amb;
         bool contingencia;
     };
-    for (const Caso& c : {Caso{"normal", 1, false}, Caso{"contingencia", 1, true}, Caso{"homologacao", 2, false}}) {
+    for (const Caso& c :
+         {Caso{"normal", 1, false}, Caso{"contingencia", 1, true}, Caso{"homologacao", 2, false}}) {
         TNfceMotor motor;
         TNfceParametros p;
         p.emitente = nfe_teste::Emitente();
@@ -101,10 +102,11 @@ int main(int argc, char** argv) {
         if (!c.contingencia) {
             const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
             xml = nfe::MontaNfeProc(
-                xml, "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(c.amb) +
-                         "</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
-                         "</chNFe><dhRecbto>2026-03-05T14:30:17-03:00</dhRecbto><nProt>135260000012345</nProt>"
-                         "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
+                xml,
+                "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(c.amb) +
+                    "</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+                    "</chNFe><dhRecbto>2026-03-05T14:30:17-03:00</dhRecbto><nProt>135260000012345</nProt>"
+                    "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>");
         }
         zorbal::escpos::TPosPrinter pp;
         pp.SetModelo("EPSON");

@@ -10,8 +10,8 @@
 namespace zorbal::escpos {
 
 struct TOpcoesRender {
-  int colunas = 48;     // characters per line in the normal font
-  int pixelsFonte = 20; // font size; the cell is about 0.6 of it wide
+    int colunas = 48;      // characters per line in the normal font
+    int pixelsFonte = 20;  // font size; the cell is about 0.6 of it wide
 };
 
 QImage RenderizarRecibo(const TDecodificacao& d, const TOpcoesRender& o = {});

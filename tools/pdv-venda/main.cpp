@@ -35,7 +35,7 @@ namespace {
 
 // The operator, answered from the command line: messages to stderr, no prompt waits.
 class OperadorLinha : public IOperador {
-public:
+  public:
     double quantidade = 1;
     void Status(const std::string& t) override { std::cerr << t << "\n"; }
     void ProcessMessages() override {}
@@ -44,8 +44,12 @@ public:
     void AcoCfeMostra(const std::string& t, const std::string& l) override {
         std::cerr << "  " << t << (l.empty() ? "" : " " + l) << "\n";
     }
-    void TfMessQPara(const std::string& a, const std::string& b) override { std::cerr << "! " << a << " " << b << "\n"; }
-    void TfMessNPara(const std::string& a, const std::string& b, int) override { std::cerr << "! " << a << " " << b << "\n"; }
+    void TfMessQPara(const std::string& a, const std::string& b) override {
+        std::cerr << "! " << a << " " << b << "\n";
+    }
+    void TfMessNPara(const std::string& a, const std::string& b, int) override {
+        std::cerr << "! " << a << " " << b << "\n";
+    }
     void TfMessQParaTempo(const std::string& a, const std::string& b, int) override {
         std::cerr << "! " << a << " " << b << "\n";
     }
@@ -89,9 +93,10 @@ std::vector<std::string> partes(const std::string& s) {
 }
 
 int uso(const std::string& erro) {
-    std::cerr << "pdv-venda: " << erro << "\n"
-              << "uso: pdv-venda [--raiz DIR] --item CODIGO[:QTD] ... --pag ESPECIE:VALOR[:BANDEIRA:DOC] ...\n"
-              << "                [--cpf DOC] [--nome NOME] [--xml ARQUIVO] [--operador COD]\n";
+    std::cerr
+        << "pdv-venda: " << erro << "\n"
+        << "uso: pdv-venda [--raiz DIR] --item CODIGO[:QTD] ... --pag ESPECIE:VALOR[:BANDEIRA:DOC] ...\n"
+        << "                [--cpf DOC] [--nome NOME] [--xml ARQUIVO] [--operador COD]\n";
     return 2;
 }
 
@@ -108,7 +113,8 @@ int main(int argc, char** argv) {
                 if (i + 1 >= argc) throw std::invalid_argument(a + " sem valor");
                 return argv[++i];
             };
-            if (a == "--raiz") Caminhos::DefineRaiz(proximo());
+            if (a == "--raiz")
+                Caminhos::DefineRaiz(proximo());
             else if (a == "--item") {
                 auto p = partes(proximo());
                 Item it{p[0], 1};
@@ -121,12 +127,18 @@ int main(int argc, char** argv) {
                 if (p.size() > 2) pg.bco = std::atoi(p[2].c_str());
                 if (p.size() > 3) pg.doc = p[3];
                 pags.push_back(pg);
-            } else if (a == "--cpf") cpf = proximo();
-            else if (a == "--nome") nome = proximo();
-            else if (a == "--xml") xmlSaida = proximo();
-            else if (a == "--operador") operador = proximo();
-            else if (a == "--help" || a == "-h") return uso("ajuda");
-            else throw std::invalid_argument("argumento desconhecido: " + a);
+            } else if (a == "--cpf")
+                cpf = proximo();
+            else if (a == "--nome")
+                nome = proximo();
+            else if (a == "--xml")
+                xmlSaida = proximo();
+            else if (a == "--operador")
+                operador = proximo();
+            else if (a == "--help" || a == "-h")
+                return uso("ajuda");
+            else
+                throw std::invalid_argument("argumento desconhecido: " + a);
         }
         if (itens.empty()) throw std::invalid_argument("nenhum --item");
         if (pags.empty()) throw std::invalid_argument("nenhum --pag");
@@ -190,7 +202,8 @@ int main(int argc, char** argv) {
             std::cerr << "pdv-venda: venda não aberta\n";
             return 1;
         }
-        if (venda.vender(produto) != TResVenda::Registrada || venda.SalvarItemNoCupom() != TResItem::Gravado) {
+        if (venda.vender(produto) != TResVenda::Registrada ||
+            venda.SalvarItemNoCupom() != TResItem::Gravado) {
             std::cerr << "pdv-venda: item " << it.cod << " não registrado\n";
             return 1;
         }
@@ -216,7 +229,8 @@ int main(int argc, char** argv) {
         std::cerr << "pdv-venda: pagamentos não cobrem o total\n";
         return 1;
     }
-    if (!ecf.UltTrc().IsZero() && ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado) return 1;
+    if (!ecf.UltTrc().IsZero() && ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado)
+        return 1;
     if (ecf.FechaCupom(2) != TResFechamento::Fechado || ecf.ConcluirVenda() != TResConclusao::Concluida) {
         std::cerr << "pdv-venda: venda não concluída\n";
         return 1;
@@ -224,8 +238,10 @@ int main(int argc, char** argv) {
     const int doc = CodigoResultado(ecf.ReImprime(trn, 1, "S"));
 
     // What the records now say of the sale and its document.
-    auto cab = DM().dbPDV->Consulta("select PagCup,PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {ecf.DHA(), trn});
-    auto x = DM().dbPDV->Consulta("select CupChv,CupXML from cdcup00x where CupDHA=?   and CupTrn=?", {ecf.DHA(), trn});
+    auto cab = DM().dbPDV->Consulta("select PagCup,PagSta from cdcup00c where PagDHA=?   and PagTrn=?",
+                                    {ecf.DHA(), trn});
+    auto x = DM().dbPDV->Consulta("select CupChv,CupXML from cdcup00x where CupDHA=?   and CupTrn=?",
+                                  {ecf.DHA(), trn});
     std::cout << "transacao=" << trn << "\n";
     std::cout << "numero=" << (cab->IsEmpty() ? 0 : cab->Field(0).AsInteger()) << "\n";
     std::cout << "chave=" << (x->IsEmpty() ? "" : x->Field(0).AsString()) << "\n";

@@ -3,13 +3,13 @@
 // function answers a '|'-separated text with the real codes; the state lives in a file so
 // a restart (of the terminal or of the "unit") keeps the numbering, the last sale and the
 // answers by session. See README.md for the fault switches.
+#include "Emulador.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -17,10 +17,9 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
-
-#include "Emulador.h"
 
 namespace sat_emulador {
 
@@ -43,7 +42,8 @@ bool gravaSincronizado(const std::string& caminho, const std::string& conteudo, 
     const std::string tmp = caminho + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) && (!sincroniza || ::fsync(fd) == 0);
+    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == ssize_t(conteudo.size()) &&
+              (!sincroniza || ::fsync(fd) == 0);
     ::close(fd);
     return ok && std::rename(tmp.c_str(), caminho.c_str()) == 0;
 }
@@ -132,7 +132,8 @@ Estado LeEstado() {
         s("dhUltimaVenda", e.dhUltimaVenda);
         s("docUltimaVenda", e.docUltimaVenda);
         s("vCFeUltimaVenda", e.vCFeUltimaVenda);
-        if (j.contains("ultimaVendaCancelada")) e.ultimaVendaCancelada = j["ultimaVendaCancelada"].get<bool>();
+        if (j.contains("ultimaVendaCancelada"))
+            e.ultimaVendaCancelada = j["ultimaVendaCancelada"].get<bool>();
         if (j.contains("respostas"))
             for (auto& [k, v] : j["respostas"].items()) e.respostas[std::stoi(k)] = v.get<std::string>();
         if (j.contains("ordemSessoes")) e.ordemSessoes = j["ordemSessoes"].get<std::vector<int>>();
@@ -186,20 +187,32 @@ Falhas LeFalhas() {
             chave = l.substr(0, p);
             valor = l.substr(p + 1);
         }
-        if (chave == "ocupado") f.ocupado = true;
+        if (chave == "ocupado")
+            f.ocupado = true;
         else if (chave == "bloqueado") {
-            if (valor == "sefaz") f.bloqueio = BloqueioSefaz;
-            else if (valor == "contribuinte") f.bloqueio = BloqueioContribuinte;
-            else if (valor == "autonomo") f.bloqueio = BloqueioAutonomo;
-            else if (valor == "desativacao") f.bloqueio = BloqueioDesativacao;
+            if (valor == "sefaz")
+                f.bloqueio = BloqueioSefaz;
+            else if (valor == "contribuinte")
+                f.bloqueio = BloqueioContribuinte;
+            else if (valor == "autonomo")
+                f.bloqueio = BloqueioAutonomo;
+            else if (valor == "desativacao")
+                f.bloqueio = BloqueioDesativacao;
             f.bloqueioDoArquivo = arquivo;
-        } else if (chave == "certificado-vencido") f.certificadoVencido = true;
-        else if (chave == "sem-comunicacao") f.diasSemComunicacao = std::atoi(valor.c_str());
-        else if (chave == "recusa-venda") f.recusaVenda = true;
-        else if (chave == "recusa-proxima-venda" && arquivo) f.recusaProximaVenda = true;
-        else if (chave == "morre") f.morreEm = valor;
-        else if (chave == "morre-antes") f.morreAntes = valor;
-        else if (chave == "atraso") f.atrasoMs = std::atoi(valor.c_str());
+        } else if (chave == "certificado-vencido")
+            f.certificadoVencido = true;
+        else if (chave == "sem-comunicacao")
+            f.diasSemComunicacao = std::atoi(valor.c_str());
+        else if (chave == "recusa-venda")
+            f.recusaVenda = true;
+        else if (chave == "recusa-proxima-venda" && arquivo)
+            f.recusaProximaVenda = true;
+        else if (chave == "morre")
+            f.morreEm = valor;
+        else if (chave == "morre-antes")
+            f.morreAntes = valor;
+        else if (chave == "atraso")
+            f.atrasoMs = std::atoi(valor.c_str());
     };
     if (const char* env = std::getenv("SAT_EMULADOR_FALHAS")) {
         std::stringstream ss(env);
@@ -265,12 +278,15 @@ void guardaResposta(Estado& e, int sessao, const std::string& r) {
     }
 }
 
-int estadoEfetivo(const Estado& e, const Falhas& f) { return f.bloqueio != Desbloqueado ? f.bloqueio : e.estadoOperacao; }
+int estadoEfetivo(const Estado& e, const Falhas& f) {
+    return f.bloqueio != Desbloqueado ? f.bloqueio : e.estadoOperacao;
+}
 
 // The common path of every function: lock, switches, activation code, session.
 // `corpo` answers the text; the answer is stored by session and the state saved.
 template <class F>
-const char* executa(const char* funcao, int prefixo, int sessao, const char* cod, bool confereCodigo, F&& corpo) {
+const char* executa(const char* funcao, int prefixo, int sessao, const char* cod, bool confereCodigo,
+                    F&& corpo) {
     std::lock_guard<std::mutex> l(gMutex);
     Falhas f = LeFalhas();
     if (f.morreAntes == funcao) raise(SIGKILL);
@@ -292,7 +308,8 @@ const char* executa(const char* funcao, int prefixo, int sessao, const char* cod
     } else {
         r = corpo(e, f);
     }
-    registra(e, std::string(funcao) + " sessao " + std::to_string(sessao) + " -> " + r.substr(0, r.find('|', r.find('|') + 1) + 0));
+    registra(e, std::string(funcao) + " sessao " + std::to_string(sessao) + " -> " +
+                    r.substr(0, r.find('|', r.find('|') + 1) + 0));
     guardaResposta(e, sessao, r);
     // What a unit must not forget (a document issued, its numbering, activation, blocking)
     // is synced; the answers of queries are only kept.
@@ -323,8 +340,9 @@ SAT_EXPORTA const char* AtivarSAT(int sessao, int subComando, char* codAtivacao,
 }
 
 SAT_EXPORTA const char* ComunicarCertificadoICPBRASIL(int sessao, char* cod, char*) {
-    return executa("ComunicarCertificadoICPBRASIL", 5, sessao, cod, true,
-                   [&](Estado&, const Falhas&) { return cabecalho(sessao, 5, 0, "Certificado transmitido com sucesso"); });
+    return executa("ComunicarCertificadoICPBRASIL", 5, sessao, cod, true, [&](Estado&, const Falhas&) {
+        return cabecalho(sessao, 5, 0, "Certificado transmitido com sucesso");
+    });
 }
 
 SAT_EXPORTA const char* EnviarDadosVenda(int sessao, char* cod, char* dados) {
@@ -336,11 +354,16 @@ SAT_EXPORTA const char* EnviarDadosVenda(int sessao, char* cod, char* dados) {
         };
         if (!e.ativado) return falha(2, "0000", "SAT ainda não ativado");
         switch (estadoEfetivo(e, f)) {
-            case BloqueioSefaz: return falha(7, "0000", "SAT bloqueado pela SEFAZ");
-            case BloqueioContribuinte: return falha(6, "0000", "SAT bloqueado pelo contribuinte");
-            case BloqueioAutonomo: return falha(8, "0000", "SAT bloqueado por falta de comunicação");
-            case BloqueioDesativacao: return falha(9, "0000", "SAT bloqueado para desativação");
-            default: break;
+            case BloqueioSefaz:
+                return falha(7, "0000", "SAT bloqueado pela SEFAZ");
+            case BloqueioContribuinte:
+                return falha(6, "0000", "SAT bloqueado pelo contribuinte");
+            case BloqueioAutonomo:
+                return falha(8, "0000", "SAT bloqueado por falta de comunicação");
+            case BloqueioDesativacao:
+                return falha(9, "0000", "SAT bloqueado para desativação");
+            default:
+                break;
         }
         if (f.certificadoVencido) return falha(99, "0000", "Certificado digital do SAT vencido");
         if (f.recusaVenda || f.recusaProximaVenda) {
@@ -349,25 +372,28 @@ SAT_EXPORTA const char* EnviarDadosVenda(int sessao, char* cod, char* dados) {
         }
         ResultadoVenda r = ProcessaVenda(e, dados ? dados : "");
         if (r.codigo != 6000) return falha(r.codigo % 1000, r.cccc, r.mensagem);
-        return std::to_string(sessao) + "|06000|0000|Emitido com sucesso + conteúdo notas.|0000||" + Base64(r.cfe) +
-               "|" + r.timeStamp + "|" + r.chave + "|" + r.valorTotal + "|" + r.documento + "|" + r.assinaturaQR;
+        return std::to_string(sessao) + "|06000|0000|Emitido com sucesso + conteúdo notas.|0000||" +
+               Base64(r.cfe) + "|" + r.timeStamp + "|" + r.chave + "|" + r.valorTotal + "|" + r.documento +
+               "|" + r.assinaturaQR;
     });
 }
 
 SAT_EXPORTA const char* CancelarUltimaVenda(int sessao, char* cod, char* chave, char* dados) {
-    return executa("CancelarUltimaVenda", 7, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
-        auto falha = [&](int suf, const std::string& msg) {
-            char c[16];
-            std::snprintf(c, sizeof c, "07%03d", suf);
-            return std::to_string(sessao) + "|" + c + "|0000|" + msg + "|0000|";
-        };
-        if (estadoEfetivo(e, f) != Desbloqueado) return falha(4, "SAT bloqueado");
-        ResultadoVenda r = ProcessaCancelamento(e, chave ? chave : "", dados ? dados : "");
-        if (r.codigo != 7000) return falha(r.codigo % 1000, r.mensagem);
-        return std::to_string(sessao) + "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.|0000||" +
-               Base64(r.cfe) + "|" + r.timeStamp + "|" + r.chave + "|" + r.valorTotal + "|" + r.documento + "|" +
-               r.assinaturaQR;
-    });
+    return executa(
+        "CancelarUltimaVenda", 7, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
+            auto falha = [&](int suf, const std::string& msg) {
+                char c[16];
+                std::snprintf(c, sizeof c, "07%03d", suf);
+                return std::to_string(sessao) + "|" + c + "|0000|" + msg + "|0000|";
+            };
+            if (estadoEfetivo(e, f) != Desbloqueado) return falha(4, "SAT bloqueado");
+            ResultadoVenda r = ProcessaCancelamento(e, chave ? chave : "", dados ? dados : "");
+            if (r.codigo != 7000) return falha(r.codigo % 1000, r.mensagem);
+            return std::to_string(sessao) +
+                   "|07000|0000|Cupom cancelado com sucesso + conteúdo CF-e-SAT cancelado.|0000||" +
+                   Base64(r.cfe) + "|" + r.timeStamp + "|" + r.chave + "|" + r.valorTotal + "|" +
+                   r.documento + "|" + r.assinaturaQR;
+        });
 }
 
 SAT_EXPORTA const char* ConsultarSAT(int sessao) {
@@ -379,31 +405,34 @@ SAT_EXPORTA const char* TesteFimAFim(int sessao, char* cod, char* dados) {
     return executa("TesteFimAFim", 9, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
         if (estadoEfetivo(e, f) != Desbloqueado) return cabecalho(sessao, 9, 2, "SAT bloqueado");
         const std::string agora = Agora();
-        return cabecalho(sessao, 9, 0, "Emitido com sucesso") + "|" + Base64(dados ? dados : "") + "|" + agora +
-               "|000000|CFe" + std::string(44, '0');
+        return cabecalho(sessao, 9, 0, "Emitido com sucesso") + "|" + Base64(dados ? dados : "") + "|" +
+               agora + "|000000|CFe" + std::string(44, '0');
     });
 }
 
 SAT_EXPORTA const char* ConsultarStatusOperacional(int sessao, char* cod) {
-    return executa("ConsultarStatusOperacional", 10, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
-        const std::string agora = Agora();
-        const std::string dhUltima = SomaSegundos(agora, -int64_t(f.diasSemComunicacao) * 86400 - 60);
-        std::string emissao = CertificadoEmissao(), venc = CertificadoVencimento();
-        if (f.certificadoVencido) venc = SomaSegundos(agora, -86400);
-        char n[16];
-        std::snprintf(n, sizeof n, "%06d", e.ultimoCFe);
-        char ini[16], fim[16];
-        std::snprintf(ini, sizeof ini, "%06d", e.primeiroCFe);
-        std::snprintf(fim, sizeof fim, "%06d", e.ultimoCFe);
-        std::string r = std::to_string(sessao) + "|10000|Resposta com Sucesso.|0000|";
-        r += "|" + e.serie + "|DHCP|192.168.0.50|00:11:22:33:44:55|255.255.255.0|192.168.0.1|8.8.8.8|8.8.4.4";
-        r += "|CONECTADO|ALTO|4 GB|" + std::to_string(100 + e.ultimoCFe) + " KB|" + agora + "|" + e.versaoSB + "|" +
-             e.versaoLayout + "|" + (e.chaveUltimaVenda.empty() ? std::string() : e.chaveUltimaVenda.substr(3)) + "|" +
-             ini + "|" + fim + "|" + e.dhUltimoCFe + "|" + dhUltima + "|" + emissao.substr(0, 8) + "|" +
-             venc.substr(0, 8) + "|" + std::to_string(estadoEfetivo(e, f));
-        (void)n;
-        return r;
-    });
+    return executa(
+        "ConsultarStatusOperacional", 10, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
+            const std::string agora = Agora();
+            const std::string dhUltima = SomaSegundos(agora, -int64_t(f.diasSemComunicacao) * 86400 - 60);
+            std::string emissao = CertificadoEmissao(), venc = CertificadoVencimento();
+            if (f.certificadoVencido) venc = SomaSegundos(agora, -86400);
+            char n[16];
+            std::snprintf(n, sizeof n, "%06d", e.ultimoCFe);
+            char ini[16], fim[16];
+            std::snprintf(ini, sizeof ini, "%06d", e.primeiroCFe);
+            std::snprintf(fim, sizeof fim, "%06d", e.ultimoCFe);
+            std::string r = std::to_string(sessao) + "|10000|Resposta com Sucesso.|0000|";
+            r += "|" + e.serie +
+                 "|DHCP|192.168.0.50|00:11:22:33:44:55|255.255.255.0|192.168.0.1|8.8.8.8|8.8.4.4";
+            r += "|CONECTADO|ALTO|4 GB|" + std::to_string(100 + e.ultimoCFe) + " KB|" + agora + "|" +
+                 e.versaoSB + "|" + e.versaoLayout + "|" +
+                 (e.chaveUltimaVenda.empty() ? std::string() : e.chaveUltimaVenda.substr(3)) + "|" + ini +
+                 "|" + fim + "|" + e.dhUltimoCFe + "|" + dhUltima + "|" + emissao.substr(0, 8) + "|" +
+                 venc.substr(0, 8) + "|" + std::to_string(estadoEfetivo(e, f));
+            (void)n;
+            return r;
+        });
 }
 
 SAT_EXPORTA const char* ConsultarNumeroSessao(int sessao, char* cod, int sessaoConsultada) {
@@ -412,15 +441,17 @@ SAT_EXPORTA const char* ConsultarNumeroSessao(int sessao, char* cod, int sessaoC
     Falhas f = LeFalhas();
     if (f.ocupado) return devolve(cabecalho(sessao, 11, 98, "SAT em processamento. Tente novamente."));
     Estado e = LeEstado();
-    if (!cod || e.codigoAtivacao != cod) return devolve(cabecalho(sessao, 11, 1, "Código de ativação inválido"));
+    if (!cod || e.codigoAtivacao != cod)
+        return devolve(cabecalho(sessao, 11, 1, "Código de ativação inválido"));
     auto it = e.respostas.find(sessaoConsultada);
     if (it == e.respostas.end()) return devolve(cabecalho(sessao, 11, 3, "Sessão não existe"));
     return devolve(it->second);
 }
 
 SAT_EXPORTA const char* ConfigurarInterfaceDeRede(int sessao, char* cod, char*) {
-    return executa("ConfigurarInterfaceDeRede", 12, sessao, cod, true,
-                   [&](Estado&, const Falhas&) { return cabecalho(sessao, 12, 0, "Rede configurada com sucesso"); });
+    return executa("ConfigurarInterfaceDeRede", 12, sessao, cod, true, [&](Estado&, const Falhas&) {
+        return cabecalho(sessao, 12, 0, "Rede configurada com sucesso");
+    });
 }
 
 SAT_EXPORTA const char* AssociarAssinatura(int sessao, char* cod, char* CNPJs, char* assinatura) {
@@ -428,7 +459,8 @@ SAT_EXPORTA const char* AssociarAssinatura(int sessao, char* cod, char* CNPJs, c
         const std::string cnpjs = CNPJs ? CNPJs : "";
         if (cnpjs.size() != 28 || !CnpjValido(cnpjs.substr(0, 14)))
             return cabecalho(sessao, 13, 2, "Erro na validação do CNPJ da Software House");
-        if (cnpjs.substr(14) != e.cnpjEmitente) return cabecalho(sessao, 13, 3, "CNPJ do contribuinte não confere");
+        if (cnpjs.substr(14) != e.cnpjEmitente)
+            return cabecalho(sessao, 13, 3, "CNPJ do contribuinte não confere");
         const std::string a = assinatura ? assinatura : "";
         if (a.size() != 344) return cabecalho(sessao, 13, 4, "Assinatura do AC inválida");
         e.cnpjSwHouse = cnpjs.substr(0, 14);
@@ -438,11 +470,13 @@ SAT_EXPORTA const char* AssociarAssinatura(int sessao, char* cod, char* CNPJs, c
 }
 
 SAT_EXPORTA const char* AtualizarSoftwareSAT(int sessao, char* cod) {
-    return executa("AtualizarSoftwareSAT", 14, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
-        if (estadoEfetivo(e, f) == BloqueioSefaz) return cabecalho(sessao, 14, 2, "Erro na atualização");
-        e.versaoSB = "01.00.01";
-        return cabecalho(sessao, 14, 0, "Software atualizado com sucesso");
-    });
+    return executa("AtualizarSoftwareSAT", 14, sessao, cod, true,
+                   [&](Estado& e, const Falhas& f) -> std::string {
+                       if (estadoEfetivo(e, f) == BloqueioSefaz)
+                           return cabecalho(sessao, 14, 2, "Erro na atualização");
+                       e.versaoSB = "01.00.01";
+                       return cabecalho(sessao, 14, 0, "Software atualizado com sucesso");
+                   });
 }
 
 SAT_EXPORTA const char* ExtrairLogs(int sessao, char* cod) {
@@ -475,11 +509,14 @@ SAT_EXPORTA const char* DesbloquearSAT(int sessao, char* cod) {
     });
 }
 
-SAT_EXPORTA const char* TrocarCodigoDeAtivacao(int sessao, char* cod, int opcao, char* novo, char* confirmacao) {
-    return executa("TrocarCodigoDeAtivacao", 18, sessao, cod, true, [&](Estado& e, const Falhas&) -> std::string {
-        const std::string n = novo ? novo : "", c = confirmacao ? confirmacao : "";
-        if (n.size() < 8 || n != c) return cabecalho(sessao, 18, 2, "Código de ativação novo não confere");
-        e.codigoAtivacao = n;
-        return cabecalho(sessao, 18, 0, "Código de ativação alterado com sucesso");
-    });
+SAT_EXPORTA const char* TrocarCodigoDeAtivacao(int sessao, char* cod, int opcao, char* novo,
+                                               char* confirmacao) {
+    return executa("TrocarCodigoDeAtivacao", 18, sessao, cod, true,
+                   [&](Estado& e, const Falhas&) -> std::string {
+                       const std::string n = novo ? novo : "", c = confirmacao ? confirmacao : "";
+                       if (n.size() < 8 || n != c)
+                           return cabecalho(sessao, 18, 2, "Código de ativação novo não confere");
+                       e.codigoAtivacao = n;
+                       return cabecalho(sessao, 18, 0, "Código de ativação alterado com sucesso");
+                   });
 }

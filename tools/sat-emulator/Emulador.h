@@ -37,10 +37,10 @@ struct Estado {
     int estadoOperacao = Desbloqueado;
     int ultimoCFe = 0;  // nCFe of the last document issued (sales and cancellations share it)
     int primeiroCFe = 0;
-    std::string dhUltimoCFe;           // yyyymmddhhnnss
-    std::string chaveUltimaVenda;      // "CFe" + key of the last sale
+    std::string dhUltimoCFe;       // yyyymmddhhnnss
+    std::string chaveUltimaVenda;  // "CFe" + key of the last sale
     std::string dhUltimaVenda;
-    std::string docUltimaVenda;        // buyer of the last sale
+    std::string docUltimaVenda;  // buyer of the last sale
     std::string vCFeUltimaVenda;
     bool ultimaVendaCancelada = false;
     // Answers by session (the last ones), for ConsultarNumeroSessao.
@@ -58,8 +58,8 @@ bool GravaEstado(const Estado& e, bool sincroniza = true);
 // <PastaEstado>/sat-emulador.falhas.
 struct Falhas {
     bool ocupado = false;
-    int bloqueio = Desbloqueado;      // forced operation state
-    bool bloqueioDoArquivo = false;   // the forced state came from the file (unblock removes it)
+    int bloqueio = Desbloqueado;     // forced operation state
+    bool bloqueioDoArquivo = false;  // the forced state came from the file (unblock removes it)
     bool certificadoVencido = false;
     int diasSemComunicacao = 0;
     bool recusaVenda = false;         // every sale while set
@@ -97,11 +97,11 @@ std::string Base64(const std::string& dados);
 
 // ---- the sale (EmuladorVenda.cpp) -----------------------------------------------------------
 struct ResultadoVenda {
-    int codigo = 6000;   // EEEEE
+    int codigo = 6000;  // EEEEE
     std::string cccc = "0000";
     std::string mensagem;
-    std::string cfe;     // the signed CF-e
-    std::string chave;   // "CFe" + key
+    std::string cfe;    // the signed CF-e
+    std::string chave;  // "CFe" + key
     std::string timeStamp, valorTotal, documento, assinaturaQR;
 };
 ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados);

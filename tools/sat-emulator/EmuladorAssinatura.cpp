@@ -103,7 +103,8 @@ std::string AssinaBase64(const std::string& dados) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t n = 0;
     if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, gChave) != 1) return {};
-    if (EVP_DigestSign(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
+    if (EVP_DigestSign(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(dados.data()),
+                       dados.size()) != 1)
         return {};
     std::string sig(n, '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &n,
@@ -156,7 +157,8 @@ std::string AssinaCFe(const std::string& xml, std::string& erro) {
     xmlFree(idc);
 
     // infCFe alone (the document has no namespaces to inherit), canonicalised.
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> so(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> so(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")),
+                                                      xmlFreeDoc);
     xmlDocSetRootElement(so.get(), xmlDocCopyNode(inf, so.get(), 1));
     const std::string infC14n = c14n(so.get());
     if (infC14n.empty()) {
@@ -165,24 +167,30 @@ std::string AssinaCFe(const std::string& xml, std::string& erro) {
     }
     const std::string digest = Sha256Base64(infC14n);
     const std::string corpoSignedInfo =
-        "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod>"
+        "<CanonicalizationMethod "
+        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod>"
         "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"></SignatureMethod>"
-        "<Reference URI=\"#" + id + "\"><Transforms>"
+        "<Reference URI=\"#" +
+        id +
+        "\"><Transforms>"
         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform>"
         "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></Transform></Transforms>"
         "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"></DigestMethod>"
-        "<DigestValue>" + digest + "</DigestValue></Reference>";
+        "<DigestValue>" +
+        digest + "</DigestValue></Reference>";
     // SignedInfo canonical inside Signature: it carries the inherited default namespace.
-    const std::string signedInfoC14n = std::string("<SignedInfo xmlns=\"") + kDsig + "\">" + corpoSignedInfo + "</SignedInfo>";
+    const std::string signedInfoC14n =
+        std::string("<SignedInfo xmlns=\"") + kDsig + "\">" + corpoSignedInfo + "</SignedInfo>";
     const std::string valor = AssinaBase64(signedInfoC14n);
     if (valor.empty()) {
         erro = "falha na assinatura";
         return {};
     }
     const std::string nomeRaiz = reinterpret_cast<const char*>(raiz->name);
-    return "<" + nomeRaiz + ">" + infC14n + "<Signature xmlns=\"" + kDsig + "\"><SignedInfo>" + corpoSignedInfo +
-           "</SignedInfo><SignatureValue>" + valor + "</SignatureValue><KeyInfo><X509Data><X509Certificate>" +
-           CertificadoBase64() + "</X509Certificate></X509Data></KeyInfo></Signature></" + nomeRaiz + ">";
+    return "<" + nomeRaiz + ">" + infC14n + "<Signature xmlns=\"" + kDsig + "\"><SignedInfo>" +
+           corpoSignedInfo + "</SignedInfo><SignatureValue>" + valor +
+           "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + CertificadoBase64() +
+           "</X509Certificate></X509Data></KeyInfo></Signature></" + nomeRaiz + ">";
 }
 
 }  // namespace sat_emulador

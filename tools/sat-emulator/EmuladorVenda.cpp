@@ -69,7 +69,8 @@ long long centavos(const std::string& t, int casasMax = 2) {
             continue;
         }
         if (c < '0' || c > '9') return -1;
-        if (!ponto) inteiro = inteiro * 10 + (c - '0');
+        if (!ponto)
+            inteiro = inteiro * 10 + (c - '0');
         else {
             if (++casas > casasMax) return -1;
             frac = frac * 10 + (c - '0');
@@ -86,7 +87,8 @@ long long centavos(const std::string& t, int casasMax = 2) {
 }
 std::string valor(long long c) {
     char b[64];
-    std::snprintf(b, sizeof b, "%s%lld.%02lld", c < 0 ? "-" : "", (c < 0 ? -c : c) / 100, (c < 0 ? -c : c) % 100);
+    std::snprintf(b, sizeof b, "%s%lld.%02lld", c < 0 ? "-" : "", (c < 0 ? -c : c) / 100,
+                  (c < 0 ? -c : c) % 100);
     return b;
 }
 // a * b / div rounded half up (or truncated), for non-negative values.
@@ -128,22 +130,26 @@ std::string aleatorio6() {
 
 // ide and the AC's signature: shared by sale and cancellation. Empty when right.
 std::string confereIde(const Estado& e, xmlNodePtr ide, std::string& cccc) {
-    const std::string cnpj = texto(ide, "CNPJ"), sign = texto(ide, "signAC"), caixa = texto(ide, "numeroCaixa");
+    const std::string cnpj = texto(ide, "CNPJ"), sign = texto(ide, "signAC"),
+                      caixa = texto(ide, "numeroCaixa");
     if (!ide) return cccc = "1200", "Rejeição: grupo ide ausente";
-    if (!digitos(cnpj, 14) || !CnpjValido(cnpj)) return cccc = "1221", "Rejeição: CNPJ da Software House inválido";
+    if (!digitos(cnpj, 14) || !CnpjValido(cnpj))
+        return cccc = "1221", "Rejeição: CNPJ da Software House inválido";
     if (sign.empty()) return cccc = "1222", "Rejeição: assinatura do Aplicativo Comercial ausente";
     if (!e.assinaturaAC.empty()) {
         if (cnpj != e.cnpjSwHouse)
             return cccc = "1221", "Rejeição: CNPJ da Software House difere do vinculado ao SAT";
         if (sign != e.assinaturaAC)
-            return cccc = "1222", "Rejeição: assinatura do Aplicativo Comercial não confere com os CNPJs vinculados";
+            return cccc = "1222",
+                   "Rejeição: assinatura do Aplicativo Comercial não confere com os CNPJs vinculados";
     }
     if (!digitos(caixa, 3)) return cccc = "1230", "Rejeição: numeroCaixa inválido";
     return {};
 }
 
-void completaIde(Estado& e, xmlNodePtr inf, xmlNodePtr ideEntrada, const std::string& cNF, const std::string& nCFe,
-                 const std::string& agora, const std::string& dv, const std::string& assinaturaQR) {
+void completaIde(Estado& e, xmlNodePtr inf, xmlNodePtr ideEntrada, const std::string& cNF,
+                 const std::string& nCFe, const std::string& agora, const std::string& dv,
+                 const std::string& assinaturaQR) {
     xmlNodePtr ide = xmlNewNode(nullptr, X("ide"));
     novo(ide, "cUF", e.cUF);
     novo(ide, "cNF", cNF);
@@ -158,8 +164,10 @@ void completaIde(Estado& e, xmlNodePtr inf, xmlNodePtr ideEntrada, const std::st
     novo(ide, "signAC", texto(ideEntrada, "signAC"));
     novo(ide, "assinaturaQRCODE", assinaturaQR);
     novo(ide, "numeroCaixa", texto(ideEntrada, "numeroCaixa"));
-    if (inf->children) xmlAddPrevSibling(inf->children, ide);
-    else xmlAddChild(inf, ide);
+    if (inf->children)
+        xmlAddPrevSibling(inf->children, ide);
+    else
+        xmlAddChild(inf, ide);
     remove(ideEntrada);
 }
 
@@ -178,7 +186,8 @@ void completaEmit(Estado& e, xmlNodePtr inf, xmlNodePtr emitEntrada, bool cancel
     if (!cancelamento) {
         if (!texto(emitEntrada, "IM").empty()) novo(emit, "IM", texto(emitEntrada, "IM"));
         novo(emit, "cRegTrib", "1");
-        if (!texto(emitEntrada, "cRegTribISSQN").empty()) novo(emit, "cRegTribISSQN", texto(emitEntrada, "cRegTribISSQN"));
+        if (!texto(emitEntrada, "cRegTribISSQN").empty())
+            novo(emit, "cRegTribISSQN", texto(emitEntrada, "cRegTribISSQN"));
         novo(emit, "indRatISSQN", texto(emitEntrada, "indRatISSQN"));
     }
     if (emitEntrada) {
@@ -225,11 +234,13 @@ bool CpfValido(const std::string& c) {
 }
 
 ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
-    Doc d(xmlReadMemory(dados.data(), int(dados.size()), "venda.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+    Doc d(xmlReadMemory(dados.data(), int(dados.size()), "venda.xml", nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOBLANKS),
           xmlFreeDoc);
     if (!d) return recusa(6010, "1010", "Rejeição: dados da venda não são um XML bem formado");
     xmlNodePtr raiz = xmlDocGetRootElement(d.get());
-    if (!raiz || xmlStrcmp(raiz->name, X("CFe")) != 0) return recusa(6010, "1010", "Rejeição: elemento CFe ausente");
+    if (!raiz || xmlStrcmp(raiz->name, X("CFe")) != 0)
+        return recusa(6010, "1010", "Rejeição: elemento CFe ausente");
     xmlNodePtr inf = acha(raiz, "infCFe");
     if (!inf) return recusa(6010, "1010", "Rejeição: grupo infCFe ausente");
     const std::string versao = atributo(inf, "versaoDadosEnt");
@@ -244,19 +255,23 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     if (!emit) return recusa(6010, "1223", "Rejeição: grupo emit ausente");
     if (texto(emit, "CNPJ") != e.cnpjEmitente)
         return recusa(6010, "1223", "Rejeição: CNPJ do emitente difere do CNPJ de ativação do SAT");
-    if (texto(emit, "IE") != e.ieEmitente) return recusa(6010, "1224", "Rejeição: IE do emitente difere da cadastrada");
+    if (texto(emit, "IE") != e.ieEmitente)
+        return recusa(6010, "1224", "Rejeição: IE do emitente difere da cadastrada");
     const std::string rat = texto(emit, "indRatISSQN");
     if (rat != "S" && rat != "N") return recusa(6010, "1225", "Rejeição: indRatISSQN inválido");
 
     xmlNodePtr dest = acha(inf, "dest");
     if (!dest) return recusa(6010, "1240", "Rejeição: grupo dest ausente");
     std::string documento = texto(dest, "CNPJ");
-    if (!documento.empty() && !CnpjValido(documento)) return recusa(6010, "1240", "Rejeição: CNPJ do destinatário inválido");
+    if (!documento.empty() && !CnpjValido(documento))
+        return recusa(6010, "1240", "Rejeição: CNPJ do destinatário inválido");
     if (documento.empty()) {
         documento = texto(dest, "CPF");
-        if (!documento.empty() && !CpfValido(documento)) return recusa(6010, "1241", "Rejeição: CPF do destinatário inválido");
+        if (!documento.empty() && !CpfValido(documento))
+            return recusa(6010, "1241", "Rejeição: CPF do destinatário inválido");
     }
-    if (texto(dest, "xNome").size() > 60) return recusa(6010, "1242", "Rejeição: nome do destinatário longo demais");
+    if (texto(dest, "xNome").size() > 60)
+        return recusa(6010, "1242", "Rejeição: nome do destinatário longo demais");
 
     // Items.
     struct Item {
@@ -272,15 +287,19 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     for (xmlNodePtr det = inf->children; det; det = det->next) {
         if (det->type != XML_ELEMENT_NODE || xmlStrcmp(det->name, X("det")) != 0) continue;
         const std::string n = std::to_string(esperado);
-        if (atributo(det, "nItem") != n) return recusa(6010, "1300", "Rejeição: nItem fora de sequência no item " + n);
+        if (atributo(det, "nItem") != n)
+            return recusa(6010, "1300", "Rejeição: nItem fora de sequência no item " + n);
         ++esperado;
         xmlNodePtr prod = acha(det, "prod");
         xmlNodePtr imp = acha(det, "imposto");
-        if (!prod || !imp) return recusa(6010, "1301", "Rejeição: grupo prod ou imposto ausente no item " + n);
+        if (!prod || !imp)
+            return recusa(6010, "1301", "Rejeição: grupo prod ou imposto ausente no item " + n);
         for (const char* campo : {"cProd", "xProd", "CFOP", "uCom", "qCom", "vUnCom", "indRegra"})
             if (texto(prod, campo).empty())
-                return recusa(6010, "1302", std::string("Rejeição: campo ") + campo + " ausente no item " + n);
-        if (!digitos(texto(prod, "CFOP"), 4)) return recusa(6010, "1302", "Rejeição: CFOP inválido no item " + n);
+                return recusa(6010, "1302",
+                              std::string("Rejeição: campo ") + campo + " ausente no item " + n);
+        if (!digitos(texto(prod, "CFOP"), 4))
+            return recusa(6010, "1302", "Rejeição: CFOP inválido no item " + n);
         if (xmlNodePtr ean = acha(prod, "cEAN")) {
             std::string v = texto(ean);
             if (!(digitos(v, 8) || digitos(v, 12) || digitos(v, 13) || digitos(v, 14)))
@@ -288,13 +307,16 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
         }
         if (xmlNodePtr ncm = acha(prod, "NCM")) {
             std::string v = texto(ncm);
-            if (!(digitos(v, 8) || digitos(v, 2))) return recusa(6010, "1305", "Rejeição: NCM inválido no item " + n);
+            if (!(digitos(v, 8) || digitos(v, 2)))
+                return recusa(6010, "1305", "Rejeição: NCM inválido no item " + n);
         }
         const std::string regra = texto(prod, "indRegra");
-        if (regra != "A" && regra != "T") return recusa(6010, "1302", "Rejeição: indRegra inválido no item " + n);
+        if (regra != "A" && regra != "T")
+            return recusa(6010, "1302", "Rejeição: indRegra inválido no item " + n);
         const long long q = centavos(texto(prod, "qCom"), 4);
         const long long un = centavos(texto(prod, "vUnCom"), 3);
-        if (q <= 0 || un < 0) return recusa(6010, "1303", "Rejeição: quantidade ou valor unitário inválido no item " + n);
+        if (q <= 0 || un < 0)
+            return recusa(6010, "1303", "Rejeição: quantidade ou valor unitário inválido no item " + n);
         Item it{};
         it.det = det;
         it.prod = prod;
@@ -321,11 +343,18 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
         const std::string gn = reinterpret_cast<const char*>(g->name);
         const std::string cst = texto(g, "CST"), csosn = texto(g, "CSOSN");
         bool ok = false;
-        if (gn == "ICMS00") ok = cst == "00" || cst == "20" || cst == "90";
-        else if (gn == "ICMS40") ok = cst == "40" || cst == "41" || cst == "50" || cst == "60";
-        else if (gn == "ICMSSN102") ok = csosn == "102" || csosn == "300" || csosn == "400" || csosn == "500";
-        else if (gn == "ICMSSN900") ok = csosn == "900";
-        if (!ok) return recusa(6010, "1304", "Rejeição: CST/CSOSN " + cst + csosn + " inválido no grupo " + gn + " do item " + n);
+        if (gn == "ICMS00")
+            ok = cst == "00" || cst == "20" || cst == "90";
+        else if (gn == "ICMS40")
+            ok = cst == "40" || cst == "41" || cst == "50" || cst == "60";
+        else if (gn == "ICMSSN102")
+            ok = csosn == "102" || csosn == "300" || csosn == "400" || csosn == "500";
+        else if (gn == "ICMSSN900")
+            ok = csosn == "900";
+        if (!ok)
+            return recusa(
+                6010, "1304",
+                "Rejeição: CST/CSOSN " + cst + csosn + " inválido no grupo " + gn + " do item " + n);
         const std::string orig = texto(g, "Orig");
         if (orig.size() != 1 || orig[0] < '0' || orig[0] > '8')
             return recusa(6010, "1304", "Rejeição: origem da mercadoria inválida no item " + n);
@@ -348,9 +377,11 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     xmlNodePtr da = acha(total, "DescAcrEntr");
     const long long descSub = da && acha(da, "vDescSubtot") ? centavos(texto(da, "vDescSubtot")) : 0;
     const long long acrSub = da && acha(da, "vAcresSubtot") ? centavos(texto(da, "vAcresSubtot")) : 0;
-    if (descSub < 0 || acrSub < 0) return recusa(6010, "1403", "Rejeição: desconto ou acréscimo sobre o subtotal inválido");
+    if (descSub < 0 || acrSub < 0)
+        return recusa(6010, "1403", "Rejeição: desconto ou acréscimo sobre o subtotal inválido");
     const long long somaItens = tProd - tDesc + tOutro;
-    if (descSub >= somaItens) return recusa(6010, "1403", "Rejeição: desconto sobre o subtotal maior ou igual ao total");
+    if (descSub >= somaItens)
+        return recusa(6010, "1403", "Rejeição: desconto sobre o subtotal maior ou igual ao total");
     const long long vCFe = somaItens - descSub + acrSub;
     long long leiTotal = tLei;
     if (xmlNodePtr lei = acha(total, "vCFeLei12741")) {
@@ -362,7 +393,8 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     if (rateio > 0) {
         long long feito = 0;
         for (size_t i = 0; i < itens.size(); ++i) {
-            itens[i].vRat = i + 1 == itens.size() ? rateio - feito : multiplica(rateio, itens[i].vItem, somaItens, true);
+            itens[i].vRat =
+                i + 1 == itens.size() ? rateio - feito : multiplica(rateio, itens[i].vItem, somaItens, true);
             feito += itens[i].vRat;
         }
     }
@@ -387,7 +419,9 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     if (meios == 0) return recusa(6010, "1400", "Rejeição: CF-e sem meio de pagamento");
     if (meios > 10) return recusa(6010, "1400", "Rejeição: mais de 10 meios de pagamento");
     if (pago < vCFe)
-        return recusa(6010, "1404", "Rejeição: total pago (" + valor(pago) + ") menor que o total do CF-e (" + valor(vCFe) + ")");
+        return recusa(
+            6010, "1404",
+            "Rejeição: total pago (" + valor(pago) + ") menor que o total do CF-e (" + valor(vCFe) + ")");
 
     // ---- complete ----
     const std::string agora = Agora();
@@ -399,9 +433,10 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     const std::string dv = std::to_string(dvChave(k43));
     const std::string chave = k43 + dv;
     const std::string vCFeTxt = valor(vCFe);
-    const std::string assinaturaQR =
-        AssinaBase64(chave + agora.substr(0, 8) + agora.substr(8, 6) + vCFeTxt + documento + texto(ide, "signAC"));
-    if (assinaturaQR.empty()) return recusa(6099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
+    const std::string assinaturaQR = AssinaBase64(chave + agora.substr(0, 8) + agora.substr(8, 6) + vCFeTxt +
+                                                  documento + texto(ide, "signAC"));
+    if (assinaturaQR.empty())
+        return recusa(6099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
 
     xmlSetProp(inf, X("Id"), X(("CFe" + chave).c_str()));
     xmlSetProp(inf, X("versao"), X(versao.c_str()));
@@ -472,13 +507,15 @@ ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const s
     const std::string agora = Agora();
     if (SegundosEntre(e.dhUltimaVenda, agora) > 30 * 60)
         return recusa(7007, "0000", "Tempo limite para cancelamento excedido (30 minutos)");
-    Doc d(xmlReadMemory(dados.data(), int(dados.size()), "canc.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+    Doc d(xmlReadMemory(dados.data(), int(dados.size()), "canc.xml", nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOBLANKS),
           xmlFreeDoc);
     if (!d) return recusa(7010, "0000", "Rejeição: dados do cancelamento não são um XML bem formado");
     xmlNodePtr raiz = xmlDocGetRootElement(d.get());
     xmlNodePtr inf = raiz && xmlStrcmp(raiz->name, X("CFeCanc")) == 0 ? acha(raiz, "infCFe") : nullptr;
     if (!inf) return recusa(7010, "0000", "Rejeição: grupo CFeCanc/infCFe ausente");
-    if (atributo(inf, "chCanc") != chave) return recusa(7010, "0000", "Rejeição: chCanc difere da chave informada");
+    if (atributo(inf, "chCanc") != chave)
+        return recusa(7010, "0000", "Rejeição: chCanc difere da chave informada");
     std::string cccc;
     xmlNodePtr ide = acha(inf, "ide");
     if (std::string m = confereIde(e, ide, cccc); !m.empty()) return recusa(7010, cccc, m);
@@ -495,9 +532,10 @@ ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const s
     const std::string k43 = e.cUF + agora.substr(2, 4) + e.cnpjEmitente + "59" + e.serie + nCFe + cNF;
     const std::string dv = std::to_string(dvChave(k43));
     const std::string nova = k43 + dv;
-    const std::string assinaturaQR =
-        AssinaBase64(nova + agora.substr(0, 8) + agora.substr(8, 6) + e.vCFeUltimaVenda + doc + texto(ide, "signAC"));
-    if (assinaturaQR.empty()) return recusa(7099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
+    const std::string assinaturaQR = AssinaBase64(nova + agora.substr(0, 8) + agora.substr(8, 6) +
+                                                  e.vCFeUltimaVenda + doc + texto(ide, "signAC"));
+    if (assinaturaQR.empty())
+        return recusa(7099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
 
     xmlSetProp(inf, X("Id"), X(("CFe" + nova).c_str()));
     xmlSetProp(inf, X("versao"), X("0.08"));

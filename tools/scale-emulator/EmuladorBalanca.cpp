@@ -75,13 +75,20 @@ std::vector<TPasso> LeRoteiro(const std::string& texto) {
         }
         TPasso p;
         const std::string nome = Minusculo(item);
-        if (nome == "unstable") p.tipo = TPasso::Tipo::Instavel;
-        else if (nome == "negative") p.tipo = TPasso::Tipo::Negativo;
-        else if (nome == "overload") p.tipo = TPasso::Tipo::Sobrecarga;
-        else if (nome == "silent") p.tipo = TPasso::Tipo::Silencio;
-        else if (nome == "garbage") p.tipo = TPasso::Tipo::Lixo;
-        else if (nome == "unplug") p.tipo = TPasso::Tipo::Desliga;
-        else if (nome == "cut") p.tipo = TPasso::Tipo::Corta;
+        if (nome == "unstable")
+            p.tipo = TPasso::Tipo::Instavel;
+        else if (nome == "negative")
+            p.tipo = TPasso::Tipo::Negativo;
+        else if (nome == "overload")
+            p.tipo = TPasso::Tipo::Sobrecarga;
+        else if (nome == "silent")
+            p.tipo = TPasso::Tipo::Silencio;
+        else if (nome == "garbage")
+            p.tipo = TPasso::Tipo::Lixo;
+        else if (nome == "unplug")
+            p.tipo = TPasso::Tipo::Desliga;
+        else if (nome == "cut")
+            p.tipo = TPasso::Tipo::Corta;
         else {
             char* resto = nullptr;
             p.kg = std::strtod(item.c_str(), &resto);
@@ -108,7 +115,8 @@ TEmuladorBalanca::~TEmuladorBalanca() {
 }
 
 void TEmuladorBalanca::Inicia() {
-    if (::pipe2(pipeParada_, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (::pipe2(pipeParada_, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     mestre_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (mestre_ < 0) throw std::runtime_error(std::string("posix_openpt: ") + std::strerror(errno));
     char nome[128];
@@ -230,55 +238,77 @@ std::string TEmuladorBalanca::Resposta(const TPasso& pedido) const {
     if (passo.tipo == T::Peso && Gramas(passo.kg) > kCapacidadeGramas) passo.tipo = T::Sobrecarga;
     char campo[64];
     switch (protocolo_) {
-    case EProtocolo::Toledo:
-    case EProtocolo::Filizola: {
-        // Five characters of grams; a weight that does not fit is an overload.
-        switch (passo.tipo) {
-        case T::Instavel: return std::string(1, STX) + "IIIII" + ETX;
-        case T::Negativo: return std::string(1, STX) + "NNNNN" + ETX;
-        case T::Sobrecarga: return std::string(1, STX) + "SSSSS" + ETX;
-        case T::Lixo: return kLixoStxEtx;
-        default: break;
+        case EProtocolo::Toledo:
+        case EProtocolo::Filizola: {
+            // Five characters of grams; a weight that does not fit is an overload.
+            switch (passo.tipo) {
+                case T::Instavel:
+                    return std::string(1, STX) + "IIIII" + ETX;
+                case T::Negativo:
+                    return std::string(1, STX) + "NNNNN" + ETX;
+                case T::Sobrecarga:
+                    return std::string(1, STX) + "SSSSS" + ETX;
+                case T::Lixo:
+                    return kLixoStxEtx;
+                default:
+                    break;
+            }
+            std::snprintf(campo, sizeof campo, "%05ld", Gramas(passo.kg));
+            return std::string(1, STX) + campo + ETX;
         }
-        std::snprintf(campo, sizeof campo, "%05ld", Gramas(passo.kg));
-        return std::string(1, STX) + campo + ETX;
-    }
-    case EProtocolo::Toledo2180: {
-        switch (passo.tipo) {
-        case T::Instavel: return std::string(1, STX) + "IIIIII" + ETX;
-        case T::Negativo: return std::string(1, STX) + "NNNNNN" + ETX;
-        case T::Sobrecarga: return std::string(1, STX) + "SSSSSS" + ETX;
-        case T::Lixo: return kLixoStxEtx;
-        default: break;
+        case EProtocolo::Toledo2180: {
+            switch (passo.tipo) {
+                case T::Instavel:
+                    return std::string(1, STX) + "IIIIII" + ETX;
+                case T::Negativo:
+                    return std::string(1, STX) + "NNNNNN" + ETX;
+                case T::Sobrecarga:
+                    return std::string(1, STX) + "SSSSSS" + ETX;
+                case T::Lixo:
+                    return kLixoStxEtx;
+                default:
+                    break;
+            }
+            std::snprintf(campo, sizeof campo, "%02ld.%03ld", Gramas(passo.kg) / 1000,
+                          Gramas(passo.kg) % 1000);
+            return std::string(1, STX) + campo + ETX;
         }
-        std::snprintf(campo, sizeof campo, "%02ld.%03ld", Gramas(passo.kg) / 1000, Gramas(passo.kg) % 1000);
-        return std::string(1, STX) + campo + ETX;
-    }
-    case EProtocolo::Urano: {
-        // How a Urano scale shows motion and overload on the line is not known
-        // here; the emulator sends marker fields as the Toledo frame has them.
-        switch (passo.tipo) {
-        case T::Instavel: return std::string("IIIII") + CR + LF;
-        case T::Negativo: return std::string("PESO: -0,100 kg") + CR + LF;
-        case T::Sobrecarga: return std::string("SSSSS") + CR + LF;
-        case T::Lixo: return kLixoLinha;
-        default: break;
+        case EProtocolo::Urano: {
+            // How a Urano scale shows motion and overload on the line is not known
+            // here; the emulator sends marker fields as the Toledo frame has them.
+            switch (passo.tipo) {
+                case T::Instavel:
+                    return std::string("IIIII") + CR + LF;
+                case T::Negativo:
+                    return std::string("PESO: -0,100 kg") + CR + LF;
+                case T::Sobrecarga:
+                    return std::string("SSSSS") + CR + LF;
+                case T::Lixo:
+                    return kLixoLinha;
+                default:
+                    break;
+            }
+            std::snprintf(campo, sizeof campo, "PESO: %ld,%03ld kg", Gramas(passo.kg) / 1000,
+                          Gramas(passo.kg) % 1000);
+            return std::string(campo) + CR + LF;
         }
-        std::snprintf(campo, sizeof campo, "PESO: %ld,%03ld kg", Gramas(passo.kg) / 1000, Gramas(passo.kg) % 1000);
-        return std::string(campo) + CR + LF;
-    }
-    case EProtocolo::Magellan: {
-        switch (passo.tipo) {
-        case T::Instavel: return std::string("S141") + CR;
-        case T::Sobrecarga: return std::string("S142") + CR;
-        case T::Negativo: return std::string("S143") + CR;
-        case T::Lixo: return kLixoMagellan;
-        default: break;
+        case EProtocolo::Magellan: {
+            switch (passo.tipo) {
+                case T::Instavel:
+                    return std::string("S141") + CR;
+                case T::Sobrecarga:
+                    return std::string("S142") + CR;
+                case T::Negativo:
+                    return std::string("S143") + CR;
+                case T::Lixo:
+                    return kLixoMagellan;
+                default:
+                    break;
+            }
+            if (Gramas(passo.kg) == 0) return std::string("S144") + CR;
+            std::snprintf(campo, sizeof campo, "S11%05ld", Gramas(passo.kg));
+            return std::string(campo) + CR;
         }
-        if (Gramas(passo.kg) == 0) return std::string("S144") + CR;
-        std::snprintf(campo, sizeof campo, "S11%05ld", Gramas(passo.kg));
-        return std::string(campo) + CR;
-    }
     }
     return {};
 }

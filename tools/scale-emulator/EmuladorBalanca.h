@@ -41,11 +41,12 @@ struct TPasso {
 // A script as written on the command line: steps separated by ',', each a weight
 // in kg ("1.250") or one of "unstable", "negative", "overload", "silent",
 // "garbage", "unplug" (closes the pty instead of answering), "cut" (sends the
-// first half of a 1,250 kg answer, then closes); "STEP*N" repeats a step N times. Throws std::invalid_argument.
+// first half of a 1,250 kg answer, then closes); "STEP*N" repeats a step N times. Throws
+// std::invalid_argument.
 std::vector<TPasso> LeRoteiro(const std::string& texto);
 
 class TEmuladorBalanca {
-public:
+  public:
     TEmuladorBalanca(EProtocolo protocolo, std::vector<TPasso> roteiro);
     // Stops the thread and closes the pty.
     ~TEmuladorBalanca();
@@ -76,7 +77,7 @@ public:
     // Asks the thread to stop (safe from a signal-free context, any thread).
     void Para();
 
-private:
+  private:
     void Laco();
     void Atende();
     std::string Resposta(const TPasso& passo) const;

@@ -39,21 +39,28 @@ int main(int argc, char** argv) {
             if (a == "--help" || a == "-h") {
                 Ajuda();
                 return 0;
-            } else if (a == "--port") bal.Config.porta = valor();
-            else if (a == "--model") bal.Config.modelo = valor();
-            else if (a == "--baud") bal.Config.baud = std::stoi(valor());
-            else if (a == "--count") vezes = std::stoi(valor());
-            else if (a == "--timeout") timeout = std::stoi(valor());
-            else if (a == "--log") bal.Config.arqLog = valor();
-            else throw std::invalid_argument("unknown option " + a + " (see --help)");
+            } else if (a == "--port")
+                bal.Config.porta = valor();
+            else if (a == "--model")
+                bal.Config.modelo = valor();
+            else if (a == "--baud")
+                bal.Config.baud = std::stoi(valor());
+            else if (a == "--count")
+                vezes = std::stoi(valor());
+            else if (a == "--timeout")
+                timeout = std::stoi(valor());
+            else if (a == "--log")
+                bal.Config.arqLog = valor();
+            else
+                throw std::invalid_argument("unknown option " + a + " (see --help)");
         }
         bal.Ativar();
         std::cout << "model " << bal.Modelo() << " on " << CaminhoPorta(bal.Config.porta) << "\n";
         for (int n = 1; n <= vezes; ++n) {
             bal.LePeso(timeout);
             const TLeitura& l = bal.UltimaLeitura();
-            std::cout << n << ": " << NomeStatus(l.status) << " " << l.peso << " [" << BytesLegiveis(l.resposta)
-                      << "]" << std::endl;
+            std::cout << n << ": " << NomeStatus(l.status) << " " << l.peso << " ["
+                      << BytesLegiveis(l.resposta) << "]" << std::endl;
         }
         return 0;
     } catch (const std::exception& e) {

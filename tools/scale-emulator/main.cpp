@@ -2,8 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -70,23 +70,35 @@ int main(int argc, char** argv) {
             if (a == "--help" || a == "-h") {
                 Ajuda();
                 return 0;
-            } else if (a == "--protocol") protocolo = valor();
-            else if (a == "--weight" || a == "--script") roteiro = valor();
-            else if (a == "--unstable") roteiro = "unstable";
-            else if (a == "--negative") roteiro = "negative";
-            else if (a == "--overload") roteiro = "overload";
-            else if (a == "--silent") roteiro = "silent";
-            else if (a == "--garbage") roteiro = "garbage";
-            else if (a == "--unplug-after") desligaApos = std::stoi(valor());
-            else if (a == "--byte-gap") intervalo = std::stoi(valor());
-            else if (a == "--link") link = valor();
-            else throw std::invalid_argument("unknown option " + a + " (see --help)");
+            } else if (a == "--protocol")
+                protocolo = valor();
+            else if (a == "--weight" || a == "--script")
+                roteiro = valor();
+            else if (a == "--unstable")
+                roteiro = "unstable";
+            else if (a == "--negative")
+                roteiro = "negative";
+            else if (a == "--overload")
+                roteiro = "overload";
+            else if (a == "--silent")
+                roteiro = "silent";
+            else if (a == "--garbage")
+                roteiro = "garbage";
+            else if (a == "--unplug-after")
+                desligaApos = std::stoi(valor());
+            else if (a == "--byte-gap")
+                intervalo = std::stoi(valor());
+            else if (a == "--link")
+                link = valor();
+            else
+                throw std::invalid_argument("unknown option " + a + " (see --help)");
         }
         auto passos = LeRoteiro(roteiro);
         if (desligaApos >= 0) {
             // The script's first N answers (its last step repeating), then unplug.
             std::vector<TPasso> ate;
-            for (int n = 0; n < desligaApos; ++n) ate.push_back(passos[std::min(size_t(n), passos.size() - 1)]);
+            for (int n = 0; n < desligaApos; ++n)
+                ate.push_back(passos[std::min(size_t(n), passos.size() - 1)]);
             ate.push_back(TPasso{TPasso::Tipo::Desliga, 0});
             passos = ate;
         }
@@ -96,8 +108,10 @@ int main(int argc, char** argv) {
             std::string legivel;
             for (unsigned char c : resposta) {
                 char b[8];
-                if (c < 0x20 || c >= 0x7F) std::snprintf(b, sizeof b, "<%02X>", c);
-                else b[0] = char(c), b[1] = 0;
+                if (c < 0x20 || c >= 0x7F)
+                    std::snprintf(b, sizeof b, "<%02X>", c);
+                else
+                    b[0] = char(c), b[1] = 0;
                 legivel += b;
             }
             std::cerr << "request " << n << ": " << (resposta.empty() ? "(no answer)" : legivel) << std::endl;

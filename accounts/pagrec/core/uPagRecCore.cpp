@@ -44,7 +44,8 @@ bool TPagRecCore::Abre() {
         aCliente.Saldo = FSaldo.saldo;
         if (FSaldo.origem == TSaldoCliente::Origem::Local) {
             FEst.aviso = "Sem Comunicação com Retaguarda - saldo local do cadastro";
-            Operador().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro", 3000);
+            Operador().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro",
+                                   3000);
         }
         mostraCliente();
     }
@@ -128,14 +129,18 @@ std::vector<std::string> TPagRecCore::TeclasAtivas() {
 
 bool TPagRecCore::Tecla(int t) {
     if (t == Tecla::Escape) {
-        if (FEcf.TotPag().IsZero() && FEst.labRecEsp.empty()) FEst.resultado = TPagRecEstado::Cancel;
-        else if (!FEst.labRecEsp.empty()) EscapeEntrada();
+        if (FEcf.TotPag().IsZero() && FEst.labRecEsp.empty())
+            FEst.resultado = TPagRecEstado::Cancel;
+        else if (!FEst.labRecEsp.empty())
+            EscapeEntrada();
         return true;
     }
     if (!FEst.teclasLigadas || !FEst.EfesAtivo) return false;
     const Currency P = FEcf.TotPag();
     switch (t) {
-        case Tecla::F1: FDlg.Ajuda(opcoes()); return true;
+        case Tecla::F1:
+            FDlg.Ajuda(opcoes());
+            return true;
         case Tecla::F2: {
             if (!P.IsZero()) return true;
             const Currency T = FEcf.TotCup();
@@ -154,12 +159,23 @@ bool TPagRecCore::Tecla(int t) {
             }
             return true;
         }
-        case Tecla::F4: if (FEcf.TemDin()) exibeRec("DIN"); return true;
-        case Tecla::F5: if (FEcf.TemChq()) exibeRec("CHQ"); return true;
-        case Tecla::F6: if (FEcf.TemCrt()) exibeRec("CRT"); return true;
-        case Tecla::F7: if (FEcf.TemTef()) exibeRec("TEF"); return true;
-        case Tecla::F8: if (FEcf.TemTkt()) exibeRec("TKT"); return true;
-        default: return false;
+        case Tecla::F4:
+            if (FEcf.TemDin()) exibeRec("DIN");
+            return true;
+        case Tecla::F5:
+            if (FEcf.TemChq()) exibeRec("CHQ");
+            return true;
+        case Tecla::F6:
+            if (FEcf.TemCrt()) exibeRec("CRT");
+            return true;
+        case Tecla::F7:
+            if (FEcf.TemTef()) exibeRec("TEF");
+            return true;
+        case Tecla::F8:
+            if (FEcf.TemTkt()) exibeRec("TKT");
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -221,8 +237,10 @@ std::vector<std::string> TPagRecCore::Recibo(Currency B, Currency T, const std::
     // The account after this payment, with its sign: still owing, or in credit.
     const Currency resto = B + T;
     if (!truncar(resto, 2).IsZero()) {
-        if (resto < Currency()) r.push_back("Saldo Residual : R$ " + M4(resto.Abs()));
-        else r.push_back("Saldo a Credito: R$ " + M4(resto));
+        if (resto < Currency())
+            r.push_back("Saldo Residual : R$ " + M4(resto.Abs()));
+        else
+            r.push_back("Saldo a Credito: R$ " + M4(resto));
     } else {
         r.push_back("Sem Saldo Devedor");
     }

@@ -25,19 +25,19 @@
 struct TPagRecEstado {
     std::string labRecCliCod, labRecCliNom, labRecCliend;
     bool edtRecTotCupVisivel = true;
-    Currency edtRecTotCup;          // the amount entry's value
+    Currency edtRecTotCup;  // the amount entry's value
     std::string labRecTotCup, labRecTotPag, labRecRstVal;
     std::string labRecRst = "RESTA";
     std::vector<std::string> memRecPag;
-    std::string labRecEsp;          // tender being entered; empty: entry hidden
-    bool EfesAtivo = false;         // payment keys active
-    bool teclasLigadas = false;     // the payment-key handler is attached (amount confirmed)
-    std::string aviso;              // a notice shown under the customer (balance source)
+    std::string labRecEsp;       // tender being entered; empty: entry hidden
+    bool EfesAtivo = false;      // payment keys active
+    bool teclasLigadas = false;  // the payment-key handler is attached (amount confirmed)
+    std::string aviso;           // a notice shown under the customer (balance source)
     enum Resultado { Nenhum, OK, Cancel } resultado = Nenhum;
 };
 
 class TPagRecCore {
-public:
+  public:
     static constexpr int kModo = 5;
     static constexpr int kPassoEspera = 60;
 
@@ -63,7 +63,7 @@ public:
     // The receipt lines for balance B, amount T and the customer's name.
     static std::vector<std::string> Recibo(Currency B, Currency T, const std::string& nome);
 
-private:
+  private:
     // The tender keys on offer (F1's list).
     std::vector<std::string> opcoes();
     void limpa();

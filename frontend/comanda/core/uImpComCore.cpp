@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <chrono>
-#include <future>
 #include <cmath>
 #include <exception>
+#include <future>
 
 #include "backoffice/Token.h"
 #include "backoffice/tavri.controller.servicos.factory.h"
@@ -21,9 +21,13 @@ constexpr const char* kPrefixoLog = "Abrindo arquivo de Comanda : ";
 
 // ---- the main screen's sale -------------------------------------------------------------
 
-bool TVendaComandaMain::VendeCodigo(const std::string& codigo, double qtd) { return FVenda.VendeCodigo(codigo, qtd); }
+bool TVendaComandaMain::VendeCodigo(const std::string& codigo, double qtd) {
+    return FVenda.VendeCodigo(codigo, qtd);
+}
 
-TResLigaComanda TVendaComandaMain::LigaComanda(int num, int com) { return FVenda.ecf().LigaComanda(num, com); }
+TResLigaComanda TVendaComandaMain::LigaComanda(int num, int com) {
+    return FVenda.ecf().LigaComanda(num, com);
+}
 
 // ---- rules ------------------------------------------------------------------------------
 
@@ -73,8 +77,10 @@ void TImpCom::focaNumero() {
 
 void TImpCom::edtOrcKeyPress(int tecla, const std::string& texto) {
     if (FEstado == TEstado::Fechada || FOcupado) return;
-    if (tecla == Tecla::Escape) Fecha();
-    else if (tecla == Tecla::Enter) procura(texto);
+    if (tecla == Tecla::Escape)
+        Fecha();
+    else if (tecla == Tecla::Enter)
+        procura(texto);
 }
 
 void TImpCom::dbgOrcDetKeyPress(int tecla) {
@@ -218,8 +224,9 @@ void TImpCom::importa() {
             const double qtd = std::fabs(l.OrcQtd);
             if (qtd == 0) continue;
             if (!FVenda.VendeCodigo(l.PreCba, qtd)) {
-                falha("comanda " + std::to_string(TCom.com) + ", pedido " + std::to_string(TCom.num) + ": linha " +
-                      std::to_string(l.OrcSeq) + " (" + l.PreCba + " " + l.PreDsc + ") não vendida");
+                falha("comanda " + std::to_string(TCom.com) + ", pedido " + std::to_string(TCom.num) +
+                      ": linha " + std::to_string(l.OrcSeq) + " (" + l.PreCba + " " + l.PreDsc +
+                      ") não vendida");
                 return;
             }
         }

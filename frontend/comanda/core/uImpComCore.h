@@ -19,19 +19,19 @@ class TMainVenda;
 
 // One line of the order, with the grid's captions.
 struct TLinhaOrc {
-    int OrcSeq = 0;          // "SEQ"
-    double OrcQtd = 0;       // "QUANT"
-    std::string PreDsc;      // "DESCRIÇÃO DO PRODUTO"
-    std::string OrcEmb;      // "EMB"
-    int OrcEmbQtd = 0;       // "UND"
-    Currency OrcVnd;         // "VENDA"
-    Currency OrcTot;         // "TOTAL"
-    std::string PreCba;      // not shown: the code rung up
+    int OrcSeq = 0;      // "SEQ"
+    double OrcQtd = 0;   // "QUANT"
+    std::string PreDsc;  // "DESCRIÇÃO DO PRODUTO"
+    std::string OrcEmb;  // "EMB"
+    int OrcEmbQtd = 0;   // "UND"
+    Currency OrcVnd;     // "VENDA"
+    Currency OrcTot;     // "TOTAL"
+    std::string PreCba;  // not shown: the code rung up
 };
 
 // The sale the comanda goes into.
 class IVendaComanda {
-public:
+  public:
     virtual ~IVendaComanda() = default;
     // Rings the code up with the quantity as if typed; true when the line is in the sale.
     [[nodiscard]] virtual bool VendeCodigo(const std::string& codigo, double qtd) = 0;
@@ -41,18 +41,18 @@ public:
 
 // The main screen's sale (TMainVenda) as the comanda screen uses it.
 class TVendaComandaMain : public IVendaComanda {
-public:
+  public:
     explicit TVendaComandaMain(TMainVenda& venda) : FVenda(venda) {}
     [[nodiscard]] bool VendeCodigo(const std::string& codigo, double qtd) override;
     [[nodiscard]] TResLigaComanda LigaComanda(int num, int com) override;
 
-private:
+  private:
     TMainVenda& FVenda;
 };
 
 // The window's side.
 class IImpComTela {
-public:
+  public:
     virtual ~IImpComTela() = default;
     // 435 while a number is typed, 500 (with the confirmation strip) while a comanda is shown.
     virtual void Altura(int px) = 0;
@@ -68,11 +68,12 @@ namespace ImpCom {
 constexpr int kLargura = 800;
 constexpr int kAlturaNumero = 435;
 constexpr int kAlturaComanda = 500;
-constexpr int kDigitos = 6;      // the number box takes at most this many digits
-constexpr int kColunaSeq = 53;   // width of the grid's first column
+constexpr int kDigitos = 6;     // the number box takes at most this many digits
+constexpr int kColunaSeq = 53;  // width of the grid's first column
 // The grid's captions, in column order.
 inline const std::vector<std::string>& Titulos() {
-    static const std::vector<std::string> t{"SEQ", "QUANT", "DESCRIÇÃO DO PRODUTO", "EMB", "UND", "VENDA", "TOTAL"};
+    static const std::vector<std::string> t{"SEQ",   "QUANT", "DESCRIÇÃO DO PRODUTO", "EMB", "UND",
+                                            "VENDA", "TOTAL"};
     return t;
 }
 // What the number box holds, as a comanda to look up: nothing when it is empty, 0, or
@@ -81,7 +82,7 @@ std::optional<int> LeNumero(const std::string& texto);
 }  // namespace ImpCom
 
 class TImpCom {
-public:
+  public:
     enum class TEstado { Numero, Comanda, Fechada };
 
     TImpCom(IImpComTela& tela, IVendaComanda& venda);
@@ -90,9 +91,9 @@ public:
     TImpCom(const TImpCom&) = delete;
     TImpCom& operator=(const TImpCom&) = delete;
 
-    int pFil = 0;             // branch number
-    int pEcf = 0;             // terminal number
-    std::string pDspFiscal;   // fiscal device kind ("SAT", "NFC", "ECF")
+    int pFil = 0;            // branch number
+    int pEcf = 0;            // terminal number
+    std::string pDspFiscal;  // fiscal device kind ("SAT", "NFC", "ECF")
 
     TEstado Estado() const { return FEstado; }
     // A back-office call is in progress (keys and closing wait for it).
@@ -117,7 +118,7 @@ public:
     // be reached); the lines are kept for Linhas(). Raises when the lines cannot be read.
     TOrcCom Consulta(int fil, int com);
 
-private:
+  private:
     void procura(const std::string& texto);
     void importa();
     void focaNumero();
@@ -128,7 +129,7 @@ private:
     TEstado FEstado = TEstado::Numero;
     bool FOcupado = false;
     std::string FToken;
-    std::string FDigitado;   // the number as typed, for the messages
+    std::string FDigitado;  // the number as typed, for the messages
     TOrcCom TCom;
     std::vector<TLinhaOrc> FLinhas;
 };

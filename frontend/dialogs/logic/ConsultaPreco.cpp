@@ -14,7 +14,8 @@ int TConsultaCadastro::busca(const std::string& codigo) {
     long long cod = 0;
     const std::string digitos = SoNumero(codigo);
     // More than 18 digits is no code of ours (and would not fit the number).
-    if (digitos.empty() || digitos.size() > 18 || !TryStrToInt64(digitos, cod) || cod == 0) return kNaoCadastrado;
+    if (digitos.empty() || digitos.size() > 18 || !TryStrToInt64(digitos, cod) || cod == 0)
+        return kNaoCadastrado;
     try {
         FProdutos->Parametros().Cba(cod).EndParametros().Buscar();
         if (!FProdutos->ProdutoAchado()) return kNaoCadastrado;

@@ -9,7 +9,7 @@
 #include "entities/tavri.controller.entity.Produtos.h"
 
 class IConsultaItem {
-public:
+  public:
     virtual ~IConsultaItem() = default;
     // Looks the code up as a price check (no prompts); 0 when found.
     virtual int busca(const std::string& codigo) = 0;
@@ -22,7 +22,7 @@ public:
 using IConsultaItemPtr = std::shared_ptr<IConsultaItem>;
 
 class TConsultaCadastro : public IConsultaItem {
-public:
+  public:
     static constexpr int kNaoCadastrado = -6;
     explicit TConsultaCadastro(iControllerEntityProdutosPtr produtos = nullptr);
     int busca(const std::string& codigo) override;
@@ -31,7 +31,7 @@ public:
     Currency vnd() const override { return vnd_; }
     std::string TraduzErroProduto(int codigo) const override;
 
-private:
+  private:
     iControllerEntityProdutosPtr FProdutos;
     std::string dsc_, und_;
     Currency vnd_;

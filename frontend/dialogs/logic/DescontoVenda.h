@@ -4,7 +4,7 @@
 #include "common/Currency.h"
 
 class TCalcDesconto {
-public:
+  public:
     explicit TCalcDesconto(Currency total = {}) : total_(total) {}
     Currency total() const { return total_; }
 
@@ -25,6 +25,6 @@ public:
     Currency AjustaAPagar(Currency aPagar) const;
     Currency VDes(Currency aPagar) const { return total_ - AjustaAPagar(aPagar); }
 
-private:
+  private:
     Currency total_;
 };

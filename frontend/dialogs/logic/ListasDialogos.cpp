@@ -10,7 +10,8 @@ TMotivosCnc MotivosCancelamento(iControllerEntityMotivos& motivos, const std::st
         try {
             auto rs = motivos.Parametros().Cancel("S").Desconto("").EndParametros().Listar();
             for (rs->First(); !rs->Eof(); rs->Next())
-                r.itens.push_back({int(rs->FieldByName("MotCod").AsInteger()), rs->FieldByName("MotDsc").AsString()});
+                r.itens.push_back(
+                    {int(rs->FieldByName("MotCod").AsInteger()), rs->FieldByName("MotDsc").AsString()});
         } catch (const std::exception&) {
             r.itens.clear();
         }
@@ -45,7 +46,15 @@ std::vector<TLinhaTrn> ListaTransacoes(iControllerEntityCupons& cup, const std::
 std::vector<TLinhaItem> ListaItens(iControllerEntityCupons& cup, int pdv, const std::string& dha, int trn) {
     std::vector<TLinhaItem> r;
     try {
-        auto rs = cup.Parametros().PDV(pdv).DHA(dha).TRN(trn).Item().ItemSeq(0).EndItem().EndParametros().ListarItens();
+        auto rs = cup.Parametros()
+                      .PDV(pdv)
+                      .DHA(dha)
+                      .TRN(trn)
+                      .Item()
+                      .ItemSeq(0)
+                      .EndItem()
+                      .EndParametros()
+                      .ListarItens();
         const bool temDsd = rs->HasField("CupDsd");
         for (rs->First(); !rs->Eof(); rs->Next()) {
             TLinhaItem l;

@@ -40,14 +40,14 @@ std::vector<TLinhaTrn> ListaTransacoes(iControllerEntityCupons& cup, const std::
 
 // ---- lines of a transaction (TEscDev) ------------------------------------------
 struct TLinhaItem {
-    int seq = 0;      // CupSeq
-    double qtd = 0;   // CupQtd
-    std::string und;  // CupUnd
-    std::string dsc;  // CupDsc
-    std::string dsd;  // CupDsd, when the listing has it
-    Currency vnd;     // CupVnd
-    Currency tot;     // CupTot
-    bool dev = false; // CupDev "S": already cancelled
+    int seq = 0;       // CupSeq
+    double qtd = 0;    // CupQtd
+    std::string und;   // CupUnd
+    std::string dsc;   // CupDsc
+    std::string dsd;   // CupDsd, when the listing has it
+    Currency vnd;      // CupVnd
+    Currency tot;      // CupTot
+    bool dev = false;  // CupDev "S": already cancelled
 };
 std::vector<TLinhaItem> ListaItens(iControllerEntityCupons& cup, int pdv, const std::string& dha, int trn);
 

@@ -25,7 +25,9 @@ TPesquisaItens::TPesquisaItens(iControllerEntityProdutosPtr produtos) : FProduto
 
 TResultSetPtr TPesquisaItens::ListaInicio(const std::string& texto) { return lista(TrimBrancos(texto), ""); }
 
-TResultSetPtr TPesquisaItens::ListaContendo(const std::string& texto) { return lista("", TrimBrancos(texto)); }
+TResultSetPtr TPesquisaItens::ListaContendo(const std::string& texto) {
+    return lista("", TrimBrancos(texto));
+}
 
 TResultSetPtr TPesquisaItens::lista(const std::string& inicio, const std::string& parte) {
     try {

@@ -19,7 +19,7 @@ TAcaoDigitacao AcaoDigitacao(const std::string& texto);
 bool ComecaComLetra(const std::string& texto);
 
 class TPesquisaItens {
-public:
+  public:
     explicit TPesquisaItens(iControllerEntityProdutosPtr produtos);
     // Descriptions starting with the trimmed text; nullptr when the query failed.
     TResultSetPtr ListaInicio(const std::string& texto);
@@ -27,7 +27,7 @@ public:
     // nullptr when the query failed.
     TResultSetPtr ListaContendo(const std::string& texto);
 
-private:
+  private:
     TResultSetPtr lista(const std::string& inicio, const std::string& parte);
     iControllerEntityProdutosPtr FProdutos;
 };

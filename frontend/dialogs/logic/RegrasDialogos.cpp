@@ -14,10 +14,10 @@ bool DocAlcoolAceito(const std::string& doc) { return Caracteres(doc) >= kMinDoc
 bool DocConsumidorValido(const std::string& doc) { return ChkCpf(doc) || ChkCgc(doc); }
 
 uint32_t CorDoEstado(const std::string& sta) {
-    if (sta == "F") return 0xFF0000;                            // red
-    if (sta == "O") return 0x008000;                            // green
+    if (sta == "F") return 0xFF0000;                              // red
+    if (sta == "O") return 0x008000;                              // green
     if (sta == "H" || sta == "I" || sta == "C") return 0x800000;  // maroon
-    return 0x000080;                                            // navy
+    return 0x000080;                                              // navy
 }
 
 std::string PastaVoz(int sorteio, const std::string& palavras) {

@@ -29,7 +29,7 @@ enum class TRespSenha {
 
 // The responsible person of a cash withdrawal or supply.
 class TSenhaResponsavel {
-public:
+  public:
     static constexpr int kMaxTentativas = 3;
 
     explicit TSenhaResponsavel(TIdentificador id = IdentificaPeloCadastro()) : id_(std::move(id)) {}
@@ -42,7 +42,7 @@ public:
     int tentativas() const { return tentativas_; }
     const TIdOper& aut() const { return aut_; }
 
-private:
+  private:
     TIdentificador id_;
     int tentativas_ = 0;
     TIdOper aut_;

@@ -55,8 +55,10 @@ TResultadoTecla AcaoTecla(const TContexto& c, int tecla, TModificadores m) {
         case Tecla::F10:
             if (m.altSo()) return para(TAcao::MenuOperacao, 3);
             if (c.modo == 1) {
-                if (zero) r.acao = TAcao::VoltaLivre;
-                else if (c.totCup.Raw() > 0) r.acao = TAcao::Pagamento;
+                if (zero)
+                    r.acao = TAcao::VoltaLivre;
+                else if (c.totCup.Raw() > 0)
+                    r.acao = TAcao::Pagamento;
             } else if (c.modo == 3) {
                 r.acao = TAcao::Desbloqueia;
             }
@@ -121,9 +123,12 @@ std::optional<double> LeMultiplicador(const std::string& texto) {
     if (texto.empty()) return std::nullopt;
     std::string t;
     for (char ch : texto) {
-        if (ch == ',') t += '.';
-        else if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '-') t += ch;
-        else return std::nullopt;
+        if (ch == ',')
+            t += '.';
+        else if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '-')
+            t += ch;
+        else
+            return std::nullopt;
     }
     char* fim = nullptr;
     double v = std::strtod(t.c_str(), &fim);
@@ -142,8 +147,10 @@ TIndicadores IndicadoresCaixa(bool multiCx, int caixa, const std::array<bool, 4>
     r.fill(TFiguraCaixa::Oculta);
     if (!multiCx || caixa <= 0) return r;
     for (int i = 0; i < 4; ++i) {
-        if (i + 1 == caixa) r[i] = TFiguraCaixa::Atual;
-        else if (comTrn[i]) r[i] = TFiguraCaixa::Usado;
+        if (i + 1 == caixa)
+            r[i] = TFiguraCaixa::Atual;
+        else if (comTrn[i])
+            r[i] = TFiguraCaixa::Usado;
     }
     return r;
 }

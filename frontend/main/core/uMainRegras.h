@@ -14,12 +14,12 @@ namespace RegrasMain {
 
 // Modes of the screen (kept in cdsis000.SisMod).
 namespace Modo {
-constexpr int Livre = 0;         // no sale module open
-constexpr int Venda = 1;         // sales panel with the code field
-constexpr int Pagamento = 2;     // payment screen open
-constexpr int Bloqueado = 3;     // till blocked
-constexpr int Recebimento = 5;   // receivables screen open
-constexpr int Ocupado = 99;      // a data load runs
+constexpr int Livre = 0;        // no sale module open
+constexpr int Venda = 1;        // sales panel with the code field
+constexpr int Pagamento = 2;    // payment screen open
+constexpr int Bloqueado = 3;    // till blocked
+constexpr int Recebimento = 5;  // receivables screen open
+constexpr int Ocupado = 99;     // a data load runs
 }  // namespace Modo
 
 // The code field holds at most this many characters.
@@ -35,17 +35,17 @@ constexpr int kTickMs = 6000;
 struct TContexto {
     int modo = Modo::Livre;
     bool efesAtivo = true;
-    Currency totCup;             // the open sale's total
-    bool fazConsult = false;     // price check enabled
-    std::string codOperador;     // identified operator's code
-    std::string nomOperador;     // name shown in labUsu
-    std::string reimp;           // "Reimp"
-    std::string imp2via;         // "Imp2Via"
-    std::string impComanda;      // "ImpComanda"
-    std::string temVendedor;     // "TemVendedor"
+    Currency totCup;          // the open sale's total
+    bool fazConsult = false;  // price check enabled
+    std::string codOperador;  // identified operator's code
+    std::string nomOperador;  // name shown in labUsu
+    std::string reimp;        // "Reimp"
+    std::string imp2via;      // "Imp2Via"
+    std::string impComanda;   // "ImpComanda"
+    std::string temVendedor;  // "TemVendedor"
     bool multiCx = false;
     bool dual = false;
-    std::string tipoGaveta;      // "TipoGaveta"
+    std::string tipoGaveta;  // "TipoGaveta"
 };
 
 struct TModificadores {
@@ -83,8 +83,8 @@ enum class TAcao {
 
 struct TResultadoTecla {
     TAcao acao = TAcao::Nada;
-    int nivel = 0;          // supervisor level the action asks for (0: none)
-    int caixa = 0;          // Alt+1..4: the box to select
+    int nivel = 0;  // supervisor level the action asks for (0: none)
+    int caixa = 0;  // Alt+1..4: the box to select
     bool alternaDual = false;
     bool operator==(const TResultadoTecla&) const = default;
 };
@@ -123,7 +123,7 @@ bool DocumentoValido(const std::string& doc);
 
 // The clock tick's counters.
 class TContadorTick {
-public:
+  public:
     struct Passo {
         bool comunicar = false;     // start the transfer program
         bool contingencia = false;  // NFC-e: look for documents waiting to be sent

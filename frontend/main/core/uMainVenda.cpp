@@ -38,7 +38,12 @@ TConfigMain TConfigMain::Le(const std::string& configIni) {
 
 TMainVenda::TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
                        ITelaVendaPtr controles)
-    : Filial(cfg.Filial), MstValFec(cfg.MstValFec), FTela(tela), FEcf(&ecf), FProd(std::move(prod)), FVenda(ecf) {
+    : Filial(cfg.Filial),
+      MstValFec(cfg.MstValFec),
+      FTela(tela),
+      FEcf(&ecf),
+      FProd(std::move(prod)),
+      FVenda(ecf) {
     FEcf->DefineProd(std::make_shared<TProdutoEcf>(FProd));
     FEcf->DefineTela(std::move(controles));
     FVenda.LimparCupomVenda();
@@ -86,7 +91,8 @@ bool TMainVenda::FormShow() {
             op.niv = int(DM().qrConsult.FieldByName("UsuNiv").AsInteger());
             // Only identifies the operator of the session already open: nothing is stored,
             // and the screen shows who is at the till either way.
-            if (FVenda.IdOper(op.cod, op.nom, op.niv) != 0) DM().GravaLog("operador " + op.cod + " não identificado");
+            if (FVenda.IdOper(op.cod, op.nom, op.niv) != 0)
+                DM().GravaLog("operador " + op.cod + " não identificado");
             FTela.LabUsu(op.nom);
             MostraVendedor();
         }
@@ -166,8 +172,10 @@ void TMainVenda::modo1() {
     FTela.FocaCodigo();
     bool algumAberto = false;
     for (int cx = 1; cx <= 4; ++cx) algumAberto = algumAberto || FVenda.GetTrn4Cx(cx) != 0;
-    if (FEcf->Caixa() >= 1 && algumAberto) TrocaCaixa(0);
-    else TrocaCaixa(1);
+    if (FEcf->Caixa() >= 1 && algumAberto)
+        TrocaCaixa(0);
+    else
+        TrocaCaixa(1);
 }
 
 void TMainVenda::mostraTrocoAnterior() {
@@ -192,7 +200,8 @@ void TMainVenda::modo2() {
             emitido = FVenda.ReImprime(FEcf->UltTrn(), (reg == "P" && !cartaoOuCpf) ? 99 : 2, "N");
             if (trocou) FVenda.ToAntes();
         } else if (dsp == TDispositivo::Ecf &&
-                   (FEcf->TipoAtual() != TDispositivo::Ecf || FEcf->OnLine() == ModoOnLine::SoRegistros) && cartaoOuCpf) {
+                   (FEcf->TipoAtual() != TDispositivo::Ecf || FEcf->OnLine() == ModoOnLine::SoRegistros) &&
+                   cartaoOuCpf) {
             const bool trocou = FVenda.ToFisc();
             tmpFOB = FEcf->OnLine();
             DM().AtualizaSis();
@@ -376,7 +385,8 @@ void TMainVenda::reimpressao(int trn) {
         TModoReimpressao reimpressao(*FEcf, tmpFOB);
         r = FVenda.ReImprime(trn, F_MOD_, "N");
     }
-    const std::string motivo = trn == 0 ? std::string("Nenhuma venda nesta sessão") : FEcf->MotivoReimpressao();
+    const std::string motivo =
+        trn == 0 ? std::string("Nenhuma venda nesta sessão") : FEcf->MotivoReimpressao();
     FTela.Img2Prc(FVenda.SwitchDual(dual) == 1);
     // The cashier is always told when nothing came out, and why: a replay that failed by
     // the core (the office finds which sale in the log), one with nothing to print here.
@@ -568,8 +578,9 @@ void TMainVenda::edtCodEnter() {
 }
 
 std::string TMainVenda::ConfirmaItem(Currency total) {
-    const bool sim = Operador().TFMessageFec("Total da Operação : R$ " + FormatFloat("##,###,###0.00", total),
-                                             "O Valor extrapolou o teto máximo", "Devo continuar a operação ?");
+    const bool sim =
+        Operador().TFMessageFec("Total da Operação : R$ " + FormatFloat("##,###,###0.00", total),
+                                "O Valor extrapolou o teto máximo", "Devo continuar a operação ?");
     return sim ? "S" : "N";
 }
 

@@ -30,7 +30,7 @@ struct TPagamentoTela {
 };
 
 class IMainTela {
-public:
+  public:
     virtual ~IMainTela() = default;
     // Mode pictures and panels: 0 idle logo, 1 sales panel, 3 blocked picture.
     virtual void MostraModo(int modo) = 0;
@@ -67,7 +67,7 @@ public:
     virtual void ConsultaPreco() = 0;
     virtual TPagamentoTela Pagamento() = 0;
     virtual void Recebimentos() = 0;
-    virtual void Menu(int oque) = 0;     // 0 closes it
+    virtual void Menu(int oque) = 0;  // 0 closes it
     virtual void Comandas() = 0;
     // Ends the program (after a fatal check, the idle limit or a menu command).
     virtual void Fecha() = 0;
@@ -75,14 +75,14 @@ public:
 
 // The settings of config.ini "SISTEMA" the main screen reads itself.
 struct TConfigMain {
-    int Filial = 1;                // "FILIAL"; 0 stops the program
-    std::string MstValFec = "N";   // "MOSTRA FECHAMENTO", first letter
+    int Filial = 1;               // "FILIAL"; 0 stops the program
+    std::string MstValFec = "N";  // "MOSTRA FECHAMENTO", first letter
     // Read from the configuration file given (the installation's config.ini).
     static TConfigMain Le(const std::string& configIni);
 };
 
 class TMainVenda {
-public:
+  public:
     // The screen's flow over the fiscal core and the item lookup it is given (both
     // owned by the screen, created before it and freed after it). Hands the item
     // lookup and the screen's controls to the core.
@@ -130,7 +130,7 @@ public:
     void SwitchDual(int forcado);
     RegrasMain::TContexto Contexto() const;
 
-private:
+  private:
     // edtCodExit's work; true when the line went into the sale and was stored.
     bool processaCodigo(const std::string& codigo);
     bool supervisor(int nivel);

@@ -37,7 +37,9 @@ TResCncIte TVendaEcf::CncIte(int item) { return FEcf.CncIte(item); }
 TResReImprime TVendaEcf::ReImprime(int trn, int modo, const std::string& segundaVia) {
     return FEcf.ReImprime(trn, modo, segundaVia);
 }
-void TVendaEcf::TrocaVendedor(const std::string& cod, const std::string& nom) { FEcf.TrocaVendedor(cod, nom); }
+void TVendaEcf::TrocaVendedor(const std::string& cod, const std::string& nom) {
+    FEcf.TrocaVendedor(cod, nom);
+}
 void TVendaEcf::AbreGav() { FEcf.AbreGav(); }
 void TVendaEcf::LimparCupomVenda() { FEcf.LimparCupomVenda(); }
 void TVendaEcf::SetConsCli(int cli) { FEcf.SetConsCod(cli); }

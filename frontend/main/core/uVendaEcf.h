@@ -11,7 +11,7 @@ class TEcf;
 class TProduto;
 
 class TVendaEcf {
-public:
+  public:
     explicit TVendaEcf(TEcf& ecf) : FEcf(ecf) {}
     TEcf& ecf() { return FEcf; }
 
@@ -57,6 +57,6 @@ public:
     // The open transaction of a box (0 when none).
     [[nodiscard]] int GetTrn4Cx(int caixa);
 
-private:
+  private:
     TEcf& FEcf;
 };

@@ -1,8 +1,9 @@
 #include "frontend/menus/core/uMenuCmd.h"
 
+#include <zip.h>
+
 #include <filesystem>
 #include <fstream>
-#include <zip.h>
 
 #include "backoffice/uEnvEmail.h"
 #include "common/FormatFloat.h"
@@ -31,7 +32,8 @@ std::string TMenuCmd::Config(const char* secao, const char* chave, const char* p
 
 bool TMenuCmd::TemReducaoHoje() {
     const std::string hoje = FormatDateTime("yyyymmdd", Now());
-    return DM().FazConsult("select RezDat,RezFec from cdrez000 where RezDat=?", {hoje}) && !DM().qrConsult.Eof();
+    return DM().FazConsult("select RezDat,RezFec from cdrez000 where RezDat=?", {hoje}) &&
+           !DM().qrConsult.Eof();
 }
 
 // ---- FazSubMenu ------------------------------------------------------------------------
@@ -149,7 +151,8 @@ bool TMenuCmd::Executa(const std::string& e) {
         FTela.LimpaTrocoAnterior();
         // Not stored: the core told the operator and the shift stays with its operator; the
         // log keeps it for the office.
-        if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0) DM().GravaLog("troca de operador não gravada");
+        if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0)
+            DM().GravaLog("troca de operador não gravada");
         FTela.MostraOperador();
     } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
         Sangria(e == "SUPRIMENTO");
@@ -174,14 +177,15 @@ bool TMenuCmd::Executa(const std::string& e) {
         if (FEcf.MudaHorVerao() != 0)
             Msg("Problemas ao alterar o horário de verão");
         else
-            Msg(std::string("A impressora agora ") + (FEcf.HorVerao() ? "" : "não") + " está em Horário de Verão");
+            Msg(std::string("A impressora agora ") + (FEcf.HorVerao() ? "" : "não") +
+                " está em Horário de Verão");
     } else if (e == "LEITURA MEMORIA FISCAL") {
         auto r = Operador().PedeLeituraMemoriaFiscal();
         if (r.OK) {
             std::string arq;
             if (r.arquivo)
-                arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) + " a " +
-                      FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
+                arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) +
+                      " a " + FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
             // The core tells what failed; the log keeps it.
             if (FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq) != 0)
                 DM().GravaLog("leitura da memória fiscal não feita");
@@ -211,8 +215,10 @@ bool TMenuCmd::Executa(const std::string& e) {
         ConsultaSat();
     } else if (e == "SAT-Desbloquear") {
         const int r = FEcf.Desbloquear_SAT();
-        if (r == 17000) Msg("SAT DESBLOQUEADO", "");
-        else if (r < 0) Msg("Problemas ao inicializar", "o SAT !!!");
+        if (r == 17000)
+            Msg("SAT DESBLOQUEADO", "");
+        else if (r < 0)
+            Msg("Problemas ao inicializar", "o SAT !!!");
     } else if (e == "SAT-Atualizar Software") {
         if (Operador().TFMessageFec("  O Sistema tentará atualizar o", "Firmware do SAT e esse procedimento",
                                     "o bloqueará por até 30 Minutos , confirma ?")) {
@@ -220,14 +226,16 @@ bool TMenuCmd::Executa(const std::string& e) {
             if (FEcf.AtualizarSAT() != 14000) ConsultaSat();
         }
     } else if (e == "SAT-Extrair/Enviar LOGs") {
-        if (Operador().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT", "para análise, confirma ?")) {
+        if (Operador().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT",
+                                    "para análise, confirma ?")) {
             FTela.Mensagem("Extraindo Log...");
             const std::string nome = FEcf.ExtrairLogSAT();
             if (nome.empty()) {
                 Msg("Erro na extração", "do LOG do SAT");
             } else {
                 FTela.Mensagem("LOG gerado : " + nome + " enviando...");
-                if (!EnviaLog(Operador(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(), nome))
+                if (!EnviaLog(Operador(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
+                              nome))
                     Msg("Erro no envio....");
             }
         }
@@ -235,8 +243,10 @@ bool TMenuCmd::Executa(const std::string& e) {
         if (Operador().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
                                     "confirma ?")) {
             const int r = FEcf.AtivarSAT();
-            if (r == 13000) Msg("SAT ATIVADO E VINCULADO", "");
-            else if (r < 0) Msg("Problemas ao inicializar", "o SAT !!!");
+            if (r == 13000)
+                Msg("SAT ATIVADO E VINCULADO", "");
+            else if (r < 0)
+                Msg("Problemas ao inicializar", "o SAT !!!");
         }
     } else if (e == "SAT-Teste Fim a Fim") {
         // listed, runs nothing
@@ -295,7 +305,8 @@ void TMenuCmd::Sangria(bool suprimento) {
         // log keeps which one, for the office.
         int gravou = 0;
         if (suprimento) {
-            if (Operador().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom, Masc(r.valor)))
+            if (Operador().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom,
+                                        Masc(r.valor)))
                 gravou = FEcf.FazSuprimento(r.motivo, r.valor, r.aut);
         } else if (Operador().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
             gravou = FEcf.FazSangria(r.motivo, r.valor, r.aut);
@@ -343,10 +354,12 @@ void TMenuCmd::Cancela(bool atual) {
 
 bool TMenuCmd::EncerraDia() {
     if (DM().FazConsult("select AtvOpe,AtvNom from cdatv000") && !DM().qrConsult.Eof()) {
-        Msg("Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() + " com Movimentação em aberto neste PDV");
+        Msg("Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() +
+            " com Movimentação em aberto neste PDV");
         return true;  // told; the menu closes
     }
-    if (!Operador().TFMessageFec("Por favor confirme a Redução Z", "A emissão da redução Z irá inutilizar este terminal",
+    if (!Operador().TFMessageFec("Por favor confirme a Redução Z",
+                                 "A emissão da redução Z irá inutilizar este terminal",
                                  "até o dia seguinte, confirma operação ?"))
         return false;
     TIdOper u = Operador().PedeUsuario();
@@ -371,17 +384,22 @@ void TMenuCmd::ProgramaFormas() {
         const char* falha;
     };
     std::vector<Forma> f = {
-        {DM().SisPag("CHQ"), "Pagamento em cheque cadastrado com sucesso", "Pagamento em cheque não cadastro"},
-        {DM().SisPag("CRT"), "Pagamento em Cartão POS cadastrado com sucesso", "Pagamento em Cartão POS não cadastro"},
+        {DM().SisPag("CHQ"), "Pagamento em cheque cadastrado com sucesso",
+         "Pagamento em cheque não cadastro"},
+        {DM().SisPag("CRT"), "Pagamento em Cartão POS cadastrado com sucesso",
+         "Pagamento em Cartão POS não cadastro"},
         {FEcf.TemTef() ? "CARTAO TEF" : "", "Pagamento em Cartao TEF com sucesso",
          "Pagamento em Cartao TEF não cadastro"},
         {DM().SisPag("COR"), "Pagamento em Conta Corrente cadastrado com sucesso",
          "Pagamento em Conta Corrente não cadastro"},
-        {DM().SisPag("CRD"), "Pagamento em Crediário cadastrado com sucesso", "Pagamento em Crediário não cadastro"},
-        {DM().SisPag("TKT"), "Pagamento em Ticket cadastrado com sucesso", "Pagamento em Ticket não cadastro"},
+        {DM().SisPag("CRD"), "Pagamento em Crediário cadastrado com sucesso",
+         "Pagamento em Crediário não cadastro"},
+        {DM().SisPag("TKT"), "Pagamento em Ticket cadastrado com sucesso",
+         "Pagamento em Ticket não cadastro"},
         {DM().SisPag("PRM"), "Pagamento em Promissória cadastrado com sucesso",
          "Pagamento em Promissória não cadastro"},
-        {DM().SisPag("BOL"), "Pagamento em Boleto cadastrado com sucesso", "Pagamento em Boleto não cadastro"},
+        {DM().SisPag("BOL"), "Pagamento em Boleto cadastrado com sucesso",
+         "Pagamento em Boleto não cadastro"},
     };
     for (auto& x : f) {
         if (StrAllTrim(x.nome).empty()) continue;
@@ -433,8 +451,10 @@ TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency in
     f.recibo.push_back(calc);
     const std::string inf = "Valor Final Informado : R$ " + Masc(informado);
     const std::string cal = "Valor Final Calculado : R$ " + Masc(f.calculado);
-    f.texto += "\n----------------------\nChecagem Dinheiro\n----------------------\n" + inf + "\n" + cal + "\n";
-    f.recibo.insert(f.recibo.end(), {"----------------------", "* Checagem Dinheiro", "----------------------", inf, cal});
+    f.texto +=
+        "\n----------------------\nChecagem Dinheiro\n----------------------\n" + inf + "\n" + cal + "\n";
+    f.recibo.insert(f.recibo.end(),
+                    {"----------------------", "* Checagem Dinheiro", "----------------------", inf, cal});
     std::string dif;
     if (informado > f.calculado) dif = " Diferença a Maior : R$ " + Masc(informado - f.calculado);
     if (f.calculado > informado) dif = " Diferença a Menor : R$ " + Masc(f.calculado - informado);
@@ -455,9 +475,11 @@ void TMenuCmd::FechaCaixa() {
     if (FEcf.MultiCx()) {
         if (DM().FazConsult("select distinct CupCai,CupTrn from cdcup000")) {
             std::vector<int> trns;
-            for (auto& q = DM().qrConsult; !q.Eof(); q.Next()) trns.push_back(int(q.FieldByName("CupTrn").AsInteger()));
+            for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
+                trns.push_back(int(q.FieldByName("CupTrn").AsInteger()));
             for (int t : trns)
-                DM().Faz("update cdcup00c set PagTrf=?,PagDev=? where PagDHA=?   and PagTrn=?", {"N", "S", FEcf.DHA(), t});
+                DM().Faz("update cdcup00c set PagTrf=?,PagDev=? where PagDHA=?   and PagTrn=?",
+                         {"N", "S", FEcf.DHA(), t});
             DM().Faz("delete from cdcup000");
         }
     }
@@ -492,7 +514,8 @@ void TMenuCmd::FechaCaixa() {
 // ---- XML export ----------------------------------------------------------------------------
 
 std::string TMenuCmd::ArquivoXML(TDateTime dti, TDateTime dtf) {
-    return Caminhos::XML() + "XML" + FormatDateTime("dd-mm", dti) + "a" + FormatDateTime("dd-mm", dtf) + ".zip";
+    return Caminhos::XML() + "XML" + FormatDateTime("dd-mm", dti) + "a" + FormatDateTime("dd-mm", dtf) +
+           ".zip";
 }
 
 void TMenuCmd::ApagaTudo(const std::string& pasta) {
@@ -515,8 +538,9 @@ int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
     fs::create_directories(tmp, ec);
     ApagaTudo(tmp);
     std::vector<std::pair<std::string, std::string>> docs;
-    if (DM().FazConsult("select CupChv,CupXML from cdcup00x where CupDHA>=?   and CupDHA<=?",
-                        {FormatDateTime("yyyymmdd", dti) + "000000", FormatDateTime("yyyymmdd", dtf) + "999999"}))
+    if (DM().FazConsult(
+            "select CupChv,CupXML from cdcup00x where CupDHA>=?   and CupDHA<=?",
+            {FormatDateTime("yyyymmdd", dti) + "000000", FormatDateTime("yyyymmdd", dtf) + "999999"}))
         for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
             docs.emplace_back(q.FieldByName("CupChv").AsString(), q.FieldByName("CupXML").AsString());
 

@@ -23,18 +23,18 @@ class TEcf;
 
 // The main screen as the menus see it.
 class IMenuTela {
-public:
+  public:
     virtual ~IMenuTela() = default;
-    virtual int Modo() = 0;                     // _MOD_
-    virtual void DefineModo(int modo) = 0;      // sets _MOD_ (applied by FimDoComando)
-    virtual void MostraOperador() {}            // operator and salesperson labels
-    virtual void Timer(bool ligado) {}          // the 6-second clock timer
+    virtual int Modo() = 0;                             // _MOD_
+    virtual void DefineModo(int modo) = 0;              // sets _MOD_ (applied by FimDoComando)
+    virtual void MostraOperador() {}                    // operator and salesperson labels
+    virtual void Timer(bool ligado) {}                  // the 6-second clock timer
     virtual void Mensagem(const std::string& texto) {}  // the message line
-    virtual void EscondePapel() {}              // the paper icon
-    virtual void EscondeFaltaCarga() {}         // imgFlt_Crg
-    virtual void MostraErroRede() {}            // imgErr_Net
-    virtual void LimpaTrocoAnterior() {}        // labTrcAnt
-    virtual void LimpaVenda() {}                // the sale and the screen lines
+    virtual void EscondePapel() {}                      // the paper icon
+    virtual void EscondeFaltaCarga() {}                 // imgFlt_Crg
+    virtual void MostraErroRede() {}                    // imgErr_Net
+    virtual void LimpaTrocoAnterior() {}                // labTrcAnt
+    virtual void LimpaVenda() {}                        // the sale and the screen lines
     virtual void FechaAplicacao() {}
     // The download window (TFCrgIni) for a load kind, modally; true on success.
     virtual bool CargaInicial(int crg) { return false; }
@@ -63,7 +63,7 @@ struct TLinhaFecCai {
 TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency informado);
 
 class TMenuCmd {
-public:
+  public:
     static constexpr const char* kSeparador = "-----------------------------------------------";
 
     TMenuCmd(TEcf& ecf, IMenuTela& tela);
@@ -81,7 +81,7 @@ public:
     // The archive ExportaXML writes for the two dates.
     static std::string ArquivoXML(TDateTime dti, TDateTime dtf);
 
-private:
+  private:
     bool AbreCaixa(bool retornar);
     void Sangria(bool suprimento);
     void Cancela(bool atual);

@@ -15,14 +15,13 @@
 #include "fiscal/uEcfResultados.h"
 #include "fiscal/uPagVenda.h"
 
-
 class IEcfPag {
-public:
+  public:
     virtual ~IEcfPag() = default;
 
     // ---- the sale's running state ---------------------------------------------------
-    virtual Currency TotCup() = 0;     // sale total (T)
-    virtual Currency TotPag() = 0;     // paid so far, the discount included (P)
+    virtual Currency TotCup() = 0;  // sale total (T)
+    virtual Currency TotPag() = 0;  // paid so far, the discount included (P)
     virtual Currency Desconto() = 0;
     virtual std::string DHA() = 0;     // the cash session's opening "yyyymmddhhnnss"
     virtual int Trn() = 0;             // transaction number
@@ -46,8 +45,8 @@ public:
     virtual bool CPFCliNFP() = 0;
     virtual std::string TipoGaveta() = 0;
     virtual std::string GavVerif() = 0;
-    virtual int tmpEsp() = 0;             // steps of 60 ms the change stays on screen
-    virtual std::string RecREC() = 0;     // "S": print the receivables receipt
+    virtual int tmpEsp() = 0;          // steps of 60 ms the change stays on screen
+    virtual std::string RecREC() = 0;  // "S": print the receivables receipt
     // True when the fiscal device and the current one are a fiscal printer in the
     // online state 21 (F7 then first re-runs the open sale on it).
     virtual bool PrecisaReImprimirTEF() = 0;
@@ -73,8 +72,8 @@ public:
     virtual int DesfazPagamentoTef(const TRespTEF& r) = 0;
     virtual void ReImprimeTEF() = 0;
     // Attach (or, with 0 and empty texts, detach) the consumer.
-    virtual void SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,
-                               Currency lim) = 0;
+    virtual void SetConsumidor(int cli, const std::string& nom, const std::string& ender,
+                               const std::string& cpf, Currency lim) = 0;
 
     // ---- receivables (mode 5) -----------------------------------------------------
     virtual void SetTip(const std::string& tip) = 0;

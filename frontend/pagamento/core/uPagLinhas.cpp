@@ -13,7 +13,8 @@ std::string AgoraDHT() { return FormatDateTime("yyyymmddhhnnss", Now()); }
 int ProximaSeqPag(const std::string& dha, int trn) {
     int seq = 0;
     try {
-        if (DM().FazConsult("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {dha, trn}) &&
+        if (DM().FazConsult("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?",
+                            {dha, trn}) &&
             !DM().qrConsult.Eof())
             seq = int(DM().qrConsult.FieldByName("PagSeq").AsInteger());
     } catch (const std::exception&) {
@@ -59,4 +60,3 @@ bool GravaLinhaPag(const TLinhaPag& l) {
         return false;
     }
 }
-

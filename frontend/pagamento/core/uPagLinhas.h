@@ -1,7 +1,7 @@
 #pragma once
 // The payment rows both payment screens write in cdpag000, through the data module
-// (the card-route row of cdtef000 is the fiscal core's, TEcf::GravaTef). Every value is bound; amounts are kept to two
-// decimals as the displayed mask "###,##0.00" leaves them.
+// (the card-route row of cdtef000 is the fiscal core's, TEcf::GravaTef). Every value is bound; amounts are
+// kept to two decimals as the displayed mask "###,##0.00" leaves them.
 #include <string>
 
 #include "common/Currency.h"
@@ -10,24 +10,24 @@
 // One row of cdpag000. Fields left empty are not written (the table's defaults).
 struct TLinhaPag {
     int PagTrn = 0;
-    int PagSeq = 0;            // 0: the discount row of the sale screen, written without it
+    int PagSeq = 0;  // 0: the discount row of the sale screen, written without it
     int PagCup = 0;
     std::string PagDHA;
-    std::string PagTip;        // empty: not written
+    std::string PagTip;  // empty: not written
     std::string PagEsp;
     Currency PagVal;
     Currency PagUsd;
-    bool comUsd = true;        // PagUsd is written
+    bool comUsd = true;  // PagUsd is written
     int PagPdv = 0;
     std::string PagOpe;
     int PagCli = 0;
     bool comConsumidor = true;  // PagCli, PagCpf, PagNom, PagEnd are written
     Currency PagTot;
     std::string PagCpf, PagNom, PagEnd;
-    bool comDoc = false;        // PagBco and PagDoc are written
+    bool comDoc = false;  // PagBco and PagDoc are written
     int PagBco = 0;
     std::string PagDoc;
-    std::string PagDtv;         // "yyyymmdd"; written when not empty
+    std::string PagDtv;  // "yyyymmdd"; written when not empty
 };
 
 // "select Max(PagSeq) ... where PagDHA=? and PagTrn=?" + 1; an empty result or an

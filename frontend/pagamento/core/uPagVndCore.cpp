@@ -68,25 +68,38 @@ bool TPagVndCore::Tecla(int tecla) {
     if (!FEst.EfesAtivo) return true;  // swallowed while the sale is being finished
     const bool livre = FEst.labPagEsp.empty();
     switch (tecla) {
-        case Tecla::F1: FDlg.Ajuda(opcoes()); return true;
-        case Tecla::F2: Desconto(); return true;
-        case Tecla::F4: if (FEcf.TemDin() && livre) exibePag("DIN"); return true;
-        case Tecla::F5: if (FEcf.TemChq() && livre) exibePag("CHQ"); return true;
-        case Tecla::F6: if (FEcf.TemCrt() && livre) exibePag("CRT"); return true;
+        case Tecla::F1:
+            FDlg.Ajuda(opcoes());
+            return true;
+        case Tecla::F2:
+            Desconto();
+            return true;
+        case Tecla::F4:
+            if (FEcf.TemDin() && livre) exibePag("DIN");
+            return true;
+        case Tecla::F5:
+            if (FEcf.TemChq() && livre) exibePag("CHQ");
+            return true;
+        case Tecla::F6:
+            if (FEcf.TemCrt() && livre) exibePag("CRT");
+            return true;
         case Tecla::F7:
             if (FEcf.TemTef() && livre) {
                 if (FEcf.PrecisaReImprimirTEF()) FEcf.ReImprimeTEF();
                 exibePag("TEF");
             }
             return true;
-        case Tecla::F8: if (FEcf.TemTkt() && livre) exibePag("TKT"); return true;
+        case Tecla::F8:
+            if (FEcf.TemTkt() && livre) exibePag("TKT");
+            return true;
         case Tecla::F9:
             if (FEcf.TemCor() && livre) {
                 exibePag("COR");
                 Enter(Currency());  // the whole amount due goes on the account at once
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -100,7 +113,8 @@ void TPagVndCore::Desconto() {
         des = Operador().PedeDesconto(FEcf.TotCup());
         // The discount row is stored before the discount counts: one that could not be
         // stored (the operator told) gives no discount.
-        if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != TResGravaPag::Gravado) return;
+        if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != TResGravaPag::Gravado)
+            return;
         FEcf.SetDesc(des);
     }
     if (des > Currency()) {
@@ -140,8 +154,8 @@ bool TPagVndCore::contaCorrente(Currency valor) {
     if (DM().TemMovPend(c.CodCli, deb, cre).IsZero()) deb = cre = Currency();
     Currency novo = saldo + cre - deb + valor;
 
-    std::string resp = FDlg.ConfirmaCli(c.CpfCli, c.NomCli, c.EndCli, novo, c.LimCli,
-                                        PrecisaAutorizar(novo, c.LimCli));
+    std::string resp =
+        FDlg.ConfirmaCli(c.CpfCli, c.NomCli, c.EndCli, novo, c.LimCli, PrecisaAutorizar(novo, c.LimCli));
     if (resp != "S") {
         FEcf.SetConsumidor(0, "", "", "", Currency());
         return false;
@@ -173,7 +187,8 @@ void TPagVndCore::Enter(Currency valor) {
                 return;
             }
             pag.bco = crt.Cod;
-            pag.doc = FormatFloat("00", double(crt.Prc)) + crt.Aut.substr(0, std::min<size_t>(6, crt.Aut.size()));
+            pag.doc =
+                FormatFloat("00", double(crt.Prc)) + crt.Aut.substr(0, std::min<size_t>(6, crt.Aut.size()));
         }
     } else if (esp == "CHQ") {
         TChq chq = FDlg.PegaCheque();
@@ -200,7 +215,8 @@ void TPagVndCore::Enter(Currency valor) {
     }
 
     Currency pago = truncar(FEcf.TotPag(), 2);
-    if ((pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) && FEcf.IniciaPag(kModo) != TResIniciaPag::Iniciado) {
+    if ((pago.IsZero() || pago == truncar(FEcf.Desconto(), 2)) &&
+        FEcf.IniciaPag(kModo) != TResIniciaPag::Iniciado) {
         // The device would not enter payment (the operator was told): no tender goes to it.
         exibePag("");
         return;

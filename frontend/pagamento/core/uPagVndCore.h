@@ -57,11 +57,13 @@ struct TCliEscolhido {
 // The dialogs the payment screens open. The Qt screens implement it with the real
 // dialogs, tests with a script. Defaults answer "abandoned".
 class IDialogosPag {
-public:
+  public:
     virtual ~IDialogosPag() = default;
     virtual TCrt PegaCartao(const std::string& crtObr) { return {}; }
     virtual TChq PegaCheque() { return {}; }
-    virtual TCliEscolhido PesquisaCliente(const std::string& mstQual, const std::string& psqNumCli) { return {}; }
+    virtual TCliEscolhido PesquisaCliente(const std::string& mstQual, const std::string& psqNumCli) {
+        return {};
+    }
     // TFMessageCli: "S" or "N". `autorizar`: a supervisor's password is required.
     virtual std::string ConfirmaCli(const std::string& cpf, const std::string& nom, const std::string& ender,
                                     Currency saldo, Currency limite, bool autorizar) {
@@ -85,8 +87,8 @@ struct TPagVndEstado {
 };
 
 class TPagVndCore {
-public:
-    static constexpr int kModo = 2;  // _MOD_ while this screen is open
+  public:
+    static constexpr int kModo = 2;          // _MOD_ while this screen is open
     static constexpr int kPassoEspera = 60;  // ms of each drawer/change wait step
     // Highest tender accepted: a scanner firing a bar code into the value field must not
     // become a payment.
@@ -118,7 +120,7 @@ public:
     // |limit| < |balance|.
     static bool PrecisaAutorizar(Currency saldo, Currency limite);
 
-private:
+  private:
     // The tender keys on offer (F1's list).
     std::vector<std::string> opcoes();
     void Desconto();

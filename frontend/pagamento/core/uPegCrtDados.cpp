@@ -23,9 +23,10 @@ std::vector<TItemCrt> Tipos(int admCod) {
 
 std::vector<TItemCrt> Bandeiras(int admCod, const std::string& d_c) {
     std::vector<TItemCrt> r;
-    if (!DM().FazConsult("select CrtCod,CrtDsc,CrtMax,CrtTef from cdcrt000 where CrtAdmCod=?  and CrtD_C=? order by "
-                         "CrtDsc",
-                         {admCod, d_c}))
+    if (!DM().FazConsult(
+            "select CrtCod,CrtDsc,CrtMax,CrtTef from cdcrt000 where CrtAdmCod=?  and CrtD_C=? order by "
+            "CrtDsc",
+            {admCod, d_c}))
         return r;
     for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
         r.push_back({q.FieldByName("CrtDsc").AsString(), int(q.FieldByName("CrtCod").AsInteger()),

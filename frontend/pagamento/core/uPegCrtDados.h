@@ -5,9 +5,9 @@
 
 struct TItemCrt {
     std::string texto;
-    int cod = 0;           // administrator code or brand code
-    int max = 1;           // brand: maximum instalments
-    std::string tef;       // brand: CrtTef
+    int cod = 0;      // administrator code or brand code
+    int max = 1;      // brand: maximum instalments
+    std::string tef;  // brand: CrtTef
 };
 
 namespace PegCrtDados {

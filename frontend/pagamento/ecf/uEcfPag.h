@@ -6,7 +6,7 @@
 class TEcf;
 
 class TEcfPag : public IEcfPag {
-public:
+  public:
     explicit TEcfPag(TEcf& ecf) : F(ecf) {}
 
     Currency TotCup() override;
@@ -61,6 +61,6 @@ public:
     TResRecebimento ConcluiRecebimento(Currency saldo) override;
     TResRecebimento DescartaRecebimento() override;
 
-private:
+  private:
     TEcf& F;
 };

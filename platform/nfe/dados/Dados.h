@@ -8,7 +8,7 @@
 namespace nfe {
 
 struct TArquivoEmbutido {
-    const char* nome;      // file name ("nfe_v4.00.xsd", "nfce-urls.ini")
+    const char* nome;  // file name ("nfe_v4.00.xsd", "nfce-urls.ini")
     const char* conteudo;
 };
 const std::vector<TArquivoEmbutido>& ArquivosEmbutidos();

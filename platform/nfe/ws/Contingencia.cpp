@@ -24,7 +24,8 @@ int DigitoVerificador(const std::string& chave43) {
 }
 
 bool Nome(xmlNodePtr n, const char* local) {
-    return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
+    return n && n->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
 }
 
 xmlNodePtr Filho(xmlNodePtr pai, const char* local) {
@@ -51,7 +52,8 @@ void DefineTexto(xmlNodePtr n, const std::string& texto) {
 
 }  // namespace
 
-TNotaContingencia NotaEmContingencia(const std::string& nota, const std::string& dhCont, const std::string& xJust) {
+TNotaContingencia NotaEmContingencia(const std::string& nota, const std::string& dhCont,
+                                     const std::string& xJust) {
     TNotaContingencia r;
     xmlDocPtr doc = xmlReadMemory(nota.data(), int(nota.size()), "nfce.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -100,9 +102,11 @@ TNotaContingencia NotaEmContingencia(const std::string& nota, const std::string&
 
     // The old signature no longer matches: an empty template on the new Id.
     for (xmlNodePtr s = nfe->children; s; s = s->next) {
-        if (!Nome(s, "Signature") || !s->ns || std::strcmp(reinterpret_cast<const char*>(s->ns->href), kNsDs) != 0)
+        if (!Nome(s, "Signature") || !s->ns ||
+            std::strcmp(reinterpret_cast<const char*>(s->ns->href), kNsDs) != 0)
             continue;
-        if (xmlNodePtr ref = Procura(s, "Reference")) xmlSetProp(ref, BAD_CAST "URI", BAD_CAST("#NFe" + chave).c_str());
+        if (xmlNodePtr ref = Procura(s, "Reference"))
+            xmlSetProp(ref, BAD_CAST "URI", BAD_CAST("#NFe" + chave).c_str());
         for (const char* campo : {"DigestValue", "SignatureValue", "X509Certificate"})
             if (xmlNodePtr n = Procura(s, campo)) xmlNodeSetContent(n, BAD_CAST "");
     }

@@ -20,26 +20,36 @@ std::string maiusculas(std::string s) {
     return s;
 }
 
-std::string secao(const std::string& uf, int ambiente) { return maiusculas(uf) + "-" + std::to_string(ambiente); }
+std::string secao(const std::string& uf, int ambiente) {
+    return maiusculas(uf) + "-" + std::to_string(ambiente);
+}
 
 }  // namespace
 
 const char* NomeServico(TServicoSefaz s) {
     switch (s) {
-        case TServicoSefaz::Autorizacao: return "NFeAutorizacao4";
-        case TServicoSefaz::ConsultaProtocolo: return "NFeConsultaProtocolo4";
-        case TServicoSefaz::StatusServico: return "NFeStatusServico4";
-        case TServicoSefaz::RecepcaoEvento: return "NFeRecepcaoEvento4";
+        case TServicoSefaz::Autorizacao:
+            return "NFeAutorizacao4";
+        case TServicoSefaz::ConsultaProtocolo:
+            return "NFeConsultaProtocolo4";
+        case TServicoSefaz::StatusServico:
+            return "NFeStatusServico4";
+        case TServicoSefaz::RecepcaoEvento:
+            return "NFeRecepcaoEvento4";
     }
     return "";
 }
 
 const char* MetodoServico(TServicoSefaz s) {
     switch (s) {
-        case TServicoSefaz::Autorizacao: return "nfeAutorizacaoLote";
-        case TServicoSefaz::ConsultaProtocolo: return "nfeConsultaNF";
-        case TServicoSefaz::StatusServico: return "nfeStatusServicoNF";
-        case TServicoSefaz::RecepcaoEvento: return "nfeRecepcaoEvento";
+        case TServicoSefaz::Autorizacao:
+            return "nfeAutorizacaoLote";
+        case TServicoSefaz::ConsultaProtocolo:
+            return "nfeConsultaNF";
+        case TServicoSefaz::StatusServico:
+            return "nfeStatusServicoNF";
+        case TServicoSefaz::RecepcaoEvento:
+            return "nfeRecepcaoEvento";
     }
     return "";
 }
@@ -82,7 +92,8 @@ std::string TEnderecosSefaz::Url(const std::string& uf, int ambiente, TServicoSe
     for (int passo = 0; passo < 4; ++passo) {
         auto it = secoes_.find(nome);
         if (it == secoes_.end()) return {};
-        if (auto u = it->second.find(NomeServico(s)); u != it->second.end() && !u->second.empty()) return u->second;
+        if (auto u = it->second.find(NomeServico(s)); u != it->second.end() && !u->second.empty())
+            return u->second;
         auto usa = it->second.find("USA");
         if (usa == it->second.end() || usa->second.empty()) return {};
         nome = secao(usa->second, ambiente);

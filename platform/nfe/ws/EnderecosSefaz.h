@@ -27,7 +27,7 @@ const char* NomeServico(TServicoSefaz s);
 const char* MetodoServico(TServicoSefaz s);
 
 class TEnderecosSefaz {
-public:
+  public:
     // Reads a table file; entries already present are replaced (so the local file goes last).
     // False when the file cannot be read (an absent file changes nothing).
     bool Carrega(const std::string& arquivo);
@@ -38,7 +38,7 @@ public:
     // The address, following USA= to the shared authority; empty when unknown.
     std::string Url(const std::string& uf, int ambiente, TServicoSefaz s) const;
 
-private:
+  private:
     // section ("SP-2") -> key -> value
     std::map<std::string, std::map<std::string, std::string>> secoes_;
 };

@@ -60,7 +60,9 @@ std::shared_ptr<TSefazWs> TNfceSefazWs::Cliente() {
         ws_ = std::make_shared<TSefazWs>(std::move(c));
         // A batch number that does not repeat across restarts: the clock in tenths of a second.
         lote_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count() / 100 % 100000000000000LL;
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count() /
+                100 % 100000000000000LL;
     }
     return ws_;
 }

@@ -18,15 +18,15 @@ namespace nfe::ws {
 
 // Transport settings the engine's parameters do not carry (config.ini, section "NFC").
 struct TTransporteSefaz {
-    std::string caBundle;          // "CA SEFAZ": CA file for the authority's certificate; empty = the system's
+    std::string caBundle;  // "CA SEFAZ": CA file for the authority's certificate; empty = the system's
     bool verificaServidor = true;  // "VERIFICA CERTIFICADO SEFAZ" = "N" only in a laboratory
     int timeoutMs = 15000;         // "TEMPO LIMITE SEFAZ": per call, authorisation
     int timeoutConexaoMs = 4000;
-    std::string pastaDat;          // where nfce-ws.ini and nfce-ws.local.ini are (the installation's dat/)
+    std::string pastaDat;  // where nfce-ws.ini and nfce-ws.local.ini are (the installation's dat/)
 };
 
 class TNfceSefazWs : public INfceSefaz {
-public:
+  public:
     explicit TNfceSefazWs(TTransporteSefaz t = {}) : t_(std::move(t)) {}
     bool Disponivel() const override { return true; }
     void Configura(const TSefazParametros& p) override;
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] TRespostaSefaz ConsultaProtocolo(const std::string& chave) override;
     [[nodiscard]] TRespostaSefaz EnviaEvento(const std::string& eventoAssinado) override;
 
-private:
+  private:
     std::shared_ptr<TSefazWs> Cliente();
     std::mutex mutex_;
     TTransporteSefaz t_;

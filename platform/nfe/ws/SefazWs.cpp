@@ -30,10 +30,10 @@ constexpr const char* kNsSoap12 = "http://www.w3.org/2003/05/soap-envelope";
 // IBGE codes of the states (cUF of the access key and of consStatServ).
 int CodigoUF(const std::string& uf) {
     static const std::pair<const char*, int> tabela[] = {
-        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17}, {"MA", 21},
-        {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29},
-        {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50},
-        {"MT", 51}, {"GO", 52}, {"DF", 53}};
+        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
+        {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
+        {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
+        {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
     for (const auto& [sigla, cod] : tabela)
         if (uf == sigla) return cod;
     return 0;
@@ -48,12 +48,23 @@ std::string Escapa(const std::string& s) {
     r.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            case '\'': r += "&#39;"; break;
-            default: r += c;
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            case '\'':
+                r += "&#39;";
+                break;
+            default:
+                r += c;
         }
     }
     return r;
@@ -88,7 +99,8 @@ struct DocXml {
 };
 
 bool Nome(xmlNodePtr n, const char* local) {
-    return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
+    return n && n->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
 }
 
 xmlNodePtr Filho(xmlNodePtr pai, const char* local) {
@@ -157,11 +169,16 @@ TProtocoloNFe LeProtocolo(xmlNodePtr prot) {
 
 const char* NomeEnvio(TEnvio e) {
     switch (e) {
-        case TEnvio::Respondido: return "respondido";
-        case TEnvio::NaoEnviado: return "nao enviado";
-        case TEnvio::Incerto: return "sem resposta";
-        case TEnvio::Recusado: return "recusado";
-        case TEnvio::Certificado: return "certificado";
+        case TEnvio::Respondido:
+            return "respondido";
+        case TEnvio::NaoEnviado:
+            return "nao enviado";
+        case TEnvio::Incerto:
+            return "sem resposta";
+        case TEnvio::Recusado:
+            return "recusado";
+        case TEnvio::Certificado:
+            return "certificado";
     }
     return "";
 }
@@ -172,7 +189,8 @@ std::string ChaveDaDuplicidade(const TProtocoloNFe& prot) {
     const auto i = prot.xMotivo.find("chNFe:");
     if (i == std::string::npos) return {};
     std::string chave;
-    for (size_t j = i + 6; j < prot.xMotivo.size() && std::isdigit(static_cast<unsigned char>(prot.xMotivo[j])); ++j)
+    for (size_t j = i + 6;
+         j < prot.xMotivo.size() && std::isdigit(static_cast<unsigned char>(prot.xMotivo[j])); ++j)
         chave += prot.xMotivo[j];
     return chave.size() == 44 ? chave : std::string();
 }
@@ -199,11 +217,14 @@ std::string IdEventoCancelamento(const std::string& chave, int nSeqEvento) {
 std::string MontaEventoCancelamento(const TEventoCancelamento& e) {
     std::ostringstream o;
     o << "<evento versao=\"1.00\" xmlns=\"" << kNsNFe << "\"><infEvento Id=\""
-      << IdEventoCancelamento(e.chNFe, e.nSeqEvento) << "\"><cOrgao>" << e.cOrgao << "</cOrgao><tpAmb>" << e.tpAmb
-      << "</tpAmb><CNPJ>" << Escapa(e.cnpj) << "</CNPJ><chNFe>" << Escapa(e.chNFe) << "</chNFe><dhEvento>"
-      << Escapa(e.dhEvento) << "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>" << e.nSeqEvento
-      << "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
-      << "<nProt>" << Escapa(e.nProt) << "</nProt><xJust>" << Escapa(e.xJust) << "</xJust></detEvento></infEvento>"
+      << IdEventoCancelamento(e.chNFe, e.nSeqEvento) << "\"><cOrgao>" << e.cOrgao << "</cOrgao><tpAmb>"
+      << e.tpAmb << "</tpAmb><CNPJ>" << Escapa(e.cnpj) << "</CNPJ><chNFe>" << Escapa(e.chNFe)
+      << "</chNFe><dhEvento>" << Escapa(e.dhEvento) << "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>"
+      << e.nSeqEvento
+      << "</nSeqEvento><verEvento>1.00</verEvento><detEvento "
+         "versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
+      << "<nProt>" << Escapa(e.nProt) << "</nProt><xJust>" << Escapa(e.xJust)
+      << "</xJust></detEvento></infEvento>"
       << "</evento>";
     return o.str();
 }
@@ -214,8 +235,8 @@ std::string MontaProcNFe(const std::string& nfeAssinada, const std::string& prot
 }
 
 std::string MontaProcEvento(const std::string& eventoAssinado, const std::string& retEvento) {
-    return std::string("<procEventoNFe versao=\"1.00\" xmlns=\"") + kNsNFe + "\">" + SemDeclaracao(eventoAssinado) +
-           SemDeclaracao(retEvento) + "</procEventoNFe>";
+    return std::string("<procEventoNFe versao=\"1.00\" xmlns=\"") + kNsNFe + "\">" +
+           SemDeclaracao(eventoAssinado) + SemDeclaracao(retEvento) + "</procEventoNFe>";
 }
 
 // ---- the client --------------------------------------------------------------------------
@@ -233,7 +254,9 @@ struct TSefazWs::Impl {
     }
 };
 
-TSefazWs::TSefazWs(TSefazCfg cfg) : cfg_(std::move(cfg)), impl_(std::make_unique<Impl>()) { CarregaProvedores(); }
+TSefazWs::TSefazWs(TSefazCfg cfg) : cfg_(std::move(cfg)), impl_(std::make_unique<Impl>()) {
+    CarregaProvedores();
+}
 
 TSefazWs::~TSefazWs() = default;
 
@@ -261,7 +284,8 @@ std::string TSefazWs::CarregaCertificado() {
         BIO* bc = BIO_new(BIO_s_mem());
         BIO* bk = BIO_new(BIO_s_mem());
         PEM_write_bio_X509(bc, cert);
-        for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i) PEM_write_bio_X509(bc, sk_X509_value(cadeia, i));
+        for (int i = 0; cadeia && i < sk_X509_num(cadeia); ++i)
+            PEM_write_bio_X509(bc, sk_X509_value(cadeia, i));
         PEM_write_bio_PrivateKey(bk, chave, nullptr, nullptr, 0, nullptr, nullptr);
         char* d = nullptr;
         long n = BIO_get_mem_data(bc, &d);
@@ -298,13 +322,14 @@ struct Chamada {
 
 }  // namespace
 
-static Chamada ExecutaSoap(CURL*& h, const TSefazCfg& cfg, const std::string& certPem, const std::string& chavePem,
-                           TServicoSefaz servico, const std::string& payload, int timeoutMs) {
+static Chamada ExecutaSoap(CURL*& h, const TSefazCfg& cfg, const std::string& certPem,
+                           const std::string& chavePem, TServicoSefaz servico, const std::string& payload,
+                           int timeoutMs) {
     Chamada c;
     const std::string url = cfg.enderecos.Url(cfg.uf, cfg.ambiente, servico);
     if (url.empty()) {
-        c.erro = std::string("endereço do serviço ") + NomeServico(servico) + " não configurado para " + cfg.uf +
-                 " ambiente " + std::to_string(cfg.ambiente);
+        c.erro = std::string("endereço do serviço ") + NomeServico(servico) + " não configurado para " +
+                 cfg.uf + " ambiente " + std::to_string(cfg.ambiente);
         return c;
     }
     if (!h) {
@@ -320,7 +345,8 @@ static Chamada ExecutaSoap(CURL*& h, const TSefazCfg& cfg, const std::string& ce
         curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
         // TLS 1.2 exactly, as the authorities require: with 1.3 a refused client certificate is only
         // reported after the request went out, and a refusal would look like a lost answer.
-        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_SSLVERSION,
+                         long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, cfg.verificaServidor ? 1L : 0L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, cfg.verificaServidor ? 2L : 0L);
         if (!cfg.caBundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, cfg.caBundle.c_str());
@@ -334,9 +360,10 @@ static Chamada ExecutaSoap(CURL*& h, const TSefazCfg& cfg, const std::string& ce
         curl_easy_setopt(h, CURLOPT_USERAGENT, "ZORBAL PDV");
     }
     const std::string ns = std::string(kNsWsdl) + NomeServico(servico);
-    const std::string corpo = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") +
-                              kNsSoap12 + "\"><soap:Header/><soap:Body><nfeDadosMsg xmlns=\"" + ns + "\">" +
-                              payload + "</nfeDadosMsg></soap:Body></soap:Envelope>";
+    const std::string corpo =
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + kNsSoap12 +
+        "\"><soap:Header/><soap:Body><nfeDadosMsg xmlns=\"" + ns + "\">" + payload +
+        "</nfeDadosMsg></soap:Body></soap:Envelope>";
     const std::string tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + ns + "/" +
                              MetodoServico(servico) + "\"";
     curl_slist* cab = curl_slist_append(nullptr, tipo.c_str());
@@ -449,8 +476,8 @@ TAutorizacao TSefazWs::Autoriza(const std::string& nfeAssinada, std::int64_t idL
     const std::string payload = std::string("<enviNFe versao=\"4.00\" xmlns=\"") + kNsNFe + "\"><idLote>" +
                                 std::to_string(idLote < 1 ? 1 : idLote) + "</idLote><indSinc>1</indSinc>" +
                                 SemDeclaracao(nfeAssinada) + "</enviNFe>";
-    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::Autorizacao, payload,
-                                  cfg_.timeoutAutorizacaoMs);
+    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::Autorizacao,
+                                  payload, cfg_.timeoutAutorizacaoMs);
     DocXml doc(c.carga);
     xmlNodePtr raiz = nullptr;
     if (!Preenche(r, c, raiz, doc)) return r;
@@ -472,10 +499,10 @@ TConsultaProtocolo TSefazWs::ConsultaProtocolo(const std::string& chave) {
     }
     std::lock_guard<std::mutex> trava(mutex_);
     const std::string payload = std::string("<consSitNFe versao=\"4.00\" xmlns=\"") + kNsNFe + "\"><tpAmb>" +
-                                std::to_string(cfg_.ambiente) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave +
-                                "</chNFe></consSitNFe>";
-    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::ConsultaProtocolo,
-                                  payload, cfg_.timeoutConsultaMs);
+                                std::to_string(cfg_.ambiente) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
+                                chave + "</chNFe></consSitNFe>";
+    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem,
+                                  TServicoSefaz::ConsultaProtocolo, payload, cfg_.timeoutConsultaMs);
     DocXml doc(c.carga);
     xmlNodePtr raiz = nullptr;
     if (!Preenche(r, c, raiz, doc)) return r;
@@ -498,11 +525,11 @@ TStatusServico TSefazWs::StatusServico() {
         return r;
     }
     std::lock_guard<std::mutex> trava(mutex_);
-    const std::string payload = std::string("<consStatServ versao=\"4.00\" xmlns=\"") + kNsNFe + "\"><tpAmb>" +
-                                std::to_string(cfg_.ambiente) + "</tpAmb><cUF>" + std::to_string(cuf) +
-                                "</cUF><xServ>STATUS</xServ></consStatServ>";
-    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::StatusServico,
-                                  payload, cfg_.timeoutConsultaMs);
+    const std::string payload = std::string("<consStatServ versao=\"4.00\" xmlns=\"") + kNsNFe +
+                                "\"><tpAmb>" + std::to_string(cfg_.ambiente) + "</tpAmb><cUF>" +
+                                std::to_string(cuf) + "</cUF><xServ>STATUS</xServ></consStatServ>";
+    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem,
+                                  TServicoSefaz::StatusServico, payload, cfg_.timeoutConsultaMs);
     DocXml doc(c.carga);
     xmlNodePtr raiz = nullptr;
     if (!Preenche(r, c, raiz, doc)) return r;
@@ -521,8 +548,8 @@ TRetornoEvento TSefazWs::EnviaEvento(const std::string& eventoAssinado, std::int
     const std::string payload = std::string("<envEvento versao=\"1.00\" xmlns=\"") + kNsNFe + "\"><idLote>" +
                                 std::to_string(idLote < 1 ? 1 : idLote) + "</idLote>" +
                                 SemDeclaracao(eventoAssinado) + "</envEvento>";
-    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::RecepcaoEvento,
-                                  payload, cfg_.timeoutConsultaMs);
+    const Chamada c = ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem,
+                                  TServicoSefaz::RecepcaoEvento, payload, cfg_.timeoutConsultaMs);
     DocXml doc(c.carga);
     xmlNodePtr raiz = nullptr;
     if (!Preenche(r, c, raiz, doc)) return r;

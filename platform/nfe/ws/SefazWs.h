@@ -40,26 +40,26 @@ const char* NomeEnvio(TEnvio e);
 
 // Settings of one client: the authority, the certificate, the transport.
 struct TSefazCfg {
-    std::string uf;                 // the emitter's state ("SP"), picks the endpoints
-    int ambiente = 2;               // 1 production, 2 homologation
-    std::string certificado;        // PKCS#12 (A1) file
-    std::string senha;              // its password: a secret, never logged
-    std::string caBundle;           // CA file for the server's certificate; empty = the system's
-    bool verificaServidor = true;   // false only in a laboratory
-    int timeoutConexaoMs = 4000;    // to connect (TCP + TLS)
+    std::string uf;                // the emitter's state ("SP"), picks the endpoints
+    int ambiente = 2;              // 1 production, 2 homologation
+    std::string certificado;       // PKCS#12 (A1) file
+    std::string senha;             // its password: a secret, never logged
+    std::string caBundle;          // CA file for the server's certificate; empty = the system's
+    bool verificaServidor = true;  // false only in a laboratory
+    int timeoutConexaoMs = 4000;   // to connect (TCP + TLS)
     int timeoutAutorizacaoMs = 15000;
-    int timeoutConsultaMs = 8000;   // protocol query, status, event
-    TEnderecosSefaz enderecos;      // the endpoint table (EnderecosSefaz.h)
+    int timeoutConsultaMs = 8000;  // protocol query, status, event
+    TEnderecosSefaz enderecos;     // the endpoint table (EnderecosSefaz.h)
 };
 
 // What every answer carries.
 struct TRetornoWs {
     TEnvio envio = TEnvio::NaoEnviado;
-    std::string erro;     // transport, HTTP or format failure (no secrets in it)
-    long http = 0;        // HTTP status of the answer, when one came
-    int cStat = 0;        // the answer's own status (batch level)
+    std::string erro;  // transport, HTTP or format failure (no secrets in it)
+    long http = 0;     // HTTP status of the answer, when one came
+    int cStat = 0;     // the answer's own status (batch level)
     std::string xMotivo;
-    std::string xml;      // the answer payload as received (retEnviNFe, retConsSitNFe, ...)
+    std::string xml;  // the answer payload as received (retEnviNFe, retConsSitNFe, ...)
     bool Respondido() const { return envio == TEnvio::Respondido; }
 };
 
@@ -71,7 +71,7 @@ struct TProtocoloNFe {
     std::string nProt;
     std::string dhRecbto;
     std::string digVal;
-    std::string xml;      // the protNFe element, with the NF-e namespace declared
+    std::string xml;  // the protNFe element, with the NF-e namespace declared
     bool Autorizado() const { return cStat == 100 || cStat == 150; }
 };
 
@@ -81,8 +81,8 @@ struct TAutorizacao : TRetornoWs {
 
 struct TConsultaProtocolo : TRetornoWs {
     std::string chNFe;
-    std::optional<TProtocoloNFe> prot;         // when the note is known
-    std::vector<std::string> procEventos;      // procEventoNFe elements (cancellation ...)
+    std::optional<TProtocoloNFe> prot;     // when the note is known
+    std::vector<std::string> procEventos;  // procEventoNFe elements (cancellation ...)
 };
 
 struct TStatusServico : TRetornoWs {
@@ -91,10 +91,10 @@ struct TStatusServico : TRetornoWs {
 };
 
 struct TRetornoEvento : TRetornoWs {
-    int cStatEvento = 0;      // retEvento/infEvento/cStat
+    int cStatEvento = 0;  // retEvento/infEvento/cStat
     std::string xMotivoEvento;
     std::string nProtEvento;
-    std::string retEventoXml; // the retEvento element, with the NF-e namespace declared
+    std::string retEventoXml;  // the retEvento element, with the NF-e namespace declared
 };
 
 // The access key a duplicate rejection points at: 539 carries the authorised note's key as
@@ -102,7 +102,7 @@ struct TRetornoEvento : TRetornoWs {
 std::string ChaveDaDuplicidade(const TProtocoloNFe& prot);
 
 class TSefazWs {
-public:
+  public:
     explicit TSefazWs(TSefazCfg cfg);
     ~TSefazWs();
     TSefazWs(const TSefazWs&) = delete;
@@ -120,7 +120,7 @@ public:
     // One signed evento element, in a batch of one.
     [[nodiscard]] TRetornoEvento EnviaEvento(const std::string& eventoAssinado, std::int64_t idLote);
 
-private:
+  private:
     struct Impl;
     TSefazCfg cfg_;
     std::unique_ptr<Impl> impl_;
@@ -133,14 +133,14 @@ private:
 // Id "ID110111" + key + nSeqEvento as two digits. dhEvento in the TDateTimeUTC form
 // ("2026-12-13T10:00:00-03:00"). The text values are escaped here.
 struct TEventoCancelamento {
-    int cOrgao = 0;           // IBGE code of the state
+    int cOrgao = 0;  // IBGE code of the state
     int tpAmb = 2;
-    std::string cnpj;         // the emitter's
+    std::string cnpj;  // the emitter's
     std::string chNFe;
     std::string dhEvento;
     int nSeqEvento = 1;
-    std::string nProt;        // the note's authorisation protocol
-    std::string xJust;        // 15 to 255 characters
+    std::string nProt;  // the note's authorisation protocol
+    std::string xJust;  // 15 to 255 characters
 };
 std::string MontaEventoCancelamento(const TEventoCancelamento& e);
 // The Id the event's signature references ("ID110111<key><nn>").

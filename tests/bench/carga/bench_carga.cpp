@@ -27,13 +27,16 @@
 
 namespace {
 using Relogio = std::chrono::steady_clock;
-double Segundos(Relogio::time_point a, Relogio::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Segundos(Relogio::time_point a, Relogio::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // CPU time of this process (every thread), user + system.
 double CpuSegundos() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 long PicoRssKiB() {
@@ -44,7 +47,7 @@ long PicoRssKiB() {
 
 // Notes when each text appeared; the bar and the pump cost nothing.
 class TelaCronometro : public ICrgIniTela {
-public:
+  public:
     Relogio::time_point inicioItens, fimItens, inicioReparo, fimReparo, fimRun;
     double cpuInicioItens = 0, cpuFimItens = 0;
     std::string ultimo;
@@ -87,14 +90,16 @@ int main(int argc, char** argv) {
     PastaTemp tmp;
     const std::string dados = tmp.Caminho() + "/dados";
     auto t0 = Relogio::now();
-    std::string cmd = "/usr/bin/python3 " + ServidorBO::DirFonte() + "/tools/backoffice-server/gerador.py --saida " +
-                      dados + " --items " + std::to_string(itens) + " > /dev/null";
+    std::string cmd = "/usr/bin/python3 " + ServidorBO::DirFonte() +
+                      "/tools/backoffice-server/gerador.py --saida " + dados + " --items " +
+                      std::to_string(itens) + " > /dev/null";
     if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "gerador.py falhou\n");
         return 1;
     }
     double carga[3] = {0, 0, 0};
-    if (getloadavg(carga, 3) == 3) std::printf("carga da máquina (1/5/15 min): %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+    if (getloadavg(carga, 3) == 3)
+        std::printf("carga da máquina (1/5/15 min): %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
     std::printf("catálogo gerado: %d itens em %.1f s\n", itens, Segundos(t0, Relogio::now()));
 
     t0 = Relogio::now();
@@ -129,7 +134,8 @@ int main(int argc, char** argv) {
         std::printf("itens (buscar, ler e gravar em tavri.ite): %lld linhas em %.2f s = %.0f linhas/s\n",
                     (long long)gravados, Segundos(tela.inicioItens, tela.fimItens),
                     gravados / Segundos(tela.inicioItens, tela.fimItens));
-        std::printf("CPU do terminal nos itens (todas as threads): %.2f s\n", tela.cpuFimItens - tela.cpuInicioItens);
+        std::printf("CPU do terminal nos itens (todas as threads): %.2f s\n",
+                    tela.cpuFimItens - tela.cpuInicioItens);
         if (tela.fimReparo > tela.inicioReparo)
             std::printf("compactação de tavri.ite: %.2f s\n", Segundos(tela.inicioReparo, tela.fimReparo));
         std::printf("carga completa (com compactação e demais tabelas): %.2f s\n", Segundos(t0, tela.fimRun));

@@ -33,7 +33,7 @@ long PicoRssKiB() {
 
 // Reads the fields the item download maps, as it maps them.
 class LeItens : public rest::IDataSetSink {
-public:
+  public:
     int64_t linhas = 0, total = 0;
     Currency soma;
     void Inicio(const rest::TCamposPtr&, int64_t t) override { total = t; }
@@ -43,7 +43,9 @@ public:
         std::string dsc = l.FieldByName("PreDsc").AsString() + " " + l.FieldByName("PreRef").AsString();
         soma += l.FieldByName("PreVnd").AsCurrency();
         volatile double f = l.FieldByName("PreDscMax").AsFloat() + l.FieldByName("PreImpFed").AsFloat();
-        (void)cod; (void)cba; (void)f;
+        (void)cod;
+        (void)cba;
+        (void)f;
         ++linhas;
     }
 };
@@ -57,8 +59,9 @@ int main(int argc, char** argv) {
     PastaTemp tmp;
     const std::string dados = tmp.Caminho() + "/dados";
     auto t0 = Relogio::now();
-    std::string cmd = "/usr/bin/python3 " + ServidorBO::DirFonte() + "/tools/backoffice-server/gerador.py --saida " +
-                      dados + " --items " + std::to_string(itens);
+    std::string cmd = "/usr/bin/python3 " + ServidorBO::DirFonte() +
+                      "/tools/backoffice-server/gerador.py --saida " + dados + " --items " +
+                      std::to_string(itens);
     if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "gerador.py falhou\n");
         return 1;
@@ -96,8 +99,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "falhou: %s - %s\n", e.c_str(), n.c_str());
         return 1;
     }
-    std::printf("download: %lld linhas (anunciadas %lld) em %.2f s = %.0f linhas/s\n", (long long)leitor.linhas,
-                (long long)leitor.total, s, leitor.linhas / s);
+    std::printf("download: %lld linhas (anunciadas %lld) em %.2f s = %.0f linhas/s\n",
+                (long long)leitor.linhas, (long long)leitor.total, s, leitor.linhas / s);
     std::printf("pico de memória residente: %.1f MiB (antes do download %.1f MiB)\n", PicoRssKiB() / 1024.0,
                 rssAntes / 1024.0);
     std::printf("soma de PreVnd: %s\n", leitor.soma.ToString().c_str());

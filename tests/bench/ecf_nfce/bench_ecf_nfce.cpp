@@ -34,8 +34,10 @@ TEST_F(EcfNfceSefaz, TempoDaVendaANotaImpressa) {
     }
     const double primeira = tempos.front();
     tempos.erase(tempos.begin());
-    std::printf("NFC-e da venda ao DANFE: primeira %.1f ms (TLS novo), mediana das %d seguintes %.1f ms, pior %.1f ms\n",
-                primeira, int(tempos.size()), Mediana(tempos), *std::max_element(tempos.begin(), tempos.end()));
+    std::printf(
+        "NFC-e da venda ao DANFE: primeira %.1f ms (TLS novo), mediana das %d seguintes %.1f ms, pior %.1f "
+        "ms\n",
+        primeira, int(tempos.size()), Mediana(tempos), *std::max_element(tempos.begin(), tempos.end()));
 }
 
 TEST_F(EcfNfceSefaz, TelaDuranteTransferenciaLenta) {
@@ -56,10 +58,12 @@ TEST_F(EcfNfceSefaz, TelaDuranteTransferenciaLenta) {
         olhadas.push_back(Ms(Relogio::now() - t));
     }
     EXPECT_EQ(r, 2);
-    std::printf("Transferência com a SEFAZ lenta (1,5 s por chamada): tique que a inicia %.3f ms; %d tiques durante a "
-                "espera, pior %.3f ms; a transferência levou %.0f ms\n",
-                inicio, int(olhadas.size()), *std::max_element(olhadas.begin(), olhadas.end()),
-                Ms(Relogio::now() - t0));
+    std::printf(
+        "Transferência com a SEFAZ lenta (1,5 s por chamada): tique que a inicia %.3f ms; %d tiques durante "
+        "a "
+        "espera, pior %.3f ms; a transferência levou %.0f ms\n",
+        inicio, int(olhadas.size()), *std::max_element(olhadas.begin(), olhadas.end()),
+        Ms(Relogio::now() - t0));
 }
 
 }  // namespace

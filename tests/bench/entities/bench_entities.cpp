@@ -23,18 +23,21 @@
 namespace {
 
 const char* const kPalavras[] = {
-    "ARROZ",   "ARRUELA", "ARAME",    "FEIJAO",  "ACUCAR",   "CAFE",    "LEITE",   "OLEO",    "SABAO",  "BISCOITO",
-    "MACARRAO", "FARINHA", "SAL",     "MOLHO",   "SUCO",     "REFRIG",  "CERVEJA", "AGUA",    "PAPEL",  "DETERG",
-    "AMACIANT", "SHAMPOO", "CREME",   "ESCOVA",  "PILHA",    "LAMPADA", "PREGO",   "PARAFUSO", "TINTA", "PINCEL",
-    "LIXA",    "COLA",    "FITA",     "CADERNO", "CANETA",   "LAPIS",   "BORRACHA"};
-const char* const kMarcas[] = {"TIO JOAO", "CAMIL", "PRATO FINO", "UNIAO", "PILAO", "ITALAC", "SOYA", "YPE",
-                               "OMO",      "TRAKINAS", "RENATA", "DONA BENTA", "CISNE", "QUERO", "DEL VALLE",
-                               "GUARANA", "SKOL", "CRYSTAL", "NEVE", "LIMPOL", "COMFORT", "SEDA", "NIVEA", "ORAL",
-                               "DURACELL", "PHILIPS", "GERDAU", "CISER", "SUVINIL"};
+    "ARROZ",   "ARRUELA",  "ARAME",    "FEIJAO",   "ACUCAR",   "CAFE",    "LEITE", "OLEO",
+    "SABAO",   "BISCOITO", "MACARRAO", "FARINHA",  "SAL",      "MOLHO",   "SUCO",  "REFRIG",
+    "CERVEJA", "AGUA",     "PAPEL",    "DETERG",   "AMACIANT", "SHAMPOO", "CREME", "ESCOVA",
+    "PILHA",   "LAMPADA",  "PREGO",    "PARAFUSO", "TINTA",    "PINCEL",  "LIXA",  "COLA",
+    "FITA",    "CADERNO",  "CANETA",   "LAPIS",    "BORRACHA"};
+const char* const kMarcas[] = {"TIO JOAO", "CAMIL",   "PRATO FINO", "UNIAO",    "PILAO",  "ITALAC",
+                               "SOYA",     "YPE",     "OMO",        "TRAKINAS", "RENATA", "DONA BENTA",
+                               "CISNE",    "QUERO",   "DEL VALLE",  "GUARANA",  "SKOL",   "CRYSTAL",
+                               "NEVE",     "LIMPOL",  "COMFORT",    "SEDA",     "NIVEA",  "ORAL",
+                               "DURACELL", "PHILIPS", "GERDAU",     "CISER",    "SUVINIL"};
 
 int64_t codigoDe(int i) { return 7890000000000LL + (int64_t(i) * 104729LL) % 1000003LL; }
 std::string descricaoDe(int i) {
-    return std::string(kPalavras[i % 37]) + " " + kMarcas[(i / 37) % 29] + " " + std::to_string(i % 977) + "G";
+    return std::string(kPalavras[i % 37]) + " " + kMarcas[(i / 37) % 29] + " " + std::to_string(i % 977) +
+           "G";
 }
 
 struct Estado {
@@ -45,8 +48,14 @@ struct Estado {
         if (const char* n = std::getenv("ZORBAL_BENCH_ITENS")) itens = std::atoi(n);
         auto icms = TControllerEntityFactory::New()->Icms();
         for (int c = 1; c <= 5; ++c)
-            icms->Parametros().Codigo(c).Desc("ICMS " + std::to_string(c)).Base(100).Aliq(c * 4).Imp("18")
-                .EndParametros().Salvar();
+            icms->Parametros()
+                .Codigo(c)
+                .Desc("ICMS " + std::to_string(c))
+                .Base(100)
+                .Aliq(c * 4)
+                .Imp("18")
+                .EndParametros()
+                .Salvar();
     }
 };
 Estado& estado() {
@@ -106,11 +115,12 @@ void carregaBare(int n) {
     Db d;
     sqlite3_exec(d.db, "begin transaction; delete from cdite000;", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d.db,
-                       "replace into cdite000 ( IteCod,IteInt,IteDsc,IteUnd,IteTip,IteGrp,IteCst,IteVnd,IteVnp,"
-                       "IteDscMax,IteSit,IteEmb,IteBai,IteImp,IteOri,IteNCM,ItePisCod,ItePisAlq,IteCofCod,IteCofAlq,"
-                       "IteImpFed,IteImpEst,IteImpMun,IteCest) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        d.db,
+        "replace into cdite000 ( IteCod,IteInt,IteDsc,IteUnd,IteTip,IteGrp,IteCst,IteVnd,IteVnp,"
+        "IteDscMax,IteSit,IteEmb,IteBai,IteImp,IteOri,IteNCM,ItePisCod,ItePisAlq,IteCofCod,IteCofAlq,"
+        "IteImpFed,IteImpEst,IteImpMun,IteCest) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &st, nullptr);
     for (int i = 0; i < n; ++i) {
         std::string dsc = descricaoDe(i);
         double vnd = 1 + (i % 5000) / 100.0;
@@ -194,8 +204,10 @@ void BM_BuscarBare(benchmark::State& s) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(
         d.db,
-        "select p.IteCod,p.IteInt,p.IteDsc,p.IteUnd,p.IteTip,p.IteGrp,p.IteCst,p.IteVnd,p.IteVnp,p.IteImp,i.IcmDsc,"
-        "i.IcmAlq,i.IcmBas,i.IcmImp,i.IcmIss,p.ItePisCod,p.ItePisAlq,p.IteCofCod,p.IteCofAlq,p.IteOri,p.IteNCM,"
+        "select "
+        "p.IteCod,p.IteInt,p.IteDsc,p.IteUnd,p.IteTip,p.IteGrp,p.IteCst,p.IteVnd,p.IteVnp,p.IteImp,i.IcmDsc,"
+        "i.IcmAlq,i.IcmBas,i.IcmImp,i.IcmIss,p.ItePisCod,p.ItePisAlq,p.IteCofCod,p.IteCofAlq,p.IteOri,p."
+        "IteNCM,"
         "p.IteCest,p.IteEmb,p.IteDsd,p.IteBai,p.IteImpFed,p.IteImpEst,p.IteImpMun from cdite000 p,cdicm000 i "
         "where p.IteCod=?   and i.IcmCod=p.IteImp",
         -1, &st, nullptr);
@@ -226,7 +238,8 @@ void BM_ListarEntidade(benchmark::State& s, const char* prefixo) {
     garanteCatalogo();
     auto p = TControllerEntityFactory::New()->Produtos();
     int64_t linhas = 0;
-    for (auto _ : s) linhas = p->Parametros().Dsc(prefixo).PorParte("").EndParametros().Listar()->RecordCount();
+    for (auto _ : s)
+        linhas = p->Parametros().Dsc(prefixo).PorParte("").EndParametros().Listar()->RecordCount();
     s.counters["linhas"] = double(linhas);
 }
 
@@ -234,7 +247,8 @@ const char* const kListaFaixa =
     "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc >= ? and IteDsc < ? "
     "order by IteDsc";
 const char* const kListaLike =
-    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc like ? order by IteDsc";
+    "select IteCod,IteInt,IteDsc,IteVnd,IteVnp,IteUnd,IteDsd from cdite000 where IteDsc like ? order by "
+    "IteDsc";
 
 void listarBare(benchmark::State& s, const char* prefixo, bool like) {
     garanteCatalogo();
@@ -275,7 +289,8 @@ void mostraPlano(const char* titulo, const char* sql) {
         sqlite3_bind_text(st, 1, "AR%", -1, SQLITE_STATIC);
     }
     std::printf("%s\n", titulo);
-    while (sqlite3_step(st) == SQLITE_ROW) std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
     sqlite3_finalize(st);
 }
 
@@ -288,9 +303,15 @@ BENCHMARK(BM_BuscarBare)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ListarEntidade, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ListarBareFaixa, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ListarLikeVarredura, AR, "AR")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_ListarEntidade, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_ListarBareFaixa, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_ListarLikeVarredura, estreito, "ARROZ TIO JOAO 1")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarEntidade, estreito, "ARROZ TIO JOAO 1")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarBareFaixa, estreito, "ARROZ TIO JOAO 1")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ListarLikeVarredura, estreito, "ARROZ TIO JOAO 1")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

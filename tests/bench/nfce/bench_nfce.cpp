@@ -1,7 +1,6 @@
 // Compose + validate + sign + store one 20-item NFC-e, and the floor measured in the
 // same run: one RSA-2048 signature (SHA-1) and one C14N of the same signed note.
 #include <benchmark/benchmark.h>
-
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <openssl/evp.h>
@@ -107,7 +106,8 @@ void BM_Piso(benchmark::State& st) {
     auto& a = A();
     const std::string dados(256, 'x');
     for (auto _ : st) {
-        xmlDocPtr doc = xmlReadMemory(a.assinada.data(), int(a.assinada.size()), "n.xml", "UTF-8", XML_PARSE_NONET);
+        xmlDocPtr doc =
+            xmlReadMemory(a.assinada.data(), int(a.assinada.size()), "n.xml", "UTF-8", XML_PARSE_NONET);
         xmlChar* c14n = nullptr;
         const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &c14n);
         EVP_MD_CTX* md = EVP_MD_CTX_new();

@@ -29,13 +29,17 @@ void venda(int trn) {
     db.Executa("begin transaction");
     for (int i = 1; i <= 20; ++i)
         db.Executa(
-            "insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,CupVnd,"
-            "CupOri,CupNCM,CupCFOP,CupIcmCST,CupPisCST,CupCofCST,CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf) values "
-            "(1,?,?,?,'7891234567895',?,'N',2,'UN','PRODUTO DE TESTE',5.00,2.50,'0','10063021','5102','102','49','49',"
+            "insert into cdcup00d "
+            "(CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,CupVnd,"
+            "CupOri,CupNCM,CupCFOP,CupIcmCST,CupPisCST,CupCofCST,CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf)"
+            " values "
+            "(1,?,?,?,'7891234567895',?,'N',2,'UN','PRODUTO DE "
+            "TESTE',5.00,2.50,'0','10063021','5102','102','49','49',"
             "10.5,18,0,'N','N')",
             {kDHA, trn, i, 100 + i});
     db.Executa(
-        "insert into cdcup00c (PagPdv,PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagTip,PagTot,PagSta,PagTrf,PagDev,PagOpe) "
+        "insert into cdcup00c "
+        "(PagPdv,PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagTip,PagTot,PagSta,PagTrf,PagDev,PagOpe) "
         "values (1,?,0,0,?,?,'V',100,'','N','N','001')",
         {trn, kDHA, kDHA});
     db.Executa(
@@ -53,14 +57,17 @@ void BM_MontarSAT20Itens(benchmark::State& state) {
     fab.PacoteSat = PacoteSatZrb;
     DefineFabricaDispositivos(fab);
     std::filesystem::copy_file(std::string(ZORBAL_BINARY_DIR) + "/tools/sat-emulator/pack/PZRBSAT.pack",
-                               Caminhos::Bin() + "PZRBSAT.pack", std::filesystem::copy_options::overwrite_existing);
+                               Caminhos::Bin() + "PZRBSAT.pack",
+                               std::filesystem::copy_options::overwrite_existing);
     escreve(Caminhos::CabecDat(), "MERCADO ZORBAL\n");
-    escreve(Caminhos::ConfigIni(), "[ECF]\nMARCA=SAT\n[SAT]\nMARCA=EMULADOR\n[IMPSAT]\nTIPO=DIRETA\n"
-                                   "[POSPRINTER]\nPORTA=FILE:tmp/extrato.prn\n");
+    escreve(Caminhos::ConfigIni(),
+            "[ECF]\nMARCA=SAT\n[SAT]\nMARCA=EMULADOR\n[IMPSAT]\nTIPO=DIRETA\n"
+            "[POSPRINTER]\nPORTA=FILE:tmp/extrato.prn\n");
     CriaDM();
     DM().GravaSessao(kDHA, "001", 0);
-    DM().dbPDV->Executa("insert into cdfil000 (FilCod,FilCGC,FilIns,FilCrt,FilAmb) values (1,'11111111111111',"
-                        "'111111111111','1',2)");
+    DM().dbPDV->Executa(
+        "insert into cdfil000 (FilCod,FilCGC,FilIns,FilCrt,FilAmb) values (1,'11111111111111',"
+        "'111111111111','1',2)");
     auto ecf = std::make_unique<TEcf>();
     if (ecf->IdEcf() != 0) {
         state.SkipWithError("IdEcf");

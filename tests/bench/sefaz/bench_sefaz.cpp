@@ -30,8 +30,8 @@ TSefazCfg Cfg() {
     c.certificado = Pki() + "/a1.p12";
     c.senha = kSenhaA1;
     c.caBundle = Pki() + "/ca.pem";
-    for (auto sv : {TServicoSefaz::Autorizacao, TServicoSefaz::ConsultaProtocolo, TServicoSefaz::StatusServico,
-                    TServicoSefaz::RecepcaoEvento})
+    for (auto sv : {TServicoSefaz::Autorizacao, TServicoSefaz::ConsultaProtocolo,
+                    TServicoSefaz::StatusServico, TServicoSefaz::RecepcaoEvento})
         c.enderecos.Define("SP", 2, sv, Servidor().Url(NomeServico(sv)));
     return c;
 }
@@ -60,7 +60,8 @@ void BM_AutorizaConexaoNova(benchmark::State& st) {
         }
         TSefazWs ws(cfg);
         const auto r = ws.Autoriza(notas[i++], 1);
-        if (!r.prot || !r.prot->Autorizado()) st.SkipWithError(("não autorizada: " + r.erro + r.xMotivo).c_str());
+        if (!r.prot || !r.prot->Autorizado())
+            st.SkipWithError(("não autorizada: " + r.erro + r.xMotivo).c_str());
     }
 }
 BENCHMARK(BM_AutorizaConexaoNova)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -78,7 +79,8 @@ void BM_AutorizaConexaoReusada(benchmark::State& st) {
             st.ResumeTiming();
         }
         const auto r = ws.Autoriza(notas[i++], 1);
-        if (!r.prot || !r.prot->Autorizado()) st.SkipWithError(("não autorizada: " + r.erro + r.xMotivo).c_str());
+        if (!r.prot || !r.prot->Autorizado())
+            st.SkipWithError(("não autorizada: " + r.erro + r.xMotivo).c_str());
     }
 }
 BENCHMARK(BM_AutorizaConexaoReusada)->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -16,12 +16,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -107,23 +106,24 @@ struct Medida {
     double msVenda, cpuVenda;
 };
 void Mostra(const char* quando, const Medida& m) {
-    std::printf("%-7s RSS %7ld KiB | fds %3d | tavri.dat %9lld B | tavri.ite %9lld B | log %8lld B | "
-                "%.1f ms/venda (CPU %.1f ms)\n",
-                quando, m.rss, m.fds, m.dat, m.ite, m.log, m.msVenda, m.cpuVenda);
+    std::printf(
+        "%-7s RSS %7ld KiB | fds %3d | tavri.dat %9lld B | tavri.ite %9lld B | log %8lld B | "
+        "%.1f ms/venda (CPU %.1f ms)\n",
+        quando, m.rss, m.fds, m.dat, m.ite, m.log, m.msVenda, m.cpuVenda);
 }
 
 // The real operator port, with its pauses capped.
 class OperadorPausaCurta : public TOperadorQt {
-public:
+  public:
     explicit OperadorPausaCurta(int maxMs) : maxMs_(maxMs) {}
     void Espera(int ms) override { TOperadorQt::Espera(std::min(ms, maxMs_)); }
 
-private:
+  private:
     int maxMs_;
 };
 
 class Soak {
-public:
+  public:
     explicit Soak(int pausaMs) {
         srv_.Inicia();
         DefineFonteCfgServidor([this] {
@@ -133,8 +133,10 @@ public:
             return c;
         });
         inst_ = std::make_unique<InstalacaoTeste>(true);
-        if (pausaMs >= 0) DefineOperador(std::make_shared<OperadorPausaCurta>(pausaMs));
-        else DefineOperador(std::make_shared<TOperadorQt>());
+        if (pausaMs >= 0)
+            DefineOperador(std::make_shared<OperadorPausaCurta>(pausaMs));
+        else
+            DefineOperador(std::make_shared<TOperadorQt>());
         std::ofstream(Caminhos::ConfigIni()) << kConfig;
         std::ofstream(Caminhos::CabecDat()) << "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n";
         w_ = std::make_unique<TFMain>();
@@ -172,9 +174,11 @@ public:
             auto* lst = static_cast<TFMenuCmd*>(m)->lstCmd;
             for (int i = 0; i < lst->count(); ++i)
                 if (lst->item(i)->text() == entrada) lst->setCurrentRow(i);
-            tecla(lst, lst->currentItem() && lst->currentItem()->text() == entrada ? Qt::Key_Return : Qt::Key_Escape);
+            tecla(lst, lst->currentItem() && lst->currentItem()->text() == entrada ? Qt::Key_Return
+                                                                                   : Qt::Key_Escape);
         };
-        at_.tipos.insert(at_.tipos.begin(), {[](QWidget* w) { return dynamic_cast<TFMenuCmd*>(w) != nullptr; }, escolhe});
+        at_.tipos.insert(at_.tipos.begin(),
+                         {[](QWidget* w) { return dynamic_cast<TFMenuCmd*>(w) != nullptr; }, escolhe});
         aperta(Qt::Key_F10, Qt::AltModifier);
         at_.tipos.erase(at_.tipos.begin());
     }
@@ -251,13 +255,18 @@ public:
             "(990042,'SOAK CLIENTE','RUA DAS FLORES 120','CENTRO','52998224725',500,-80000)");
     }
     Medida mede(double msVenda, double cpuVenda) {
-        return {RssKiB(), Descritores(), Tamanho(Caminhos::TavriDat()), Tamanho(Caminhos::TavriIte()),
-                TamanhoPasta(Caminhos::Log()), msVenda, cpuVenda};
+        return {RssKiB(),
+                Descritores(),
+                Tamanho(Caminhos::TavriDat()),
+                Tamanho(Caminhos::TavriIte()),
+                TamanhoPasta(Caminhos::Log()),
+                msVenda,
+                cpuVenda};
     }
     Atendente& at() { return at_; }
     TFMain& tela() { return *w_; }
 
-private:
+  private:
     ServidorBO srv_;
     std::unique_ptr<InstalacaoTeste> inst_;
     std::unique_ptr<TFMain> w_;
@@ -271,11 +280,16 @@ int main(int argc, char** argv) {
     int vendas = 10000, sessoes = 8, janela = 200, receber = 50, pausaMs = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--vendas") vendas = std::atoi(argv[i + 1]);
-        else if (a == "--sessoes") sessoes = std::atoi(argv[i + 1]);
-        else if (a == "--janela") janela = std::atoi(argv[i + 1]);
-        else if (a == "--receber") receber = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--pausa-ms") pausaMs = std::max(0, std::atoi(argv[i + 1]));
+        if (a == "--vendas")
+            vendas = std::atoi(argv[i + 1]);
+        else if (a == "--sessoes")
+            sessoes = std::atoi(argv[i + 1]);
+        else if (a == "--janela")
+            janela = std::atoi(argv[i + 1]);
+        else if (a == "--receber")
+            receber = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--pausa-ms")
+            pausaMs = std::max(0, std::atoi(argv[i + 1]));
     }
     QApplication app(argc, argv);
     Soak s(pausaMs);
@@ -311,15 +325,18 @@ int main(int argc, char** argv) {
             }
         }
         s.fechaCaixa();
-        std::printf("sessão %d: %d vendas até aqui, RSS %ld KiB, fds %d\n", sessao + 1, feitas, RssKiB(), Descritores());
+        std::printf("sessão %d: %d vendas até aqui, RSS %ld KiB, fds %d\n", sessao + 1, feitas, RssKiB(),
+                    Descritores());
         std::fflush(stdout);
     }
     fim = s.mede(somaFim / janela, cpuFim / janela);
     const double total = std::chrono::duration<double>(Relogio::now() - t0).count();
     TSQLiteConexao dat(Caminhos::TavriDat());
     auto q = dat.Consulta("select count(*) as n from cdcup00c where PagDev<>'S'");
-    std::printf("\n%d vendas, %d recebimentos, %d sessões em %.0f s; documentos gravados (vendas e recebimentos): %d\n", feitas, recebimentos,
-                sessoes, total, q->FieldByName("n").AsInteger());
+    std::printf(
+        "\n%d vendas, %d recebimentos, %d sessões em %.0f s; documentos gravados (vendas e recebimentos): "
+        "%d\n",
+        feitas, recebimentos, sessoes, total, q->FieldByName("n").AsInteger());
     Mostra("início", inicio);
     Mostra("fim", fim);
     std::printf("janelas imprevistas: %lld %s\n", static_cast<long long>(s.at().inesperados.size()),

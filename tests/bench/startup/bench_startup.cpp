@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ServidorBO.h"
 #include "store/SQLiteConexao.h"
 #include "tests/support/Instalacao.h"
-#include "ServidorBO.h"
 
 extern char** environ;
 
@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
         std::printf("run %2d: %.1f ms\n", r, d);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("median start-up to main window: %.1f ms (min %.1f, max %.1f)\n", ms[ms.size() / 2], ms.front(),
-                ms.back());
+    std::printf("median start-up to main window: %.1f ms (min %.1f, max %.1f)\n", ms[ms.size() / 2],
+                ms.front(), ms.back());
 }

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -51,11 +50,13 @@ int main(int argc, char** argv) {
            "[SISTEMA]\nFILIAL=1\nPDV=3\n";
     {
         TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa("insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
+        ite.Executa(
+            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
         for (int i = 1; i <= 10; ++i)
-            ite.Executa("insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,"
-                        "IteNCM,IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'22030000',1,1)",
-                        {789100000000LL + i, i, "ITEM " + std::to_string(i), 3.5 * i, 3.5 * i});
+            ite.Executa(
+                "insert into cdite000 (IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,"
+                "IteNCM,IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'22030000',1,1)",
+                {789100000000LL + i, i, "ITEM " + std::to_string(i), 3.5 * i, 3.5 * i});
         TSQLiteConexao dat(Caminhos::TavriDat());
         dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
         dat.Executa("update cdsis000 set SisUsu='007', SisDHA='20260305080000', SisMod=0");
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [&] {
             medidas.push_back({"F10 (até a tela de pagamento)", -1});
             Aperta(&w, Qt::Key_F4, "F4 dinheiro");
-            for (QChar c : QString("300")) Aperta(&w, 0, std::string("dígito ") + char(c.unicode()), QString(c));
+            for (QChar c : QString("300"))
+                Aperta(&w, 0, std::string("dígito ") + char(c.unicode()), QString(c));
             Aperta(&w, Qt::Key_Return, "Enter (paga, troco, conclui)");
         });
         auto r = AbrePagamento(w.venda().ecf(), &w, 90, {});
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
     Aperta(&w, Qt::Key_F4, "F4 abre venda");
     for (int i = 1; i <= 10; ++i) {
         for (QChar c : QString::number(789100000000LL + i))
-            Aperta(&w, 0, "item " + std::to_string(i) + " dígito " + std::string(1, char(c.unicode())), QString(c));
+            Aperta(&w, 0, "item " + std::to_string(i) + " dígito " + std::string(1, char(c.unicode())),
+                   QString(c));
         Aperta(&w, Qt::Key_Return, "Enter item " + std::to_string(i));
     }
     QElapsedTimer t10;
@@ -94,11 +97,13 @@ int main(int argc, char** argv) {
     std::vector<double> v;
     for (auto& m : medidas) {
         if (m.ms < 0) continue;
-        if (m.tecla.find("dígito") == std::string::npos) std::printf("%-44s %8.2f ms\n", m.tecla.c_str(), m.ms);
+        if (m.tecla.find("dígito") == std::string::npos)
+            std::printf("%-44s %8.2f ms\n", m.tecla.c_str(), m.ms);
         if (m.tecla.rfind("F10", 0) != 0) v.push_back(m.ms);
     }
     std::sort(v.begin(), v.end());
-    const double mediana = v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+    const double mediana =
+        v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
     std::printf("\nvenda paga: %s; teclas medidas: %zu; mediana %.2f ms; máxima %.2f ms; alvo < 50 ms\n",
                 pago ? "sim" : "NÃO", v.size(), mediana, v.empty() ? 0 : v.back());
     LiberaDM();

@@ -37,10 +37,11 @@ void BM_CartaoTef(benchmark::State& state) {
     fab.Tef = [tef] { return tef; };
     DefineFabricaDispositivos(fab);
     escreve(Caminhos::CabecDat(), "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n");
-    escreve(Caminhos::ConfigIni(),
-            "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nLINFIMCUP=5\n"
-            "[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\nESPACO ENTRE CUPONS=0\n[TEF]\nTIPO=TEFDIAL\nPASTA REQ=" +
-                sim.Req() + "\nPASTA RESP=" + sim.Resp() + "\n");
+    escreve(
+        Caminhos::ConfigIni(),
+        "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nLINFIMCUP=5\n"
+        "[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\nESPACO ENTRE CUPONS=0\n[TEF]\nTIPO=TEFDIAL\nPASTA REQ=" +
+            sim.Req() + "\nPASTA RESP=" + sim.Resp() + "\n");
     CriaDM();
     DM().GravaSessao("20260305080000", "001", 0);
     {
@@ -71,7 +72,8 @@ void BM_CartaoTef(benchmark::State& state) {
             l.icm.sit = "18";
             if (ecf.ImpCab(1, "N") != TResAbertura::Aberta) state.SkipWithError("ImpCab");
             ecf.DefineLinha(l);
-            if (ecf.vender() != TResVenda::Registrada || ecf.SalvarItemNoCupom() != TResItem::Gravado) state.SkipWithError("item");
+            if (ecf.vender() != TResVenda::Registrada || ecf.SalvarItemNoCupom() != TResItem::Gravado)
+                state.SkipWithError("item");
             TPagVndCore p(porta, dlg);
             p.Ativa();
             p.Tecla(Tecla::F7);

@@ -35,15 +35,21 @@ void BM_Venda20Itens(benchmark::State& state) {
         for (int64_t v = 0; v < state.range(0); ++v) {
             const std::string dha = "2026010" + std::to_string(1 + v / 1000 % 9) + "080000";
             const int trn = int(v % 1000) + 1;
-            db.Executa("insert into cdcup00c (PagTrn,PagDHA,PagPdv,PagSub,PagTot,PagDev,PagTip) values (?,?,1,100,100,'N','V')",
-                       {trn, dha});
+            db.Executa(
+                "insert into cdcup00c (PagTrn,PagDHA,PagPdv,PagSub,PagTot,PagDev,PagTip) values "
+                "(?,?,1,100,100,'N','V')",
+                {trn, dha});
             for (int i = 1; i <= 20; ++i)
-                db.Executa("insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupQtd,CupTot,CupVnd,CupDev) values "
-                           "(1,?,?,?,?,1,5,5,'N')",
-                           {dha, trn, i, 7891000100000LL + i});
+                db.Executa(
+                    "insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupQtd,CupTot,CupVnd,CupDev) "
+                    "values "
+                    "(1,?,?,?,?,1,5,5,'N')",
+                    {dha, trn, i, 7891000100000LL + i});
             for (int i = 1; i <= 2; ++i)
-                db.Executa("insert into cdpag000 (PagTrn,PagSeq,PagDHA,PagEsp,PagVal,PagPdv) values (?,?,?,'DIN',50,1)",
-                           {trn, i, dha});
+                db.Executa(
+                    "insert into cdpag000 (PagTrn,PagSeq,PagDHA,PagEsp,PagVal,PagPdv) values "
+                    "(?,?,?,'DIN',50,1)",
+                    {trn, i, dha});
         }
         db.Executa("commit transaction");
         DM().GravaSessao("20260305080000", "001", 0);
@@ -71,7 +77,8 @@ void BM_Venda20Itens(benchmark::State& state) {
                 l.ImpEst = 18;
                 l.icm.sit = "18";
                 ecf.DefineLinha(l);
-                if (ecf.vender() == TResVenda::Recusada || ecf.SalvarItemNoCupom() != TResItem::Gravado) state.SkipWithError("item");
+                if (ecf.vender() == TResVenda::Recusada || ecf.SalvarItemNoCupom() != TResItem::Gravado)
+                    state.SkipWithError("item");
             }
             ecf.SetDesconto(Currency::FromCents(150));
             if (ecf.IniciaPag(2) != TResIniciaPag::Iniciado) state.SkipWithError("IniciaPag");
@@ -80,8 +87,11 @@ void BM_Venda20Itens(benchmark::State& state) {
                 ecf.RegistraPagamento({"DIN", devido}, 2) != TResRegistraPag::Aceito)
                 state.SkipWithError("pagamento");
             if (ecf.JaPago(2) != TResJaPago::Pago) state.SkipWithError("JaPago");
-            if (ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado) state.SkipWithError("troco");
-            if (ecf.FechaCupom(2) != TResFechamento::Fechado || ecf.ConcluirVenda() != TResConclusao::Concluida) state.SkipWithError("fechamento");
+            if (ecf.GravaPagamento({"TRC", ecf.UltTrc()}) != TResGravaPag::Gravado)
+                state.SkipWithError("troco");
+            if (ecf.FechaCupom(2) != TResFechamento::Fechado ||
+                ecf.ConcluirVenda() != TResConclusao::Concluida)
+                state.SkipWithError("fechamento");
         }
     }
     LiberaDM();

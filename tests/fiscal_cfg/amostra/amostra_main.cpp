@@ -1,10 +1,11 @@
 // Prints a sample non-fiscal receipt through TEcf into an ESC/POS file.
 // Usage: fiscal-recibo-amostra <saida.bin>
 // A throw-away installation is made in a temp folder (the real one is never touched).
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "common/Paths.h"
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
         TAtualizaBanco a;
         a.AtualizaDat();
         a.AtualizaIte();
-        std::ofstream(Caminhos::CabecDat(), std::ios::trunc) << "MERCADO ZORBAL\nRua das Palmeiras, 123 - Centro\n"
-                                                                "Campinas - SP\nCNPJ 12.345.678/0001-95\n-- ass --\n";
+        std::ofstream(Caminhos::CabecDat(), std::ios::trunc)
+            << "MERCADO ZORBAL\nRua das Palmeiras, 123 - Centro\n"
+               "Campinas - SP\nCNPJ 12.345.678/0001-95\n-- ass --\n";
         std::ofstream(Caminhos::ConfigIni(), std::ios::trunc)
             << "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nLINFIMCUP=2\n[POSPRINTER]\nPORTA=FILE:"
             << fs::absolute(argv[1]).string() << "\nESPACO ENTRE CUPONS=0\n";
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
         for (const auto& i : itens) {
             prod->total = (Currency::FromCents(i.preco) * i.qtd).Trunc2();
             total += prod->total;
-            ecf.nfVendeItem(i.cod, i.dsc, "A", "$", i.und, Currency(), Currency::FromCents(i.preco), i.qtd, "18");
+            ecf.nfVendeItem(i.cod, i.dsc, "A", "$", i.und, Currency(), Currency::FromCents(i.preco), i.qtd,
+                            "18");
         }
         ecf.SetTotCup(total);
         ecf.nfSubTotalizacupom(Currency());

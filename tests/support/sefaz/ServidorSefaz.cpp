@@ -61,7 +61,8 @@ int Roda(const std::vector<std::string>& args, std::string* saida = nullptr) {
 }
 
 std::string Substitui(std::string s, const std::string& de, const std::string& para) {
-    for (size_t i = s.find(de); i != std::string::npos; i = s.find(de, i + para.size())) s.replace(i, de.size(), para);
+    for (size_t i = s.find(de); i != std::string::npos; i = s.find(de, i + para.size()))
+        s.replace(i, de.size(), para);
     return s;
 }
 
@@ -86,25 +87,30 @@ struct Temp {
     ~Temp() { std::remove(caminho.c_str()); }
 };
 
-const char* kModelo = R"NFCE(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe versao="4.00" Id="NFe{CHAVE}"><ide><cUF>35</cUF><cNF>{CNF}</cNF><natOp>VENDA</natOp><mod>65</mod><serie>1</serie><nNF>{NNF}</nNF><dhEmi>2026-12-13T10:00:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>{TPEMIS}</tpEmis><cDV>{CDV}</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi><verProc>ZORBAL PDV 1.5</verProc>{CONT}</ide><emit><CNPJ>11222333000181</CNPJ><xNome>EMPRESA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE><CRT>1</CRT></emit><det nItem="1"><prod><cProd>1</cProd><cEAN>SEM GTIN</cEAN><xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd><NCM>22021000</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS></imposto></det><total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>10.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>10.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag></pag></infNFe><infNFeSupl><qrCode>{QR}</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave></infNFeSupl><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI="#NFe{CHAVE}"><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/><Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature></NFe>)NFCE";
+const char* kModelo =
+    R"NFCE(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe versao="4.00" Id="NFe{CHAVE}"><ide><cUF>35</cUF><cNF>{CNF}</cNF><natOp>VENDA</natOp><mod>65</mod><serie>1</serie><nNF>{NNF}</nNF><dhEmi>2026-12-13T10:00:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>{TPEMIS}</tpEmis><cDV>{CDV}</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi><verProc>ZORBAL PDV 1.5</verProc>{CONT}</ide><emit><CNPJ>11222333000181</CNPJ><xNome>EMPRESA TESTE LTDA</xNome><enderEmit><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderEmit><IE>111111111111</IE><CRT>1</CRT></emit><det nItem="1"><prod><cProd>1</cProd><cEAN>SEM GTIN</cEAN><xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd><NCM>22021000</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS></imposto></det><total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet><vProd>10.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>10.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag></pag></infNFe><infNFeSupl><qrCode>{QR}</qrCode><urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave></infNFeSupl><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI="#NFe{CHAVE}"><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/><Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature></NFe>)NFCE";
 
 constexpr const char* kSigEvento =
     "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
-    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#{ID}\"><Transforms><Transform "
+    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference "
+    "URI=\"#{ID}\"><Transforms><Transform "
     "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
     "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
-    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue></Reference></SignedInfo>"
-    "<SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>"
+    "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue></Reference></"
+    "SignedInfo>"
+    "<SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></"
+    "KeyInfo>"
     "</Signature>";
 
 std::string AssinaCom(const std::string& xml, const std::string& elemento) {
     Temp entrada(".xml"), saida(".xml");
     Grava(entrada.caminho, xml);
     std::string msg;
-    const int rc = Roda({"xmlsec1", "--sign", "--privkey-pem", Pki() + "/a1.key," + Pki() + "/a1.pem", "--id-attr:Id",
-                         "http://www.portalfiscal.inf.br/nfe:" + elemento, "--output", saida.caminho, entrada.caminho},
-                        &msg);
+    const int rc =
+        Roda({"xmlsec1", "--sign", "--privkey-pem", Pki() + "/a1.key," + Pki() + "/a1.pem", "--id-attr:Id",
+              "http://www.portalfiscal.inf.br/nfe:" + elemento, "--output", saida.caminho, entrada.caminho},
+             &msg);
     if (rc != 0) throw std::runtime_error("xmlsec1 --sign: " + msg);
     return SemDeclaracao(Le(saida.caminho));
 }
@@ -121,7 +127,8 @@ const std::string& Pki() {
         flock(fd, LOCK_EX);
         const std::string dir = base + "/sefaz";
         std::string msg;
-        const int rc = Roda({"bash", Fonte() + "/tools/sefaz-server/certs-teste.sh", dir, kSenhaA1, kCnpj}, &msg);
+        const int rc =
+            Roda({"bash", Fonte() + "/tools/sefaz-server/certs-teste.sh", dir, kSenhaA1, kCnpj}, &msg);
         flock(fd, LOCK_UN);
         close(fd);
         if (rc != 0) throw std::runtime_error("certs-teste.sh: " + msg);
@@ -135,10 +142,23 @@ std::string Esquemas() { return Fonte() + "/platform/nfe/schemas/PL_009_V4"; }
 void ServidorSefaz::Inicia(const std::vector<std::string>& extra) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args = {"/usr/bin/python3", Fonte() + "/tools/sefaz-server/server.py",
-                                     "--host", "127.0.0.1", "--port", "0", "--control-port", "0", "--quiet",
-                                     "--cert", Pki() + "/servidor.pem", "--key", Pki() + "/servidor.key",
-                                     "--ca", Pki() + "/ca.pem", "--schemas", Esquemas()};
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     Fonte() + "/tools/sefaz-server/server.py",
+                                     "--host",
+                                     "127.0.0.1",
+                                     "--port",
+                                     "0",
+                                     "--control-port",
+                                     "0",
+                                     "--quiet",
+                                     "--cert",
+                                     Pki() + "/servidor.pem",
+                                     "--key",
+                                     Pki() + "/servidor.key",
+                                     "--ca",
+                                     Pki() + "/ca.pem",
+                                     "--schemas",
+                                     Esquemas()};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -195,7 +215,8 @@ std::string Pede(int porta, const std::string* corpo) {
     if (corpo) curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo->c_str());
     CURLcode r = curl_easy_perform(h);
     curl_easy_cleanup(h);
-    if (r != CURLE_OK) throw std::runtime_error("controle do servidor SEFAZ: " + std::string(curl_easy_strerror(r)));
+    if (r != CURLE_OK)
+        throw std::runtime_error("controle do servidor SEFAZ: " + std::string(curl_easy_strerror(r)));
     return resp;
 }
 }  // namespace
@@ -229,12 +250,14 @@ std::string NotaAssinada(int nNF, int tpEmis, int cNF) {
     x = Substitui(x, "{NNF}", std::to_string(nNF));
     x = Substitui(x, "{TPEMIS}", std::to_string(tpEmis));
     x = Substitui(x, "{CDV}", chave.substr(43));
-    x = Substitui(x, "{CONT}", tpEmis == 9 ? "<dhCont>2026-12-13T10:00:00-03:00</dhCont><xJust>Sem Sinal de Internet</xJust>"
-                                          : "");
+    x = Substitui(
+        x, "{CONT}",
+        tpEmis == 9 ? "<dhCont>2026-12-13T10:00:00-03:00</dhCont><xJust>Sem Sinal de Internet</xJust>" : "");
     // The QR code is outside the signed part; the authority checks only its form here.
     const std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
-    x = Substitui(x, "{QR}", tpEmis == 9 ? url + "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B')
-                                         : url + "|3|2");
+    x = Substitui(x, "{QR}",
+                  tpEmis == 9 ? url + "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B')
+                              : url + "|3|2");
     return AssinaCom(x, "infNFe");
 }
 
@@ -245,7 +268,8 @@ std::string AssinaNota(const std::string& nota) {
     if (i != std::string::npos && f != std::string::npos && id != std::string::npos) {
         const std::string chave = x.substr(id + 7, 44);
         std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
-        url += chave[34] == '9' ? "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B') : "|3|2";
+        url += chave[34] == '9' ? "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B')
+                                : "|3|2";
         x.replace(i + 8, f - i - 8, url);
     }
     return AssinaCom(x, "infNFe");

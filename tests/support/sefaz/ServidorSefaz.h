@@ -6,10 +6,9 @@
 // untouched).
 #include <sys/types.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sefazteste {
 
@@ -22,7 +21,7 @@ constexpr const char* kCnpj = "11222333000181";
 std::string Esquemas();
 
 class ServidorSefaz {
-public:
+  public:
     ServidorSefaz() = default;
     ~ServidorSefaz() { Para(); }
     ServidorSefaz(const ServidorSefaz&) = delete;
@@ -36,7 +35,7 @@ public:
     // https://127.0.0.1:<port>/ws/<service>.asmx
     std::string Url(const std::string& servico) const;
 
-    nlohmann::json Estado() const;                     // GET /__control
+    nlohmann::json Estado() const;                      // GET /__control
     void Controle(const nlohmann::json& pedido) const;  // POST /__control
     void Falha(const std::string& nome, const std::string& valor = "") const {
         Controle({{"fault", nome}, {"value", valor}});
@@ -45,7 +44,7 @@ public:
     // The notes the authority holds (access key -> record).
     nlohmann::json Notas() const { return Estado()["notas"]; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int porta_ = 0;
     int controle_ = 0;
