@@ -3,8 +3,7 @@
 #   bash scripts/formato.sh                 check the C++ files changed since main
 #   bash scripts/formato.sh --todos         check every C++ file of the tree
 #   bash scripts/formato.sh --aplica [...]  rewrite the files instead of checking
-# Not part of CI yet: the tree has not had its one formatting pass. Once it has, the
-# check of every file goes into scripts/test.sh.
+# scripts/test.sh runs the check of every file before it builds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CF=${CLANG_FORMAT:-$(command -v clang-format-14 || command -v clang-format)}

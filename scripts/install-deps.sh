@@ -15,7 +15,7 @@ PKGS=(
   dpkg-dev desktop-file-utils
   fonts-dejavu-core
   xvfb xdotool
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 missing=()
 for p in "${PKGS[@]}"; do

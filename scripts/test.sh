@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, then tests in two stages:
+# Installs what is needed, checks that every C++ file keeps the formatting .clang-format
+# describes (clang-format-14; bash scripts/formato.sh --todos --aplica rewrites them), then
+# tests in stages:
 #   1. the core without a display (-DZORBAL_BUILD_GUI=OFF, build dir build-core): every
 #      test that needs no screen; a fault in the core shows here first, in minutes;
 #   2. the full build (build dir build, or BUILD_DIR) and the whole suite offscreen;
@@ -12,6 +14,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=${JOBS:-$(nproc)}
 export JOBS
+
+echo "== formatting (clang-format-14, .clang-format)"
+bash scripts/formato.sh --todos
 
 echo "== stage 1: core without a display (build-core)"
 BUILD_DIR=build-core bash scripts/build.sh -DZORBAL_BUILD_GUI=OFF
