@@ -12,6 +12,48 @@ function(zorbal_exige_resultados)
   endforeach()
 endfunction()
 
+# The include roots of a layer (camadas/LEIAME.md): its own and those of the layers below
+# it, each a folder of camadas/ holding a link to the layer. A folder outside the layers
+# (tools, tests, resources) sees the whole tree.
+function(zorbal_raizes_da_camada camada saida)
+  set(_abaixo_entidades entities store platform common)
+  set(_telas frontend accounts fiscal backoffice ${_abaixo_entidades})
+  if(camada STREQUAL "common")
+    set(_v common)
+  elseif(camada STREQUAL "platform")
+    set(_v platform common)
+  elseif(camada STREQUAL "store")
+    set(_v store platform common)
+  elseif(camada STREQUAL "entities")
+    set(_v ${_abaixo_entidades})
+  elseif(camada STREQUAL "fiscal" OR camada STREQUAL "backoffice")
+    set(_v ${camada} ${_abaixo_entidades})
+  elseif(camada STREQUAL "frontend" OR camada STREQUAL "accounts")
+    set(_v ${_telas})
+  elseif(camada STREQUAL "app")
+    set(_v app ${_telas})
+  else()
+    set(${saida} ${CMAKE_SOURCE_DIR} PARENT_SCOPE)
+    return()
+  endif()
+  list(TRANSFORM _v PREPEND "${CMAKE_SOURCE_DIR}/camadas/")
+  set(${saida} ${_v} PARENT_SCOPE)
+endfunction()
+
+# zorbal_camadas(<target> [<layer>])
+# Gives a target the include roots of its layer (by default the layer of the calling folder).
+# They are PUBLIC: whoever links the target sees at least what it sees.
+function(zorbal_camadas target)
+  if(ARGC GREATER 1)
+    set(_camada ${ARGV1})
+  else()
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" _camada "${_rel}")
+  endif()
+  zorbal_raizes_da_camada(${_camada} _raizes)
+  target_include_directories(${target} PUBLIC ${_raizes})
+endfunction()
+
 # zorbal_module(<target> [QT] DEPS <libs...>)
 # A static library of every .cpp below the calling folder (recursively), except
 # what lies in a subfolder that is a module of its own (has a CMakeLists.txt).
@@ -33,7 +75,7 @@ function(zorbal_module target)
     list(FILTER _src EXCLUDE REGEX "${_ex}")
   endforeach()
   add_library(${target} STATIC ${_src})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  zorbal_camadas(${target})
   target_compile_options(${target} PRIVATE ${ZORBAL_WARNINGS})
   target_compile_definitions(${target} PUBLIC ZORBAL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               ZORBAL_BINARY_DIR="${CMAKE_BINARY_DIR}")
