@@ -185,6 +185,19 @@ class iControllerEntityCupons {
     virtual int ContarTransacao() = 0;
     virtual iControllerEntityCuponsParametros& Parametros() = 0;
     virtual iControllerEntityCuponsGetters& Getters() = 0;
+
+    // The same operations on the values of one call only: nothing set by an earlier
+    // call reaches them (see TCupomCabecalho in the model).
+    virtual int AbrirCupom(const TCupomCabecalho& cab) = 0;
+    virtual bool SalvarItem(const TCupomCabecalho& venda, const TCupomItem& item) = 0;
+    virtual bool SalvarXML(const TCupomCabecalho& cab) = 0;
+    virtual bool DevolverItem(const TChaveCupom& venda, int seq) = 0;
+    virtual std::optional<TCupomCabecalho> Buscar(const std::string& dha, int trn) = 0;
+    virtual std::optional<TCupomItem> BuscarItem(const TChaveCupom& venda, int seq) = 0;
+    virtual TResultSetPtr ListarItens(const TChaveCupom& venda) = 0;
+    virtual TResultSetPtr Listar(const TCupomCabecalho& filtro) = 0;
+    virtual int ContarTransacao(const TCupomCabecalho& filtro) = 0;
+    virtual int TransacaoDoCaixa(int caixa) = 0;
 };
 using iControllerEntityCuponsPtr = std::shared_ptr<iControllerEntityCupons>;
 
@@ -675,6 +688,26 @@ class TControllerEntityCupons : public iControllerEntityCupons,
     int ContarTransacao() override { return FEntity->ContarTransacao(); }
     iControllerEntityCuponsParametros& Parametros() override { return *this; }
     iControllerEntityCuponsGetters& Getters() override { return *this; }
+
+    // Record operations: the record goes to the model whole.
+    int AbrirCupom(const TCupomCabecalho& cab) override { return FEntity->AbrirCupom(cab); }
+    bool SalvarItem(const TCupomCabecalho& venda, const TCupomItem& item) override {
+        return FEntity->SalvarItem(venda, item);
+    }
+    bool SalvarXML(const TCupomCabecalho& cab) override { return FEntity->SalvarXML(cab); }
+    bool DevolverItem(const TChaveCupom& venda, int seq) override {
+        return FEntity->DevolverItem(venda, seq);
+    }
+    std::optional<TCupomCabecalho> Buscar(const std::string& dha, int trn) override {
+        return FEntity->Buscar(dha, trn);
+    }
+    std::optional<TCupomItem> BuscarItem(const TChaveCupom& venda, int seq) override {
+        return FEntity->BuscarItem(venda, seq);
+    }
+    TResultSetPtr ListarItens(const TChaveCupom& venda) override { return FEntity->ListarItens(venda); }
+    TResultSetPtr Listar(const TCupomCabecalho& filtro) override { return FEntity->Listar(filtro); }
+    int ContarTransacao(const TCupomCabecalho& filtro) override { return FEntity->ContarTransacao(filtro); }
+    int TransacaoDoCaixa(int caixa) override { return FEntity->TransacaoDoCaixa(caixa); }
 
   private:
     iModelEntityCuponsPtr FEntity;

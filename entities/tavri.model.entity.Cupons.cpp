@@ -52,7 +52,7 @@ int TModelEntityCupons::AbrirCupom() {
     // a recorded sale. Numbers in use are skipped instead.
     for (;;) {
         FDataSet->Sentenca("select count(*) as n from cdcup00c where PagDHA=? and PagTrn=?")
-            .Parametros({FDHA, trn})
+            .Parametros({FCab.DHA, trn})
             .Open();
         if (FDataSet->EndDataSet()->FieldByName("n").AsInteger() == 0) break;
         trn = ProximaTransacao();
@@ -60,12 +60,12 @@ int TModelEntityCupons::AbrirCupom() {
     }
     passo(NumeroTomado);
 
-    if (FTipoCupom == "V") {
-        if (!FDataSet->Sentenca("delete from cdcup000 where CupCai=?").Parametros({FCaixa}).EndExecute())
+    if (FCab.Tipo == "V") {
+        if (!FDataSet->Sentenca("delete from cdcup000 where CupCai=?").Parametros({FCab.Caixa}).EndExecute())
             return -1;
         passo(PonteiroApagado);
         if (!FDataSet->Sentenca("insert into cdcup000 ( CupTrn,CupCai) values ( ?,?)")
-                 .Parametros({trn, FCaixa})
+                 .Parametros({trn, FCab.Caixa})
                  .EndExecute())
             return -2;
         passo(PonteiroGravado);
@@ -76,8 +76,9 @@ int TModelEntityCupons::AbrirCupom() {
             "insert into cdcup00c ( "
             "PagTrn,PagCup,PagDav,PagCli,PagCpf,PagNom,PagEnd,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,"
             "PagVen,PagDev) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-        .Parametros({trn, FCUP, FDAV, FClienteCodigo, FClienteCNPF, FClienteNome, FClienteEnder, FDHA,
-                     agoraAnsi(), FPDV, FOperador, FTipoCupom, FVendedor, FCancel});
+        .Parametros({trn, FCab.CUP, FCab.DAV, FCab.Cliente.Codigo, FCab.Cliente.CNPF, FCab.Cliente.Nome,
+                     FCab.Cliente.Ender, FCab.DHA, agoraAnsi(), FCab.PDV, FCab.Operador, FCab.Tipo,
+                     FCab.Vendedor, FCab.Cancel});
     if (!FDataSet->EndExecute()) return -3;
     passo(CabecalhoGravado);
 
@@ -93,17 +94,18 @@ bool TModelEntityCupons::SalvarXML() {
     // the old row is deleted first; the row and the header change together.
     TTransacaoCupons t(*FDataSet);
     FDataSet->Sentenca("delete from cdcup00x where CupPdv=? and CupDHA=? and CupTrn=?")
-        .Parametros({FPDV, FDHA, FTRN});
+        .Parametros({FCab.PDV, FCab.DHA, FCab.TRN});
     if (!FDataSet->EndExecute()) return false;
     FDataSet
         ->Sentenca(
             "insert into cdcup00x ( CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupXML,CupChv,CupSes,CupDHI) "
             "values ( "
             "?,?,?,?,?,?,?,?,?,?)")
-        .Parametros({FFilial, FPDV, FDHA, FTRN, FCUP, FSER, FXML, FChave, FSES, FDHI});
+        .Parametros({FCab.Filial, FCab.PDV, FCab.DHA, FCab.TRN, FCab.CUP, FCab.SerieSAT, FCab.XML, FCab.Chave,
+                     FCab.Sessao, FCab.DHI});
     if (!FDataSet->EndExecute()) return false;
     FDataSet->Sentenca("update cdcup00c set PagCup=?,PagSta=? where PagPdv=?   and PagDHA=?   and PagTrn=?")
-        .Parametros({FCUP, FSTA, FPDV, FDHA, FTRN});
+        .Parametros({FCab.CUP, FCab.Status, FCab.PDV, FCab.DHA, FCab.TRN});
     bool ok = FDataSet->EndExecute();
     if (ok) t.Confirma();
     return ok;
@@ -113,6 +115,20 @@ bool TModelEntityCupons::SalvarXML() {
 // Reading a transaction
 
 iModelEntityCupons& TModelEntityCupons::Buscar() {
+    LeCabecalho();
+    return *this;
+}
+
+std::optional<TCupomCabecalho> TModelEntityCupons::Buscar(const std::string& dha, int trn) {
+    TCupomCabecalho c;
+    c.DHA = dha;
+    c.TRN = trn;
+    Recebe(c);
+    if (!LeCabecalho()) return std::nullopt;
+    return FCab;
+}
+
+bool TModelEntityCupons::LeCabecalho() {
     TResultSetPtr rs;
     try {
         FDataSet
@@ -125,51 +141,51 @@ iModelEntityCupons& TModelEntityCupons::Buscar() {
                 "c.PagMot,c.PagSta,c.PagAut,c.PagSes,c.PagSer,c.PagSub,c.PagDes,c.PagAcr,c.PagTot from "
                 "cdcup00c c "
                 "where PagDHA=?   and PagTrn=?")
-            .Parametros({FDHA, FTRN})
+            .Parametros({FCab.DHA, FCab.TRN})
             .Open();
         rs = FDataSet->EndDataSet();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Erro na Busca de cupom : ") + e.what());
     }
-    if (rs->IsEmpty()) return *this;
+    if (rs->IsEmpty()) return false;
     rs->First();
     auto txt = [&](const char* c) { return rs->FieldByName(c).AsString(); };
     auto num = [&](const char* c) { return int(rs->FieldByName(c).AsInteger()); };
     auto din = [&](const char* c) { return rs->FieldByName(c).AsCurrency(); };
-    FFilial = num("PagFil");
-    FPDV = num("PagPdv");
-    FDHA = txt("PagDHA");
-    FDHT = txt("PagDHT");
-    FTRN = num("PagTrn");
-    FTRNCNC = num("PagTrnCnc");
-    FTipoCupom = txt("PagTip");
-    FCUP = num("PagCup");
-    FDAV = num("PagDav");
-    FTRF = txt("PagTrf");
-    FCancel = txt("PagDev");
-    FSTA = txt("PagSta");
-    FSES = num("PagSes");
-    FSER = txt("PagSer");
-    FOperador = txt("PagOpe");
-    FVendedor = txt("PagVen");
-    FSubTotal = din("PagSub");
-    FDesconto = din("PagDes");
-    FAcresc = din("PagAcr");
-    FTotal = din("PagTot");
-    FMotivo = num("PagMot");
-    FClienteCodigo = num("PagCli");
-    FClienteCNPF = txt("PagCpf");
-    FClienteDoc = txt("PagDoc");
-    FClienteNome = txt("PagNom");
-    FClienteEnder = txt("PagEnd");
-    FClienteLimite = din("PagLim");
-    FClienteSaldo = din("PagSld");
-    return *this;
+    FCab.Filial = num("PagFil");
+    FCab.PDV = num("PagPdv");
+    FCab.DHA = txt("PagDHA");
+    FCab.DHT = txt("PagDHT");
+    FCab.TRN = num("PagTrn");
+    FCab.TrnCnc = num("PagTrnCnc");
+    FCab.Tipo = txt("PagTip");
+    FCab.CUP = num("PagCup");
+    FCab.DAV = num("PagDav");
+    FCab.TRF = txt("PagTrf");
+    FCab.Cancel = txt("PagDev");
+    FCab.Status = txt("PagSta");
+    FCab.Sessao = num("PagSes");
+    FCab.SerieSAT = txt("PagSer");
+    FCab.Operador = txt("PagOpe");
+    FCab.Vendedor = txt("PagVen");
+    FCab.SubTotal = din("PagSub");
+    FCab.Desconto = din("PagDes");
+    FCab.Acresc = din("PagAcr");
+    FCab.Total = din("PagTot");
+    FCab.Motivo = num("PagMot");
+    FCab.Cliente.Codigo = num("PagCli");
+    FCab.Cliente.CNPF = txt("PagCpf");
+    FCab.Cliente.Doc = txt("PagDoc");
+    FCab.Cliente.Nome = txt("PagNom");
+    FCab.Cliente.Ender = txt("PagEnd");
+    FCab.Cliente.Limite = din("PagLim");
+    FCab.Cliente.Saldo = din("PagSld");
+    return true;
 }
 
 int TModelEntityCupons::TransacaoDoCaixa() {
-    if (FCaixa <= 0) return 0;
-    FDataSet->Sentenca("select CupTrn from cdcup000 where CupCai=?").Parametros({FCaixa}).Open();
+    if (FCab.Caixa <= 0) return 0;
+    FDataSet->Sentenca("select CupTrn from cdcup000 where CupCai=?").Parametros({FCab.Caixa}).Open();
     auto rs = FDataSet->EndDataSet();
     if (rs->IsEmpty()) return 0;
     int n = 0;
@@ -182,35 +198,35 @@ int TModelEntityCupons::TransacaoDoCaixa() {
 void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string& ordem,
                                               Valores& valores) const {
     std::vector<std::string> c;
-    if (!FDHA.empty()) {
+    if (!FCab.DHA.empty()) {
         c.push_back("c.PagDHA=?");
-        valores.push_back(FDHA);
+        valores.push_back(FCab.DHA);
     }
-    if (FOperacao.empty()) {
-        if (FTRN != 0) {
+    if (FCab.Operacao.empty()) {
+        if (FCab.TRN != 0) {
             c.push_back("c.PagTrn=?");
-            valores.push_back(FTRN);
+            valores.push_back(FCab.TRN);
         }
-        if (!FTRF.empty()) {
+        if (!FCab.TRF.empty()) {
             c.push_back("c.PagTrf=?");
-            valores.push_back(FTRF);
+            valores.push_back(FCab.TRF);
         }
-        if (!FEncerrado.empty()) {
-            if (FEncerrado == "S")
+        if (!FCab.Encerrados.empty()) {
+            if (FCab.Encerrados == "S")
                 c.push_back("c.PagDev<>'-'");
-            else if (FEncerrado == "N")
+            else if (FCab.Encerrados == "N")
                 c.push_back("c.PagDev='-'");
-        } else if (!FCancel.empty()) {
+        } else if (!FCab.Cancel.empty()) {
             c.push_back("c.PagDev=?");
-            valores.push_back(FCancel);
+            valores.push_back(FCab.Cancel);
         }
-    } else if (FOperacao == "CNC" || FOperacao == "RMP") {
+    } else if (FCab.Operacao == "CNC" || FCab.Operacao == "RMP") {
         c.push_back("(c.PagDev='N' and (c.PagSta='' or  c.PagSta='O' or  c.PagSta='F'))");
         c.push_back("c.PagTot>0.00");
         // Sales only: a withdrawal, an addition or a receivable is no sale to
         // cancel or reprint.
         c.push_back("c.PagTip='V'");
-        if (FOperacao == "CNC" && (FDspFiscal == "SAT" || FDspFiscal == "NFC")) {
+        if (FCab.Operacao == "CNC" && (FCab.DspFiscal == "SAT" || FCab.DspFiscal == "NFC")) {
             // Whole minutes since the document was issued (its XML's CupDHI, or the
             // opening time when there is no XML), on the workstation's local clock.
             const std::string dh = "coalesce(x.CupDHI,c.PagDHT)";
@@ -219,10 +235,10 @@ void TModelEntityCupons::FazCondicaoTransacao(std::string& condicao, std::string
                         ",07,2) || \" \" ||substr(" + dh + ",09,2) || \":\" || substr(" + dh +
                         ",11,2) || \":\" || substr(" + dh + ",13,2)))/60)<30)) or (c.PagCup=0))");
             valores.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-        } else if (FOperacao == "CNC" && FDspFiscal == "ECF") {
+        } else if (FCab.Operacao == "CNC" && FCab.DspFiscal == "ECF") {
             c.push_back("((c.PagCup in (select Max(PagCup) from cdcup00c where PagDHA=?)) or (c.PagCup=0))");
-            valores.push_back(FDHA);
-        } else if (FOperacao == "RMP" && FDspFiscal == "ECF") {
+            valores.push_back(FCab.DHA);
+        } else if (FCab.Operacao == "RMP" && FCab.DspFiscal == "ECF") {
             c.push_back("(c.PagCup=0)");
         }
     }
@@ -271,35 +287,35 @@ int TModelEntityCupons::ContarTransacao() {
 
 std::string TModelEntityCupons::ToJSON() {
     nlohmann::ordered_json j;
-    j["TipoCupom"] = FTipoCupom;
-    j["FILIAL"] = FFilial;
-    j["DHA"] = FDHA;
-    j["DHT"] = FDHT;
-    j["DHI"] = FDHI;
-    j["TRN"] = FTRN;
-    j["TRNCNC"] = FTRNCNC;
-    j["PDV"] = FPDV;
-    j["CUPOM"] = FCUP;
-    j["DAV"] = FDAV;
-    j["STA"] = FSTA;
-    j["SESSAO"] = FSES;
-    j["SERIE"] = FSER;
-    j["Operador"] = FOperador;
-    j["Vendedor"] = FVendedor;
-    j["SubTotal"] = FSubTotal.ToDouble();
-    j["Desconto"] = FDesconto.ToDouble();
-    j["Acresc"] = FAcresc.ToDouble();
-    j["Total"] = FTotal.ToDouble();
-    j["Cancelado"] = FCancel;
-    j["Motivo"] = FMotivo;
-    j["Transfer"] = FTRF;
-    j["ClienteCodigo"] = FClienteCodigo;
-    j["ClienteCNPF"] = FClienteCNPF;
-    j["ClienteDoc"] = FClienteDoc;
-    j["ClienteNome"] = FClienteNome;
-    j["ClienteEnder"] = FClienteEnder;
-    j["ClienteLimite"] = FClienteLimite.ToDouble();
-    j["ClienteSaldo"] = FClienteSaldo.ToDouble();
+    j["TipoCupom"] = FCab.Tipo;
+    j["FILIAL"] = FCab.Filial;
+    j["DHA"] = FCab.DHA;
+    j["DHT"] = FCab.DHT;
+    j["DHI"] = FCab.DHI;
+    j["TRN"] = FCab.TRN;
+    j["TRNCNC"] = FCab.TrnCnc;
+    j["PDV"] = FCab.PDV;
+    j["CUPOM"] = FCab.CUP;
+    j["DAV"] = FCab.DAV;
+    j["STA"] = FCab.Status;
+    j["SESSAO"] = FCab.Sessao;
+    j["SERIE"] = FCab.SerieSAT;
+    j["Operador"] = FCab.Operador;
+    j["Vendedor"] = FCab.Vendedor;
+    j["SubTotal"] = FCab.SubTotal.ToDouble();
+    j["Desconto"] = FCab.Desconto.ToDouble();
+    j["Acresc"] = FCab.Acresc.ToDouble();
+    j["Total"] = FCab.Total.ToDouble();
+    j["Cancelado"] = FCab.Cancel;
+    j["Motivo"] = FCab.Motivo;
+    j["Transfer"] = FCab.TRF;
+    j["ClienteCodigo"] = FCab.Cliente.Codigo;
+    j["ClienteCNPF"] = FCab.Cliente.CNPF;
+    j["ClienteDoc"] = FCab.Cliente.Doc;
+    j["ClienteNome"] = FCab.Cliente.Nome;
+    j["ClienteEnder"] = FCab.Cliente.Ender;
+    j["ClienteLimite"] = FCab.Cliente.Limite.ToDouble();
+    j["ClienteSaldo"] = FCab.Cliente.Saldo.ToDouble();
     // A stray byte that is not UTF-8 must not make the export throw.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -10,11 +10,71 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/Currency.h"
 #include "store/TTransacao.h"
 #include "store/tavri.model.conexoes.interfaces.h"
+
+// The values of one sale record, one item line and a sale's customer. The record
+// operations below take them whole: what a record leaves out is blank (or the default
+// given here), never a value an earlier call set.
+struct TCupomCliente {
+    int Codigo = 0;
+    std::string Nome, CNPF, Doc, Ender;
+    Currency Limite, Saldo;
+};
+
+struct TCupomCabecalho {
+    int Filial = 1;
+    std::string Tipo, DHA, DHT, DHI;
+    int Caixa = 1;
+    int TRN = 0, PDV = 0, CUP = 0, DAV = 0;
+    std::string Status;
+    int Sessao = 0;
+    std::string SerieSAT, Protocolo, Operador, Vendedor, Autorizador;
+    Currency SubTotal, Desconto, Acresc, Total;
+    std::string Cancel;
+    int Motivo = 0;
+    std::string TRF, Chave, XML;
+    int TrnCnc = 0;
+    // Filters of Listar and ContarTransacao.
+    std::string Operacao, DspFiscal, Encerrados;
+    TCupomCliente Cliente;
+};
+
+struct TCupomItem {
+    int ItemSeq = 0, CodInt = 0;
+    int64_t Cba = 0;
+    double Qtde = 0;
+    std::string Und, Descr, ItemTipo;
+    Currency IteTotal, IteCst, IteVnd;
+    int Emb = 0, Bai = 0;
+    std::string Ori, Ncm, Cest;
+    Currency ImpMun, ImpEst, ImpFed;
+    std::string CFOP, ImpIcmImp, ImpIcmCST;
+    Currency ImpIcmBas;
+    double ImpIcmRed = 0, ImpIcmAlq = 0;
+    Currency ImpIcmVal;
+    std::string ImpPisCST;
+    Currency ImpPisBas;
+    double ImpPisAlq = 0;
+    Currency ImpPisVal;
+    std::string ImpCofCST;
+    Currency ImpCofBas;
+    double ImpCofAlq = 0;
+    Currency ImpCofVal;
+    // Read back only: the line was cancelled (CupDev "S").
+    bool Cancelado = false;
+};
+
+// A transaction as the item operations find it.
+struct TChaveCupom {
+    int PDV = 0;
+    std::string DHA;
+    int TRN = 0;
+};
 
 class iModelEntityCupons;
 class iModelEntityCuponsParametros;
@@ -200,6 +260,21 @@ class iModelEntityCupons {
     virtual int ContarTransacao() = 0;
     virtual iModelEntityCuponsParametros& Parametros() = 0;
     virtual iModelEntityCuponsGetters& Getters() = 0;
+
+    // The same operations on the values of one call only (see TCupomCabecalho).
+    virtual int AbrirCupom(const TCupomCabecalho& cab) = 0;
+    virtual bool SalvarItem(const TCupomCabecalho& venda, const TCupomItem& item) = 0;
+    virtual bool SalvarXML(const TCupomCabecalho& cab) = 0;
+    virtual bool DevolverItem(const TChaveCupom& venda, int seq) = 0;
+    // The header of `trn` under stamp `dha`; none when it is not stored.
+    virtual std::optional<TCupomCabecalho> Buscar(const std::string& dha, int trn) = 0;
+    // Line `seq` of the transaction (quantity, total, type and tax rates); none when absent.
+    virtual std::optional<TCupomItem> BuscarItem(const TChaveCupom& venda, int seq) = 0;
+    // Every line of the transaction, cancelled ones included.
+    virtual TResultSetPtr ListarItens(const TChaveCupom& venda) = 0;
+    virtual TResultSetPtr Listar(const TCupomCabecalho& filtro) = 0;
+    virtual int ContarTransacao(const TCupomCabecalho& filtro) = 0;
+    virtual int TransacaoDoCaixa(int caixa) = 0;
 };
 using iModelEntityCuponsPtr = std::shared_ptr<iModelEntityCupons>;
 
@@ -220,123 +295,123 @@ class TModelEntityCupons : public iModelEntityCupons,
 
     // Parameters.
     iModelEntityCuponsParametros& Filial(int v) override {
-        FFilial = v;
+        FCab.Filial = v;
         return *this;
     }
     iModelEntityCuponsParametros& Tipo(const std::string& v) override {
-        FTipoCupom = v;
+        FCab.Tipo = v;
         return *this;
     }
     iModelEntityCuponsParametros& DHA(const std::string& v) override {
-        FDHA = v;
+        FCab.DHA = v;
         return *this;
     }
     iModelEntityCuponsParametros& DHT(const std::string& v) override {
-        FDHT = v;
+        FCab.DHT = v;
         return *this;
     }
     iModelEntityCuponsParametros& DHI(const std::string& v) override {
-        FDHI = v;
+        FCab.DHI = v;
         return *this;
     }
     iModelEntityCuponsParametros& Caixa(int v) override {
-        FCaixa = v;
+        FCab.Caixa = v;
         return *this;
     }
     iModelEntityCuponsParametros& TRN(int v) override {
-        FTRN = v;
+        FCab.TRN = v;
         return *this;
     }
     iModelEntityCuponsParametros& PDV(int v) override {
-        FPDV = v;
+        FCab.PDV = v;
         return *this;
     }
     iModelEntityCuponsParametros& CUP(int v) override {
-        FCUP = v;
+        FCab.CUP = v;
         return *this;
     }
     iModelEntityCuponsParametros& DAV(int v) override {
-        FDAV = v;
+        FCab.DAV = v;
         return *this;
     }
     iModelEntityCuponsParametros& Status(const std::string& v) override {
-        FSTA = v;
+        FCab.Status = v;
         return *this;
     }
     iModelEntityCuponsParametros& Sessao(int v) override {
-        FSES = v;
+        FCab.Sessao = v;
         return *this;
     }
     iModelEntityCuponsParametros& SerieSAT(const std::string& v) override {
-        FSER = v;
+        FCab.SerieSAT = v;
         return *this;
     }
     iModelEntityCuponsParametros& Protocolo(const std::string& v) override {
-        FProtocolo = v;
+        FCab.Protocolo = v;
         return *this;
     }
     iModelEntityCuponsParametros& Operador(const std::string& v) override {
-        FOperador = v;
+        FCab.Operador = v;
         return *this;
     }
     iModelEntityCuponsParametros& Vendedor(const std::string& v) override {
-        FVendedor = v;
+        FCab.Vendedor = v;
         return *this;
     }
     iModelEntityCuponsParametros& Autorizador(const std::string& v) override {
-        FAutorizador = v;
+        FCab.Autorizador = v;
         return *this;
     }
     iModelEntityCuponsParametros& SubTotal(Currency v) override {
-        FSubTotal = v;
+        FCab.SubTotal = v;
         return *this;
     }
     iModelEntityCuponsParametros& Desconto(Currency v) override {
-        FDesconto = v;
+        FCab.Desconto = v;
         return *this;
     }
     iModelEntityCuponsParametros& Acresc(Currency v) override {
-        FAcresc = v;
+        FCab.Acresc = v;
         return *this;
     }
     iModelEntityCuponsParametros& Total(Currency v) override {
-        FTotal = v;
+        FCab.Total = v;
         return *this;
     }
     iModelEntityCuponsParametros& Cancel(const std::string& v) override {
-        FCancel = v;
+        FCab.Cancel = v;
         return *this;
     }
     iModelEntityCuponsParametros& Motivo(int v) override {
-        FMotivo = v;
+        FCab.Motivo = v;
         return *this;
     }
     iModelEntityCuponsParametros& TRF(const std::string& v) override {
-        FTRF = v;
+        FCab.TRF = v;
         return *this;
     }
     iModelEntityCuponsParametros& Chave(const std::string& v) override {
-        FChave = v;
+        FCab.Chave = v;
         return *this;
     }
     iModelEntityCuponsParametros& XML(const std::string& v) override {
-        FXML = v;
+        FCab.XML = v;
         return *this;
     }
     iModelEntityCuponsParametros& TrnCnc(int v) override {
-        FTRNCNC = v;
+        FCab.TrnCnc = v;
         return *this;
     }
     iModelEntityCuponsParametros& Operacao(const std::string& v) override {
-        FOperacao = v;
+        FCab.Operacao = v;
         return *this;
     }
     iModelEntityCuponsParametros& DspFiscal(const std::string& v) override {
-        FDspFiscal = v;
+        FCab.DspFiscal = v;
         return *this;
     }
     iModelEntityCuponsParametros& Encerrados(const std::string& v) override {
-        FEncerrado = v;
+        FCab.Encerrados = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Cliente() override { return *this; }
@@ -345,285 +420,285 @@ class TModelEntityCupons : public iModelEntityCupons,
 
     // Customer group.
     iModelEntityCuponsParametrosCliente& Codigo(int v) override {
-        FClienteCodigo = v;
+        FCab.Cliente.Codigo = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Nome(const std::string& v) override {
-        FClienteNome = v;
+        FCab.Cliente.Nome = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& CNPF(const std::string& v) override {
-        FClienteCNPF = v;
+        FCab.Cliente.CNPF = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Doc(const std::string& v) override {
-        FClienteDoc = v;
+        FCab.Cliente.Doc = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Ender(const std::string& v) override {
-        FClienteEnder = v;
+        FCab.Cliente.Ender = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Limite(Currency v) override {
-        FClienteLimite = v;
+        FCab.Cliente.Limite = v;
         return *this;
     }
     iModelEntityCuponsParametrosCliente& Saldo(Currency v) override {
-        FClienteSaldo = v;
+        FCab.Cliente.Saldo = v;
         return *this;
     }
     iModelEntityCuponsParametros& EndCliente() override { return *this; }
 
     // Item group.
     iModelEntityCuponsParametrosItem& ItemSeq(int v) override {
-        FItemSeq = v;
+        FIte.ItemSeq = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& CodInt(int v) override {
-        FItemCodInt = v;
+        FIte.CodInt = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Cba(int64_t v) override {
-        FItemCBA = v;
+        FIte.Cba = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Qtde(double v) override {
-        FItemQtde = v;
+        FIte.Qtde = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Und(const std::string& v) override {
-        FItemUnd = v;
+        FIte.Und = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Descr(const std::string& v) override {
-        FItemDsc = v;
+        FIte.Descr = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ItemTipo(const std::string& v) override {
-        FItemTipo = v;
+        FIte.ItemTipo = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& IteTotal(Currency v) override {
-        FItemTotal = v;
+        FIte.IteTotal = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& IteCst(Currency v) override {
-        FItemCusto = v;
+        FIte.IteCst = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& IteVnd(Currency v) override {
-        FItemVenda = v;
+        FIte.IteVnd = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Emb(int v) override {
-        FItemEmb = v;
+        FIte.Emb = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Bai(int v) override {
-        FItemBai = v;
+        FIte.Bai = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Ori(const std::string& v) override {
-        FItemOri = v;
+        FIte.Ori = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Ncm(const std::string& v) override {
-        FItemNcm = v;
+        FIte.Ncm = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& Cest(const std::string& v) override {
-        FItemCest = v;
+        FIte.Cest = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpMun(Currency v) override {
-        FItemImpMun = v;
+        FIte.ImpMun = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpEst(Currency v) override {
-        FItemImpEst = v;
+        FIte.ImpEst = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpFed(Currency v) override {
-        FItemImpFed = v;
+        FIte.ImpFed = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& CFOP(const std::string& v) override {
-        FItemCFOP = v;
+        FIte.CFOP = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmImp(const std::string& v) override {
-        FItemImpIcmImp = v;
+        FIte.ImpIcmImp = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmCST(const std::string& v) override {
-        FItemImpIcmCST = v;
+        FIte.ImpIcmCST = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmBas(Currency v) override {
-        FItemImpIcmBas = v;
+        FIte.ImpIcmBas = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmRed(double v) override {
-        FItemImpIcmRed = v;
+        FIte.ImpIcmRed = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmAlq(double v) override {
-        FItemImpIcmAlq = v;
+        FIte.ImpIcmAlq = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpIcmVal(Currency v) override {
-        FItemImpIcmVal = v;
+        FIte.ImpIcmVal = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpPisCST(const std::string& v) override {
-        FItemImpPisCST = v;
+        FIte.ImpPisCST = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpPisBas(Currency v) override {
-        FItemImpPisBas = v;
+        FIte.ImpPisBas = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpPisAlq(double v) override {
-        FItemImpPisAlq = v;
+        FIte.ImpPisAlq = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpPisVal(Currency v) override {
-        FItemImpPisVal = v;
+        FIte.ImpPisVal = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpCofCST(const std::string& v) override {
-        FItemImpCofCST = v;
+        FIte.ImpCofCST = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpCofBas(Currency v) override {
-        FItemImpCofBas = v;
+        FIte.ImpCofBas = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpCofAlq(double v) override {
-        FItemImpCofAlq = v;
+        FIte.ImpCofAlq = v;
         return *this;
     }
     iModelEntityCuponsParametrosItem& ImpCofVal(Currency v) override {
-        FItemImpCofVal = v;
+        FIte.ImpCofVal = v;
         return *this;
     }
     iModelEntityCuponsParametros& EndItem() override { return *this; }
 
     // Getters.
     iModelEntityCuponsGetters& getFilial(int& v) override {
-        v = FFilial;
+        v = FCab.Filial;
         return *this;
     }
     iModelEntityCuponsGetters& getTipo(std::string& v) override {
-        v = FTipoCupom;
+        v = FCab.Tipo;
         return *this;
     }
     iModelEntityCuponsGetters& getDHA(std::string& v) override {
-        v = FDHA;
+        v = FCab.DHA;
         return *this;
     }
     iModelEntityCuponsGetters& getDHT(std::string& v) override {
-        v = FDHT;
+        v = FCab.DHT;
         return *this;
     }
     iModelEntityCuponsGetters& getDHI(std::string& v) override {
-        v = FDHI;
+        v = FCab.DHI;
         return *this;
     }
     iModelEntityCuponsGetters& getCaixa(int& v) override {
-        v = FCaixa;
+        v = FCab.Caixa;
         return *this;
     }
     iModelEntityCuponsGetters& getTRN(int& v) override {
-        v = FTRN;
+        v = FCab.TRN;
         return *this;
     }
     iModelEntityCuponsGetters& getPDV(int& v) override {
-        v = FPDV;
+        v = FCab.PDV;
         return *this;
     }
     iModelEntityCuponsGetters& getCUP(int& v) override {
-        v = FCUP;
+        v = FCab.CUP;
         return *this;
     }
     iModelEntityCuponsGetters& getDAV(int& v) override {
-        v = FDAV;
+        v = FCab.DAV;
         return *this;
     }
     iModelEntityCuponsGetters& getStatus(std::string& v) override {
-        v = FSTA;
+        v = FCab.Status;
         return *this;
     }
     iModelEntityCuponsGetters& getSessao(int& v) override {
-        v = FSES;
+        v = FCab.Sessao;
         return *this;
     }
     iModelEntityCuponsGetters& getSerieSAT(std::string& v) override {
-        v = FSER;
+        v = FCab.SerieSAT;
         return *this;
     }
     iModelEntityCuponsGetters& getProtocolo(std::string& v) override {
-        v = FProtocolo;
+        v = FCab.Protocolo;
         return *this;
     }
     iModelEntityCuponsGetters& getOperador(std::string& v) override {
-        v = FOperador;
+        v = FCab.Operador;
         return *this;
     }
     iModelEntityCuponsGetters& getVendedor(std::string& v) override {
-        v = FVendedor;
+        v = FCab.Vendedor;
         return *this;
     }
     iModelEntityCuponsGetters& getAutorizador(std::string& v) override {
-        v = FAutorizador;
+        v = FCab.Autorizador;
         return *this;
     }
     iModelEntityCuponsGetters& getSubTotal(Currency& v) override {
-        v = FSubTotal;
+        v = FCab.SubTotal;
         return *this;
     }
     iModelEntityCuponsGetters& getDesconto(Currency& v) override {
-        v = FDesconto;
+        v = FCab.Desconto;
         return *this;
     }
     iModelEntityCuponsGetters& getAcresc(Currency& v) override {
-        v = FAcresc;
+        v = FCab.Acresc;
         return *this;
     }
     iModelEntityCuponsGetters& getTotal(Currency& v) override {
-        v = FTotal;
+        v = FCab.Total;
         return *this;
     }
     iModelEntityCuponsGetters& getCancel(std::string& v) override {
-        v = FCancel;
+        v = FCab.Cancel;
         return *this;
     }
     iModelEntityCuponsGetters& getMotivo(int& v) override {
-        v = FMotivo;
+        v = FCab.Motivo;
         return *this;
     }
     iModelEntityCuponsGetters& getTRF(std::string& v) override {
-        v = FTRF;
+        v = FCab.TRF;
         return *this;
     }
     iModelEntityCuponsGetters& getChave(std::string& v) override {
-        v = FChave;
+        v = FCab.Chave;
         return *this;
     }
     iModelEntityCuponsGetters& getXML(std::string& v) override {
-        v = FXML;
+        v = FCab.XML;
         return *this;
     }
     iModelEntityCuponsGetters& getTrnCnc(int& v) override {
-        v = FTRNCNC;
+        v = FCab.TrnCnc;
         return *this;
     }
     iModelEntityCuponsGetters& getOperacao(std::string& v) override {
-        v = FOperacao;
+        v = FCab.Operacao;
         return *this;
     }
     iModelEntityCuponsGetters& getDspFiscal(std::string& v) override {
-        v = FDspFiscal;
+        v = FCab.DspFiscal;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getCliente() override { return *this; }
@@ -631,57 +706,57 @@ class TModelEntityCupons : public iModelEntityCupons,
     iModelEntityCupons& EndGetters() override { return *this; }
 
     iModelEntityCuponsGettersCliente& getCodigo(int& v) override {
-        v = FClienteCodigo;
+        v = FCab.Cliente.Codigo;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getNome(std::string& v) override {
-        v = FClienteNome;
+        v = FCab.Cliente.Nome;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getCNPF(std::string& v) override {
-        v = FClienteCNPF;
+        v = FCab.Cliente.CNPF;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getDoc(std::string& v) override {
-        v = FClienteDoc;
+        v = FCab.Cliente.Doc;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getEnder(std::string& v) override {
-        v = FClienteEnder;
+        v = FCab.Cliente.Ender;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getLimite(Currency& v) override {
-        v = FClienteLimite;
+        v = FCab.Cliente.Limite;
         return *this;
     }
     iModelEntityCuponsGettersCliente& getSaldo(Currency& v) override {
-        v = FClienteSaldo;
+        v = FCab.Cliente.Saldo;
         return *this;
     }
     iModelEntityCuponsGetters& EndGettersCliente() override { return *this; }
 
     iModelEntityCuponsGettersItem& getItemTipo(std::string& v) override {
-        v = FItemTipo;
+        v = FIte.ItemTipo;
         return *this;
     }
     iModelEntityCuponsGettersItem& getItemQtde(double& v) override {
-        v = FItemQtde;
+        v = FIte.Qtde;
         return *this;
     }
     iModelEntityCuponsGettersItem& getItemTot(Currency& v) override {
-        v = FItemTotal;
+        v = FIte.IteTotal;
         return *this;
     }
     iModelEntityCuponsGettersItem& getItemImpMun(Currency& v) override {
-        v = FItemImpMun;
+        v = FIte.ImpMun;
         return *this;
     }
     iModelEntityCuponsGettersItem& getItemImpEst(Currency& v) override {
-        v = FItemImpEst;
+        v = FIte.ImpEst;
         return *this;
     }
     iModelEntityCuponsGettersItem& getItemImpFed(Currency& v) override {
-        v = FItemImpFed;
+        v = FIte.ImpFed;
         return *this;
     }
     iModelEntityCuponsGetters& EndGettersItem() override { return *this; }
@@ -703,7 +778,60 @@ class TModelEntityCupons : public iModelEntityCupons,
     iModelEntityCuponsParametros& Parametros() override { return *this; }
     iModelEntityCuponsGetters& Getters() override { return *this; }
 
+    int AbrirCupom(const TCupomCabecalho& cab) override {
+        Recebe(cab);
+        return AbrirCupom();
+    }
+    bool SalvarItem(const TCupomCabecalho& venda, const TCupomItem& item) override {
+        Recebe(venda, item);
+        return SalvarItem();
+    }
+    bool SalvarXML(const TCupomCabecalho& cab) override {
+        Recebe(cab);
+        return SalvarXML();
+    }
+    bool DevolverItem(const TChaveCupom& venda, int seq) override {
+        Recebe(venda, seq);
+        return DevolverItem();
+    }
+    std::optional<TCupomCabecalho> Buscar(const std::string& dha, int trn) override;
+    std::optional<TCupomItem> BuscarItem(const TChaveCupom& venda, int seq) override;
+    TResultSetPtr ListarItens(const TChaveCupom& venda) override {
+        Recebe(venda, 0);
+        return ListarItens();
+    }
+    TResultSetPtr Listar(const TCupomCabecalho& filtro) override {
+        Recebe(filtro);
+        return Listar();
+    }
+    int ContarTransacao(const TCupomCabecalho& filtro) override {
+        Recebe(filtro);
+        return ContarTransacao();
+    }
+    int TransacaoDoCaixa(int caixa) override {
+        TCupomCabecalho c;
+        c.Caixa = caixa;
+        Recebe(c);
+        return TransacaoDoCaixa();
+    }
+
   private:
+    void Recebe(const TCupomCabecalho& cab, const TCupomItem& item = {}) {
+        FCab = cab;
+        FIte = item;
+    }
+    void Recebe(const TChaveCupom& venda, int seq) {
+        TCupomCabecalho c;
+        c.PDV = venda.PDV;
+        c.DHA = venda.DHA;
+        c.TRN = venda.TRN;
+        TCupomItem i;
+        i.ItemSeq = seq;
+        Recebe(c, i);
+    }
+    // Reads the header / the line the values name into them; false when it is not stored.
+    bool LeCabecalho();
+    bool LeItem();
     // Increments SisTrn and reads it back; 0 on any error.
     int ProximaTransacao();
     // Highest line number of the transaction plus 1.
@@ -716,43 +844,9 @@ class TModelEntityCupons : public iModelEntityCupons,
 
     iModelDataSetPtr FDataSet;
 
-    int FFilial = 1;
-    std::string FTipoCupom, FDHA, FDHT, FDHI;
-    int FCaixa = 1;
-    int FTRN = 0, FTRNCNC = 0, FPDV = 0, FCUP = 0, FDAV = 0;
-    std::string FSTA;
-    int FSES = 0;
-    std::string FProtocolo, FSER, FOperador, FVendedor, FAutorizador;
-    Currency FSubTotal, FDesconto, FAcresc, FTotal;
-    std::string FCancel;
-    int FMotivo = 0;
-    std::string FTRF, FChave, FXML, FOperacao, FDspFiscal, FEncerrado;
-
-    int FClienteCodigo = 0;
-    std::string FClienteCNPF, FClienteDoc, FClienteNome, FClienteEnder;
-    Currency FClienteLimite, FClienteSaldo;
-
-    int FItemSeq = 0, FItemCodInt = 0;
-    int64_t FItemCBA = 0;
-    double FItemQtde = 0;
-    std::string FItemUnd, FItemDsc;
-    Currency FItemTotal, FItemCusto, FItemVenda;
-    std::string FItemTipo;
-    int FItemEmb = 0, FItemBai = 0;
-    std::string FItemOri, FItemNcm, FItemCest;
-    Currency FItemImpMun, FItemImpEst, FItemImpFed;
-    std::string FItemCFOP, FItemImpIcmImp, FItemImpIcmCST;
-    Currency FItemImpIcmBas;
-    double FItemImpIcmRed = 0, FItemImpIcmAlq = 0;
-    Currency FItemImpIcmVal;
-    std::string FItemImpPisCST;
-    Currency FItemImpPisBas;
-    double FItemImpPisAlq = 0;
-    Currency FItemImpPisVal;
-    std::string FItemImpCofCST;
-    Currency FItemImpCofBas;
-    double FItemImpCofAlq = 0;
-    Currency FItemImpCofVal;
+    // The values set so far: a record operation replaces them whole.
+    TCupomCabecalho FCab;
+    TCupomItem FIte;
 };
 
 // A local transaction on a dataset's connection (store/TTransacao.h): "begin immediate"

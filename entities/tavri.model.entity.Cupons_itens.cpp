@@ -15,7 +15,7 @@ int TModelEntityCupons::ProximoSeq() {
     // line too. A failed read raises: guessing 1 would give two lines the same
     // number, and cancelling one would cancel both.
     FDataSet->Sentenca("select max(CupSeq) as CupSeq from cdcup00d where CupPdv=? and CupDHA=? and CupTrn=?")
-        .Parametros({FPDV, FDHA, FTRN})
+        .Parametros({FCab.PDV, FCab.DHA, FCab.TRN})
         .Open();
     auto rs = FDataSet->EndDataSet();
     if (rs->IsEmpty()) return 1;
@@ -26,7 +26,7 @@ bool TModelEntityCupons::SalvarItem() {
     // The number and the line are taken under one write lock, so two connections
     // adding lines to the same transaction cannot take the same number.
     TTransacaoCupons t(*FDataSet);
-    FItemSeq = ProximoSeq();
+    FIte.ItemSeq = ProximoSeq();
     FDataSet
         ->Sentenca(
             "insert into cdcup00d ( "
@@ -37,53 +37,53 @@ bool TModelEntityCupons::SalvarItem() {
             "CupCofBas,"
             "CupCofAlq,CupCofVal) "
             "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-        .Parametros({FFilial,
-                     FPDV,
-                     FDHA,
-                     FTRN,
-                     FItemSeq,
-                     static_cast<long long>(FItemCBA),
-                     FItemCodInt,
-                     FItemTipo,
-                     ValorMascara(kMascaraQtde, FItemQtde),
-                     FItemUnd,
-                     FItemDsc,
-                     ValorMascara(kMascaraValor, FItemTotal),
-                     ValorMascara(kMascaraValor, FItemCusto),
-                     ValorMascara(kMascaraValor, FItemVenda),
-                     FItemEmb,
-                     FItemBai,
-                     FItemOri,
-                     FItemNcm,
-                     FItemCest,
-                     ValorMascara(kMascaraImposto, FItemImpFed),
-                     ValorMascara(kMascaraImposto, FItemImpEst),
-                     ValorMascara(kMascaraImposto, FItemImpMun),
-                     FItemCFOP,
-                     FItemImpIcmImp,
-                     FItemImpIcmCST,
-                     ValorMascara(kMascaraImposto, FItemImpIcmBas),
-                     ValorMascara(kMascaraImposto, FItemImpIcmAlq),
-                     ValorMascara(kMascaraImposto, FItemImpIcmVal),
-                     ValorMascara(kMascaraImposto, FItemImpIcmRed),
-                     FItemImpPisCST,
-                     ValorMascara(kMascaraImposto, FItemImpPisBas),
-                     ValorMascara(kMascaraImposto, FItemImpPisAlq),
-                     ValorMascara(kMascaraImposto, FItemImpPisVal),
-                     FItemImpCofCST,
-                     ValorMascara(kMascaraImposto, FItemImpCofBas),
-                     ValorMascara(kMascaraImposto, FItemImpCofAlq),
-                     ValorMascara(kMascaraImposto, FItemImpCofVal)});
+        .Parametros({FCab.Filial,
+                     FCab.PDV,
+                     FCab.DHA,
+                     FCab.TRN,
+                     FIte.ItemSeq,
+                     static_cast<long long>(FIte.Cba),
+                     FIte.CodInt,
+                     FIte.ItemTipo,
+                     ValorMascara(kMascaraQtde, FIte.Qtde),
+                     FIte.Und,
+                     FIte.Descr,
+                     ValorMascara(kMascaraValor, FIte.IteTotal),
+                     ValorMascara(kMascaraValor, FIte.IteCst),
+                     ValorMascara(kMascaraValor, FIte.IteVnd),
+                     FIte.Emb,
+                     FIte.Bai,
+                     FIte.Ori,
+                     FIte.Ncm,
+                     FIte.Cest,
+                     ValorMascara(kMascaraImposto, FIte.ImpFed),
+                     ValorMascara(kMascaraImposto, FIte.ImpEst),
+                     ValorMascara(kMascaraImposto, FIte.ImpMun),
+                     FIte.CFOP,
+                     FIte.ImpIcmImp,
+                     FIte.ImpIcmCST,
+                     ValorMascara(kMascaraImposto, FIte.ImpIcmBas),
+                     ValorMascara(kMascaraImposto, FIte.ImpIcmAlq),
+                     ValorMascara(kMascaraImposto, FIte.ImpIcmVal),
+                     ValorMascara(kMascaraImposto, FIte.ImpIcmRed),
+                     FIte.ImpPisCST,
+                     ValorMascara(kMascaraImposto, FIte.ImpPisBas),
+                     ValorMascara(kMascaraImposto, FIte.ImpPisAlq),
+                     ValorMascara(kMascaraImposto, FIte.ImpPisVal),
+                     FIte.ImpCofCST,
+                     ValorMascara(kMascaraImposto, FIte.ImpCofBas),
+                     ValorMascara(kMascaraImposto, FIte.ImpCofAlq),
+                     ValorMascara(kMascaraImposto, FIte.ImpCofVal)});
     bool ok = FDataSet->EndExecute();
     if (ok) t.Confirma();
     return ok;
 }
 
 bool TModelEntityCupons::DevolverItem() {
-    if (FPDV == 0 || FDHA.empty() || FTRN == 0 || FItemSeq == 0) return false;
+    if (FCab.PDV == 0 || FCab.DHA.empty() || FCab.TRN == 0 || FIte.ItemSeq == 0) return false;
     FDataSet
         ->Sentenca("update cdcup00d set CupDev=? where  CupPdv=? and  CupDHA=? and  CupTrn=? and  CupSeq=?")
-        .Parametros({"S", FPDV, FDHA, FTRN, FItemSeq});
+        .Parametros({"S", FCab.PDV, FCab.DHA, FCab.TRN, FIte.ItemSeq});
     if (!FDataSet->EndExecute()) return false;
     // A line that is not there was not cancelled: say so.
     return FDataSet->Alteradas() > 0;
@@ -91,10 +91,10 @@ bool TModelEntityCupons::DevolverItem() {
 
 TResultSetPtr TModelEntityCupons::ListarItens() {
     TFiltroSQL f;
-    f.inteiro("d.CupPdv=?", FPDV)
-        .texto("d.CupDHA=?", FDHA)
-        .inteiro("d.CupTrn=?", FTRN)
-        .inteiro("d.CupSeq=?", FItemSeq);
+    f.inteiro("d.CupPdv=?", FCab.PDV)
+        .texto("d.CupDHA=?", FCab.DHA)
+        .inteiro("d.CupTrn=?", FCab.TRN)
+        .inteiro("d.CupSeq=?", FIte.ItemSeq);
     FDataSet
         ->Sentenca(
             "select "
@@ -113,14 +113,28 @@ TResultSetPtr TModelEntityCupons::ListarItens() {
 }
 
 iModelEntityCupons& TModelEntityCupons::BuscarItem() {
-    auto rs = ListarItens();
-    if (rs->IsEmpty()) return *this;
-    rs->First();
-    FItemQtde = rs->FieldByName("CupQtd").AsFloat();
-    FItemTotal = rs->FieldByName("CupTot").AsCurrency();
-    FItemTipo = rs->FieldByName("CupTip").AsString();
-    FItemImpMun = rs->FieldByName("CupImpMun").AsCurrency();
-    FItemImpEst = rs->FieldByName("CupImpEst").AsCurrency();
-    FItemImpFed = rs->FieldByName("CupImpFed").AsCurrency();
+    LeItem();
     return *this;
+}
+
+std::optional<TCupomItem> TModelEntityCupons::BuscarItem(const TChaveCupom& venda, int seq) {
+    // Without a line number the filter would take the transaction's first line.
+    if (seq <= 0 || venda.PDV == 0 || venda.DHA.empty() || venda.TRN == 0) return std::nullopt;
+    Recebe(venda, seq);
+    if (!LeItem()) return std::nullopt;
+    return FIte;
+}
+
+bool TModelEntityCupons::LeItem() {
+    auto rs = ListarItens();
+    if (rs->IsEmpty()) return false;
+    rs->First();
+    FIte.Qtde = rs->FieldByName("CupQtd").AsFloat();
+    FIte.IteTotal = rs->FieldByName("CupTot").AsCurrency();
+    FIte.ItemTipo = rs->FieldByName("CupTip").AsString();
+    FIte.ImpMun = rs->FieldByName("CupImpMun").AsCurrency();
+    FIte.ImpEst = rs->FieldByName("CupImpEst").AsCurrency();
+    FIte.ImpFed = rs->FieldByName("CupImpFed").AsCurrency();
+    FIte.Cancelado = rs->FieldByName("CupDev").AsString() == "S";
+    return true;
 }

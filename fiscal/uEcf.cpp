@@ -64,8 +64,7 @@ TEcf::TEcf() {
     }
     for (int cx = 1; cx <= 4; ++cx) {
         try {
-            FaTrn[cx] =
-                FEntityCupons ? FEntityCupons->Parametros().Caixa(cx).EndParametros().TransacaoDoCaixa() : 0;
+            FaTrn[cx] = FEntityCupons ? FEntityCupons->TransacaoDoCaixa(cx) : 0;
         } catch (const std::exception&) {
             FaTrn[cx] = 0;
         }

@@ -71,20 +71,19 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     CompletaDocumento(doc);
     const bool sat = ecf.ImpNow() == "SAT";
     try {
-        const bool ok = cupons->Parametros()
-                            .Filial(ecf.Fil())
-                            .PDV(ecf.ecf())
-                            .DHA(ecf.DHA())
-                            .TRN(ecf.Trn())
-                            .SerieSAT(sat ? doc.serieSAT : std::string())
-                            .DHI(agoraDoc())
-                            .XML(doc.xml)
-                            .Chave(doc.chave)
-                            .CUP(doc.numero)
-                            .Sessao(sat ? doc.sessao : 0)
-                            .Status(ecf.SitCFE())
-                            .EndParametros()
-                            .SalvarXML();
+        TCupomCabecalho cab;
+        cab.Filial = ecf.Fil();
+        cab.PDV = ecf.ecf();
+        cab.DHA = ecf.DHA();
+        cab.TRN = ecf.Trn();
+        cab.SerieSAT = sat ? doc.serieSAT : std::string();
+        cab.DHI = agoraDoc();
+        cab.XML = doc.xml;
+        cab.Chave = doc.chave;
+        cab.CUP = doc.numero;
+        cab.Sessao = sat ? doc.sessao : 0;
+        cab.Status = ecf.SitCFE();
+        const bool ok = cupons->SalvarXML(cab);
         return ok ? kXmlGravado : kXmlNaoGravado;
     } catch (const std::exception& e) {
         if (DMCriado()) {

@@ -181,25 +181,21 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     Currency des, tot, sld;
     std::string cancel = "S";
     try {
-        FEntityCupons->Parametros().DHA(FDHA).TRN(trn).Total(Currency()).Cancel("S").EndParametros();
-        FEntityCupons->Buscar()
-            .Getters()
-            .getDesconto(des)
-            .getTotal(tot)
-            .getStatus(FSit)
-            .getCancel(cancel)
-            .getTipo(FTip)
-            .getCUP(FCup)
-            .getDAV(FDav)
-            .getTRF(FTrf)
-            .getCliente()
-            .getCodigo(FCons.cli)
-            .getCNPF(FCons.cpf)
-            .getNome(FCons.nom)
-            .getEnder(FCons.ender)
-            .getSaldo(sld)
-            .EndGettersCliente()
-            .EndGetters();
+        if (auto cab = FEntityCupons->Buscar(FDHA, trn)) {
+            des = cab->Desconto;
+            tot = cab->Total;
+            FSit = cab->Status;
+            cancel = cab->Cancel;
+            FTip = cab->Tipo;
+            FCup = cab->CUP;
+            FDav = cab->DAV;
+            FTrf = cab->TRF;
+            FCons.cli = cab->Cliente.Codigo;
+            FCons.cpf = cab->Cliente.CNPF;
+            FCons.nom = cab->Cliente.Nome;
+            FCons.ender = cab->Cliente.Ender;
+            sld = cab->Cliente.Saldo;
+        }
     } catch (const std::exception&) {
         cancel = "S";
     }

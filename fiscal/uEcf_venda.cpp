@@ -160,25 +160,22 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
     int trn = 0;
     try {
         if (!FEntityCupons) throw std::runtime_error("registro de vendas indisponível");
-        trn = FEntityCupons->Parametros()
-                  .Filial(FFil)
-                  .PDV(FEcf)
-                  .DHA(FDHA)
-                  .Caixa(FCaixa)
-                  .Operador(FOper.cod)
-                  .Vendedor(FCodVendedor)
-                  .Tipo(FTip)
-                  .CUP(FCup)
-                  .DAV(FDav)
-                  .Cancel("-")
-                  .Cliente()
-                  .Codigo(FCons.cli)
-                  .Nome(FCons.nom)
-                  .CNPF(FCons.cpf)
-                  .Ender(FCons.ender)
-                  .EndCliente()
-                  .EndParametros()
-                  .AbrirCupom();
+        TCupomCabecalho cab;
+        cab.Filial = FFil;
+        cab.PDV = FEcf;
+        cab.DHA = FDHA;
+        cab.Caixa = FCaixa;
+        cab.Operador = FOper.cod;
+        cab.Vendedor = FCodVendedor;
+        cab.Tipo = FTip;
+        cab.CUP = FCup;
+        cab.DAV = FDav;
+        cab.Cancel = "-";
+        cab.Cliente.Codigo = FCons.cli;
+        cab.Cliente.Nome = FCons.nom;
+        cab.Cliente.CNPF = FCons.cpf;
+        cab.Cliente.Ender = FCons.ender;
+        trn = FEntityCupons->AbrirCupom(cab);
     } catch (const std::exception&) {
         trn = -1;
     }
@@ -240,48 +237,46 @@ TResItem TEcf::SalvarItemNoCupom() {
     bool ok = false;
     try {
         if (FEntityCupons) {
-            ok = FEntityCupons->Parametros()
-                     .Filial(FFil)
-                     .PDV(FEcf)
-                     .DHA(FDHA)
-                     .TRN(FTrn)
-                     .Tipo(FTip)
-                     .Item()
-                     .CodInt(l.cint)
-                     .Cba(codigoNumerico(l.cod))
-                     .Qtde(l.qtd)
-                     .Und(l.und)
-                     .Emb(l.emb)
-                     .Bai(l.bai)
-                     .Descr(l.dsc)
-                     .ItemTipo(l.tip)
-                     .Ori(l.ori)
-                     .Ncm(l.ncm)
-                     .Cest(l.cest)
-                     .IteCst(l.cst)
-                     .IteVnd(l.vnd)
-                     .IteTotal(TotalGravavel(l.tot))
-                     .ImpMun(Currency::FromDouble(l.ImpMun))
-                     .ImpEst(Currency::FromDouble(l.ImpEst))
-                     .ImpFed(Currency::FromDouble(l.ImpFed))
-                     .CFOP(l.icm.CFOP)
-                     .ImpIcmImp(l.icm.sit)
-                     .ImpIcmCST(l.icm.CST)
-                     .ImpIcmBas(Currency::FromDouble(l.icm.bas))
-                     .ImpIcmRed(l.icm.red)
-                     .ImpIcmAlq(l.icm.alq)
-                     .ImpIcmVal(Currency::FromDouble(l.icm.val))
-                     .ImpPisCST(l.pis.CST)
-                     .ImpPisBas(l.pis.bas)
-                     .ImpPisAlq(l.pis.alq)
-                     .ImpPisVal(l.pis.val)
-                     .ImpCofCST(l.cof.CST)
-                     .ImpCofBas(l.cof.bas)
-                     .ImpCofAlq(l.cof.alq)
-                     .ImpCofVal(l.cof.val)
-                     .EndItem()
-                     .EndParametros()
-                     .SalvarItem();
+            TCupomCabecalho venda;
+            venda.Filial = FFil;
+            venda.PDV = FEcf;
+            venda.DHA = FDHA;
+            venda.TRN = FTrn;
+            venda.Tipo = FTip;
+            TCupomItem i;
+            i.CodInt = l.cint;
+            i.Cba = codigoNumerico(l.cod);
+            i.Qtde = l.qtd;
+            i.Und = l.und;
+            i.Emb = l.emb;
+            i.Bai = l.bai;
+            i.Descr = l.dsc;
+            i.ItemTipo = l.tip;
+            i.Ori = l.ori;
+            i.Ncm = l.ncm;
+            i.Cest = l.cest;
+            i.IteCst = l.cst;
+            i.IteVnd = l.vnd;
+            i.IteTotal = TotalGravavel(l.tot);
+            i.ImpMun = Currency::FromDouble(l.ImpMun);
+            i.ImpEst = Currency::FromDouble(l.ImpEst);
+            i.ImpFed = Currency::FromDouble(l.ImpFed);
+            i.CFOP = l.icm.CFOP;
+            i.ImpIcmImp = l.icm.sit;
+            i.ImpIcmCST = l.icm.CST;
+            i.ImpIcmBas = Currency::FromDouble(l.icm.bas);
+            i.ImpIcmRed = l.icm.red;
+            i.ImpIcmAlq = l.icm.alq;
+            i.ImpIcmVal = Currency::FromDouble(l.icm.val);
+            i.ImpPisCST = l.pis.CST;
+            i.ImpPisBas = l.pis.bas;
+            i.ImpPisAlq = l.pis.alq;
+            i.ImpPisVal = l.pis.val;
+            i.ImpCofCST = l.cof.CST;
+            i.ImpCofBas = l.cof.bas;
+            i.ImpCofAlq = l.cof.alq;
+            i.ImpCofVal = l.cof.val;
+            ok = FEntityCupons->SalvarItem(venda, i);
         }
     } catch (const std::exception&) {
         ok = false;
@@ -313,45 +308,19 @@ TResItem TEcf::SalvarItemNoCupom() {
 
 TResCncIte TEcf::CncIte(int item) {
     RegraOffline();
-    std::string tip;
-    double qtd = 0;
-    Currency tot, fed, est, mun;
+    const TChaveCupom venda{FEcf, FDHA, FTrn};
+    std::optional<TCupomItem> linha;
     try {
         if (!FEntityCupons) return TResCncIte::NaoCancelado;
-        FEntityCupons->Parametros()
-            .PDV(FEcf)
-            .DHA(FDHA)
-            .TRN(FTrn)
-            .Item()
-            .ItemSeq(item)
-            .EndItem()
-            .EndParametros();
-        // Cleared first: a line that is not there must not answer with the last one read.
-        FEntityCupons->Parametros()
-            .Item()
-            .IteTotal(Currency())
-            .Qtde(0)
-            .ItemTipo("")
-            .ImpFed(Currency())
-            .ImpEst(Currency())
-            .ImpMun(Currency())
-            .EndItem()
-            .EndParametros();
-        FEntityCupons->BuscarItem()
-            .Getters()
-            .getItem()
-            .getItemTot(tot)
-            .getItemImpFed(fed)
-            .getItemImpEst(est)
-            .getItemImpMun(mun)
-            .getItemTipo(tip)
-            .getItemQtde(qtd)
-            .EndGettersItem()
-            .EndGetters();
+        linha = FEntityCupons->BuscarItem(venda, item);
     } catch (const std::exception&) {
         return TResCncIte::NaoCancelado;
     }
-    if (tot.IsZero()) return TResCncIte::NaoCancelado;  // no such line in the open sale
+    // No such line in the open sale, or one already cancelled (its share is already out of
+    // the totals).
+    if (!linha || linha->Cancelado) return TResCncIte::NaoCancelado;
+    const Currency tot = linha->IteTotal;
+    if (tot.IsZero()) return TResCncIte::NaoCancelado;
     if (FOnLine != ModoOnLine::SoRegistros) {
         if (TipoAtual() == TDispositivo::Ecf) {
             try {
@@ -366,15 +335,7 @@ TResCncIte TEcf::CncIte(int item) {
     }
     bool devolvido = false;
     try {
-        devolvido = FEntityCupons->Parametros()
-                        .PDV(FEcf)
-                        .DHA(FDHA)
-                        .TRN(FTrn)
-                        .Item()
-                        .ItemSeq(item)
-                        .EndItem()
-                        .EndParametros()
-                        .DevolverItem();
+        devolvido = FEntityCupons->DevolverItem(venda, item);
     } catch (const std::exception&) {
         devolvido = false;
     }
@@ -384,7 +345,8 @@ TResCncIte TEcf::CncIte(int item) {
     }
     // The stored rates are percentages of the line total: the line's share of each sum is
     // what vender added for it.
-    TiraLinha(ParcelaDaLinha(tot, qtd, tip, fed.ToDouble(), est.ToDouble(), mun.ToDouble()));
+    TiraLinha(ParcelaDaLinha(tot, linha->Qtde, linha->ItemTipo, linha->ImpFed.ToDouble(),
+                             linha->ImpEst.ToDouble(), linha->ImpMun.ToDouble()));
     if (FOnLine != ModoOnLine::Reimpressao)
         Tela().CupVndAdiciona(" *** Cancelamento de Item : " + FormatFloat("000", double(item)) + " R$ " +
                               FormatFloat(kMascaraValor, tot));
@@ -440,13 +402,11 @@ int TEcf::GetTrn4Cx(int caixa) const {
 int TEcf::ContarTransacoes(const std::string& aTipoTransacao) {
     if (!FEntityCupons) return 0;
     try {
-        return FEntityCupons->Parametros()
-            .DHA(FDHA)
-            .TRN(0)
-            .Operacao(aTipoTransacao)
-            .DspFiscal(DspFiscal())
-            .EndParametros()
-            .ContarTransacao();
+        TCupomCabecalho filtro;
+        filtro.DHA = FDHA;
+        filtro.Operacao = aTipoTransacao;
+        filtro.DspFiscal = DspFiscal();
+        return FEntityCupons->ContarTransacao(filtro);
     } catch (const std::exception&) {
         return 0;
     }

@@ -61,11 +61,17 @@ INSTANTIATE_TEST_SUITE_P(Casos, ContagemItens,
                                            CasoContagem{"TresEMeiaBaixaTres", "N", 3.5, 3, 0}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(VendaTeste, CancelarItemInexistenteEErro) {
+TEST_F(VendaTeste, CancelarItemInexistenteOuJaCanceladoEErro) {
     Prepara(kNFiscPos);
     ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(500))), 0);
     EXPECT_EQ(ecf->CncIte(7), TResCncIte::NaoCancelado);
     EXPECT_EQ(ecf->TotCup(), Currency::FromCents(500));
+    // A line cancelled once is not taken off the totals a second time.
+    ASSERT_EQ(Vende(Item("2", "PAO", 1, Currency::FromCents(300))), 0);
+    ASSERT_EQ(ecf->CncIte(2), TResCncIte::Cancelado);
+    EXPECT_EQ(ecf->CncIte(2), TResCncIte::NaoCancelado);
+    EXPECT_EQ(ecf->TotCup(), Currency::FromCents(500));
+    EXPECT_EQ(ecf->Itens(), 1);
 }
 
 // ---- paid test ----------------------------------------------------------------------------------

@@ -25,7 +25,11 @@ std::vector<TLinhaTrn> ListaTransacoes(iControllerEntityCupons& cup, const std::
                                        const std::string& modEcf, const std::string& operacao) {
     std::vector<TLinhaTrn> r;
     try {
-        auto rs = cup.Parametros().DHA(dha).DspFiscal(modEcf).Operacao(operacao).EndParametros().Listar();
+        TCupomCabecalho filtro;
+        filtro.DHA = dha;
+        filtro.DspFiscal = modEcf;
+        filtro.Operacao = operacao;
+        auto rs = cup.Listar(filtro);
         std::set<int> vistas;
         for (rs->First(); !rs->Eof(); rs->Next()) {
             TLinhaTrn l;
@@ -46,15 +50,7 @@ std::vector<TLinhaTrn> ListaTransacoes(iControllerEntityCupons& cup, const std::
 std::vector<TLinhaItem> ListaItens(iControllerEntityCupons& cup, int pdv, const std::string& dha, int trn) {
     std::vector<TLinhaItem> r;
     try {
-        auto rs = cup.Parametros()
-                      .PDV(pdv)
-                      .DHA(dha)
-                      .TRN(trn)
-                      .Item()
-                      .ItemSeq(0)
-                      .EndItem()
-                      .EndParametros()
-                      .ListarItens();
+        auto rs = cup.ListarItens(TChaveCupom{pdv, dha, trn});
         const bool temDsd = rs->HasField("CupDsd");
         for (rs->First(); !rs->Eof(); rs->Next()) {
             TLinhaItem l;
