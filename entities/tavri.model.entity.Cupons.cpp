@@ -77,8 +77,8 @@ int TModelEntityCupons::AbrirCupom() {
             "PagTrn,PagCup,PagDav,PagCli,PagCpf,PagNom,PagEnd,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,"
             "PagVen,PagDev) values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
         .Parametros({trn, FCab.CUP, FCab.DAV, FCab.Cliente.Codigo, FCab.Cliente.CNPF, FCab.Cliente.Nome,
-                     FCab.Cliente.Ender, FCab.DHA, agoraAnsi(), FCab.PDV, FCab.Operador, FCab.Tipo,
-                     FCab.Vendedor, FCab.Cancel});
+                     FCab.Cliente.Ender, FCab.DHA, FCab.DHT.empty() ? agoraAnsi() : FCab.DHT, FCab.PDV,
+                     FCab.Operador, FCab.Tipo, FCab.Vendedor, FCab.Cancel});
     if (!FDataSet->EndExecute()) return -3;
     passo(CabecalhoGravado);
 

@@ -28,6 +28,7 @@ struct TCupomCliente {
 
 struct TCupomCabecalho {
     int Filial = 1;
+    // DHT, the opening time "yyyymmddhhnnss": empty, AbrirCupom takes the clock's.
     std::string Tipo, DHA, DHT, DHI;
     int Caixa = 1;
     int TRN = 0, PDV = 0, CUP = 0, DAV = 0;

@@ -14,7 +14,7 @@ ITelaVenda& telaMuda() {
 }
 }  // namespace
 
-TEcf::TEcf() {
+TEcf::TEcf(TDependenciasEcf deps) : FDeps(std::move(deps)) {
     FTemTEF = false;
     FNFCServer = "LOCAL";
     FNFCCrtObr = "N";

@@ -29,6 +29,7 @@
 #include "fiscal/IProduto.h"
 #include "fiscal/ITelaVenda.h"
 #include "fiscal/uDadosEcf.h"
+#include "fiscal/uDependenciasEcf.h"
 #include "fiscal/uEcfModos.h"
 #include "fiscal/uEcfReceber.h"
 #include "fiscal/uEcfResultados.h"
@@ -80,10 +81,19 @@ inline constexpr const char* kSerieNaoFiscal = "000000000000000";
 
 class TEcf {
   public:
-    TEcf();
+    // `deps` empty: the running program's operator port, clock and data module.
+    explicit TEcf(TDependenciasEcf deps = {});
     virtual ~TEcf();
     TEcf(const TEcf&) = delete;
     TEcf& operator=(const TEcf&) = delete;
+
+    // What the core works with (uDependenciasEcf.h): every operation of the core reaches the
+    // operator, the clock and the transaction database through these.
+    IOperador& Op() const { return FDeps.Op(); }
+    TDateTime Agora() const { return FDeps.Agora(); }
+    TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
+    TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
+    const TDependenciasEcf& Dependencias() const { return FDeps; }
 
     // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate
     // failure, -9 receipt header file missing. Errors of the SAT library pack are
@@ -645,6 +655,8 @@ class TEcf {
                       const std::string& agora, Currency total);
     // The part of a tender that pays what is still due (the rest is change).
     Currency PorcaoUsada(Currency valor) const;
+
+    TDependenciasEcf FDeps;
 
     // The SAT document at hand and its cancellation, as the store of uEcf_documentos.h keeps them.
     TDocumentoFiscal FDoc, FDocCanc;

@@ -33,7 +33,7 @@ constexpr const char* kEspDevolucao = "DEV";
 constexpr int kTrnAbertura = 0;
 constexpr int kTrnFechamento = 999999;
 
-std::string agora() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+std::string agora(TDateTime t) { return FormatDateTime("yyyymmddhhnnss", t); }
 
 // Amounts as the movements have always been written: "###,##0.00" read back as a decimal.
 std::string valorAnsi(Currency v) { return ToAnsi(FormatFloat("###,##0.00", v)); }
@@ -49,8 +49,7 @@ std::string campoSis(TSQLiteConexao& db, const std::string& campo) {
 bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
     std::string erro;
     try {
-        TSQLiteConexaoPtr db =
-            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db = Banco();
         // The write lock is taken before the first read (store/TTransacao.h), so the
         // counters read inside cannot be changed by another connection before the commit.
         TTransacao t(*db);
@@ -67,7 +66,7 @@ bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLit
         } catch (...) {
         }
     }
-    Operador().TfMessQPara("ERRO GRAVANDO " + oque + " !!!", "OPERACAO NAO REGISTRADA");
+    Op().TfMessQPara("ERRO GRAVANDO " + oque + " !!!", "OPERACAO NAO REGISTRADA");
     return false;
 }
 
@@ -77,18 +76,17 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
     std::string stamp;
     if (!AbrindoCaixa) {
         try {
-            TSQLiteConexaoPtr db =
-                DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+            TSQLiteConexaoPtr db = Banco();
             stamp = campoSis(*db, "SisDHA");
         } catch (const std::exception&) {
-            Operador().TfMessQPara("ERRO LENDO O CAIXA ABERTO !!!", "VERIFIQUE O BANCO DE DADOS");
+            Op().TfMessQPara("ERRO LENDO O CAIXA ABERTO !!!", "VERIFIQUE O BANCO DE DADOS");
             return -1;
         }
     } else {
-        stamp = agora();
+        stamp = agora(Agora());
         const std::string oque = abrindo ? "ABERTURA DE CAIXA" : "FECHAMENTO DE CAIXA";
         const bool ok = GravaNoBanco(oque, [&](TSQLiteConexao& db) {
-            const std::string now = agora();
+            const std::string now = agora(Agora());
             int trn = 0;
             if (abrindo) {
                 if (Valor != kRetomaTurno) {
@@ -151,7 +149,7 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
     // Log files of the devices, one per shift.
     if (FTrace == "S" && SAT && TipoAtual() == TDispositivo::Sat) {
         SATParametros.arqLog = Caminhos::Log() + "SAT" +
-                               (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Now())) +
+                               (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Agora())) +
                                ".log";
         SAT->Configura(SATParametros);
     }
@@ -169,9 +167,8 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
 
 namespace {
 
-std::vector<std::string> reciboCaixa(bool sangria, Currency valor, const std::string& mot,
-                                     const TIdOper& aut) {
-    const TDateTime t = Now();
+std::vector<std::string> reciboCaixa(bool sangria, Currency valor, const std::string& mot, const TIdOper& aut,
+                                     TDateTime t) {
     const std::string nome = StrAllTrim(aut.nom);
     const size_t tamNome = CodePage::Utf8ParaU32(nome).size();
     std::vector<std::string> l;
@@ -201,7 +198,7 @@ int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, c
     int trn = 0;
     const bool ok = GravaNoBanco(sangria ? "SANGRIA" : "SUPRIMENTO", [&](TSQLiteConexao& db) {
         trn = ProximaTransacao(db);
-        const std::string now = agora();
+        const std::string now = agora(Agora());
         const std::string valor = Val2Ansi(Valor);
         db.Executa(
             "insert into cdcup00c ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,PagVen,PagTot) "
@@ -216,8 +213,8 @@ int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, c
     if (!ok) return -1;
     SetTrn(trn);
     // The movement is stored; a receipt that did not print is said so, the movement stands.
-    if (FRecibo.ImpPAG == "S" && ImpRecibo(reciboCaixa(sangria, Valor, mot, aut), "S") != 0)
-        Operador().TfMessQPara("COMPROVANTE NÃO IMPRESSO", "O movimento foi gravado");
+    if (FRecibo.ImpPAG == "S" && ImpRecibo(reciboCaixa(sangria, Valor, mot, aut, Agora()), "S") != 0)
+        Op().TfMessQPara("COMPROVANTE NÃO IMPRESSO", "O movimento foi gravado");
     return 0;
 }
 
@@ -237,7 +234,7 @@ int TEcf::FazDevolucao(Currency Valor) {
         db.Executa(
             "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
             "values ( ?,0,0,?,?,?,?,?,?)",
-            {trn, FDHA, agora(), kEspDevolucao, valorAnsi(Valor), FEcf, FOper.cod});
+            {trn, FDHA, agora(Agora()), kEspDevolucao, valorAnsi(Valor), FEcf, FOper.cod});
     });
     if (!ok) return -1;
     SetTrn(trn);
@@ -261,11 +258,10 @@ int TEcf::TrocaCaixa(int caixa) {
     const bool cabecalho = RetomaVenda();
     std::vector<TLinhaGravada> linhas;
     try {
-        TSQLiteConexaoPtr db =
-            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db = Banco();
         linhas = LinhasGravadas(*db, FDHA, FTrn);
     } catch (const std::exception&) {
-        Operador().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
+        Op().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
     }
     // Lines without their header: the totals come from the lines alone.
     if (!cabecalho) DefineTotais(TotaisDasLinhas(linhas));
@@ -301,8 +297,7 @@ int TEcf::RetomaCaixa() {
     // A sale closed before the process ended, whose conclusion was all that was missing, is
     // concluded now rather than offered again.
     try {
-        auto cab =
-            DM().dbPDV->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
+        auto cab = Banco()->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
         if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
             FTrn = trn;
             FTrnFechada = trn;

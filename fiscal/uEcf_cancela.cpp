@@ -60,8 +60,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     int cupom = 0, dav = 0;
     Currency total;
     try {
-        TSQLiteConexaoPtr db =
-            DMCriado() ? DM().dbPDV : std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TSQLiteConexaoPtr db = Banco();
         if (DMCriado()) DM().AtualizaSis();
         if (FTrn == 0) {
             auto rs = db->Consulta("select SisTrn from cdsis000");
@@ -75,7 +74,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
             total = cab->FieldByName("PagTot").AsCurrency().Round2();
         }
     } catch (const std::exception&) {
-        Operador().TfMessQPara("ERRO LENDO A VENDA !!!", "CANCELAMENTO NAO REALIZADO");
+        Op().TfMessQPara("ERRO LENDO A VENDA !!!", "CANCELAMENTO NAO REALIZADO");
         return 1;
     }
     const std::string dha = FDHA;
@@ -85,16 +84,16 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         // The cancellation CF-e goes first: the records are flagged only once the SAT has
         // accepted it (07000). A refusal (time window over, unit blocked ...) leaves the sale
         // as it was, issued and paid, and the operator is told the SAT's code and message.
-        Operador().AcoCfeAbre("SAT");
+        Op().AcoCfeAbre("SAT");
         int r = 1;
         if (!SAT || !SAT->Disponivel()) {
             const std::string erro = SAT ? SAT->UltimoErro() : std::string("SAT NAO CONFIGURADO");
-            Operador().AcoCfeMostra(erro, "T");
-            Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
+            Op().AcoCfeMostra(erro, "T");
+            Op().TfMessQPara("ERRO RECUPERANDO CUPOM", erro);
         } else {
             r = CancelaCFe();
         }
-        Operador().AcoCfeFecha();
+        Op().AcoCfeFecha();
         if (r != 0) return 1;
     }
     if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); }))
@@ -133,7 +132,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
             if (RetemRecibo() && nfFimCup() != 0) return 1;
         }
     } catch (const std::exception& e) {
-        Operador().TfMessQPara("ERRO CANCELANDO CUPOM !!!", e.what());
+        Op().TfMessQPara("ERRO CANCELANDO CUPOM !!!", e.what());
         return 1;
     }
     return 0;
@@ -151,7 +150,7 @@ int TEcf::LiberaECF() {
         switch (estado) {
             case EstadoECF::NaoInicializada:
             case EstadoECF::Desconhecido:
-                Operador().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", "VERIFIQUE ECF E/OU CABOS !!!");
+                Op().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", "VERIFIQUE ECF E/OU CABOS !!!");
                 return -2;
             case EstadoECF::Venda:
             case EstadoECF::Pagamento:
@@ -184,7 +183,7 @@ int TEcf::LiberaECF() {
                 return 0;
             }
             case EstadoECF::Bloqueada:
-                Operador().TfMessQPara("ECF BLOQUEADA ATÉ ÀS", "00:00 Hs de HOJE !!!");
+                Op().TfMessQPara("ECF BLOQUEADA ATÉ ÀS", "00:00 Hs de HOJE !!!");
                 return -1;
             case EstadoECF::RequerZ: {
                 const bool identificado = IdOper("", "", 0, Currency(), false) == 0;
@@ -201,7 +200,7 @@ int TEcf::LiberaECF() {
                 return 0;
         }
     } catch (const std::exception& e) {
-        Operador().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", e.what());
+        Op().TfMessQPara("ECF EM ESTADO DESCONHECIDO,", e.what());
         return -2;
     }
     return 0;

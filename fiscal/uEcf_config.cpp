@@ -169,11 +169,11 @@ int TEcf::IdEcf() {
 
     // 7. Fiscal printer.
     if (TipoFiscal() == TDispositivo::Ecf) {
-        if (EhMarcaECF(ImpNow())) _ecf = FabricaDispositivos().Ecf(ImpNow());
+        if (EhMarcaECF(ImpNow())) _ecf = Dispositivos().Ecf(ImpNow());
         if (!_ecf) {
             // A name that is no device this terminal knows: refuse to start rather
             // than ring up sales that no fiscal device records.
-            Operador().TfMessQPara("MARCA DE ECF DESCONHECIDA", marca);
+            Op().TfMessQPara("MARCA DE ECF DESCONHECIDA", marca);
             return -1;
         }
         try {
@@ -183,12 +183,12 @@ int TEcf::IdEcf() {
             if (porta != "COM0") {
                 _ecf->DefineParametros("BAUD=" + baud);
             } else if (!_ecf->AcharPorta(3)) {
-                Operador().TfMessQPara("ECF NÃO ENCONTRADA", "");
+                Op().TfMessQPara("ECF NÃO ENCONTRADA", "");
                 return -1;
             }
             if (linhasEntreCupons != 0) _ecf->DefineLinhasEntreCupons(linhasEntreCupons);
         } catch (const EcfErro&) {
-            Operador().TfMessQPara("ECF NÃO ENCONTRADA", "");
+            Op().TfMessQPara("ECF NÃO ENCONTRADA", "");
             return -1;
         }
     }
@@ -281,7 +281,7 @@ int TEcf::IdEcf() {
     // A SAT sale whose answer was lost with the program is stored and printed now, the
     // terminal number known.
     if (ImpNow() == "SAT" && SAT && SAT->Disponivel() && DMCriado() && RecuperaSessaoSAT(true) != 0)
-        Operador().TfMessQPara("CF-e PENDENTE NO SAT", "verifique o SAT antes de vender");
+        Op().TfMessQPara("CF-e PENDENTE NO SAT", "verifique o SAT antes de vender");
     return 0;
 }
 
@@ -314,7 +314,7 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
         if (FEcf == -9999) {
             // A printer never numbered records no coupon of this terminal: selling on it would
             // leave every sale without its fiscal document. The start refuses, saying why.
-            Operador().TfMessQPara("ECF SEM NÚMERO DE CAIXA", "Faça a intervenção técnica do ECF");
+            Op().TfMessQPara("ECF SEM NÚMERO DE CAIXA", "Faça a intervenção técnica do ECF");
             return -1;
         }
         FSer = _ecf->NumSerie();
@@ -353,7 +353,7 @@ int TEcf::ChecaFormasPagamento() {
             auto indice = [&](const std::string& relatorio, const std::string& imprime) {
                 if (imprime == "S" && !_ecf->AchaRGDescricao(relatorio)) {
                     _ecf->ProgramaRelatorioGerencial(relatorio);
-                    Operador().Espera(500);
+                    Op().Espera(500);
                     _ecf->CarregaRelatoriosGerenciais();
                 }
                 auto rg = _ecf->AchaRGDescricao(relatorio);
@@ -400,7 +400,7 @@ int TEcf::ChecaAliquotas() {
 int TEcf::ConfiguraSat(TIniFile& ini) {
     // 1. Library pack of the brand.
     try {
-        IPacoteSatPtr pacote = FabricaDispositivos().PacoteSat(nome(ini, "SAT", "MARCA", ""));
+        IPacoteSatPtr pacote = Dispositivos().PacoteSat(nome(ini, "SAT", "MARCA", ""));
         pacote->DefineDLLVersaoInstalada(ini.ReadString("SAT", "DLL", ""));
         if (pacote->AtualizaDllSAT() > 0) ini.WriteString("SAT", "DLL", pacote->DLLVersao());
     } catch (const std::exception& e) {
@@ -408,14 +408,14 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
     }
 
     // 2-3. The driver and the emitter.
-    SAT = FabricaDispositivos().Sat();
+    SAT = Dispositivos().Sat();
     FEmi = FDados->PegaDadosEmi();
     TSatParametros& p = SATParametros;
     p = TSatParametros{};
 
     // 4-6. Library, logs, till, environment.
     p.modeloLib = posicaoLetra(ini.ReadLetra("SAT", "MODELO", "PADRAO"), "0JP");
-    p.arqLog = Caminhos::Log() + "SAT" + FormatDateTime("ddmmyyhhnnss", Now()) + ".log";
+    p.arqLog = Caminhos::Log() + "SAT" + FormatDateTime("ddmmyyhhnnss", Agora()) + ".log";
     p.prefixoCFe = p.prefixoCanc = "CFe";
     p.pathDll = Caminhos::Bin() + "libsat.so";
     p.numeroCaixa = ini.ReadInteger("SISTEMA", "PDV", 1);
@@ -502,7 +502,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
             std::filesystem::exists(Caminhos::Bin() + "libsat.so", ec))
             p.pathDll = Caminhos::Bin() + "libsat.so";
         p.modeloLib = 2;
-        p.arqLog = Caminhos::Log() + "logSAT" + FormatDateTime("ddmmyy", Now()) + ".log";
+        p.arqLog = Caminhos::Log() + "logSAT" + FormatDateTime("ddmmyy", Agora()) + ".log";
         p.numeroCaixa = 1;
         p.ambiente = 1;
         p.regTribISSQN = "MEM";
@@ -515,7 +515,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
     // Each call's session is written here before the call; the screen keeps painting
     // while the unit works.
     p.arqSessao = Caminhos::Dat() + "sat-sessao.txt";
-    p.bombear = [] { Operador().ProcessMessages(); };
+    p.bombear = [this] { Op().ProcessMessages(); };
 
     // 12. First contact; its errors are shown and do not stop the start-up.
     SAT->Configura(p);
@@ -526,7 +526,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
 }
 
 int TEcf::ConfiguraNfce(TIniFile& ini) {
-    NFC = FabricaDispositivos().Nfce();
+    NFC = Dispositivos().Nfce();
     FEmi = FDados->PegaDadosEmi();
 
     FNFiIni = ini.ReadInteger("NFC", "ESTADO INICIAL", 0);
@@ -553,17 +553,17 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     if (auto* motor = dynamic_cast<INfceDocumento*>(NFC.get()))
         motor->DefineVersaoQrCode(ini.ReadInteger("NFC", "VERSAO QRCODE", 2) == 3 ? 3 : 2);
     if (!NFC->Disponivel()) {
-        Operador().TfMessQPara("NFC-e", "não disponível neste terminal");
+        Op().TfMessQPara("NFC-e", "não disponível neste terminal");
         return -1;
     }
     if (FNFCServer == "LOCAL") {
         const int r = NFC->ConfigCertDig();
         if (r == -1) {
-            Operador().TfMessQPara("Certificado Digital", "com problemas !!!");
+            Op().TfMessQPara("Certificado Digital", "com problemas !!!");
             return -1;
         }
         if (r == -2) {
-            Operador().TfMessQPara("Certificado Digital", "Vencido!!!");
+            Op().TfMessQPara("Certificado Digital", "Vencido!!!");
             return -1;
         }
     }
@@ -599,7 +599,7 @@ void TEcf::ConfiguraTef(TIniFile& ini) {
             : TTefFormatoValor::Centavos;
     t.esperaStatusMs = ini.ReadInteger("TEF", "TEMPO STATUS", 7) * 1000;
     t.esperaRespostaMs = ini.ReadInteger("TEF", "TEMPO RESPOSTA", 300) * 1000;
-    FTEF = FabricaDispositivos().Tef();
+    FTEF = Dispositivos().Tef();
     FTEF->Configura(t);
     FTEF->DefineAguarda([this] {
         bool interromper = false;

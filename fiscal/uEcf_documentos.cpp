@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string agoraDoc() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+std::string agoraDoc(const TEcf& ecf) { return FormatDateTime("yyyymmddhhnnss", ecf.Agora()); }
 
 // The text of the first element named `tag` (no attributes), or empty.
 std::string textoDe(const std::string& xml, const std::string& tag) {
@@ -77,7 +77,7 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
         cab.DHA = ecf.DHA();
         cab.TRN = ecf.Trn();
         cab.SerieSAT = sat ? doc.serieSAT : std::string();
-        cab.DHI = agoraDoc();
+        cab.DHI = agoraDoc(ecf);
         cab.XML = doc.xml;
         cab.Chave = doc.chave;
         cab.CUP = doc.numero;
@@ -98,11 +98,11 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
 }
 
 int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
-    if (!DMCriado()) return kXmlNaoGravado;
     CompletaDocumento(doc);
     const bool sat = ecf.ImpNow() == "SAT";
     try {
-        TSQLiteConexao& db = *DM().dbPDV;
+        const TSQLiteConexaoPtr conexao = ecf.Banco();
+        TSQLiteConexao& db = *conexao;
         TTransacao t(db);
         db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
                    {ecf.ecf(), ecf.DHA(), ecf.Trn()});
@@ -123,8 +123,7 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
 int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     const std::string arquivo = Caminhos::Tmp() + "CFE.xml";
     try {
-        if (!DMCriado()) throw std::runtime_error("sem banco de dados");
-        auto rs = DM().dbPDV->Consulta(
+        auto rs = ecf.Banco()->Consulta(
             "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and "
             "CupTrn=?",
             {ecf.ecf(), ecf.DHA(), ecf.Trn()});
@@ -151,9 +150,8 @@ int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
 }
 
 bool RecuperaXMLCanc(TEcf& ecf, TDocumentoFiscal& d) {
-    if (!DMCriado()) return false;
     try {
-        auto rs = DM().dbPDV->Consulta(
+        auto rs = ecf.Banco()->Consulta(
             "select CupXML,CupChv,CupSes from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
             {ecf.ecf(), ecf.DHA(), ecf.Trn()});
         if (rs->IsEmpty()) return false;

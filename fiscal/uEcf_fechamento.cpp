@@ -98,7 +98,7 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
             } catch (...) {
             }
         }
-        Operador().TfMessQPara("ERRO AO FECHAR O CUPOM", e.what());
+        Op().TfMessQPara("ERRO AO FECHAR O CUPOM", e.what());
         r = TResFechamento::NaoFechado;
     }
 
@@ -220,10 +220,10 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     const std::string dha = DM().SisDHA();
     TResultSetPtr pags;
     try {
-        pags = DM().dbPDV->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
-                                    {dha, trn});
+        pags = Banco()->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
+                                 {dha, trn});
     } catch (const std::exception& e) {
-        Operador().TfMessQPara("VENDA NÃO LIDA", e.what());
+        Op().TfMessQPara("VENDA NÃO LIDA", e.what());
         return termina(TResReImprime::NaoEmitido);
     }
     if (pags->IsEmpty()) {
@@ -241,12 +241,12 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
             FVinc.val = pags->FieldByName("PagVal").AsFloat();
             FVinc.cup = std::to_string(FCup);
         }
-        Operador().AcoCfeAbre(NomeDoDispositivo(imp));
+        Op().AcoCfeAbre(NomeDoDispositivo(imp));
         TResReImprime resposta = TResReImprime::Feito;
         try {
             const int r = imp == TDispositivo::Nfce ? MontarNFC(trn, _MOD_) : MontarSAT(FTrn, _MOD_);
             if (r == 0 || r == -6) {
-                Operador().AcoCfeMostra("Imprimindo...", "");
+                Op().AcoCfeMostra("Imprimindo...", "");
                 // The document is issued; an acknowledgement whose paper failed was told by
                 // the printing path and is printed again with a reprint.
                 if (FVinc.val != 0 && FIndRec != 0)
@@ -257,11 +257,10 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
             }
         } catch (const std::exception& e) {
             // A failure the document units did not catch is still a document not issued.
-            Operador().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO",
-                                   e.what());
+            Op().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO", e.what());
             resposta = TResReImprime::NaoEmitido;
         }
-        Operador().AcoCfeFecha();
+        Op().AcoCfeFecha();
         return termina(resposta);
     }
 
@@ -294,7 +293,7 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     // leaves a receipt that is not the sale, which is cancelled on the device and answered.
     std::string falha;
     try {
-        auto itens = DM().dbPDV->Consulta(
+        auto itens = Banco()->Consulta(
             "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
             {dha, trn});
         for (itens->First(); !itens->Eof() && falha.empty(); itens->Next()) {
@@ -346,7 +345,7 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
                 static_cast<void>(nfCancelaCupom());
         } catch (const EcfErro&) {
         }
-        Operador().TfMessQPara("REIMPRESSÃO NÃO CONCLUÍDA", falha);
+        Op().TfMessQPara("REIMPRESSÃO NÃO CONCLUÍDA", falha);
         return termina(TResReImprime::NaoEmitido);
     }
     if (FechaCupom(_MOD_) != TResFechamento::Fechado) return termina(TResReImprime::NaoEmitido);

@@ -91,7 +91,7 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     n.ide.serie = ecf.ecf();
     n.ide.nNF = ecf.Cupom();
     n.ide.cNF = nfe::SorteiaCNF(ecf.Cupom());
-    n.ide.dhEmi = Now();
+    n.ide.dhEmi = ecf.Agora();
     n.ide.tpAmb = emi.CrtDig.Amb == 1 ? 1 : 2;
     n.ide.natOp = "VENDA";
     n.ide.verProc = "ZORBAL PDV " + ecf.VersaoApl();
@@ -111,7 +111,7 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     // still reads its own lines.
     TResultSetPtr rs;
     try {
-        rs = DM().dbPDV->Consulta(
+        rs = ecf.Banco()->Consulta(
             "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
             {dha, trn});
     } catch (const std::exception& e) {
@@ -174,7 +174,7 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     Currency descontoVenda, jaRateado;
     for (const auto& it : n.itens) jaRateado += it.vDesc;
     try {
-        rs = DM().dbPDV->Consulta(
+        rs = ecf.Banco()->Consulta(
             "select * from cdpag000 where PagDHA=?   and PagTrn=?   and PagDev=? order by PagSeq",
             {dha, trn, "N"});
     } catch (const std::exception& e) {
@@ -205,8 +205,8 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
                 p.cartao = true;
                 p.cAut = apara(rs->FieldByName("PagDoc").AsString());
                 try {
-                    auto c = DM().dbPDV->Consulta("select CrtAdmCGC,CrtBan from cdcrt000 where CrtCod=?",
-                                                  {int(rs->FieldByName("PagBco").AsInteger())});
+                    auto c = ecf.Banco()->Consulta("select CrtAdmCGC,CrtBan from cdcrt000 where CrtCod=?",
+                                                   {int(rs->FieldByName("PagBco").AsInteger())});
                     if (!c->IsEmpty()) {
                         p.cnpjCredenciadora = SoNumero(c->FieldByName("CrtAdmCGC").AsString());
                         const int ban = int(c->FieldByName("CrtBan").AsInteger());
@@ -251,7 +251,7 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
 }
 
 int TEcf::MontarNFC(int trn, int _MOD_) {
-    IOperador& op = Operador();
+    IOperador& op = Op();
     const bool local = FNFCServer == "LOCAL";
     auto* motor = dynamic_cast<INfceDocumento*>(NFC.get());
     if (!NFC || !NFC->Disponivel() || !motor) {
@@ -371,14 +371,14 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
 int nfce::Imprime(TEcf& ecf, const TDocumentoFiscal& doc) {
     auto* pp = ecf.PosPrinterNFis();
     if (!pp) {
-        Operador().TfMessQPara("DANFE NFC-e", "impressora da NFC-e não configurada (IMPNFC)");
+        ecf.Op().TfMessQPara("DANFE NFC-e", "impressora da NFC-e não configurada (IMPNFC)");
         return -1;
     }
     const bool autorizada = doc.xml.find("<protNFe") != std::string::npos;
     const bool contingencia = nfe::EmContingencia(doc.xml);
     if (!autorizada && !contingencia) {
         // A note neither authorised nor issued in contingency is not a document yet.
-        Operador().TfMessQPara("NFC-e NÃO AUTORIZADA", "DANFE não impresso");
+        ecf.Op().TfMessQPara("NFC-e NÃO AUTORIZADA", "DANFE não impresso");
         return -1;
     }
     try {
@@ -402,7 +402,7 @@ int nfce::Imprime(TEcf& ecf, const TDocumentoFiscal& doc) {
         p.Desativar();
         return 0;
     } catch (const std::exception& e) {
-        Operador().TfMessQPara("DANFE NFC-e NÃO IMPRESSO", e.what());
+        ecf.Op().TfMessQPara("DANFE NFC-e NÃO IMPRESSO", e.what());
         return -1;
     }
 }

@@ -48,8 +48,8 @@ TMeiosEnvio nfce::Meios(TEcf& ecf, INfceDocumento& motor, bool telaViva) {
     m.valida = [&motor](const std::string& xml, std::string& erro) { return motor.ValidaXML(xml, erro); };
     m.assina = [&motor](std::string& xml, std::string& erro) { return motor.AssinaXML(xml, erro); };
     m.assinaEvento = [&motor](std::string& xml, std::string& erro) { return motor.AssinaEvento(xml, erro); };
-    if (telaViva) m.processa = [] { Operador().ProcessMessages(); };
-    m.agora = [] { return Now(); };
+    if (telaViva) m.processa = [&ecf] { ecf.Op().ProcessMessages(); };
+    m.agora = [&ecf] { return ecf.Agora(); };
     m.pastaLog = Caminhos::Log();
     m.pastaNotas = Caminhos::CFe();
     m.fuso = FusoDoEmitente(ecf);
@@ -64,7 +64,7 @@ int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
             "NFC-e: envio à SEFAZ não disponível neste terminal");
         return GravaXML(ecf, doc) == kXmlGravado ? -6 : -1;
     }
-    Operador().AcoCfeMostra("Enviando Documento", "");
+    ecf.Op().AcoCfeMostra("Enviando Documento", "");
     TEnvioNfce envio(Meios(ecf, motor, true));
     TDocNfce d = DocEnvio(ecf, doc);
     TDateTime dhc = ecf.DHC();
@@ -76,12 +76,12 @@ int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
     // for the office to see why.
     if (GravaXML(ecf, doc) != kXmlGravado) return -1;
     if (r == TEnvioNfce::kRecusado || r == TEnvioNfce::kInvalido || r == TEnvioNfce::kSemAssinatura)
-        Operador().TfMessQPara("NFC-e NÃO AUTORIZADA", envio.UltimoErro());
+        ecf.Op().TfMessQPara("NFC-e NÃO AUTORIZADA", envio.UltimoErro());
     return r;
 }
 
 int nfce::EnviaCancelamento(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
-    Operador().AcoCfeMostra("Enviando Cancelamento", "");
+    ecf.Op().AcoCfeMostra("Enviando Cancelamento", "");
     TEnvioNfce envio(Meios(ecf, motor, true));
     TDocNfce d = DocEnvio(ecf, doc);
     TDateTime dhc = ecf.DHC();
@@ -146,7 +146,7 @@ void TEcf::AguardaTransferencia() {
     // The screen's timer may collect the run itself while the screen is kept alive here.
     while (FTransf->emCurso.valid() &&
            FTransf->emCurso.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        Operador().ProcessMessages();
+        Op().ProcessMessages();
     if (FTransf->emCurso.valid()) static_cast<void>(ColheTransferencia());
 }
 

@@ -54,7 +54,7 @@ TResIniciaPag TEcf::IniciaPag(int _MOD_) {
         try {
             if (EstadoTexto(_ecf->Estado()) == "Venda") _ecf->SubtotalizaCupom(-FDes);
         } catch (const EcfErro& e) {
-            Operador().TfMessQPara("ERRO NA ECF", e.what());
+            Op().TfMessQPara("ERRO NA ECF", e.what());
             return TResIniciaPag::ErroDevice;
         }
     } else if (TipoAtual() == TDispositivo::NaoFiscal && !FSubTotalizado) {
@@ -103,7 +103,7 @@ TResPagar TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
                     FVinc.cup = _ecf->NumCupom();
                 }
             } catch (const EcfErro& e) {
-                Operador().TfMessQPara("PAGAMENTO NÃO REGISTRADO", e.what());
+                Op().TfMessQPara("PAGAMENTO NÃO REGISTRADO", e.what());
                 return TResPagar::Recusado;
             }
         }
@@ -200,10 +200,10 @@ Currency TEcf::PorcaoUsada(Currency valor) const {
 
 TResGravaPag TEcf::GravaPagamento(const TPagVenda& p) {
     if (FTrn <= 0) {
-        Operador().TfMessQPara("PAGAMENTO NÃO GRAVADO", "Nenhuma venda aberta");
+        Op().TfMessQPara("PAGAMENTO NÃO GRAVADO", "Nenhuma venda aberta");
         return TResGravaPag::NaoGravado;
     }
-    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Agora());
     // Every payment row carries the sale total (the items' total; the discount is a row
     // of its own).
     const Currency total = FTCup.Round2();
@@ -254,7 +254,8 @@ bool TEcf::RetomaVenda() {
     const int trn = FaTrn[FCaixa];
     if (trn <= 0) return false;
     try {
-        TSQLiteConexao& db = *DM().dbPDV;
+        const TSQLiteConexaoPtr conexao = Banco();
+        TSQLiteConexao& db = *conexao;
         auto cab = db.Consulta(
             "select PagDes,PagDev,PagCup,PagDav,PagTip,PagCli,PagCpf,PagNom,PagEnd from cdcup00c where "
             "PagDHA=? and "

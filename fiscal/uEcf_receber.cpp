@@ -38,7 +38,7 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
     }
     r.origem = TSaldoCliente::Origem::Local;
     try {
-        auto rs = DM().dbPDV->Consulta("select CliSal from cdcli000 where CliCod=?", {cliente});
+        auto rs = Banco()->Consulta("select CliSal from cdcli000 where CliCod=?", {cliente});
         if (!rs->IsEmpty()) r.saldo = rs->FieldByName("CliSal").AsCurrency().Round2();
     } catch (const std::exception&) {
         r.saldo = Currency();
@@ -48,10 +48,10 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
 
 TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
     if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
-        Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
+        Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
         return TResRecebimento::NaoGravado;
     }
-    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Agora());
     const Currency total = FTCup.Round2();
     const Currency valor = p.val.Round2();
     const bool desconto = p.esp == "DSC";
@@ -70,16 +70,16 @@ TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
             "PagDHA=? and PagTrn=?)",
             {FDHA, FTrn, FDHA, FTrn});
     });
-    Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", p.esp + " não aceito");
+    Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", p.esp + " não aceito");
     return TResRecebimento::NaoGravado;
 }
 
 TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
     if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
-        Operador().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
+        Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
         return TResRecebimento::NaoGravado;
     }
-    const std::string agora = FormatDateTime("yyyymmddhhnnss", Now());
+    const std::string agora = FormatDateTime("yyyymmddhhnnss", Agora());
     const Currency T = FTCup.Round2();
     const Currency troco = (FTCup - FTPag).Abs().Trunc2();
     const Currency novo = (saldo + FTCup).Round2();

@@ -46,7 +46,7 @@ std::string pad(const std::string& s, int n) { return corta(s + espacos(n - tam(
 // Spaces in front up to n characters; a longer text is kept whole.
 std::string direita(const std::string& s, int n) { return espacos(n - tam(s)) + s; }
 
-std::string dataHora() { return FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()); }
+std::string dataHora(TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:nn:ss", t); }
 
 const std::string kMascaraValor = "###,##0.00";
 
@@ -72,11 +72,11 @@ std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLi
 void TEcf::FalhaImpressao(const std::string& mensagem) {
     const std::string impressora = CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string())
                                                 : (Necf ? Necf->DeviceName() : std::string());
-    AnexaLog(Caminhos::Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Now()) + " impressora " +
+    AnexaLog(Caminhos::Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Agora()) + " impressora " +
                                                      impressora + ": " + mensagem + "\r\n");
     if (FFalhaAvisada) return;
     FFalhaAvisada = true;
-    Operador().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);
+    Op().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);
 }
 
 int TEcf::EnviaRaw(const std::string& bytes) {
@@ -154,7 +154,8 @@ int TEcf::nfAbreCupom(const std::string& cpf, const std::string& nom, const std:
         if (!StrAllTrim(ender).empty()) LinhaRecibo("END : " + StrAllTrim(ender));
         LinhaRecibo(LinhaCheia('-'));
     }
-    LinhaRecibo("DAV : " + FormatFloat("000000", double(FDav)) + espacos(FTamMaxLin - 31) + dataHora());
+    LinhaRecibo("DAV : " + FormatFloat("000000", double(FDav)) + espacos(FTamMaxLin - 31) +
+                dataHora(Agora()));
     LinhaRecibo(corta("   CODIGO         DESCRICAO DO ITEM         ", FTamMaxLin));
     LinhaRecibo(corta("  QUANT    UND   VL UNIT      VL TOTAL      ", FTamMaxLin));
     LinhaRecibo(LinhaCheia('='));
@@ -169,7 +170,7 @@ int TEcf::nfAbreCupomNF() {
     for (int i = 1; i <= 5; ++i)
         if (!CabLi(i).empty()) r |= ImpNFis(CabLi(i));
     r |= ImpNFis(LinhaCheia('-'));
-    r |= ImpNFis(espacos(12) + espacos(FTamMaxLin - 31) + dataHora());
+    r |= ImpNFis(espacos(12) + espacos(FTamMaxLin - 31) + dataHora(Agora()));
     r |= ImpNFis(LinhaCheia('='));
     return r ? -1 : 0;
 }
@@ -234,7 +235,7 @@ int TEcf::nfFechaCupom(const std::string&) {
     r |= ImpNFis("SEM VALOR FISCAL, AO CONSOLIDAR A COMPRA ");
     r |= ImpNFis("EXIJA O DOCUMENTO FISCAL                 ");
     r |= ImpNFis(LinhaCheia('='));
-    r |= ImpNFis("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora());
+    r |= ImpNFis("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora(Agora()));
     return r ? -1 : 0;
 }
 
@@ -361,7 +362,7 @@ int TEcf::POSAbreCupom() {
     for (int i = 1; i <= 5; ++i)
         if (!CabLi(i).empty()) p.ImprimirLiteral(CabLi(i) + "\n");
     p.ImprimirLiteral(LinhaCheia('-') + "\n");
-    p.ImprimirLiteral(espacos(12) + espacos(FTamMaxLin - 31) + dataHora() + "\n");
+    p.ImprimirLiteral(espacos(12) + espacos(FTamMaxLin - 31) + dataHora(Agora()) + "\n");
     p.ImprimirLiteral(LinhaCheia('=') + "\n");
     return 0;
 }
@@ -372,7 +373,7 @@ int TEcf::POSFechaCupom(const std::string&) {
     p.ImprimirLiteral("SEM VALOR FISCAL, AO CONSOLIDAR A COMPRA \n");
     p.ImprimirLiteral("EXIJA O DOCUMENTO FISCAL                 \n");
     p.ImprimirLiteral(LinhaCheia('=') + "\n");
-    p.ImprimirLiteral("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora() + "\n");
+    p.ImprimirLiteral("OPER: " + pad(FOper.nom, 15) + espacos(FTamMaxLin - 40) + dataHora(Agora()) + "\n");
     return 0;
 }
 

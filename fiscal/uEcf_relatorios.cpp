@@ -12,8 +12,8 @@
 namespace {
 
 // The printer's refusal, as the operator sees it.
-void avisaErroEcf(const std::string& oque, const std::exception& e) {
-    Operador().TfMessQPara(oque, e.what());
+void avisaErroEcf(IOperador& op, const std::string& oque, const std::exception& e) {
+    op.TfMessQPara(oque, e.what());
 }
 
 // The brand whose Z reduction takes no date-time.
@@ -27,7 +27,7 @@ int TEcf::LeituraX() {
     try {
         _ecf->LeituraX();
     } catch (const std::exception& e) {
-        avisaErroEcf("ERRO NA LEITURA X !!!", e);
+        avisaErroEcf(Op(), "ERRO NA LEITURA X !!!", e);
         return 1;
     }
     return 0;
@@ -47,7 +47,7 @@ int TEcf::LeituraMemFiscal(TDateTime dti, TDateTime dtf, const std::string& tip,
             _ecf->LeituraMemoriaFiscal(ini, fim, simplificada);
         }
     } catch (const std::exception& e) {
-        avisaErroEcf("ERRO NA LEITURA DA MEMORIA FISCAL !!!", e);
+        avisaErroEcf(Op(), "ERRO NA LEITURA DA MEMORIA FISCAL !!!", e);
         return -1;
     }
     return 0;
@@ -66,9 +66,9 @@ int TEcf::ReducaoZ() {
             if (StrAllTrim(FImp.Fisc) == kMarcaZSemDataHora)
                 _ecf->ReducaoZ();
             else
-                _ecf->ReducaoZ(Sistema().Agora());
+                _ecf->ReducaoZ(ParaTimePoint(Agora()));
         } catch (const std::exception& e) {
-            avisaErroEcf("ERRO NA REDUCAO Z !!!", e);
+            avisaErroEcf(Op(), "ERRO NA REDUCAO Z !!!", e);
             return 1;
         }
     }
@@ -95,7 +95,7 @@ int TEcf::MudaHorVerao() {
     try {
         _ecf->MudaHorarioVerao();
     } catch (const std::exception& e) {
-        avisaErroEcf("ERRO MUDANDO HORARIO DE VERAO !!!", e);
+        avisaErroEcf(Op(), "ERRO MUDANDO HORARIO DE VERAO !!!", e);
         return 1;
     }
     return 0;

@@ -147,7 +147,7 @@ zorbal::sat::TCFePagamento pagamentoPorEspecie(const std::string& esp, Currency 
     return p;
 }
 
-std::string pastaDoMes() { return Caminhos::CFe() + FormatDateTime("yyyymm", Now()) + "/"; }
+std::string pastaDoMes(TDateTime agora) { return Caminhos::CFe() + FormatDateTime("yyyymm", agora) + "/"; }
 
 }  // namespace
 
@@ -180,13 +180,13 @@ int TEcf::Inicializar_SAT() {
         // 3. Days without talking to SEFAZ.
         const TDateTime ultima = dataSat(r.Campo("DH_ULTIMA"));
         if (ultima > 0) {
-            const int dias = int(std::floor(double(Now()) - double(ultima)));
+            const int dias = int(std::floor(double(Agora()) - double(ultima)));
             if (dias > 2) resultado = dias;
         }
         // 4. The certificate.
         const TDateTime venc = dataSat(r.Campo("CERT_VENCIMENTO"));
         FEmi.CrtDig.Venc = venc;
-        if (venc > 0 && double(venc) + 1 <= double(Now())) resultado = kSatCertificadoVencido;
+        if (venc > 0 && double(venc) + 1 <= double(Agora())) resultado = kSatCertificadoVencido;
         // 5. Blocked.
         const int estado = StrToIntDef(r.Campo("ESTADO_OPERACAO"), 0);
         FEstadoSat = estadoOperacao(estado);
@@ -246,7 +246,7 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
     std::string l1, l2;
     if (SAT && !SAT->Disponivel()) {
         // A terminal built without the SAT's driver says only that.
-        Operador().TfMessQPara("SAT", SAT->UltimoErro());
+        Op().TfMessQPara("SAT", SAT->UltimoErro());
         return err;
     }
     switch (err) {
@@ -273,7 +273,7 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
         l2 = msg;
     }
     if (l1.empty() && l2.empty() && err > 0) return err;  // days without SEFAZ: no box
-    Operador().TfMessQPara(l1, l2);
+    Op().TfMessQPara(l1, l2);
     return err;
 }
 
@@ -301,7 +301,7 @@ TCFeVenda TEcf::ComporCFe(int trn) {
 
     const std::string dha = DM().SisDHA();
     // 4. Items.
-    auto itens = DM().dbPDV->Consulta(
+    auto itens = Banco()->Consulta(
         "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev=? order by CupSeq",
         {dha, trn, "N"});
     Currency fed, est, mun;
@@ -364,7 +364,7 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     // 5.
     v.vCFeLei12741 = fed + est + mun;
     // 6. Payments.
-    auto pags = DM().dbPDV->Consulta(
+    auto pags = Banco()->Consulta(
         "select * from cdpag000 where PagDHA=?   and PagTrn=?   and PagDev=?   and PagEsp<>? order by PagSeq",
         {dha, trn, "N", "TRC"});
     for (pags->First(); !pags->Eof(); pags->Next()) {
@@ -408,7 +408,7 @@ bool TEcf::GuardaCFe(const ISat::TResposta& r, const std::string& pasta) {
 
 // Sends the sale data; 0 accepted (FDoc filled, stored), -3 refused or failed.
 int TEcf::EnviaCFe(const std::string& dados, int trn) {
-    Operador().AcoCfeMostra("Enviando Documento", "C");
+    Op().AcoCfeMostra("Enviando Documento", "C");
     const TRespostaSat r = SAT->EnviarDadosVenda(SATGetcodigoDeAtivacao(), dados, EtiquetaSessao(trn));
     if (!r.Valida()) {
         // Nothing readable came back: the unit may have issued it. The session stays
@@ -423,7 +423,7 @@ int TEcf::EnviaCFe(const std::string& dados, int trn) {
         MostraErroSAT(r.Codigo(), msg);
         return kCfeRecusado;
     }
-    if (!GuardaCFe(r, pastaDoMes())) {
+    if (!GuardaCFe(r, pastaDoMes(Agora()))) {
         MostraErroSAT(0, "CF-e aceito sem documento legível na resposta");
         return kCfeRecusado;
     }
@@ -431,7 +431,7 @@ int TEcf::EnviaCFe(const std::string& dados, int trn) {
     if (GravaXML(*this, FDoc) != kXmlGravado) {
         // Issued but not stored: the session stays pending, so the next start stores it from
         // the unit's own record; the extract still prints from memory.
-        Operador().TfMessQPara("CF-e EMITIDO E NÃO GRAVADO", "será recuperado do SAT");
+        Op().TfMessQPara("CF-e EMITIDO E NÃO GRAVADO", "será recuperado do SAT");
         return kCfeEmitido;
     }
     (void)SAT->ConcluiSessao();
@@ -441,20 +441,20 @@ int TEcf::EnviaCFe(const std::string& dados, int trn) {
 int TEcf::MontarSAT(int trn, int _MOD_) {
     try {
         // 1. The unit and its certificate (ConfigCertDig of the SAT mode).
-        Operador().AcoCfeMostra("CONFIGURANDO PARAMETROS", "C");
+        Op().AcoCfeMostra("CONFIGURANDO PARAMETROS", "C");
         const int cert = FNFCServer == "LOCAL" ? Inicializar_SAT() : kSatPronto;
         if (cert == kSatBloqueado || cert == kSatAssinaturaInvalida || cert == kSatOcupado) {
-            Operador().AcoCfeMostra("Problemas com o SAT", "T");
-            Operador().Espera(3000);
+            Op().AcoCfeMostra("Problemas com o SAT", "T");
+            Op().Espera(3000);
             return kCfeProblemaSat;
         }
         if (cert == kSatSemResposta || cert == kSatCertificadoVencido) {
-            Operador().AcoCfeMostra("Problemas com o Certificado Digital", "T");
-            Operador().Espera(3000);
+            Op().AcoCfeMostra("Problemas com o Certificado Digital", "T");
+            Op().Espera(3000);
             return kCfeProblemaSat;
         }
         if (cert == kSatPronto)
-            Operador().AcoCfeMostraCrtValidade(
+            Op().AcoCfeMostraCrtValidade(
                 "Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc),
                 FEmi.CrtDig.Venc);
 
@@ -462,8 +462,8 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
         if (RecuperaSessaoSAT(false) != 0) return kCfeRecusado;
         // This sale may have been issued by that answer.
         if (FSit.empty()) {
-            auto rs = DM().dbPDV->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?",
-                                           {FDHA, trn});
+            auto rs =
+                Banco()->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {FDHA, trn});
             if (!rs->IsEmpty()) FSit = apara(rs->Field(0).AsString());
         }
 
@@ -474,7 +474,7 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
             if (RecuperaXML(*this, FDoc) != kXmlCarregado) return kCfeNaoEncontrado;
         } else {
             // 3-7.
-            Operador().AcoCfeMostra("Gerando SAT-CFe...", "C");
+            Op().AcoCfeMostra("Gerando SAT-CFe...", "C");
             TCFeVenda v = ComporCFe(trn);
             dados = zorbal::sat::XmlVenda(v);
             if (FTrace == "S") {
@@ -485,7 +485,7 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
         // 8.
         if (FNFCServer == "LOCAL" && FSit != "O" && FSit != "C") {
             if (dados.empty()) {
-                Operador().AcoCfeMostra("Gerando SAT-CFe...", "C");
+                Op().AcoCfeMostra("Gerando SAT-CFe...", "C");
                 dados = zorbal::sat::XmlVenda(ComporCFe(trn));
             }
             const int r = EnviaCFe(dados, trn);
@@ -535,7 +535,7 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
     FDHA = dha;
     FTrn = trn;
     int resultado = 0;
-    if (!GuardaCFe(r, pastaDoMes()))
+    if (!GuardaCFe(r, pastaDoMes(Agora())))
         resultado = -1;
     else if (s.funcao == TFuncaoSat::EnviarDadosVenda) {
         FSit = "O";
@@ -566,18 +566,18 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
 // Sends the cancellation of the stored CF-e of (FDHA, FTrn): 0 accepted and stored,
 // 1 refused or failed (the operator told the unit's code and message).
 int TEcf::CancelaCFe() {
-    Operador().AcoCfeMostra("RECUPERANDO CUPOM", "C");
+    Op().AcoCfeMostra("RECUPERANDO CUPOM", "C");
     if (RecuperaSessaoSAT(false) != 0 || RecuperaXML(*this, FDoc) != kXmlCarregado) {
-        Operador().AcoCfeMostra("ERRO RECUPERANDO CUPOM", "T");
-        Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", SAT ? SAT->UltimoErro() : std::string());
+        Op().AcoCfeMostra("ERRO RECUPERANDO CUPOM", "T");
+        Op().TfMessQPara("ERRO RECUPERANDO CUPOM", SAT ? SAT->UltimoErro() : std::string());
         return 1;
     }
     auto venda = zorbal::sat::LeCFe(FDoc.xml);
     if (!venda) {
-        Operador().TfMessQPara("ERRO RECUPERANDO CUPOM", "CF-e gravado ilegível");
+        Op().TfMessQPara("ERRO RECUPERANDO CUPOM", "CF-e gravado ilegível");
         return 1;
     }
-    Operador().AcoCfeMostra("GERANDO CANCELAMENTO", "C");
+    Op().AcoCfeMostra("GERANDO CANCELAMENTO", "C");
     zorbal::sat::TCFeCancelamento c;
     char versao[16];
     std::snprintf(versao, sizeof versao, "%.2f",
@@ -588,7 +588,7 @@ int TEcf::CancelaCFe() {
     c.signAC = SATGetsignAC();
     c.numeroCaixa = StrToIntDef(venda->numeroCaixa, SATParametros.numeroCaixa);
     c.destDoc = venda->destDoc;
-    Operador().AcoCfeMostra("ENVIANDO CANCELAMENTO", "C");
+    Op().AcoCfeMostra("ENVIANDO CANCELAMENTO", "C");
     const TRespostaSat r = SAT->CancelarUltimaVenda(SATGetcodigoDeAtivacao(), venda->id,
                                                     zorbal::sat::XmlCancelamento(c), EtiquetaSessao(FTrn));
     if (!r.Valida()) {
@@ -600,12 +600,12 @@ int TEcf::CancelaCFe() {
         MostraErroSAT(r.Codigo(), r.Mensagem());
         return 1;
     }
-    if (!GuardaCFe(r, pastaDoMes())) {
+    if (!GuardaCFe(r, pastaDoMes(Agora()))) {
         MostraErroSAT(0, "cancelamento aceito sem documento legível na resposta");
         return 1;
     }
     if (GravaXMLCanc(*this, FDocCanc) != kXmlGravado) {
-        Operador().TfMessQPara("CANCELAMENTO EMITIDO E NÃO GRAVADO", "será recuperado do SAT");
+        Op().TfMessQPara("CANCELAMENTO EMITIDO E NÃO GRAVADO", "será recuperado do SAT");
         return 0;
     }
     (void)SAT->ConcluiSessao();
@@ -666,7 +666,7 @@ std::string TEcf::ExtrairLogSAT() {
     try {
         std::error_code ec;
         std::filesystem::create_directories(Caminhos::Tmp(), ec);
-        const std::string log = Caminhos::Tmp() + "Ext" + FormatDateTime("ddmmyy-hhnnss", Now()) + ".log";
+        const std::string log = Caminhos::Tmp() + "Ext" + FormatDateTime("ddmmyy-hhnnss", Agora()) + ".log";
         std::filesystem::remove(log, ec);
         const TRespostaSat resp = SAT->ExtrairLogs(SATGetcodigoDeAtivacao());
         if (resp.Sucesso()) {

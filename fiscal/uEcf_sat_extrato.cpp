@@ -196,7 +196,7 @@ int TEcf::ImprimeLinhasSAT(const std::vector<std::string>& linhas) {
             p.Desativar();
         } catch (...) {
         }
-        Operador().TfMessQPara("ERRO NA IMPRESSÃO DO EXTRATO", e.what());
+        Op().TfMessQPara("ERRO NA IMPRESSÃO DO EXTRATO", e.what());
         return -1;
     }
 }

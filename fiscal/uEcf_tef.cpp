@@ -54,25 +54,25 @@ TRespTEF TEcf::pagaTEF(Currency valor) {
     TRespTEF r;
     r.Result = -1;
     if (!FTEF || !FTEF->Disponivel()) {
-        Operador().TfMessQPara("TEF", FTEF ? FTEF->MotivoIndisponivel() : "TEF não configurado");
+        Op().TfMessQPara("TEF", FTEF ? FTEF->MotivoIndisponivel() : "TEF não configurado");
         return r;
     }
     // On a fiscal printer the card's payment goes on the coupon under its own form.
     if (DspAtual() == "ECF") {
         try {
             if (!_ecf || !_ecf->AchaFPGDescricao(kFormaTef)) {
-                Operador().TfMessQPara("Forma de Pagamento", "não programado !!!");
+                Op().TfMessQPara("Forma de Pagamento", "não programado !!!");
                 return r;
             }
         } catch (const std::exception&) {
-            Operador().TfMessQPara("Forma de Pagamento", "não programado !!!");
+            Op().TfMessQPara("Forma de Pagamento", "não programado !!!");
             return r;
         }
     }
     if (!FTefAtivo) {
         const TTefSituacao atv = FTEF->Ativa();
         if (atv != TTefSituacao::Aprovada) {
-            Operador().TfMessQPara("TEF não responde", "");
+            Op().TfMessQPara("TEF não responde", "");
             return r;
         }
         FTefAtivo = true;
@@ -240,10 +240,10 @@ int TEcf::ConfirmarTef() {
         if (ImprimeComprovanteTef(t) != 0) {
             // The sale is closed and paid: the card stays confirmed; its voucher is kept in
             // cdtef000 for a reprint.
-            Operador().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + t.nsu);
+            Op().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + t.nsu);
         }
         if (!FTEF->Confirma(t)) {
-            Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "NSU " + t.nsu);
+            Op().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "NSU " + t.nsu);
             resultado = -1;
             continue;
         }
@@ -275,14 +275,15 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
             }))
             resultado = -1;
     }
-    if (resultado != 0) Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
+    if (resultado != 0) Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
     return resultado;
 }
 
 bool TEcf::VendaConcluida(const std::string& dha, int trn) {
     if (!DMCriado()) return false;
     try {
-        TSQLiteConexao& db = *DM().dbPDV;
+        const TSQLiteConexaoPtr conexao = Banco();
+        TSQLiteConexao& db = *conexao;
         auto cab = db.Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
         if (cab->IsEmpty() || cab->FieldByName("PagDev").AsString() == "S") return false;
         // A sale still open on a cash box has its lines in cdcup000.
@@ -305,7 +306,7 @@ int TEcf::RecuperaTef() {
         const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + t.nsu;
         if (confirma) {
             if (!FTEF->Confirma(t)) {
-                Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", valor);
+                Op().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", valor);
                 resultado = -1;
                 continue;
             }
@@ -314,11 +315,11 @@ int TEcf::RecuperaTef() {
                                {dha, trn, t.nsu});
                 }))
                 resultado = -1;
-            Operador().TfMessQPara("TRANSAÇÃO TEF CONFIRMADA", valor);
+            Op().TfMessQPara("TRANSAÇÃO TEF CONFIRMADA", valor);
             continue;
         }
         if (!FTEF->Desfaz(t)) {
-            Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", valor);
+            Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", valor);
             resultado = -1;
             continue;
         }
@@ -334,7 +335,7 @@ int TEcf::RecuperaTef() {
                            {dha, trn, t.nsu});
             }))
             resultado = -1;
-        Operador().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
+        Op().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
     }
     return resultado;
 }
@@ -343,12 +344,12 @@ int TEcf::RecuperaTef() {
 
 int TEcf::TEFADM() {
     if (!FTEF || !FTEF->Disponivel()) {
-        if (FTEF) Operador().TfMessQPara("TEF", FTEF->MotivoIndisponivel());
+        if (FTEF) Op().TfMessQPara("TEF", FTEF->MotivoIndisponivel());
         return -1;
     }
     if (FTEF->Ativa() != TTefSituacao::Aprovada) {
         FTefAtivo = false;
-        Operador().TfMessQPara("TEF não responde", "");
+        Op().TfMessQPara("TEF não responde", "");
         return -1;
     }
     FTefAtivo = true;
@@ -373,11 +374,11 @@ int TEcf::TEFADM() {
     if (t.pendente()) {
         if (r != 0) {
             // Without its voucher the operation is undone.
-            if (!FTEF->Desfaz(t)) Operador().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
+            if (!FTEF->Desfaz(t)) Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
             return -1;
         }
         if (!FTEF->Confirma(t)) {
-            Operador().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "");
+            Op().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "");
             return -1;
         }
     }
@@ -400,7 +401,7 @@ int TEcf::ReImprimeTEF() {
         if (ImpCab(1, "N") != TResAbertura::Aberta) throw std::runtime_error("abertura");
         FCup = StrToIntDef(_ecf->NumCupom(), 0);
         FTCup = Currency();
-        auto itens = DM().dbPDV->Consulta(
+        auto itens = Banco()->Consulta(
             "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
             {FDHA, trn});
         for (itens->First(); !itens->Eof(); itens->Next()) {
@@ -416,8 +417,8 @@ int TEcf::ReImprimeTEF() {
             DefineLinha(l);
             if (vender() != TResVenda::Registrada) throw std::runtime_error("item");
         }
-        auto pags = DM().dbPDV->Consulta(
-            "select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT", {FDHA, trn});
+        auto pags = Banco()->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
+                                      {FDHA, trn});
         if (!pags->IsEmpty()) {
             if (IniciaPag(2) != TResIniciaPag::Iniciado) throw std::runtime_error("pagamento");
             for (pags->First(); !pags->Eof(); pags->Next()) {
@@ -448,19 +449,19 @@ bool TEcf::OnTEFExibeMsg(TTefMsg op, const std::string& msg) {
     bool sim = true;
     switch (op) {
         case TTefMsg::OK:
-            Operador().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20));
+            Op().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20));
             break;
         case TTefMsg::SimNao:
-            sim = Operador().TFMessageFec("Mensagem ADM TEF", Copia(msg, 1, 43), Copia(msg, 44, 40));
+            sim = Op().TFMessageFec("Mensagem ADM TEF", Copia(msg, 1, 43), Copia(msg, 44, 40));
             break;
         case TTefMsg::DestaqueVia:
-            Operador().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30),
-                                           kSegundosDestaque);
+            Op().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30),
+                                     kSegundosDestaque);
             break;
         case TTefMsg::Outras:
             break;
     }
-    Operador().ProcessMessages();
+    Op().ProcessMessages();
     return sim;
 }
 
@@ -475,7 +476,7 @@ int TEcf::onTEFComandaECF(TTefComandoEcf op) {
             case TTefComandoEcf::PulaLinhas:
                 _ecf->PulaLinhas(_ecf->LinhasEntreCupons());
                 _ecf->CortaPapel(true);
-                Operador().Espera(200);
+                Op().Espera(200);
                 break;
             case TTefComandoEcf::SubTotaliza:
                 if (naoFiscal)
@@ -531,7 +532,7 @@ int TEcf::onTEFComandaECFImprimeVia(TTefRelatorio tipo, int via, const std::vect
     return 1;
 }
 
-void TEcf::onTEFAguardaResp(const std::string&, int, bool&) { Operador().ProcessMessages(); }
+void TEcf::onTEFAguardaResp(const std::string&, int, bool&) { Op().ProcessMessages(); }
 
 std::string TEcf::onTEFInfoECF(TTefInfo info) {
     if (!_ecf) return {};
@@ -564,6 +565,6 @@ std::string TEcf::onTEFInfoECF(TTefInfo info) {
 }
 
 bool TEcf::onTEFRestauraFocoAplicacao() {
-    Operador().ProcessMessages();
+    Op().ProcessMessages();
     return false;
 }

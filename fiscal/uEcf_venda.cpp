@@ -72,7 +72,8 @@ void TEcf::RegraOffline() {
 
 bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
     try {
-        TSQLiteConexao& db = *DM().dbPDV;
+        const TSQLiteConexaoPtr conexao = Banco();
+        TSQLiteConexao& db = *conexao;
         TTransacao t(db);
         passos(db);
         t.Confirma();
@@ -82,7 +83,7 @@ bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteC
             DM().GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + e.what());
         } catch (...) {
         }
-        Operador().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
+        Op().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
         return false;
     }
 }
@@ -146,7 +147,7 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
                 }
                 FCup = StrToIntDef(_ecf->NumCupom(), 0);
             } catch (const EcfErro& e) {
-                Operador().TfMessQPara("ERRO NA ECF", e.what());
+                Op().TfMessQPara("ERRO NA ECF", e.what());
                 return TResAbertura::ErroDevice;
             }
         } else if (TipoAtual() == TDispositivo::NaoFiscal) {
@@ -164,6 +165,7 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
         cab.Filial = FFil;
         cab.PDV = FEcf;
         cab.DHA = FDHA;
+        cab.DHT = FormatDateTime("yyyymmddhhnnss", Agora());
         cab.Caixa = FCaixa;
         cab.Operador = FOper.cod;
         cab.Vendedor = FCodVendedor;
@@ -188,7 +190,7 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
             }
         }
         FCupPOSPRT.clear();
-        Operador().TfMessQPara("VENDA NÃO ABERTA", "Falha ao gravar a venda");
+        Op().TfMessQPara("VENDA NÃO ABERTA", "Falha ao gravar a venda");
         return TResAbertura::NaoGravada;
     }
     SetTrn(trn);
@@ -207,7 +209,7 @@ TResVenda TEcf::vender() {
                 _ecf->DefineAguardaImpressao(false);
                 _ecf->VendeItem(l.cod, l.dsc, l.icm.sit, l.qtd, l.vnd, l.des.Abs(), l.und, "$", tipoAjuste);
             } catch (const EcfErro& e) {
-                Operador().TfMessQPara("ITEM NÃO REGISTRADO", e.what());
+                Op().TfMessQPara("ITEM NÃO REGISTRADO", e.what());
                 return TResVenda::Recusada;
             }
         } else if (TipoAtual() == TDispositivo::NaoFiscal) {
@@ -300,9 +302,9 @@ TResItem TEcf::SalvarItemNoCupom() {
     // A line the device would not take back stays printed: the operator must know the
     // receipt and the records differ (the records, not the receipt, make the total due).
     if (tiradoDoCupom)
-        Operador().TfMessQPara("ITEM NÃO GRAVADO", "O item foi cancelado. Registre-o de novo.");
+        Op().TfMessQPara("ITEM NÃO GRAVADO", "O item foi cancelado. Registre-o de novo.");
     else
-        Operador().TfMessQPara("ITEM NÃO GRAVADO", "Cancele o item no cupom e registre-o de novo.");
+        Op().TfMessQPara("ITEM NÃO GRAVADO", "Cancele o item no cupom e registre-o de novo.");
     return TResItem::NaoGravado;
 }
 
@@ -326,7 +328,7 @@ TResCncIte TEcf::CncIte(int item) {
             try {
                 _ecf->CancelaItemVendido(item);
             } catch (const EcfErro& e) {
-                Operador().TfMessQPara("ITEM NÃO CANCELADO", e.what());
+                Op().TfMessQPara("ITEM NÃO CANCELADO", e.what());
                 return TResCncIte::NaoCancelado;
             }
         } else if (TipoAtual() == TDispositivo::NaoFiscal) {
@@ -340,7 +342,7 @@ TResCncIte TEcf::CncIte(int item) {
         devolvido = false;
     }
     if (!devolvido) {
-        Operador().TfMessQPara("CANCELAMENTO NÃO GRAVADO", "Verifique o banco de dados");
+        Op().TfMessQPara("CANCELAMENTO NÃO GRAVADO", "Verifique o banco de dados");
         return TResCncIte::NaoCancelado;
     }
     // The stored rates are percentages of the line total: the line's share of each sum is
@@ -464,7 +466,7 @@ int TEcf::AbreGav() {
         try {
             if (_ecf) _ecf->AbreGaveta();
         } catch (const EcfErro& e) {
-            Operador().TfMessQPara("GAVETA NÃO ABERTA", e.what());
+            Op().TfMessQPara("GAVETA NÃO ABERTA", e.what());
         }
     } else if (tipo == "NFISC" || tipo == "SERIAL") {
         // A pulse that did not go out was told by the printing path; the drawer is opened

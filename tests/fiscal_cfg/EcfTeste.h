@@ -70,8 +70,8 @@ class EcfTeste : public ::testing::Test {
     void Cabec(const std::string& texto) { GravaArquivo(Caminhos::CabecDat(), texto); }
     TIniFile Ini() { return TIniFile(Caminhos::ConfigIni()); }
     // A new TEcf configured from the current files; answers IdEcf's result.
-    int Cria() {
-        ecf = std::make_unique<TEcf>();
+    int Cria(TDependenciasEcf deps = {}) {
+        ecf = std::make_unique<TEcf>(std::move(deps));
         return ecf->IdEcf();
     }
 

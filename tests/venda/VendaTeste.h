@@ -54,10 +54,10 @@ class VendaTeste : public fiscal_teste::EcfTeste {
         LiberaDM();
         EcfTeste::TearDown();
     }
-    void Prepara(const std::string& config, const std::string& extra = "") {
+    void Prepara(const std::string& config, const std::string& extra = "", TDependenciasEcf deps = {}) {
         Cabec(kCabec);
         Config(config + extra);
-        ASSERT_EQ(Cria(), 0);
+        ASSERT_EQ(Cria(std::move(deps)), 0);
         // The shop's ICMS rate, as the item database would have had it programmed.
         if (auto* d = ecf->EcfDriver()) {
             if (!d->AchaICMSAliquota(18.0, 'T')) d->ProgramaAliquota(18.0, 'T');

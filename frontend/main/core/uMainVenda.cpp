@@ -52,7 +52,7 @@ TMainVenda::TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> pro
 TMainVenda::~TMainVenda() = default;
 
 void TMainVenda::fatal(const std::string& l1, const std::string& l2) {
-    Operador().TfMessQPara(l1, l2);
+    FEcf->Op().TfMessQPara(l1, l2);
     FFechando = true;
     FTela.Fecha();
 }
@@ -67,7 +67,7 @@ bool TMainVenda::FormShow() {
     try {
         r = FEcf->IdEcf();
     } catch (const std::exception& e) {
-        Operador().TfMessQPara(e.what(), "");
+        FEcf->Op().TfMessQPara(e.what(), "");
         r = -1;
     }
     if (r < 0 || FEcf->ecf() < 1) {
@@ -161,7 +161,7 @@ void TMainVenda::modo1() {
         if (DM().FazConsult("select count(*) as n from cdcrt000") && !DM().qrConsult.IsEmpty())
             n = int(DM().qrConsult.FieldByName("n").AsInteger());
         if (n == 0) {
-            Operador().TfMessQPara("SEM INFORMACOES", "SOBRE ADM DE CARTOES");
+            FEcf->Op().TfMessQPara("SEM INFORMACOES", "SOBRE ADM DE CARTOES");
             FazMOD(Modo::Livre);
             return;
         }
@@ -217,7 +217,7 @@ void TMainVenda::modo2() {
             // The sale is paid and concluded; its fiscal document is not out (the device's
             // own message said why). It stays the last sale: the reprint issues it again.
             DM().GravaLog("venda " + std::to_string(FEcf->UltTrn()) + ": documento fiscal não emitido");
-            Operador().TfMessQPara("DOCUMENTO FISCAL NÃO EMITIDO", "Emita de novo pela reimpressão");
+            FEcf->Op().TfMessQPara("DOCUMENTO FISCAL NÃO EMITIDO", "Emita de novo pela reimpressão");
         }
         mostraTrocoAnterior();
         FVenda.LimparCupomVenda();
@@ -262,10 +262,10 @@ TContexto TMainVenda::Contexto() const {
 
 bool TMainVenda::supervisor(int nivel) {
     if (FEcf->IdNiv() >= nivel || FEcf->IdOpe().empty()) return true;
-    TIdOper quem = Operador().PedeUsuario();
+    TIdOper quem = FEcf->Op().PedeUsuario();
     if (quem.cod.empty()) return false;  // abandoned, or the password was not known (already said)
     if (quem.niv >= nivel) return true;
-    Operador().TfMessQPara("Acesso negado: exige nível " + std::to_string(nivel),
+    FEcf->Op().TfMessQPara("Acesso negado: exige nível " + std::to_string(nivel),
                            quem.nom + " tem nível " + std::to_string(quem.niv));
     return false;
 }
@@ -297,7 +297,7 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
             FTela.ConsultaPreco();
             break;
         case TAcao::BuscaNome:
-            Operador().PesquisaItem("");
+            FEcf->Op().PesquisaItem("");
             break;
         case TAcao::ModuloVendas:
         case TAcao::Desbloqueia:
@@ -320,10 +320,10 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
             break;
         case TAcao::ReimprimeEscolha:
             if (FVenda.ContarTransacoes("RMP") > 0) {
-                int trn = Operador().PedeTransacao("RMP", FEcf->DHA(), FEcf->DspFiscal());
+                int trn = FEcf->Op().PedeTransacao("RMP", FEcf->DHA(), FEcf->DspFiscal());
                 if (trn != 0) reimpressao(trn);
             } else {
-                Operador().TfMessQPara("Nenhuma venda para reimprimir", "");
+                FEcf->Op().TfMessQPara("Nenhuma venda para reimprimir", "");
             }
             break;
         case TAcao::SegundaVia:
@@ -368,7 +368,7 @@ bool TMainVenda::FormKeyDown(int tecla, TModificadores m) {
 
 void TMainVenda::cancelaItem() {
     // The lines are stored under this terminal's number: the list is read with it.
-    const auto it = Operador().EscolheItemDev(FEcf->ecf(), FEcf->DHA(), FEcf->Trn());
+    const auto it = FEcf->Op().EscolheItemDev(FEcf->ecf(), FEcf->DHA(), FEcf->Trn());
     if (it.seqItem != 0 && FVenda.CncIte(it.seqItem) == TResCncIte::Cancelado) {
         FTela.LabTot(FormatFloat(kMascaraValor, FEcf->TotCup()));
         FTela.LabQtdIte(FormatFloat(kMascaraItens, double(FEcf->Itens())));
@@ -393,7 +393,7 @@ void TMainVenda::reimpressao(int trn) {
     if (r != TResReImprime::Feito) {
         DM().GravaLog("reimpressão da venda " + std::to_string(trn) + " não concluída");
     } else if (!motivo.empty()) {
-        Operador().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
+        FEcf->Op().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
     }
     FVenda.LimparCupomVenda();
     LimpaItemTela();
@@ -420,10 +420,10 @@ void TMainVenda::segundaVia() {
 }
 
 void TMainVenda::consumidor() {
-    const TIdCons c = Operador().IdentificaConsumidor();
+    const TIdCons c = FEcf->Op().IdentificaConsumidor();
     if (StrAllTrim(c.cpf).empty()) return;
     if (!DocumentoValido(c.cpf)) {
-        Operador().TfMessQPara("CPF/CGC Inválido !!!", "");
+        FEcf->Op().TfMessQPara("CPF/CGC Inválido !!!", "");
         return;
     }
     FVenda.SetConsCpf(c.cpf);
@@ -432,7 +432,7 @@ void TMainVenda::consumidor() {
 }
 
 void TMainVenda::vendedor() {
-    const TIdOper v = Operador().EscolheVendedor();
+    const TIdOper v = FEcf->Op().EscolheVendedor();
     if (!v.cod.empty()) FVenda.TrocaVendedor(v.cod, v.nom);
     MostraVendedor();
 }
@@ -446,7 +446,7 @@ void TMainVenda::MostraVendedor() {
 TTeclaCodigo TMainVenda::edtCodKeyPress(const std::string& texto, char c) {
     TTeclaCodigo r = TeclaCodigo(texto, c, FProd->dec());
     if (r.tipo == TTeclaCodigo::Busca) {
-        const std::string cod = Operador().PesquisaItem(std::string(1, c));
+        const std::string cod = FEcf->Op().PesquisaItem(std::string(1, c));
         if (F_MOD_ == Modo::Venda && !cod.empty()) {
             FTela.CodTexto(cod);
             edtCodExit(cod);
@@ -512,18 +512,18 @@ bool TMainVenda::processaCodigo(const std::string& codigo) {
             // The scale is named, and the notice does not take the keys: the
             // Enter and the next code typed go on to the code field.
             FTela.LabDsc("Falha na Balança");
-            Operador().TfMessNPara("Falha na Balança", FProd->ErroBalanca(), 5000);
+            FEcf->Op().TfMessNPara("Falha na Balança", FProd->ErroBalanca(), 5000);
             fim(true);
             return false;
         }
         const std::string txt = TProduto::TraduzErroProduto(r);
         FTela.LabDsc(txt);
-        if (!txt.empty()) Operador().TfMessQPara(txt, "");
+        if (!txt.empty()) FEcf->Op().TfMessQPara(txt, "");
         fim(true);
         return false;
     }
     if (FProd->grp == "A" && !FEcf->JaDoc()) {
-        const std::string doc = StrAllTrim(Operador().PedeDocAlcool());
+        const std::string doc = StrAllTrim(FEcf->Op().PedeDocAlcool());
         if (doc.empty()) {
             fim(true);
             return false;
@@ -566,7 +566,7 @@ bool TMainVenda::processaCodigo(const std::string& codigo) {
 void TMainVenda::edtCodEnter() {
     if (FFechando) return;
     if (StrAllTrim(FTela.LabUsu()).empty()) {
-        Operador().TfMessQParaTempo("Sem operador definido!!!", "Reiniciando Sistema", 5);
+        FEcf->Op().TfMessQParaTempo("Sem operador definido!!!", "Reiniciando Sistema", 5);
         FFechando = true;
         FTela.Fecha();
         return;
@@ -579,7 +579,7 @@ void TMainVenda::edtCodEnter() {
 
 std::string TMainVenda::ConfirmaItem(Currency total) {
     const bool sim =
-        Operador().TFMessageFec("Total da Operação : R$ " + FormatFloat("##,###,###0.00", total),
+        FEcf->Op().TFMessageFec("Total da Operação : R$ " + FormatFloat("##,###,###0.00", total),
                                 "O Valor extrapolou o teto máximo", "Devo continuar a operação ?");
     return sim ? "S" : "N";
 }

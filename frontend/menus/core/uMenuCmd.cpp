@@ -17,7 +17,7 @@
 
 namespace {
 std::string Masc(Currency v) { return FormatFloat("###,###,##0.00", v); }
-void Msg(const std::string& l1, const std::string& l2 = "") { Operador().TfMessQPara(l1, l2); }
+void Msg(IOperador& op, const std::string& l1, const std::string& l2 = "") { op.TfMessQPara(l1, l2); }
 }  // namespace
 
 TMenuCmd::TMenuCmd(TEcf& ecf, IMenuTela& tela) : FEcf(ecf), FTela(tela) {}
@@ -128,7 +128,9 @@ std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
 
 // ---- running an entry ----------------------------------------------------------------------
 
-void TMenuCmd::NaoDisponivel(const std::string& entrada) { Msg(entrada, "NÃO DISPONÍVEL NESTE TERMINAL"); }
+void TMenuCmd::NaoDisponivel(const std::string& entrada) {
+    Msg(FEcf.Op(), entrada, "NÃO DISPONÍVEL NESTE TERMINAL");
+}
 
 void TMenuCmd::ConsultaSat() {
     // The status with its message box, whatever the trace setting says.
@@ -144,10 +146,10 @@ bool TMenuCmd::Executa(const std::string& e) {
     if (e == "ABRIR CAIXA" || e == "RETORNAR OPERADOR") {
         AbreCaixa(e == "RETORNAR OPERADOR");
     } else if (e == "FECHAR CAIXA") {
-        if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
         FechaCaixa();
     } else if (e == "TROCAR OPERADOR") {
-        if (!Operador().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
         FTela.LimpaTrocoAnterior();
         // Not stored: the core told the operator and the shift stays with its operator; the
         // log keeps it for the office.
@@ -157,16 +159,16 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
         Sangria(e == "SUPRIMENTO");
     } else if (e == "DEVOLUCAO") {
-        Currency v = Operador().TFPegVnd("Devolucao em Dinheiro Retirado do Caixa", "DEVOLUC:");
+        Currency v = FEcf.Op().TFPegVnd("Devolucao em Dinheiro Retirado do Caixa", "DEVOLUC:");
         // A refund not stored was told by the core; the log keeps it for the office.
-        if (Operador().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), "") &&
+        if (FEcf.Op().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), "") &&
             FEcf.FazDevolucao(v) != 0)
             DM().GravaLog("devolução não gravada");
     } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
         Cancela(e == "CANCELAR VENDA ATUAL");
     } else if (e == "LEITURA X") {
         FTela.EscondePapel();
-        if (FEcf.LeituraX() != 0) Msg("Erro !!!");
+        if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
     } else if (e == "ENCERRAR DIA") {
         if (!EncerraDia()) return false;
     } else if (e == "SAIR DO SISTEMA") {
@@ -175,12 +177,12 @@ bool TMenuCmd::Executa(const std::string& e) {
         ProgramaFormas();
     } else if (e == "MUDAR HORARIO DE VERÃO") {
         if (FEcf.MudaHorVerao() != 0)
-            Msg("Problemas ao alterar o horário de verão");
+            Msg(FEcf.Op(), "Problemas ao alterar o horário de verão");
         else
-            Msg(std::string("A impressora agora ") + (FEcf.HorVerao() ? "" : "não") +
-                " está em Horário de Verão");
+            Msg(FEcf.Op(), std::string("A impressora agora ") + (FEcf.HorVerao() ? "" : "não") +
+                               " está em Horário de Verão");
     } else if (e == "LEITURA MEMORIA FISCAL") {
-        auto r = Operador().PedeLeituraMemoriaFiscal();
+        auto r = FEcf.Op().PedeLeituraMemoriaFiscal();
         if (r.OK) {
             std::string arq;
             if (r.arquivo)
@@ -191,8 +193,8 @@ bool TMenuCmd::Executa(const std::string& e) {
                 DM().GravaLog("leitura da memória fiscal não feita");
         }
     } else if (e == "EXPORTAR XML DE VENDA") {
-        auto r = Operador().PedePeriodoExpXML();
-        if (r.OK && ExportaXML(r.dti, r.dtf) != 0) Msg("Erro na exportação", "dos arquivos XML");
+        auto r = FEcf.Op().PedePeriodoExpXML();
+        if (r.OK && ExportaXML(r.dti, r.dtf) != 0) Msg(FEcf.Op(), "Erro na exportação", "dos arquivos XML");
     } else if (e == "REINDEX BCO DADOS") {
         Reindex();
     } else if (e == "RECEBER CARGA") {
@@ -216,48 +218,48 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "SAT-Desbloquear") {
         const int r = FEcf.Desbloquear_SAT();
         if (r == 17000)
-            Msg("SAT DESBLOQUEADO", "");
+            Msg(FEcf.Op(), "SAT DESBLOQUEADO", "");
         else if (r < 0)
-            Msg("Problemas ao inicializar", "o SAT !!!");
+            Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
     } else if (e == "SAT-Atualizar Software") {
-        if (Operador().TFMessageFec("  O Sistema tentará atualizar o", "Firmware do SAT e esse procedimento",
-                                    "o bloqueará por até 30 Minutos , confirma ?")) {
+        if (FEcf.Op().TFMessageFec("  O Sistema tentará atualizar o", "Firmware do SAT e esse procedimento",
+                                   "o bloqueará por até 30 Minutos , confirma ?")) {
             FTela.Mensagem("Atualizando SAT, aguarde...");
             if (FEcf.AtualizarSAT() != 14000) ConsultaSat();
         }
     } else if (e == "SAT-Extrair/Enviar LOGs") {
-        if (Operador().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT",
-                                    "para análise, confirma ?")) {
+        if (FEcf.Op().TFMessageFec("  O Sistema irá gerar e", "enviar o LOG do SAT",
+                                   "para análise, confirma ?")) {
             FTela.Mensagem("Extraindo Log...");
             const std::string nome = FEcf.ExtrairLogSAT();
             if (nome.empty()) {
-                Msg("Erro na extração", "do LOG do SAT");
+                Msg(FEcf.Op(), "Erro na extração", "do LOG do SAT");
             } else {
                 FTela.Mensagem("LOG gerado : " + nome + " enviando...");
-                if (!EnviaLog(Operador(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
+                if (!EnviaLog(FEcf.Op(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
                               nome))
-                    Msg("Erro no envio....");
+                    Msg(FEcf.Op(), "Erro no envio....");
             }
         }
     } else if (e == "SAT-Ativar") {
-        if (Operador().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
-                                    "confirma ?")) {
+        if (FEcf.Op().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
+                                   "confirma ?")) {
             const int r = FEcf.AtivarSAT();
             if (r == 13000)
-                Msg("SAT ATIVADO E VINCULADO", "");
+                Msg(FEcf.Op(), "SAT ATIVADO E VINCULADO", "");
             else if (r < 0)
-                Msg("Problemas ao inicializar", "o SAT !!!");
+                Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
         }
     } else if (e == "SAT-Teste Fim a Fim") {
         // listed, runs nothing
     } else if (e == "GERAR/ENVIAR NFP") {
         FTela.Mensagem("Gerando arquivos NFP, aguarde...");
-        if (FEcf.FazNFP() != 0) Msg("Erro !!!");
+        if (FEcf.FazNFP() != 0) Msg(FEcf.Op(), "Erro !!!");
     } else if (e == "GERAR NFP POR DATA") {
-        auto r = Operador().PedeDataArquivoFiscal();
+        auto r = FEcf.Op().PedeDataArquivoFiscal();
         if (r.OK) {
             FTela.Mensagem("Gerando arquivos NFP, aguarde...");
-            if (FEcf.FazNFPData(r.dti) != 0) Msg("Erro !!!");
+            if (FEcf.FazNFPData(r.dti) != 0) Msg(FEcf.Op(), "Erro !!!");
         }
     } else if (e == "PROGRAMAR PARAMETROS") {
         // listed, runs nothing
@@ -268,26 +270,26 @@ bool TMenuCmd::Executa(const std::string& e) {
 }
 
 bool TMenuCmd::AbreCaixa(bool retornar) {
-    TIdOper u = Operador().PedeUsuario();
+    TIdOper u = FEcf.Op().PedeUsuario();
     const std::string cod = StrAllTrim(u.cod);
     bool tem = false;
     if (DM().FazConsult("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {cod}))
         tem = !DM().qrConsult.Eof();
     if (!retornar) {
         if (tem) {
-            Msg("Operador Possui Movimentação anterior neste PDV");
+            Msg(FEcf.Op(), "Operador Possui Movimentação anterior neste PDV");
             return false;
         }
         if (cod.empty()) return false;
-        Currency v = Operador().TFPegVnd("Entrada de Valores Iniciais do Caixa", "VALOR :");
+        Currency v = FEcf.Op().TFPegVnd("Entrada de Valores Iniciais do Caixa", "VALOR :");
         if (FEcf.IdOper(u.cod, u.nom, u.niv, v, true) != 0) return false;
         FTela.MostraOperador();
         FTela.DefineModo(1);
-        if (FEcf.AbreComX() == "S" && FEcf.LeituraX() != 0) Msg("Erro !!!");
+        if (FEcf.AbreComX() == "S" && FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
         return true;
     }
     if (!tem || cod.empty()) {
-        Msg("Movimento do Operador não encontrado neste PDV");
+        Msg(FEcf.Op(), "Movimento do Operador não encontrado neste PDV");
         return false;
     }
     if (FEcf.IdOper(u.cod, u.nom, u.niv, TEcf::kRetomaTurno, true) != 0) return false;
@@ -298,17 +300,17 @@ bool TMenuCmd::AbreCaixa(bool retornar) {
 
 void TMenuCmd::Sangria(bool suprimento) {
     FTela.Timer(false);
-    auto r = suprimento ? Operador().PedeSangria("MOTIVO DO SUPRIMENTO", "SUPRIMENTO EM DINHEIRO")
-                        : Operador().PedeSangria("", "");
+    auto r = suprimento ? FEcf.Op().PedeSangria("MOTIVO DO SUPRIMENTO", "SUPRIMENTO EM DINHEIRO")
+                        : FEcf.Op().PedeSangria("", "");
     if (!r.valor.IsZero()) {
         // A movement not stored is told by the core itself (and nothing of it kept); the
         // log keeps which one, for the office.
         int gravou = 0;
         if (suprimento) {
-            if (Operador().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom,
-                                        Masc(r.valor)))
+            if (FEcf.Op().TFMessageSan("Confirmação de Suprimento de Caixa", r.motivo, r.aut.nom,
+                                       Masc(r.valor)))
                 gravou = FEcf.FazSuprimento(r.motivo, r.valor, r.aut);
-        } else if (Operador().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
+        } else if (FEcf.Op().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
             gravou = FEcf.FazSangria(r.motivo, r.valor, r.aut);
         }
         if (gravou != 0) DM().GravaLog(std::string(suprimento ? "suprimento" : "sangria") + " não gravado");
@@ -322,25 +324,25 @@ void TMenuCmd::Cancela(bool atual) {
         if (modo != 0) FTela.DefineModo(modo == 5 ? 0 : 1);
     };
     if (!atual) {
-        int trn = Operador().PedeTransacao("CNC", FEcf.DHA(), FEcf.DspFiscal());
+        int trn = FEcf.Op().PedeTransacao("CNC", FEcf.DHA(), FEcf.DspFiscal());
         FEcf.SetTrn(trn);
         if (trn != 0) {
-            auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
+            auto c = FEcf.Op().ConfirmaCancelamento(FEcf.MotCnc());
             if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) {
                 regraModo();
                 FTela.LimpaTrocoAnterior();
-                Msg("VENDA CANCELADA", "Transação " + std::to_string(trn));
+                Msg(FEcf.Op(), "VENDA CANCELADA", "Transação " + std::to_string(trn));
             }
         }
         FEcf.LimparCupomVenda();
         FTela.LimpaVenda();
         return;
     }
-    auto c = Operador().ConfirmaCancelamento(FEcf.MotCnc());
+    auto c = FEcf.Op().ConfirmaCancelamento(FEcf.MotCnc());
     if (c.Resultado == "S" && FEcf.CncCup(modo, c.motivo) == 0) {
         regraModo();
         FTela.LimpaTrocoAnterior();
-        Msg("VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
+        Msg(FEcf.Op(), "VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
         DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
         DM().Faz("delete from tmcom000");
         // The sale is cancelled on the device and in its rows; a concluding the store refused
@@ -354,18 +356,18 @@ void TMenuCmd::Cancela(bool atual) {
 
 bool TMenuCmd::EncerraDia() {
     if (DM().FazConsult("select AtvOpe,AtvNom from cdatv000") && !DM().qrConsult.Eof()) {
-        Msg("Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() +
-            " com Movimentação em aberto neste PDV");
+        Msg(FEcf.Op(), "Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() +
+                           " com Movimentação em aberto neste PDV");
         return true;  // told; the menu closes
     }
-    if (!Operador().TFMessageFec("Por favor confirme a Redução Z",
-                                 "A emissão da redução Z irá inutilizar este terminal",
-                                 "até o dia seguinte, confirma operação ?"))
+    if (!FEcf.Op().TFMessageFec("Por favor confirme a Redução Z",
+                                "A emissão da redução Z irá inutilizar este terminal",
+                                "até o dia seguinte, confirma operação ?"))
         return false;
-    TIdOper u = Operador().PedeUsuario();
+    TIdOper u = FEcf.Op().PedeUsuario();
     if (u.niv < 3) return false;
     FTela.Mensagem("Gerando Reducao Z, aguarde...");
-    if (FEcf.ReducaoZ() != 0) Msg("Erro !!!");
+    if (FEcf.ReducaoZ() != 0) Msg(FEcf.Op(), "Erro !!!");
     FTela.MostraOperador();
     const std::string posZ = FEcf.posZ();
     if (posZ == "S") {
@@ -403,7 +405,7 @@ void TMenuCmd::ProgramaFormas() {
     };
     for (auto& x : f) {
         if (StrAllTrim(x.nome).empty()) continue;
-        Msg(FEcf.FrmPag(x.nome) == 0 ? x.ok : x.falha);
+        Msg(FEcf.Op(), FEcf.FrmPag(x.nome) == 0 ? x.ok : x.falha);
     }
 }
 
@@ -469,9 +471,9 @@ TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency in
 
 void TMenuCmd::FechaCaixa() {
     FTela.LimpaTrocoAnterior();
-    Currency informado = Operador().TFPegVnd("Entrada de Valores Finais do Caixa", "VALOR :");
+    Currency informado = FEcf.Op().TFPegVnd("Entrada de Valores Finais do Caixa", "VALOR :");
     FTela.EscondePapel();
-    if (FEcf.LeituraX() != 0) Msg("Erro !!!");
+    if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
     if (FEcf.MultiCx()) {
         if (DM().FazConsult("select distinct CupCai,CupTrn from cdcup000")) {
             std::vector<int> trns;
@@ -498,16 +500,16 @@ void TMenuCmd::FechaCaixa() {
     if (Config("SISTEMA", "MOSTRA FECHAMENTO", "N") == "S") {
         if (FTela.MostraFechamento(f.texto)) {
             if (FEcf.RecREC() != "S" || FEcf.FonteRecibo().empty()) {
-                Msg("Nenhuma impressora configurada", "para o recibo do fechamento ([RECIBOS])");
+                Msg(FEcf.Op(), "Nenhuma impressora configurada", "para o recibo do fechamento ([RECIBOS])");
             } else {
                 FEcf.SetIdOpe(operador);
                 const int impresso = FEcf.ImpRecibo(f.recibo, "R");
                 FEcf.SetIdOpe("");
-                if (impresso != 0) Msg("Erro ao imprimir", "o recibo do fechamento");
+                if (impresso != 0) Msg(FEcf.Op(), "Erro ao imprimir", "o recibo do fechamento");
             }
         }
     } else {
-        Msg("Caixa Fechado !!!");
+        Msg(FEcf.Op(), "Caixa Fechado !!!");
     }
 }
 
@@ -530,7 +532,7 @@ int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec || !fs::is_directory(pasta)) {
-        Msg("Sem acesso ao diretório Destino (" + pasta + ")", std::to_string(ec.value()));
+        Msg(FEcf.Op(), "Sem acesso ao diretório Destino (" + pasta + ")", std::to_string(ec.value()));
         return 0;
     }
     const std::string arq = ArquivoXML(dti, dtf);
@@ -557,7 +559,7 @@ int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
         f << xml;
         arquivos.push_back(nome + ".xml");
         FTela.Passo();
-        Operador().ProcessMessages();
+        FEcf.Op().ProcessMessages();
     }
     FTela.FimProgresso();
     FTela.Timer(true);
@@ -581,6 +583,6 @@ int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
     }
     ApagaTudo(tmp);  // moved into the archive
     if (!fs::exists(arq)) return -1;
-    Msg(fs::path(arq).filename().string(), "em " + pasta);
+    Msg(FEcf.Op(), fs::path(arq).filename().string(), "em " + pasta);
     return 0;
 }

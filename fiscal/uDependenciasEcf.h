@@ -1,0 +1,34 @@
+#pragma once
+// What TEcf works with, given once at construction: the operator port, the clock, the
+// transaction database and the device factories. A field left empty is the running
+// program's own: the device factories installed for the process, the operator
+// port the front end installed (looked up at each call, since the front end installs it
+// after the core's objects exist), the system port's clock, and the data module's
+// connection once the data module exists (before that, a connection opened on tavri.dat
+// for the call).
+//
+// A worker that issues documents off the screen thread gives the core a connection of its
+// own, so it never shares the screen thread's query objects; a test gives its own script
+// of answers and its own clock.
+#include <memory>
+
+#include "common/DateTime.h"
+#include "common/ports/IOperador.h"
+#include "common/ports/ISistema.h"
+#include "fiscal/IDispositivos.h"
+#include "store/SQLiteConexao.h"
+
+struct TDependenciasEcf {
+    IOperadorPtr operador;
+    ISistemaPtr sistema;
+    TSQLiteConexaoPtr banco;
+    // Each empty member: the process's factory of that device.
+    TFabricaDispositivos dispositivos;
+
+    IOperador& Op() const { return operador ? *operador : Operador(); }
+    TDateTime Agora() const;
+    // The connection of a call: never null (the database file is opened when nothing else
+    // is there). Raises what opening the file raises.
+    TSQLiteConexaoPtr Banco() const;
+    TFabricaDispositivos Dispositivos() const;
+};

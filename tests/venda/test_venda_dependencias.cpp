@@ -1,0 +1,90 @@
+// A TEcf given its own operator port, clock and connection works with those, not with the
+// running program's: the messages go to its operator, the sale's opening time comes from its
+// clock and the sale's payment rows are written through its connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/DateTime.h"
+#include "common/FormatFloat.h"
+#include "tests/venda/VendaTeste.h"
+
+namespace venda_teste {
+namespace {
+
+class DependenciasTeste : public VendaTeste {
+  protected:
+    // The process's own port (op) and clock stay installed: nothing may reach them.
+    TDependenciasEcf Proprias() {
+        conexao = std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        TDependenciasEcf d;
+        d.operador = proprio;
+        d.sistema = std::make_shared<fiscal_teste::RelogioFixo>(kHora);
+        d.banco = conexao;
+        return d;
+    }
+    const TDateTime kHora = EncodeDateTime(2027, 1, 2, 3, 4, 5);
+    std::shared_ptr<fiscal_teste::OperadorTeste> proprio = std::make_shared<fiscal_teste::OperadorTeste>();
+    TSQLiteConexaoPtr conexao;  // opened once the installation exists
+};
+
+TEST_F(DependenciasTeste, SaleTakesItsClockAndWritesThroughItsConnection) {
+    Prepara(kNFiscPos, "", Proprias());
+    EXPECT_EQ(ecf->Banco(), conexao);
+    // A temporary trigger exists on one connection only: it marks the rows written through it.
+    conexao->Executa("create temp table marca (seq integer)");
+    conexao->Executa(
+        "create temp trigger marca_pag after insert on cdpag000 begin "
+        "insert into marca values (new.PagSeq); end");
+
+    ASSERT_EQ(Vende(Item("1", "LEITE", 2, Currency::FromCents(450))), 0);
+    ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
+    ASSERT_EQ(Encerra(), 0);
+
+    auto cab = Sql("select PagDHT from cdcup00c where PagDHA=?", {kDHA});
+    ASSERT_FALSE(cab->IsEmpty());
+    EXPECT_EQ(cab->FieldByName("PagDHT").AsString(), "20270102030405");
+    EXPECT_NE(Recibo().find("02/01/2027 03:04:05"), std::string::npos) << Recibo();
+    EXPECT_EQ(Recibo().find("05/03/2026"), std::string::npos) << Recibo();
+
+    const auto pagos = Sql("select count(*) as n from cdpag000 where PagDHA=?", {kDHA});
+    const auto marcados = conexao->Consulta("select count(*) as n from marca");
+    EXPECT_GT(pagos->FieldByName("n").AsInteger(), 0);
+    EXPECT_EQ(marcados->FieldByName("n").AsInteger(), pagos->FieldByName("n").AsInteger());
+}
+
+TEST_F(DependenciasTeste, MessagesGoToItsOperator) {
+    Prepara(kNFiscPos, "", Proprias());
+    // The store refuses the sale's header: the opening is refused and told.
+    Sql("create trigger recusa before insert on cdcup00c begin select raise(abort, 'recusado'); end");
+    EXPECT_EQ(ecf->ImpCab(1, "N"), TResAbertura::NaoGravada);
+    ASSERT_FALSE(proprio->mensagens.empty());
+    EXPECT_EQ(proprio->mensagens.back().first, "VENDA NÃO ABERTA");
+    EXPECT_TRUE(op->mensagens.empty());
+}
+
+// The fiscal printer comes from the factory of the record; the process's (installed by the
+// fixture) is not asked.
+TEST_F(DependenciasTeste, DevicesComeFromItsFactory) {
+    int doProcesso = 0, doRegistro = 0;
+    TFabricaDispositivos processo = FabricaDispositivos();
+    auto criaEcf = processo.Ecf;
+    processo.Ecf = [&](const std::string& marca) {
+        ++doProcesso;
+        return criaEcf(marca);
+    };
+    DefineFabricaDispositivos(processo);
+    TDependenciasEcf d = Proprias();
+    d.dispositivos.Ecf = [&](const std::string& marca) {
+        ++doRegistro;
+        return criaEcf(marca);
+    };
+    Prepara(kEcf, "", std::move(d));
+    EXPECT_EQ(doRegistro, 1);
+    EXPECT_EQ(doProcesso, 0);
+    ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(450))), 0);
+    EXPECT_NE(Bobina().find("LEITE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace venda_teste
