@@ -44,8 +44,7 @@ bool TPagRecCore::Abre() {
         aCliente.Saldo = FSaldo.saldo;
         if (FSaldo.origem == TSaldoCliente::Origem::Local) {
             FEst.aviso = "Sem Comunicação com Retaguarda - saldo local do cadastro";
-            Operador().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro",
-                                   3000);
+            FEcf.Op().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro", 3000);
         }
         mostraCliente();
     }
@@ -71,12 +70,12 @@ bool TPagRecCore::ConfirmaValor(Currency v) {
     // Nothing or less is no payment: a negative amount would record money leaving the till
     // as if it had come in.
     if (v <= Currency()) {
-        Operador().TfMessQPara("Valor de Pagamento Inválido", "Informe um valor maior que zero");
+        FEcf.Op().TfMessQPara("Valor de Pagamento Inválido", "Informe um valor maior que zero");
         FEst.edtRecTotCup = devido;
         return false;
     }
     if (v > devido) {
-        const bool ok = Operador().TFMessageFec(
+        const bool ok = FEcf.Op().TFMessageFec(
             "Valor de Pagamento MAIOR que o Saldo",
             "O valor excente, (R$ " + FormatFloat("###,###,##0.00", v - devido) + "), será lançado a",
             "crédito na conta do cliente, confirma operação ?");
@@ -144,7 +143,7 @@ bool TPagRecCore::Tecla(int t) {
         case Tecla::F2: {
             if (!P.IsZero()) return true;
             const Currency T = FEcf.TotCup();
-            const Currency d = Operador().PedeDesconto(T);
+            const Currency d = FEcf.Op().PedeDesconto(T);
             FEcf.SetDesc(d);
             if (d > Currency()) {
                 iniciaPagamento();
@@ -189,7 +188,7 @@ void TPagRecCore::iniciaPagamento() {
 
 void TPagRecCore::Enter(Currency v) {
     if (v > TPagVndCore::kMaxPagamento) {
-        Operador().TfMessQPara("Valor de pagamento muito alto,", "ignorado por motivo se segurança");
+        FEcf.Op().TfMessQPara("Valor de pagamento muito alto,", "ignorado por motivo se segurança");
         return;
     }
     if (v <= Currency()) v = FEcf.TotCup() - FEcf.TotPag();
@@ -215,12 +214,12 @@ void TPagRecCore::Enter(Currency v) {
         return;
     }
     FEst.memRecPag.push_back(" PAGTO  " + esp + "  :  " + MascPag(v));
-    Operador().ProcessMessages();
+    FEcf.Op().ProcessMessages();
     const Currency T = FEcf.TotCup(), P = FEcf.TotPag();
     FEst.labRecTotPag = MascPag(P);
     FEst.labRecRstVal = MascPag((T - P).Abs());
     exibeRec("");
-    Operador().ProcessMessages();
+    FEcf.Op().ProcessMessages();
     if (FEcf.JaPago(kModo) == TResJaPago::Pago) conclui();
 }
 
@@ -274,7 +273,7 @@ void TPagRecCore::conclui() {
 }
 
 void TPagRecCore::esperaGaveta() {
-    IOperador& op = Operador();
+    IOperador& op = FEcf.Op();
     const std::string tipo = FEcf.TipoGaveta();
     if ((tipo == "ECF" || tipo == "SERIAL") && FEcf.GavVerif() == "S") {
         while (FEcf.VerifGav(1) == 0 && !op.KeyIsDown(Tecla::Enter)) op.Espera(kPassoEspera);
@@ -290,7 +289,7 @@ void TPagRecCore::esperaGaveta() {
 
 void TPagRecCore::EscapeEntrada() {
     if (!FEcf.TotPag().IsZero()) {
-        Operador().TfMessQParaTempo("Os valores já recebidos", "serão desconsiderados !!!", 5);
+        FEcf.Op().TfMessQParaTempo("Os valores já recebidos", "serão desconsiderados !!!", 5);
         if (FEcf.DescartaRecebimento() != TResRecebimento::Gravado) {
             // The rows are still there: the screen stays, so nothing looks discarded that is not.
             exibeRec("");

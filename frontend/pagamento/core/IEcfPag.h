@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Currency.h"
+#include "common/ports/IOperador.h"
 #include "common/uStructs.h"
 #include "fiscal/uEcfReceber.h"
 #include "fiscal/uEcfResultados.h"
@@ -18,6 +19,10 @@
 class IEcfPag {
   public:
     virtual ~IEcfPag() = default;
+
+    // The operator port of the fiscal core (its TDependenciasEcf): the screens' rules tell
+    // the operator through the same port as the core they drive.
+    virtual IOperador& Op() { return Operador(); }
 
     // ---- the sale's running state ---------------------------------------------------
     virtual Currency TotCup() = 0;  // sale total (T)

@@ -105,12 +105,12 @@ bool TPagVndCore::Tecla(int tecla) {
 
 void TPagVndCore::Desconto() {
     if (FEcf.IdNiv() < 3) {
-        TIdOper sup = Operador().PedeUsuario();
+        TIdOper sup = FEcf.Op().PedeUsuario();
         if (sup.niv < 3) return;
     }
     Currency des;
     if (FEcf.TotPag().IsZero()) {
-        des = Operador().PedeDesconto(FEcf.TotCup());
+        des = FEcf.Op().PedeDesconto(FEcf.TotCup());
         // The discount row is stored before the discount counts: one that could not be
         // stored (the operator told) gives no discount.
         if (des > Currency() && FEcf.GravaPagamento({.esp = "DSC", .val = des}) != TResGravaPag::Gravado)
@@ -144,7 +144,7 @@ bool TPagVndCore::contaCorrente(Currency valor) {
             r = -1;  // a failed balance call is the same as no back office
         }
         if (r == -1) {
-            if (!Operador().TFMessageFec("Sem Comunicação com Retaguarda", "", "Continuar a operação ?"))
+            if (!FEcf.Op().TFMessageFec("Sem Comunicação com Retaguarda", "", "Continuar a operação ?"))
                 return false;  // the customer stays attached
         } else {
             saldo = Currency::FromDouble(s);
@@ -167,7 +167,7 @@ bool TPagVndCore::contaCorrente(Currency valor) {
 
 void TPagVndCore::Enter(Currency valor) {
     if (valor > kMaxPagamento) {
-        Operador().TfMessQPara("Valor de pagamento muito alto,", "ignorado por motivo se segurança");
+        FEcf.Op().TfMessQPara("Valor de pagamento muito alto,", "ignorado por motivo se segurança");
         return;
     }
     if (valor <= Currency()) valor = FEcf.TotCup() - FEcf.TotPag();
@@ -230,7 +230,7 @@ void TPagVndCore::Enter(Currency valor) {
         // Refused: nothing recorded. Not stored: the operator was told and the device
         // never saw it. Either way the operator chooses a tender again.
         if (r == TResRegistraPag::Recusado)
-            Operador().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
+            FEcf.Op().TfMessQPara(esp + " : Pagamento Inválido - Não Programado na ECF", "");
         // An approved card whose tender was not taken is undone: it must not be charged.
         if (esp == "TEF" && FEcf.DesfazPagamentoTef(tef) != 0) {
             // the operator was told; the route's journal keeps it for the next start
@@ -291,12 +291,12 @@ bool TPagVndCore::pendente() {
         FEst.memPag.push_back(" VENDA NÃO CONCLUÍDA - ENTER TENTA DE NOVO");
     }
     FEst.fechamentoPendente = true;
-    Operador().TfMessQPara("VENDA NÃO CONCLUÍDA", "Tecle ENTER para tentar de novo");
+    FEcf.Op().TfMessQPara("VENDA NÃO CONCLUÍDA", "Tecle ENTER para tentar de novo");
     return false;
 }
 
 void TPagVndCore::esperaGaveta(bool houveTroco) {
-    IOperador& op = Operador();
+    IOperador& op = FEcf.Op();
     op.ProcessMessages();
     op.Espera(1000);
     const std::string tipo = FEcf.TipoGaveta();

@@ -3,6 +3,7 @@
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
 
+IOperador& TEcfPag::Op() { return F.Op(); }
 Currency TEcfPag::TotCup() { return F.TotCup(); }
 Currency TEcfPag::TotPag() { return F.TotPag(); }
 Currency TEcfPag::Desconto() { return F.Desconto(); }
@@ -54,7 +55,7 @@ TResConclusao TEcfPag::ConcluirVenda() { return F.ConcluirVenda(); }
 TRespTEF TEcfPag::pagaTEF(Currency v) { return F.pagaTEF(v); }
 int TEcfPag::DesfazPagamentoTef(const TRespTEF& r) { return F.DesfazPagamentoTef(r); }
 void TEcfPag::ReImprimeTEF() {
-    if (F.ReImprimeTEF() != 0) Operador().TfMessQPara("ERRO NA ECF", "Venda não registrada na impressora");
+    if (F.ReImprimeTEF() != 0) F.Op().TfMessQPara("ERRO NA ECF", "Venda não registrada na impressora");
 }
 void TEcfPag::SetConsumidor(int cli, const std::string& nom, const std::string& ender, const std::string& cpf,
                             Currency lim) {

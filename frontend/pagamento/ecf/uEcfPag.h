@@ -8,6 +8,7 @@ class TEcf;
 class TEcfPag : public IEcfPag {
   public:
     explicit TEcfPag(TEcf& ecf) : F(ecf) {}
+    IOperador& Op() override;
 
     Currency TotCup() override;
     Currency TotPag() override;
