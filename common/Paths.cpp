@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "common/Pastas.h"
+
 namespace {
 std::mutex g_mutex;
 std::string g_raiz;
@@ -28,17 +30,19 @@ void DefineRaiz(const std::string& raiz) {
     g_raiz = raiz.empty() ? std::string() : semBarraFinal(raiz);
 }
 
-std::string Dat() { return Raiz() + "/dat/"; }
-std::string Bin() { return Raiz() + "/bin/"; }
-std::string Log() { return Raiz() + "/log/"; }
-std::string Tmp() { return Raiz() + "/tmp/"; }
-std::string CFe() { return Raiz() + "/CFe/"; }
-std::string NFP() { return Raiz() + "/NFP/"; }
-std::string XML() { return Raiz() + "/../XML/"; }
+std::string Dat() { return TPastas(Raiz()).Dat(); }
+std::string Bin() { return TPastas(Raiz()).Bin(); }
+std::string Log() { return TPastas(Raiz()).Log(); }
+std::string Tmp() { return TPastas(Raiz()).Tmp(); }
+std::string CFe() { return TPastas(Raiz()).CFe(); }
+std::string NFP() { return TPastas(Raiz()).NFP(); }
+std::string XML() { return TPastas(Raiz()).XML(); }
 
-std::string ConfigIni() { return Dat() + "config.ini"; }
-std::string TavriDat() { return Dat() + "tavri.dat"; }
-std::string TavriIte() { return Dat() + "tavri.ite"; }
-std::string CabecDat() { return Dat() + "cabec.dat"; }
+std::string ConfigIni() { return TPastas(Raiz()).ConfigIni(); }
+std::string TavriDat() { return TPastas(Raiz()).TavriDat(); }
+std::string TavriIte() { return TPastas(Raiz()).TavriIte(); }
+std::string CabecDat() { return TPastas(Raiz()).CabecDat(); }
 
 }  // namespace Caminhos
+
+TPastas::TPastas(std::string raiz) : raiz_(semBarraFinal(std::move(raiz))) {}

@@ -11,7 +11,7 @@ TDateTime TDependenciasEcf::Agora() const {
 TSQLiteConexaoPtr TDependenciasEcf::Banco() const {
     if (banco) return banco;
     if (DMCriado()) return DM().dbPDV;
-    return std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+    return std::make_shared<TSQLiteConexao>(Pastas().TavriDat());
 }
 
 TFabricaDispositivos TDependenciasEcf::Dispositivos() const {

@@ -1,7 +1,8 @@
 #pragma once
 // What TEcf works with, given once at construction: the operator port, the clock, the
-// transaction database and the device factories. A field left empty is the running
-// program's own: the device factories installed for the process, the operator
+// transaction database, the device factories and the installation root (config.ini,
+// cabec.dat, the log, tmp and CFe folders). A field left empty is the running program's
+// own: the process's root, the device factories installed for the process, the operator
 // port the front end installed (looked up at each call, since the front end installs it
 // after the core's objects exist), the system port's clock, and the data module's
 // connection once the data module exists (before that, a connection opened on tavri.dat
@@ -11,8 +12,11 @@
 // own, so it never shares the screen thread's query objects; a test gives its own script
 // of answers and its own clock.
 #include <memory>
+#include <string>
 
 #include "common/DateTime.h"
+#include "common/Pastas.h"
+#include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/IDispositivos.h"
@@ -24,6 +28,8 @@ struct TDependenciasEcf {
     TSQLiteConexaoPtr banco;
     // Each empty member: the process's factory of that device.
     TFabricaDispositivos dispositivos;
+    // The installation root; empty: the process's (Caminhos::Raiz, looked up at each call).
+    std::string raiz;
 
     IOperador& Op() const { return operador ? *operador : Operador(); }
     TDateTime Agora() const;
@@ -31,4 +37,5 @@ struct TDependenciasEcf {
     // is there). Raises what opening the file raises.
     TSQLiteConexaoPtr Banco() const;
     TFabricaDispositivos Dispositivos() const;
+    TPastas Pastas() const { return TPastas(raiz.empty() ? Caminhos::Raiz() : raiz); }
 };

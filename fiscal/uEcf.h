@@ -93,6 +93,7 @@ class TEcf {
     TDateTime Agora() const { return FDeps.Agora(); }
     TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
     TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
+    TPastas Pastas() const { return FDeps.Pastas(); }
     const TDependenciasEcf& Dependencias() const { return FDeps; }
 
     // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate

@@ -148,7 +148,7 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
 
     // Log files of the devices, one per shift.
     if (FTrace == "S" && SAT && TipoAtual() == TDispositivo::Sat) {
-        SATParametros.arqLog = Caminhos::Log() + "SAT" +
+        SATParametros.arqLog = Pastas().Log() + "SAT" +
                                (abrindo || !AbrindoCaixa ? stamp : FormatDateTime("ddmmyyhhnnss", Agora())) +
                                ".log";
         SAT->Configura(SATParametros);

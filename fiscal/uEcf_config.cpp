@@ -47,19 +47,19 @@ int posicaoLetra(const std::string& letra, const char* letras) {
 
 // A "FILE:" port with a relative path is taken below the installation root, so the
 // installer's configuration works wherever the installation lives.
-std::string portaNaInstalacao(const std::string& porta) {
+std::string portaNaInstalacao(const std::string& porta, const std::string& raiz) {
     const std::string prefixo = "FILE:";
     if (porta.size() > prefixo.size() && maiusculas(porta.substr(0, prefixo.size())) == prefixo) {
         std::string caminho = porta.substr(prefixo.size());
-        if (!caminho.empty() && caminho[0] != '/') return prefixo + Caminhos::Raiz() + "/" + caminho;
+        if (!caminho.empty() && caminho[0] != '/') return prefixo + raiz + "/" + caminho;
     }
     return porta;
 }
 
-void configuraPos(zorbal::escpos::TPosPrinter& p, const TSATImp& imp) {
+void configuraPos(zorbal::escpos::TPosPrinter& p, const TSATImp& imp, const std::string& raiz) {
     p.SetModelo(ModeloPosPorMarca(imp.Modelo));
     if (auto pg = PaginaPosPorNome(imp.POSPag)) p.SetPaginaCodigo(*pg);
-    p.SetPorta(portaNaInstalacao(imp.POSPorta));
+    p.SetPorta(portaNaInstalacao(imp.POSPorta, raiz));
     p.SetBaud(imp.POSBaud);
     p.SetColunas(imp.POSColunas);
     p.SetLinhasEntreCupons(imp.POSLinhas);
@@ -101,7 +101,7 @@ int TEcf::IdEcf() {
 
     // 3. The configuration file, closed on every way out (it is not held open between reads).
     FVrsApl = VersaoEXE();
-    TIniFile ini(Caminhos::ConfigIni());
+    TIniFile ini(Pastas().ConfigIni());
 
     // 4. Server link and system keys.
     FSrvPDV.TIP = ini.ReadLetra("SERVIDOR PDV", "TIPO", "LOCAL");
@@ -236,7 +236,7 @@ int TEcf::IdEcf() {
             PosPrinter->SetModelo(zorbal::escpos::TModeloPos::EscPosEpson);
             TSATImp imp;
             LeImpressoraPos(ini, "POSPRINTER", imp, 5);
-            configuraPos(*PosPrinter, imp);
+            configuraPos(*PosPrinter, imp, Pastas().Raiz());
         }
     }
     if (TipoFiscal() != TDispositivo::Ecf) {
@@ -296,7 +296,7 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
         // uEcf_cancela.cpp; it tells the operator itself. A printer it could not free
         // (blocked until midnight, state unknown) still starts the terminal: the menus
         // reach its readings, and each sale asks the printer's state again.
-        if (LiberaECF() != 0) AnexaLog(Caminhos::Log() + "ecf.log", "ECF não liberada na partida\r\n");
+        if (LiberaECF() != 0) AnexaLog(Pastas().Log() + "ecf.log", "ECF não liberada na partida\r\n");
         _ecf->CarregaFormasPagamento();
         _ecf->CarregaAliquotas();
         _ecf->CarregaRelatoriosGerenciais();
@@ -306,8 +306,8 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
     // Tables the printer would not take still let the terminal start: a tender or a rate
     // it lacks is refused on its own when used. The log says which table failed.
     if (ChecaFormasPagamento() != 0)
-        AnexaLog(Caminhos::Log() + "ecf.log", "formas de pagamento da ECF não conferidas\r\n");
-    if (ChecaAliquotas() != 0) AnexaLog(Caminhos::Log() + "ecf.log", "alíquotas da ECF não conferidas\r\n");
+        AnexaLog(Pastas().Log() + "ecf.log", "formas de pagamento da ECF não conferidas\r\n");
+    if (ChecaAliquotas() != 0) AnexaLog(Pastas().Log() + "ecf.log", "alíquotas da ECF não conferidas\r\n");
     try {
         _ecf->DefineSinalGavetaInvertido(FGavInvert == "S");
         FEcf = _ecf->NumECF();
@@ -415,9 +415,9 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
 
     // 4-6. Library, logs, till, environment.
     p.modeloLib = posicaoLetra(ini.ReadLetra("SAT", "MODELO", "PADRAO"), "0JP");
-    p.arqLog = Caminhos::Log() + "SAT" + FormatDateTime("ddmmyyhhnnss", Agora()) + ".log";
+    p.arqLog = Pastas().Log() + "SAT" + FormatDateTime("ddmmyyhhnnss", Agora()) + ".log";
     p.prefixoCFe = p.prefixoCanc = "CFe";
-    p.pathDll = Caminhos::Bin() + "libsat.so";
+    p.pathDll = Pastas().Bin() + "libsat.so";
     p.numeroCaixa = ini.ReadInteger("SISTEMA", "PDV", 1);
     p.ambiente = posicaoLetra(ini.ReadLetra("SAT", "AMBIENTE", "HOMOLOCAGAO"), "PH");
     p.paginaCodigo = ini.ReadInteger("SAT", "PAGINA", 2);
@@ -434,8 +434,8 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
 
     // 8. Files kept by the driver.
     p.salvarCFe = p.salvarCFeCanc = p.salvarEnvio = true;
-    p.pastaCFe = Caminhos::CFe();
-    p.pastaEnvio = Caminhos::CFe() + "Enviados/";
+    p.pastaCFe = Pastas().CFe();
+    p.pastaEnvio = Pastas().CFe() + "Enviados/";
     std::error_code ec;
     std::filesystem::create_directories(p.pastaEnvio, ec);
     p.sepPorCNPJ = false;
@@ -455,7 +455,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         pos.POSColunas = ini.ReadInteger("POSPRINTER", "COLUNAS", 48);
         pos.POSLinhas = ini.ReadInteger("POSPRINTER", "ESPACO ENTRE CUPONS", 5);
         pos.POSEntreLinhas = ini.ReadInteger("POSPRINTER", "ESPACO ENTRE LINHAS", 0);
-        configuraPos(*PosPrinterDANFE, pos);
+        configuraPos(*PosPrinterDANFE, pos, Pastas().Raiz());
     } else {
         p.extrato.direto = false;
         p.extrato.impressora = StrAllTrim(ini.ReadString("IMPSAT", "PORTA", "COM1"));
@@ -499,10 +499,10 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         // The simulator's own installation beside the root, or else the emulator pack
         // TZrbSAT installed in bin/.
         if (p.pathDll == PathDllSimulador() && !std::filesystem::exists(p.pathDll, ec) &&
-            std::filesystem::exists(Caminhos::Bin() + "libsat.so", ec))
-            p.pathDll = Caminhos::Bin() + "libsat.so";
+            std::filesystem::exists(Pastas().Bin() + "libsat.so", ec))
+            p.pathDll = Pastas().Bin() + "libsat.so";
         p.modeloLib = 2;
-        p.arqLog = Caminhos::Log() + "logSAT" + FormatDateTime("ddmmyy", Agora()) + ".log";
+        p.arqLog = Pastas().Log() + "logSAT" + FormatDateTime("ddmmyy", Agora()) + ".log";
         p.numeroCaixa = 1;
         p.ambiente = 1;
         p.regTribISSQN = "MEM";
@@ -514,7 +514,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
 
     // Each call's session is written here before the call; the screen keeps painting
     // while the unit works.
-    p.arqSessao = Caminhos::Dat() + "sat-sessao.txt";
+    p.arqSessao = Pastas().Dat() + "sat-sessao.txt";
     p.bombear = [this] { Op().ProcessMessages(); };
 
     // 12. First contact; its errors are shown and do not stop the start-up.
@@ -544,7 +544,7 @@ int TEcf::ConfiguraNfce(TIniFile& ini) {
     if (NFCCfg.IMP.tipo == "D") {
         LeImpressoraPos(ini, "IMPNFC", NFCCfg.IMP, 5);
         PosPrinter = std::make_unique<zorbal::escpos::TPosPrinter>();
-        configuraPos(*PosPrinter, NFCCfg.IMP);
+        configuraPos(*PosPrinter, NFCCfg.IMP, Pastas().Raiz());
     }
     if (auto fil = FDados->Filial()) FProduto->DefineCrt(fil->FilCrt);
 
@@ -589,10 +589,10 @@ void TEcf::ConfiguraTef(TIniFile& ini) {
     FTEFTip = t.rota;
     // File exchange: the manager's folders (each family has its own) and amount format.
     const bool disc = t.rota == TTefRota::TefDisc;
-    const std::string base = Caminhos::Raiz() + (disc ? "/../TEF_DISC/" : "/../TEF_DIAL/");
+    const std::string base = Pastas().Raiz() + (disc ? "/../TEF_DISC/" : "/../TEF_DIAL/");
     t.pastaReq = ini.ReadString("TEF", "PASTA REQ", base + "REQ");
     t.pastaResp = ini.ReadString("TEF", "PASTA RESP", base + "RESP");
-    t.pastaEstado = Caminhos::Dat() + "tef";
+    t.pastaEstado = Pastas().Dat() + "tef";
     t.formatoValor =
         primeiraLetra(ini.ReadString("TEF", "FORMATO VALOR", disc ? "VIRGULA" : "CENTAVOS")) == "V"
             ? TTefFormatoValor::Virgula

@@ -121,7 +121,7 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
 }
 
 int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
-    const std::string arquivo = Caminhos::Tmp() + "CFE.xml";
+    const std::string arquivo = ecf.Pastas().Tmp() + "CFE.xml";
     try {
         auto rs = ecf.Banco()->Consulta(
             "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and "
@@ -136,7 +136,7 @@ int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
         doc.sessao = int(rs->FieldByName("CupSes").AsInteger());
         CompletaDocumento(doc);
         std::error_code ec;
-        std::filesystem::create_directories(Caminhos::Tmp(), ec);
+        std::filesystem::create_directories(ecf.Pastas().Tmp(), ec);
         std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
         f << doc.xml;
         f.close();

@@ -100,7 +100,7 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     n.destDoc = SoNumero(apara(ecf.ConsCpf()));
     n.destNome = apara(ecf.ConsNom());
     try {
-        TIniFile ini(Caminhos::ConfigIni());
+        TIniFile ini(ecf.Pastas().ConfigIni());
         const std::string aut = ini.ReadString("NFC", "CNPJ AUTXML", CnpjSoftwareHouse());
         if (!aut.empty()) n.autXML.push_back(aut);
     } catch (const std::exception&) {

@@ -50,8 +50,8 @@ TMeiosEnvio nfce::Meios(TEcf& ecf, INfceDocumento& motor, bool telaViva) {
     m.assinaEvento = [&motor](std::string& xml, std::string& erro) { return motor.AssinaEvento(xml, erro); };
     if (telaViva) m.processa = [&ecf] { ecf.Op().ProcessMessages(); };
     m.agora = [&ecf] { return ecf.Agora(); };
-    m.pastaLog = Caminhos::Log();
-    m.pastaNotas = Caminhos::CFe();
+    m.pastaLog = ecf.Pastas().Log();
+    m.pastaNotas = ecf.Pastas().CFe();
     m.fuso = FusoDoEmitente(ecf);
     return m;
 }
@@ -108,7 +108,7 @@ struct TEcf::TTransfNfce {
 
 int TEcf::ContingenciaSemEnviar() {
     if (TipoFiscal() != TDispositivo::Nfce || !DMCriado()) return 0;
-    return ContaPendentesNfce(Caminhos::TavriDat());
+    return ContaPendentesNfce(Pastas().TavriDat());
 }
 
 int TEcf::TransfContingencia() {
@@ -125,7 +125,7 @@ int TEcf::TransfContingencia() {
     // The worker has a database connection of its own and the engine to itself: the sale
     // flow waits for it (AguardaTransferencia) before it composes or sends a note.
     t.emCurso = std::async(std::launch::async,
-                           [meios = nfce::Meios(*this, *motor, false), banco = Caminhos::TavriDat(),
+                           [meios = nfce::Meios(*this, *motor, false), banco = Pastas().TavriDat(),
                             pdv = FEcf, dhc = FDHC, pular = t.recusados]() mutable {
                                return TransfereContingencia(banco, pdv, std::move(meios), dhc, pular);
                            });

@@ -7,19 +7,20 @@
 #include "fiscal/uEnvArq.h"
 
 namespace {
-TNfpContexto contexto(IEcfDriver* ecf, const std::string& modelo, const std::string& serie, int terminal) {
+TNfpContexto contexto(IEcfDriver* ecf, const std::string& modelo, const std::string& serie, int terminal,
+                      const std::string& configIni) {
     TNfpContexto c;
     c.Ecf = ecf;
     c.CodModelo = modelo;
     c.Serie = serie;
     c.Terminal = terminal;
-    c.Cfg = LeConfigNfp(TIniFile(Caminhos::ConfigIni()));
+    c.Cfg = LeConfigNfp(TIniFile(configIni));
     return c;
 }
 }  // namespace
 
 int TEcf::FazNFP() {
-    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf));
+    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
     const int r = nfp.FazNFP();
     FNFP.CNPJ = nfp.Nfp().CNPJ;
     FNFP.CRZ = nfp.Nfp().CRZ;
@@ -27,7 +28,7 @@ int TEcf::FazNFP() {
 }
 
 int TEcf::FazNFPData(TDateTime data) {
-    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf));
+    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
     const int r = nfp.FazNFPData(data);
     FNFP.CNPJ = nfp.Nfp().CNPJ;
     FNFP.CRZ = nfp.Nfp().CRZ;

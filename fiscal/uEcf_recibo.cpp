@@ -55,7 +55,7 @@ const std::string kMascaraValor = "###,##0.00";
 // ---- header ------------------------------------------------------------------------------
 
 bool TEcf::nfGeraCabec() {
-    std::ifstream f(Caminhos::CabecDat(), std::ios::binary);
+    std::ifstream f(Pastas().CabecDat(), std::ios::binary);
     if (!f) return false;
     std::stringstream ss;
     ss << f.rdbuf();
@@ -72,8 +72,8 @@ std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLi
 void TEcf::FalhaImpressao(const std::string& mensagem) {
     const std::string impressora = CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string())
                                                 : (Necf ? Necf->DeviceName() : std::string());
-    AnexaLog(Caminhos::Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Agora()) + " impressora " +
-                                                     impressora + ": " + mensagem + "\r\n");
+    AnexaLog(Pastas().Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Agora()) + " impressora " +
+                                                    impressora + ": " + mensagem + "\r\n");
     if (FFalhaAvisada) return;
     FFalhaAvisada = true;
     Op().TfMessQPara("RECIBO NÃO IMPRESSO", "Verifique a impressora " + impressora);

@@ -147,7 +147,9 @@ zorbal::sat::TCFePagamento pagamentoPorEspecie(const std::string& esp, Currency 
     return p;
 }
 
-std::string pastaDoMes(TDateTime agora) { return Caminhos::CFe() + FormatDateTime("yyyymm", agora) + "/"; }
+std::string pastaDoMes(const std::string& cfe, TDateTime agora) {
+    return cfe + FormatDateTime("yyyymm", agora) + "/";
+}
 
 }  // namespace
 
@@ -172,7 +174,7 @@ int TEcf::Inicializar_SAT() {
         if (SATParametros.versaoDadosEnt + 1e-9 < versaoSat) {
             SATParametros.versaoDadosEnt = versaoSat;
             try {
-                TIniFile ini(Caminhos::ConfigIni());
+                TIniFile ini(Pastas().ConfigIni());
                 ini.WriteString("SAT", "VERSAO", FormatFloat("0.00", versaoSat, FormatoPonto()));
             } catch (const std::exception&) {
             }
@@ -423,7 +425,7 @@ int TEcf::EnviaCFe(const std::string& dados, int trn) {
         MostraErroSAT(r.Codigo(), msg);
         return kCfeRecusado;
     }
-    if (!GuardaCFe(r, pastaDoMes(Agora()))) {
+    if (!GuardaCFe(r, pastaDoMes(Pastas().CFe(), Agora()))) {
         MostraErroSAT(0, "CF-e aceito sem documento legível na resposta");
         return kCfeRecusado;
     }
@@ -478,8 +480,8 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
             TCFeVenda v = ComporCFe(trn);
             dados = zorbal::sat::XmlVenda(v);
             if (FTrace == "S") {
-                std::ofstream(Caminhos::Tmp() + "cfe1.xml") << dados;
-                std::ofstream(Caminhos::Tmp() + "cfe2.xml") << dados;
+                std::ofstream(Pastas().Tmp() + "cfe1.xml") << dados;
+                std::ofstream(Pastas().Tmp() + "cfe2.xml") << dados;
             }
         }
         // 8.
@@ -535,7 +537,7 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
     FDHA = dha;
     FTrn = trn;
     int resultado = 0;
-    if (!GuardaCFe(r, pastaDoMes(Agora())))
+    if (!GuardaCFe(r, pastaDoMes(Pastas().CFe(), Agora())))
         resultado = -1;
     else if (s.funcao == TFuncaoSat::EnviarDadosVenda) {
         FSit = "O";
@@ -600,7 +602,7 @@ int TEcf::CancelaCFe() {
         MostraErroSAT(r.Codigo(), r.Mensagem());
         return 1;
     }
-    if (!GuardaCFe(r, pastaDoMes(Agora()))) {
+    if (!GuardaCFe(r, pastaDoMes(Pastas().CFe(), Agora()))) {
         MostraErroSAT(0, "cancelamento aceito sem documento legível na resposta");
         return 1;
     }
@@ -665,8 +667,8 @@ std::string TEcf::ExtrairLogSAT() {
     if (r == kSatSemResposta || r < -10) return {};
     try {
         std::error_code ec;
-        std::filesystem::create_directories(Caminhos::Tmp(), ec);
-        const std::string log = Caminhos::Tmp() + "Ext" + FormatDateTime("ddmmyy-hhnnss", Agora()) + ".log";
+        std::filesystem::create_directories(Pastas().Tmp(), ec);
+        const std::string log = Pastas().Tmp() + "Ext" + FormatDateTime("ddmmyy-hhnnss", Agora()) + ".log";
         std::filesystem::remove(log, ec);
         const TRespostaSat resp = SAT->ExtrairLogs(SATGetcodigoDeAtivacao());
         if (resp.Sucesso()) {
@@ -675,7 +677,7 @@ std::string TEcf::ExtrairLogSAT() {
                 f << *texto;
             }
         }
-        const std::string zipPath = Caminhos::Tmp() + "LogSat.zip";
+        const std::string zipPath = Pastas().Tmp() + "LogSat.zip";
         std::filesystem::remove(zipPath, ec);
         int erro = 0;
         zip_t* z = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
@@ -693,7 +695,7 @@ std::string TEcf::ExtrairLogSAT() {
         };
         poe(log);
         poe(SAT->ArquivoLog());
-        poe(Caminhos::ConfigIni());
+        poe(Pastas().ConfigIni());
         if (zip_close(z) != 0) {
             zip_discard(z);
             return {};

@@ -3,10 +3,12 @@
 // clock and the sale's payment rows are written through its connection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "common/DateTime.h"
 #include "common/FormatFloat.h"
+#include "tests/support/TempDir.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace venda_teste {
@@ -84,6 +86,25 @@ TEST_F(DependenciasTeste, DevicesComeFromItsFactory) {
     EXPECT_EQ(doProcesso, 0);
     ASSERT_EQ(Vende(Item("1", "LEITE", 1, Currency::FromCents(450))), 0);
     EXPECT_NE(Bobina().find("LEITE"), std::string::npos);
+}
+
+// The settings and folders come from the record's root: another installation's config.ini
+// selects the fiscal printer while the process's installation says non-fiscal receipt.
+TEST_F(DependenciasTeste, SettingsComeFromItsRoot) {
+    Cabec(kCabec);
+    Config(kNFiscPos);
+    TempDir outra("raiz");
+    std::filesystem::copy(Caminhos::Raiz(), outra.path(), std::filesystem::copy_options::recursive);
+    fiscal_teste::GravaArquivo(outra / "dat/config.ini", kEcf);
+    TDependenciasEcf d = Proprias();
+    d.raiz = outra.path();
+    ASSERT_EQ(Cria(std::move(d)), 0);
+    EXPECT_EQ(ecf->Pastas().ConfigIni(), outra / "dat/config.ini");
+    EXPECT_EQ(ecf->TipoFiscal(), TDispositivo::Ecf);
+
+    ASSERT_EQ(Cria(), 0);  // the process's own installation
+    EXPECT_EQ(ecf->TipoFiscal(), TDispositivo::Nenhum);
+    EXPECT_EQ(ecf->TipoAtual(), TDispositivo::NaoFiscal);
 }
 
 }  // namespace
