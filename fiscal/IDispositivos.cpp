@@ -120,19 +120,29 @@ IEcfDriverPtr EcfPadrao(const std::string& marca) {
     return CriaEcf(marca, std::move(cfg));
 }
 
+TFabricaDispositivos CompletaFabrica(TFabricaDispositivos f, const TFabricaDispositivos& base) {
+    if (!f.Sat) f.Sat = base.Sat;
+    if (!f.PacoteSat) f.PacoteSat = base.PacoteSat;
+    if (!f.Nfce) f.Nfce = base.Nfce;
+    if (!f.Tef) f.Tef = base.Tef;
+    if (!f.Ecf) f.Ecf = base.Ecf;
+    return f;
+}
+
 TFabricaDispositivos FabricaDispositivos() {
     TFabricaDispositivos f;
     {
         std::lock_guard<std::mutex> l(gMutex);
         f = gFabrica;
     }
-    if (!f.Sat) f.Sat = SatIndisponivel;
-    if (!f.PacoteSat) f.PacoteSat = PacoteSatSemAtualizacao;
-    if (!f.Nfce) f.Nfce = NfcePadrao;
+    TFabricaDispositivos padroes;
+    padroes.Sat = SatIndisponivel;
+    padroes.PacoteSat = PacoteSatSemAtualizacao;
+    padroes.Nfce = NfcePadrao;
     // The file-exchange routes; the others answer that they are not available here.
-    if (!f.Tef) f.Tef = [] { return std::make_shared<zorbal::tef::TTefArquivos>(); };
-    if (!f.Ecf) f.Ecf = EcfPadrao;
-    return f;
+    padroes.Tef = [] { return std::make_shared<zorbal::tef::TTefArquivos>(); };
+    padroes.Ecf = EcfPadrao;
+    return CompletaFabrica(std::move(f), padroes);
 }
 
 void DefineFabricaDispositivos(TFabricaDispositivos f) {

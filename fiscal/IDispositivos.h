@@ -35,6 +35,8 @@ struct TFabricaDispositivos {
 
 // The factories in use; every empty member falls back to the default one.
 TFabricaDispositivos FabricaDispositivos();
+// `f` with each empty member taken from `base`.
+TFabricaDispositivos CompletaFabrica(TFabricaDispositivos f, const TFabricaDispositivos& base);
 // Installs factories (empty members keep the defaults); an empty record restores them all.
 void DefineFabricaDispositivos(TFabricaDispositivos f);
 

@@ -15,11 +15,5 @@ TSQLiteConexaoPtr TDependenciasEcf::Banco() const {
 }
 
 TFabricaDispositivos TDependenciasEcf::Dispositivos() const {
-    TFabricaDispositivos f = FabricaDispositivos();
-    if (dispositivos.Sat) f.Sat = dispositivos.Sat;
-    if (dispositivos.PacoteSat) f.PacoteSat = dispositivos.PacoteSat;
-    if (dispositivos.Nfce) f.Nfce = dispositivos.Nfce;
-    if (dispositivos.Tef) f.Tef = dispositivos.Tef;
-    if (dispositivos.Ecf) f.Ecf = dispositivos.Ecf;
-    return f;
+    return CompletaFabrica(dispositivos, FabricaDispositivos());
 }

@@ -94,7 +94,6 @@ class TEcf {
     TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
     TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
     TPastas Pastas() const { return FDeps.Pastas(); }
-    const TDependenciasEcf& Dependencias() const { return FDeps; }
 
     // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate
     // failure, -9 receipt header file missing. Errors of the SAT library pack are
