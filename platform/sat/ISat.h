@@ -49,6 +49,8 @@ struct TSatParametros {
     std::string arqSessao;
     // Run while a call waits on the library (the screen repaints); empty = just wait.
     std::function<void()> bombear;
+    // Where session numbers (1 to 999999) come from; empty = the system's random source.
+    std::function<int()> sorteiaSessao;
 };
 
 // The call in flight when the program stopped: written before each call, cleared by the

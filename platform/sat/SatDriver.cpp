@@ -160,7 +160,7 @@ int TSatDriver::NovaSessao() {
     std::random_device fonte;
     std::uniform_int_distribution<int> d(1, 999999);
     int s;
-    do s = d(fonte);
+    do s = p_.sorteiaSessao ? p_.sorteiaSessao() : d(fonte);
     while (s == ultimaSessao_);
     ultimaSessao_ = s;
     return s;
@@ -180,6 +180,18 @@ template <class F>
 ISat::TResposta TSatDriver::Chama(TFuncaoSat f, const std::string& etiqueta, F&& chamada) {
     std::unique_lock<std::mutex> l(chamada_);
     if (!Carrega()) return TResposta::Falha(f, erro_);
+    // A unit refuses a session number among those of its recent calls (xx097) without doing
+    // anything. The numbers are drawn at random from six digits, so now and then one comes
+    // again: the call then goes again under a new number.
+    for (int tentativa = 1;; ++tentativa) {
+        TResposta r = ChamaUmaVez(f, etiqueta, chamada);
+        if (tentativa >= kTentativasSessao || !r.Valida() || r.Codigo() % 1000 != kSessaoRecusada) return r;
+        Registra("sessao " + std::to_string(r.Sessao()) + " recusada pelo SAT: nova sessao");
+    }
+}
+
+template <class F>
+ISat::TResposta TSatDriver::ChamaUmaVez(TFuncaoSat f, const std::string& etiqueta, F& chamada) {
     std::string erroFn;
     const int sessao = NovaSessao();
     // The record goes to disk before the unit is asked anything. A sale or a cancellation

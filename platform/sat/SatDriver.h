@@ -67,6 +67,12 @@ class TSatDriver : public ISat {
   private:
     template <class F>
     TResposta Chama(TFuncaoSat f, const std::string& etiqueta, F&& chamada);
+    template <class F>
+    TResposta ChamaUmaVez(TFuncaoSat f, const std::string& etiqueta, F& chamada);
+    // The last three digits of a unit's answer refusing the session number, and how many
+    // numbers one call may try.
+    static constexpr int kSessaoRecusada = 97;
+    static constexpr int kTentativasSessao = 5;
     bool Carrega();
     int NovaSessao();
     void Registra(const std::string& linha);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -32,9 +33,34 @@ class Queda : public SatTeste {
         if (!ok) {
             std::fprintf(stderr, "venda %d: ReImprime %d, PagSta '%s'\n", trn, r,
                          rs->IsEmpty() ? "?" : rs->Field(0).AsString().c_str());
-            std::fprintf(stderr, "  SAT: %s\n", t->Sat() ? t->Sat()->UltimoErro().c_str() : "-");
+            std::fprintf(stderr, "  SAT: %s; registro das vendas %s\n",
+                         t->Sat() ? t->Sat()->UltimoErro().c_str() : "-",
+                         t->EntityCupons() ? "aberto" : "ausente");
             for (const auto& m : op->mensagens)
                 std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
+            // What the terminal and the unit wrote down: the pending session, the error log,
+            // the driver's log and the unit's own journal.
+            auto fim = [](const std::string& arq, size_t n) {
+                const std::string t = fiscal_teste::LeArquivo(arq);
+                return t.size() > n ? t.substr(t.size() - n) : t;
+            };
+            std::fprintf(stderr, "  sessão pendente: %s\n",
+                         fim(Caminhos::Dat() + "sat-sessao.txt", 200).c_str());
+            std::fprintf(stderr, "  logErro: %s\n", fim(Caminhos::Log() + "logErro.log", 1500).c_str());
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(Caminhos::Log(), ec))
+                if (e.path().filename().string().rfind("logSAT", 0) == 0)
+                    std::fprintf(stderr, "  %s: %s\n", e.path().filename().c_str(),
+                                 fim(e.path().string(), 2500).c_str());
+            try {
+                auto est =
+                    nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
+                const auto& log = est["log"];
+                for (size_t k = log.size() > 12 ? log.size() - 12 : 0; k < log.size(); ++k)
+                    std::fprintf(stderr, "  SAT diz: %s\n", log[k].get<std::string>().c_str());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "  estado do SAT ilegível: %s\n", e.what());
+            }
         }
         _exit(ok ? 0 : 3);
     }

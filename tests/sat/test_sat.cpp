@@ -71,6 +71,40 @@ TEST_F(Driver, SessaoGravadaAntesDaChamadaEAtendidaPelaConsulta) {
     EXPECT_EQ(sat.SessaoPendente().sessao, 0);
 }
 
+// A unit refuses a session number among those of its recent calls without doing anything
+// (xx097). Drawn at random from six digits, a number comes again now and then: the call goes
+// again under a new one, and a sale's pending record names the number that was answered.
+TEST_F(Driver, SessaoRepetidaVaiDeNovoComOutroNumero) {
+    ASSERT_EQ(Prepara(), 0);
+    ISat& sat = *ecf->Sat();
+    const std::string cod = ecf->SATGetcodigoDeAtivacao();
+    std::vector<int> sorteio;
+    size_t proximo = 0;
+    TSatParametros p = sat.Parametros();
+    p.sorteiaSessao = [&] { return proximo < sorteio.size() ? sorteio[proximo++] : 424242; };
+    sat.Configura(p);
+
+    sorteio = {111111, 222222, 111111, 333333};
+    ASSERT_EQ(sat.ConsultarSAT().Codigo(), 8000);
+    ASSERT_EQ(sat.ConsultarSAT().Codigo(), 8000);
+    // The sale draws 111111, already used by the unit: refused, then sent as 333333.
+    auto r = sat.EnviarDadosVenda(cod, "<CFe/>", "20260305080000|9");
+    ASSERT_TRUE(r.Valida()) << r.Erro();
+    EXPECT_EQ(r.Sessao(), 333333);
+    EXPECT_NE(r.Codigo() % 1000, 97) << r.Texto();
+    EXPECT_EQ(proximo, sorteio.size());
+    EXPECT_EQ(sat.SessaoPendente().sessao, 333333);
+    EXPECT_TRUE(sat.ConcluiSessao());
+
+    // A unit that refuses every number: a few tries, then its answer as it is.
+    sorteio = {222222, 111111, 222222, 111111, 222222, 111111, 222222};
+    proximo = 0;
+    auto recusada = sat.ConsultarStatusOperacional(cod);
+    ASSERT_TRUE(recusada.Valida()) << recusada.Erro();
+    EXPECT_EQ(recusada.Codigo(), 10097);
+    EXPECT_EQ(proximo, 5u);
+}
+
 // ---- status and its error box ----------------------------------------------------------------
 
 struct CasoStatus {
