@@ -21,3 +21,7 @@ bool AnexaLog(const std::string& arquivo, const std::string& texto, std::uintmax
     f.flush();
     return bool(f);
 }
+
+bool GravaLogErro(const std::string& pastaLog, TDateTime agora, const std::string& texto) {
+    return AnexaLog(pastaLog + "logErro.log", FormatDateTime("dd-mm hh:nn:ss", agora) + " " + texto + "\n");
+}

@@ -18,6 +18,9 @@ class TControllerEntityBase {
         : FConexao(banco == TBanco::Dat ? TControllerConexoesFactoryConexao::ConexaoDat()
                                         : TControllerConexoesFactoryConexao::ConexaoIte()),
           FDataSet(TControllerFactoryDataSet::DataSet(FConexao)) {}
+    // On a connection the caller already holds.
+    explicit TControllerEntityBase(iModelConexaoPtr conexao)
+        : FConexao(std::move(conexao)), FDataSet(TControllerFactoryDataSet::DataSet(FConexao)) {}
 
     bool zeraArquivo(const std::string& tabela) {
         return FDataSet->Sentenca("delete from " + tabela).EndExecute();

@@ -211,6 +211,9 @@ class TControllerEntityCupons : public iControllerEntityCupons,
                                 private TControllerEntityBase {
   public:
     TControllerEntityCupons();
+    // On the caller's own connection (the fiscal core's): its writes join the caller's
+    // transaction when one is open.
+    explicit TControllerEntityCupons(TSQLiteConexaoPtr conexao);
 
     // ParametrosCliente.
     iControllerEntityCuponsParametrosCliente& Codigo(int v) override {

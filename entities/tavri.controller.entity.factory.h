@@ -12,6 +12,7 @@ class iControllerEntityCartoes;
 class iControllerEntityMotivos;
 class iControllerEntityCupons;
 class iModelEntityAtualizaDB;
+class TSQLiteConexao;
 
 class TControllerEntityFactory {
   public:
@@ -27,6 +28,8 @@ class TControllerEntityFactory {
     std::shared_ptr<iControllerEntityCartoes> Cartoes();
     std::shared_ptr<iControllerEntityMotivos> Motivos();
     std::shared_ptr<iControllerEntityCupons> Cupons();
+    // On a connection the caller already holds (the fiscal core's own).
+    std::shared_ptr<iControllerEntityCupons> Cupons(std::shared_ptr<TSQLiteConexao> conexao);
     std::shared_ptr<iModelEntityAtualizaDB> AtualizaDB();
 };
 using iControllerEntityFactory = TControllerEntityFactory;

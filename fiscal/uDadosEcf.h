@@ -3,11 +3,10 @@
 // configures itself and prints receipts: the system record (cdsis000), the branch
 // (cdfil000) and the open transaction of each cash box (cdcup000).
 //
-// Once the data module exists (DMCriado) the system record and the branch are read
-// through it, and the receipt counter advanced by it in one statement. Before that
-// (the core is created before the data module) and in tools, it talks to tavri.dat
-// through its own connection; SQLite's file locking and the busy time-out share the
-// file. Every call reads the row again: others change the counters in between.
+// Everything goes through the connection the core was given (its dependencies record), so
+// a core working off the screen's thread shares none of the screen's query objects. Every
+// call reads the row again: others change the counters in between.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +24,9 @@ struct TFilialEcf {
 
 class TDadosEcf {
   public:
-    // caminho: the database file; empty = the installation's tavri.dat.
-    explicit TDadosEcf(std::string caminho = {});
+    // banco: the connection of each call (never null; it raises when the file cannot be
+    // opened).
+    explicit TDadosEcf(std::function<std::shared_ptr<TSQLiteConexao>()> banco);
     ~TDadosEcf();
 
     // The caption of a payment kind ("DIN", "CHQ", "COR", "CRD", "TKT", "PRM",
@@ -35,18 +35,19 @@ class TDadosEcf {
     int SisTamPap();
     int SisCarCab();
     int SisDav();
-    // "update cdsis000 set SisDav=SisDav+1", then the new value.
+    // The open session's stamp and last transaction number.
+    std::string SisDHA();
+    int SisTrn();
+    // The next receipt number (SisDav), advanced and read in one statement.
     int ProxSisDav();
     // The branch (first row of cdfil000), when there is one.
     std::optional<TFilialEcf> Filial();
-    // The emitter record (cdfil000) for the SAT and NFC-e set-ups.
+    // The emitter record (cdfil000) for the SAT and NFC-e set-ups; cod 0 when none.
     TCli PegaDadosEmi();
     // The transaction held open in cdcup000 for the box; 0 when none.
     int TrnAberta(int caixa);
 
   private:
-    TSQLiteConexao& con();
     std::string campoSis(const std::string& campo);
-    std::string caminho_;
-    std::unique_ptr<TSQLiteConexao> con_;
+    std::function<std::shared_ptr<TSQLiteConexao>()> banco_;
 };

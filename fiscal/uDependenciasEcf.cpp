@@ -14,6 +14,13 @@ TSQLiteConexaoPtr TDependenciasEcf::Banco() const {
     return std::make_shared<TSQLiteConexao>(Pastas().TavriDat());
 }
 
+void TDependenciasEcf::SistemaAlterado() const {
+    if (sistemaAlterado)
+        sistemaAlterado();
+    else if (DMCriado())
+        DM().AtualizaSis();
+}
+
 TFabricaDispositivos TDependenciasEcf::Dispositivos() const {
     return CompletaFabrica(dispositivos, FabricaDispositivos());
 }

@@ -9,8 +9,9 @@
 // for the call).
 //
 // A worker that issues documents off the screen thread gives the core a connection of its
-// own, so it never shares the screen thread's query objects; a test gives its own script
-// of answers and its own clock.
+// own and its own sistemaAlterado, so it never touches the screen thread's query objects; a
+// test gives its own script of answers and its own clock.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct TDependenciasEcf {
     TFabricaDispositivos dispositivos;
     // The installation root; empty: the process's (Caminhos::Raiz, looked up at each call).
     std::string raiz;
+    // Told when the core changed the system record (cdsis000) or is about to read it, so a
+    // copy kept elsewhere is read again; empty: the data module's qrSis, once it exists.
+    std::function<void()> sistemaAlterado;
 
     IOperador& Op() const { return operador ? *operador : Operador(); }
     TDateTime Agora() const;
@@ -38,4 +42,5 @@ struct TDependenciasEcf {
     TSQLiteConexaoPtr Banco() const;
     TFabricaDispositivos Dispositivos() const;
     TPastas Pastas() const { return TPastas(raiz.empty() ? Caminhos::Raiz() : raiz); }
+    void SistemaAlterado() const;
 };

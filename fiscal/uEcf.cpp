@@ -1,6 +1,7 @@
 // TEcf: construction, destruction, the device selectors and the plain writers.
 #include "fiscal/uEcf.h"
 
+#include "common/LogRotativo.h"
 #include "common/ports/IOperador.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "entities/tavri.controller.entity.factory.h"
@@ -54,13 +55,15 @@ TEcf::TEcf(TDependenciasEcf deps) : FDeps(std::move(deps)) {
     Necf = std::make_unique<zorbal::rawprint::TRawPrint>();
     FCupPOSPRT.clear();
     FProduto = std::make_shared<TProdutoSimples>();
-    FDados = std::make_unique<TDadosEcf>();
-    // The open transaction of each cash box. A terminal whose database cannot be read
-    // yet starts with none; IdEcf and the sale flow report the database themselves.
+    FDados = std::make_unique<TDadosEcf>([this] { return Banco(); });
+    // The sale records work on the core's own connection, so their writes join the core's
+    // transactions. The open transaction of each cash box: a terminal whose database cannot
+    // be read yet starts with none; IdEcf and the sale flow report the database themselves.
     try {
-        FEntityCupons = TControllerEntityFactory::New()->Cupons();
-    } catch (const std::exception&) {
+        FEntityCupons = TControllerEntityFactory::New()->Cupons(Banco());
+    } catch (const std::exception& e) {
         FEntityCupons = nullptr;
+        GravaLog(std::string("registro das vendas não aberto: ") + e.what());
     }
     for (int cx = 1; cx <= 4; ++cx) {
         try {
@@ -116,6 +119,14 @@ TDispositivo TEcf::TipoAtual() const { return DispositivoDoNome(ImpNow()); }
 std::string TEcf::DspFiscal() const { return NomeDoDispositivo(TipoFiscal()); }
 
 std::string TEcf::DspAtual() const { return NomeDoDispositivo(TipoAtual()); }
+
+void TEcf::GravaLog(const std::string& texto) const {
+    try {
+        GravaLogErro(Pastas().Log(), Agora(), texto);
+    } catch (...) {
+        // A log that cannot be written never stops the sale.
+    }
+}
 
 void TEcf::NoPaper() { Tela().SemPapVisivel(true); }
 

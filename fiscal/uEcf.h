@@ -94,6 +94,12 @@ class TEcf {
     TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
     TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
     TPastas Pastas() const { return FDeps.Pastas(); }
+    // Appends a line to the installation's error log (log/logErro.log), stamped by the core's
+    // clock. Never raises.
+    void GravaLog(const std::string& texto) const;
+    // The system record was changed by the core, or is about to be read by the screens:
+    // whoever keeps a copy reads it again (the record's sistemaAlterado).
+    void AvisaSistema() const { FDeps.SistemaAlterado(); }
 
     // Reads config.ini and sets up the devices: 0 ready, -1 device or certificate
     // failure, -9 receipt header file missing. Errors of the SAT library pack are
@@ -688,6 +694,12 @@ class TEcf {
     bool NoDispositivo(int _MOD_) const { return FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5; }
     [[nodiscard]] bool GravaVenda(const std::string& oque,
                                   const std::function<void(class TSQLiteConexao&)>& passos);
+    // The one way the core writes: `passos` in one transaction on its connection. Empty when
+    // stored; else why not (nothing is then kept). GravaNoBanco and GravaVenda tell the
+    // operator and the log each in their own words.
+    std::string Grava(const std::function<void(class TSQLiteConexao&)>& passos);
+    // One consumer field of the open sale's header (coluna: a name of this unit's own).
+    void gravaConsumidor(const char* coluna, const class Valor& v);
     std::string LegendaPagamento(const std::string& esp);
 
     TLinhaVenda FLinha;

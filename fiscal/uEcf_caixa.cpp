@@ -47,25 +47,12 @@ std::string campoSis(TSQLiteConexao& db, const std::string& campo) {
 }  // namespace
 
 bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
-    std::string erro;
-    try {
-        TSQLiteConexaoPtr db = Banco();
-        // The write lock is taken before the first read (store/TTransacao.h), so the
-        // counters read inside cannot be changed by another connection before the commit.
-        TTransacao t(*db);
-        passos(*db);
-        t.Confirma();
-        if (DMCriado()) DM().AtualizaSis();
+    const std::string erro = Grava(passos);
+    if (erro.empty()) {
+        AvisaSistema();
         return true;
-    } catch (const std::exception& e) {
-        erro = e.what();
     }
-    if (DMCriado()) {
-        try {
-            DM().GravaLog(oque + " : " + erro);
-        } catch (...) {
-        }
-    }
+    GravaLog(oque + " : " + erro);
     Op().TfMessQPara("ERRO GRAVANDO " + oque + " !!!", "OPERACAO NAO REGISTRADA");
     return false;
 }

@@ -61,7 +61,7 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     Currency total;
     try {
         TSQLiteConexaoPtr db = Banco();
-        if (DMCriado()) DM().AtualizaSis();
+        AvisaSistema();
         if (FTrn == 0) {
             auto rs = db->Consulta("select SisTrn from cdsis000");
             if (!rs->IsEmpty()) FTrn = int(rs->Field(0).AsInteger());

@@ -67,7 +67,11 @@ void CompletaDocumento(TDocumentoFiscal& d) {
 
 int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     auto* cupons = ecf.EntityCupons();
-    if (!cupons) return kXmlNaoGravado;
+    if (!cupons) {
+        ecf.GravaLog("documento da venda " + std::to_string(ecf.Trn()) +
+                     " não gravado: registro das vendas ausente");
+        return kXmlNaoGravado;
+    }
     CompletaDocumento(doc);
     const bool sat = ecf.ImpNow() == "SAT";
     try {
@@ -86,13 +90,7 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
         const bool ok = cupons->SalvarXML(cab);
         return ok ? kXmlGravado : kXmlNaoGravado;
     } catch (const std::exception& e) {
-        if (DMCriado()) {
-            try {
-                DM().GravaLog("documento da venda " + std::to_string(ecf.Trn()) +
-                              " não gravado: " + e.what());
-            } catch (...) {
-            }
-        }
+        ecf.GravaLog("documento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
         return kXmlNaoGravado;
     }
 }
@@ -112,10 +110,7 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
         t.Confirma();
         return kXmlGravado;
     } catch (const std::exception& e) {
-        try {
-            DM().GravaLog("cancelamento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
-        } catch (...) {
-        }
+        ecf.GravaLog("cancelamento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
         return kXmlNaoGravado;
     }
 }

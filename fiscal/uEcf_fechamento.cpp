@@ -167,9 +167,12 @@ int TEcf::LimparCupomVenda() {
 
 TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedido) {
     FMotivoReimp.clear();
-    if (!DMCriado() || !FEntityCupons) return TResReImprime::NaoEmitido;
+    if (!FEntityCupons) {
+        GravaLog("reimpressão da venda " + std::to_string(trn) + ": registro das vendas ausente");
+        return TResReImprime::NaoEmitido;
+    }
     // 1.
-    DM().AtualizaSis();
+    AvisaSistema();
     const std::string tipAntes = FTip;
     const int trnAntes = FTrn;
     FTrn = trn;
@@ -217,9 +220,10 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     }
 
     // 4.
-    const std::string dha = DM().SisDHA();
+    std::string dha;
     TResultSetPtr pags;
     try {
+        dha = FDados->SisDHA();
         pags = Banco()->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
                                  {dha, trn});
     } catch (const std::exception& e) {
@@ -327,10 +331,10 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
                 if (!fiscal) continue;
                 std::string trf = pags->FieldByName("PagTrf").AsString();
                 trf = trf == "N" ? "N" : "O";
-                if (!DM().Faz("update cdpag000 set PagTrf=?,PagCup=?,PagDav=? where PagDHA=?   and PagDHT=?",
-                              {trf, FCup, FDav, pags->FieldByName("PagDHA").AsString(),
-                               pags->FieldByName("PagDHT").AsString()}))
-                    falha = "Pagamento " + esp + " não gravado";
+                Banco()->Executa(
+                    "update cdpag000 set PagTrf=?,PagCup=?,PagDav=? where PagDHA=?   and PagDHT=?",
+                    {trf, FCup, FDav, pags->FieldByName("PagDHA").AsString(),
+                     pags->FieldByName("PagDHT").AsString()});
             }
         }
     } catch (const std::exception& e) {

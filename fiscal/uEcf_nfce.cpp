@@ -293,8 +293,11 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
     if (FCup == 0) {
         FTrf = (FTrf.empty() || FTrf == "N") ? "N" : "O";
         try {
-            FCup = NumeroNFCDaVenda(DM(), FDHA, trn, FTrf);
+            const TSQLiteConexaoPtr db = Banco();
+            FCup = NumeroNFCDaVenda(*db, FDHA, trn, FTrf);
+            AvisaSistema();
         } catch (const std::exception& e) {
+            AvisaSistema();  // a number drawn and rolled back is not kept in memory either
             nfce::Log("log-NUMERO", e.what());
             op.TfMessQPara("NFC-e NÃO NUMERADA", e.what());
             return -1;

@@ -25,26 +25,27 @@ std::string TEcf::LegendaPagamento(const std::string& esp) {
     if (esp == "TRC") return "TROCO";
     if (esp == "DES") return "DESCONTO";
     if (esp == "DSC") return {};
-    if (DMCriado()) return StrAllTrim(DM().SisPag(esp));
     return FDados->SisPag(esp);
 }
 
 void TEcf::SetDesconto(Currency v) {
     FDes = v;
     FTPag = v + FPagos;
-    if (DMCriado() && FTrn > 0)
-        DM().Faz(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
+    if (FTrn > 0)
+        static_cast<void>(GravaVenda("DESCONTO", [&](TSQLiteConexao& db) {
+            db.Executa(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
+        }));
 }
 
 TResIniciaPag TEcf::IniciaPag(int _MOD_) {
-    if (DMCriado()) DM().AtualizaSis();
+    AvisaSistema();
     RegraOffline();
-    if (FTrn == 0 && DMCriado()) SetTrn(DM().SisTrn());
-    if (FDHA.empty() && DMCriado()) FDHA = DM().SisDHA();
+    if (FTrn == 0) SetTrn(FDados->SisTrn());
+    if (FDHA.empty()) FDHA = FDados->SisDHA();
     if (FOnLine == ModoOnLine::SoRegistros || _MOD_ == 5) {
-        if (_MOD_ == 5 && DMCriado()) {
-            DM().AtualizaSis();
-            SetTrn(DM().SisTrn());
+        if (_MOD_ == 5) {
+            AvisaSistema();
+            SetTrn(FDados->SisTrn());
         }
         FTPag = FDes + FPagos;
         return TResIniciaPag::Iniciado;
@@ -74,7 +75,7 @@ TResIniciaPag TEcf::IniciaPag(int _MOD_) {
 
 TResPagar TEcf::pagar(const std::string& QPag, Currency VPag, int _MOD_) {
     RegraOffline();
-    if (DMCriado()) DM().AtualizaSis();
+    AvisaSistema();
     const std::string legenda = LegendaPagamento(QPag);
     const Currency valor = VPag.Trunc2();
     if (NoDispositivo(_MOD_) && QPag != "DSC") {
@@ -239,13 +240,9 @@ TResRegistraPag TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
             "PagDHA=? and PagTrn=?)",
             {FDHA, FTrn, FDHA, FTrn});
     });
-    if (!retirada) {
-        try {
-            DM().GravaLog("venda " + std::to_string(FTrn) + ": pagamento " + p.esp +
-                          " recusado pelo dispositivo ficou gravado");
-        } catch (...) {
-        }
-    }
+    if (!retirada)
+        GravaLog("venda " + std::to_string(FTrn) + ": pagamento " + p.esp +
+                 " recusado pelo dispositivo ficou gravado");
     return TResRegistraPag::Recusado;
 }
 

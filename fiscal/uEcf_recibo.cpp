@@ -142,7 +142,10 @@ void TEcf::LinhaRecibo(const std::string& linha, bool bruto) {
 int TEcf::nfAbreCupom(const std::string& cpf, const std::string& nom, const std::string& ender) {
     FCupPOSPRT.clear();
     FFalhaAvisada = false;
-    if (FDav == 0) FDav = FDados->ProxSisDav();
+    if (FDav == 0) {
+        FDav = FDados->ProxSisDav();
+        AvisaSistema();
+    }
     if (FSubNFis == "AXIOHM" && !CaminhoPos()) LinhaRecibo(std::string(seq::kFontePequenaAxiohm), true);
     for (int i = 1; i <= 5; ++i)
         if (!CabLi(i).empty()) LinhaRecibo(CabLi(i));

@@ -301,7 +301,7 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     v.destNome = FEmi.CrtDig.Amb == 2 ? kNomeHomologacao : apara(FCons.nom);
     if (v.destNome.size() > 60) v.destNome.resize(60);
 
-    const std::string dha = DM().SisDHA();
+    const std::string dha = FDados->SisDHA();
     // 4. Items.
     auto itens = Banco()->Consulta(
         "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev=? order by CupSeq",
@@ -548,7 +548,9 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
         }
     } else {
         if (GravaXMLCanc(*this, FDocCanc) != kXmlGravado ||
-            !DM().Faz("update cdcup00c set PagSta=? where PagDHA=?   and PagTrn=?", {"C", dha, trn}))
+            !GravaNoBanco("CANCELAMENTO DO CF-e", [&](TSQLiteConexao& db) {
+                db.Executa("update cdcup00c set PagSta=? where PagDHA=?   and PagTrn=?", {"C", dha, trn});
+            }))
             resultado = -1;
         else if (imprime && RecuperaXML(*this, FDoc) == kXmlCarregado) {
             auto venda = zorbal::sat::LeCFe(FDoc.xml);

@@ -427,7 +427,7 @@ int TEcf::ReImprimeTEF() {
                 if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), 2) != TResPagar::Aceito)
                     throw std::runtime_error("pagamento");
             }
-            DM().Faz("update cdpag000 set PagCup=? where PagDHA=?   and PagTrn=?", {FCup, FDHA, trn});
+            Banco()->Executa("update cdpag000 set PagCup=? where PagDHA=?   and PagTrn=?", {FCup, FDHA, trn});
         }
     } catch (const std::exception&) {
         r = -1;

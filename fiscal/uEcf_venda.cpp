@@ -70,22 +70,28 @@ void TEcf::RegraOffline() {
     if (EhDocumentoEletronico(TipoAtual())) FOnLine = ModoOnLine::SoRegistros;
 }
 
-bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
+std::string TEcf::Grava(const std::function<void(TSQLiteConexao&)>& passos) {
     try {
         const TSQLiteConexaoPtr conexao = Banco();
         TSQLiteConexao& db = *conexao;
+        // The write lock is taken before the first read (store/TTransacao.h), so the
+        // counters read inside cannot be changed by another connection before the commit.
         TTransacao t(db);
         passos(db);
         t.Confirma();
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        try {
-            DM().GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + e.what());
-        } catch (...) {
-        }
-        Op().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
-        return false;
+        const std::string erro = e.what();
+        return erro.empty() ? std::string("erro sem descrição") : erro;
     }
+}
+
+bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
+    const std::string erro = Grava(passos);
+    if (erro.empty()) return true;
+    GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + erro);
+    Op().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
+    return false;
 }
 
 void TEcf::DefineLinha(const TLinhaVenda& l) {
@@ -115,7 +121,7 @@ std::string TEcf::Estado() {
 
 TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
     Tela().SemPapVisivel(false);
-    if (DMCriado()) DM().AtualizaSis();
+    AvisaSistema();
     FImpFed = FImpEst = FImpMun = Currency();
     FTItens = 0;
     FTCup = FSld = FTPag = FDes = FPagos = Currency();
@@ -360,39 +366,41 @@ TResCncIte TEcf::CncIte(int item) {
 int TEcf::TrocaVendedor(const std::string& cVend, const std::string& nVend) {
     FCodVendedor = cVend;
     FNomVendedor = nVend;
-    if (FTCup > Currency() && DMCriado())
-        DM().Faz(std::string("update cdcup00c set  PagVen=?") + kOnde, {cVend, FDHA, FTrn});
+    // A header not written was told to the operator by GravaVenda.
+    if (FTCup > Currency() && FTrn > 0)
+        static_cast<void>(GravaVenda("VENDEDOR", [&](TSQLiteConexao& db) {
+            db.Executa(std::string("update cdcup00c set  PagVen=?") + kOnde, {cVend, FDHA, FTrn});
+        }));
     return 0;
 }
 
 void TEcf::SetConsCod(int v) {
     FCons.cli = v;
-    if (FTrn > 0 && v > 0 && DMCriado())
-        DM().Faz(std::string("update cdcup00c set  PagCli=?") + kOnde, {v, FDHA, FTrn});
+    if (FTrn > 0 && v > 0) gravaConsumidor("PagCli", v);
 }
 
-namespace {
-void gravaConsumidor(int trn, const std::string& dha, const char* coluna, const std::string& v) {
-    if (trn > 0 && !v.empty() && DMCriado())
-        DM().Faz(std::string("update cdcup00c set  ") + coluna + "=?" + kOnde, {v, dha, trn});
+void TEcf::gravaConsumidor(const char* coluna, const Valor& v) {
+    // The column name comes from the fixed list of this unit's setters, never from outside.
+    static_cast<void>(GravaVenda("CONSUMIDOR", [&](TSQLiteConexao& db) {
+        db.Executa(std::string("update cdcup00c set  ") + coluna + "=?" + kOnde, {v, FDHA, FTrn});
+    }));
 }
-}  // namespace
 
 void TEcf::SetConsCpf(const std::string& v) {
     FCons.cpf = v;
-    gravaConsumidor(FTrn, FDHA, "PagCPF", v);
+    if (FTrn > 0 && !v.empty()) gravaConsumidor("PagCPF", v);
 }
 void TEcf::SetConsNom(const std::string& v) {
     FCons.nom = v;
-    gravaConsumidor(FTrn, FDHA, "PagNom", v);
+    if (FTrn > 0 && !v.empty()) gravaConsumidor("PagNom", v);
 }
 void TEcf::SetConsEnd(const std::string& v) {
     FCons.ender = v;
-    gravaConsumidor(FTrn, FDHA, "PagEnd", v);
+    if (FTrn > 0 && !v.empty()) gravaConsumidor("PagEnd", v);
 }
 void TEcf::SetConsDoc(const std::string& v) {
     FCons.doc = v;
-    gravaConsumidor(FTrn, FDHA, "PagDoc", v);
+    if (FTrn > 0 && !v.empty()) gravaConsumidor("PagDoc", v);
 }
 void TEcf::SetConsLim(Currency v) { FCons.lim = v; }
 

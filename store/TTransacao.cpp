@@ -40,8 +40,20 @@ void TTransacao::Confirma() {
     FAberta = false;
 }
 
-int ProximaTransacao(TSQLiteConexao& db) {
-    auto rs = db.Consulta("update cdsis000 set SisTrn=coalesce(SisTrn,0)+1 returning SisTrn");
+namespace {
+int avanca(TSQLiteConexao& db, const char* sql) {
+    auto rs = db.Consulta(sql);
     if (rs->IsEmpty()) throw EDatabaseError("cdsis000 sem registro");
     return int(rs->Field(0).AsInteger());
+}
+}  // namespace
+
+int ProximaTransacao(TSQLiteConexao& db) {
+    return avanca(db, "update cdsis000 set SisTrn=coalesce(SisTrn,0)+1 returning SisTrn");
+}
+int ProximoDav(TSQLiteConexao& db) {
+    return avanca(db, "update cdsis000 set SisDav=coalesce(SisDav,0)+1 returning SisDav");
+}
+int ProximoNFC(TSQLiteConexao& db) {
+    return avanca(db, "update cdsis000 set SisNFC=coalesce(SisNFC,0)+1 returning SisNFC");
 }

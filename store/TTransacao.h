@@ -38,3 +38,7 @@ class TTransacao {
 // the old or the new number. Numbers once taken are never given back. Raises when the
 // system row is missing.
 int ProximaTransacao(TSQLiteConexao& db);
+// The other counters of the system row, the same way: the next receipt (DAV) number
+// (SisDav) and the next NFC-e number (SisNFC).
+int ProximoDav(TSQLiteConexao& db);
+int ProximoNFC(TSQLiteConexao& db);

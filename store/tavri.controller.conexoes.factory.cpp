@@ -24,6 +24,10 @@ iModelConexaoPtr TControllerConexoesFactoryConexao::Conexao(const std::string& c
 iModelConexaoPtr TControllerConexoesFactoryConexao::ConexaoDat() { return Conexao(Caminhos::TavriDat()); }
 iModelConexaoPtr TControllerConexoesFactoryConexao::ConexaoIte() { return Conexao(Caminhos::TavriIte()); }
 
+iModelConexaoPtr TControllerConexoesFactoryConexao::Existente(TSQLiteConexaoPtr aberta) {
+    return TModelConexaoZeos::Sobre(std::move(aberta));
+}
+
 iModelDataSetPtr TControllerFactoryDataSet::DataSet(const iModelConexaoPtr& conexao) {
     return TModelConexaoFactoryDataSet::Zeos(conexao);
 }

@@ -21,6 +21,9 @@ class TControllerConexoesFactoryConexao {
     static iModelConexaoPtr ConexaoIte();
     // A new connection to any file (tools, tests).
     static iModelConexaoPtr Conexao(const std::string& caminho);
+    // A connection already open, shared: a caller that owns its connection (the fiscal core)
+    // keeps every statement of its records on it.
+    static iModelConexaoPtr Existente(TSQLiteConexaoPtr aberta);
 };
 
 class TControllerFactoryDataSet {

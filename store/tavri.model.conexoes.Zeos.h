@@ -7,6 +7,13 @@ class TModelConexaoZeos : public iModelConexaoParametros,
                           public std::enable_shared_from_this<TModelConexaoZeos> {
   public:
     static std::shared_ptr<TModelConexaoZeos> New() { return std::make_shared<TModelConexaoZeos>(); }
+    // On a connection already open (shared with its other users).
+    static std::shared_ptr<TModelConexaoZeos> Sobre(TSQLiteConexaoPtr aberta) {
+        auto c = New();
+        c->FDataBase = aberta ? aberta->Caminho() : std::string();
+        c->FConexao = std::move(aberta);
+        return c;
+    }
 
     iModelConexaoParametros& DataBase(const std::string& v) override {
         FDataBase = v;

@@ -170,9 +170,7 @@ void TDM::gravaErro(const std::string& prefixo, const std::string& extensao, con
 
 // ---- text log, SAT signature ------------------------------------------------
 
-void TDM::GravaLog(const std::string& texto) {
-    AnexaLog(Caminhos::Log() + "logErro.log", FormatDateTime("dd-mm hh:nn:ss", Now()) + " " + texto + "\n");
-}
+void TDM::GravaLog(const std::string& texto) { GravaLogErro(Caminhos::Log(), Now(), texto); }
 
 void TDM::ChecaMudanca() {
     const std::string arquivo = Caminhos::Dat() + "assinaturaSAT.txt";

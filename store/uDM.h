@@ -113,7 +113,7 @@ class TDM {
     TDMQuery qrConsult;  // FazConsult
     TDMQuery qrFaz;      // Faz
     TDMQuery qrGeral;    // FazGeral
-    TDMQuery qrInterno;  // FazInterno, PegaDadosEmi, PegaProxNFC
+    TDMQuery qrInterno;  // FazInterno, PegaDadosEmi
     TDMQuery qrFazRTx;   // FazRTx
     TDMQuery qrConsRTx;  // FazConsRTx
     TDMQuery qrSis;      // the system record, "select * from cdsis000"
@@ -216,11 +216,14 @@ class TDM {
     void gravaErro(const std::string& prefixo, const std::string& extensao, const std::string& sql,
                    const std::string& mensagem);
     void escreveSis(const std::string& sql, const Valores& valores);
-    int proximo(const std::string& sql);
     TDMQuery& sis();
 
     int FSeqEnt = 0;
 };
+
+// The column of cdsis000 holding a payment kind's caption ("DIN" -> "SisPagDin");
+// empty for a kind the row does not offer.
+std::string ColunaSisPag(const std::string& especie);
 
 // The process-wide data module. DM() raises std::logic_error before CriaDM().
 TDM& DM();

@@ -29,15 +29,20 @@ int TDM::SisCarCab() { return int(sis().FieldByName("SisCarCab").AsInteger()); }
 std::string TDM::SisVrsDat() { return sis().FieldByName("SisVrsDat").AsString(); }
 std::string TDM::SisVrsIte() { return sis().FieldByName("SisVrsIte").AsString(); }
 
-std::string TDM::SisPag(const std::string& especie) {
+std::string ColunaSisPag(const std::string& especie) {
     static const std::map<std::string, std::string> colunas = {
         {"DIN", "SisPagDin"}, {"CHQ", "SisPagChq"}, {"CRE", "SisPagCre"}, {"DEB", "SisPagDeb"},
         {"COR", "SisPagCor"}, {"CRD", "SisPagCrd"}, {"TKT", "SisPagTkt"}, {"PRM", "SisPagPrm"},
         {"BOL", "SisPagBol"}, {"CRT", "SisPagCrt"},
     };
     auto it = colunas.find(especie);
-    if (it == colunas.end()) return "";
-    return sis().FieldByName(it->second).AsString();
+    return it == colunas.end() ? std::string() : it->second;
+}
+
+std::string TDM::SisPag(const std::string& especie) {
+    const std::string coluna = ColunaSisPag(especie);
+    if (coluna.empty()) return "";
+    return sis().FieldByName(coluna).AsString();
 }
 
 void TDM::escreveSis(const std::string& sql, const Valores& valores) {
@@ -53,28 +58,19 @@ void TDM::GravaSessao(const std::string& dha, const std::string& usuario, int tr
 }
 void TDM::LimpaSessao() { escreveSis("update cdsis000 set SisDHA=?,SisUsu=?,SisTrn=?", {"", "", 0}); }
 
-int TDM::proximo(const std::string& sql) {
-    // Advanced and read back in one statement: no other connection can slip in
-    // between, and a crash leaves either the old or the new number.
-    auto rs = dbPDV->Consulta(sql);
-    if (rs->IsEmpty()) throw EDatabaseError("cdsis000 sem registro");
-    int n = int(rs->Field(0).AsInteger());
-    if (qrSis.Active()) qrSis.Refresh();
-    return n;
-}
-
 int TDM::ProxSisTrn() {
     const int n = ProximaTransacao(*dbPDV);  // store/TTransacao.h: the one source
     if (qrSis.Active()) qrSis.Refresh();
     return n;
 }
-int TDM::ProxSisDav() { return proximo("update cdsis000 set SisDav=coalesce(SisDav,0)+1 returning SisDav"); }
+int TDM::ProxSisDav() {
+    const int n = ProximoDav(*dbPDV);
+    if (qrSis.Active()) qrSis.Refresh();
+    return n;
+}
 
 int TDM::PegaProxNFC() {
-    qrInterno.Texto("update cdsis000 set SisNFC=coalesce(SisNFC,0)+1 returning SisNFC");
-    qrInterno.Open();
-    if (qrInterno.Eof()) throw EDatabaseError("cdsis000 sem registro");
-    int n = int(qrInterno.FieldByName("SisNFC").AsInteger());
+    const int n = ProximoNFC(*dbPDV);
     if (qrSis.Active()) qrSis.Refresh();
     return n;
 }

@@ -34,10 +34,11 @@ TEST_F(DependenciasTeste, SaleTakesItsClockAndWritesThroughItsConnection) {
     Prepara(kNFiscPos, "", Proprias());
     EXPECT_EQ(ecf->Banco(), conexao);
     // A temporary trigger exists on one connection only: it marks the rows written through it.
-    conexao->Executa("create temp table marca (seq integer)");
-    conexao->Executa(
-        "create temp trigger marca_pag after insert on cdpag000 begin "
-        "insert into marca values (new.PagSeq); end");
+    // The header and the item lines are written by the sale records, the payments by the core.
+    conexao->Executa("create temp table marca (tabela text)");
+    for (const char* t : {"cdpag000", "cdcup00c", "cdcup00d"})
+        conexao->Executa(std::string("create temp trigger marca_") + t + " after insert on " + t +
+                         " begin insert into marca values ('" + t + "'); end");
 
     ASSERT_EQ(Vende(Item("1", "LEITE", 2, Currency::FromCents(450))), 0);
     ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
@@ -49,10 +50,39 @@ TEST_F(DependenciasTeste, SaleTakesItsClockAndWritesThroughItsConnection) {
     EXPECT_NE(Recibo().find("02/01/2027 03:04:05"), std::string::npos) << Recibo();
     EXPECT_EQ(Recibo().find("05/03/2026"), std::string::npos) << Recibo();
 
-    const auto pagos = Sql("select count(*) as n from cdpag000 where PagDHA=?", {kDHA});
-    const auto marcados = conexao->Consulta("select count(*) as n from marca");
-    EXPECT_GT(pagos->FieldByName("n").AsInteger(), 0);
-    EXPECT_EQ(marcados->FieldByName("n").AsInteger(), pagos->FieldByName("n").AsInteger());
+    for (const char* t : {"cdpag000", "cdcup00c", "cdcup00d"}) {
+        const auto gravados = Sql(std::string("select count(*) as n from ") + t);
+        const auto marcados = conexao->Consulta("select count(*) as n from marca where tabela=?", {t});
+        EXPECT_GT(gravados->FieldByName("n").AsInteger(), 0) << t;
+        EXPECT_EQ(marcados->FieldByName("n").AsInteger(), gravados->FieldByName("n").AsInteger()) << t;
+    }
+}
+
+// A core on its own connection needs no data module: the system record (payment captions,
+// the session's stamp and number), the sale records and the error log are all its own.
+TEST_F(DependenciasTeste, SaleWithoutTheDataModule) {
+    Prepara(kNFiscPos, "", Proprias());
+    LiberaDM();
+    ASSERT_EQ(Vende(Item("1", "LEITE", 2, Currency::FromCents(450))), 0);
+    ASSERT_EQ(Paga("DIN", Currency::FromCents(1000)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    EXPECT_NE(Recibo().find("Dinheiro"), std::string::npos) << Recibo();
+    auto cab = conexao->Consulta("select PagTrn,PagTot from cdcup00c where PagDHA=?", {kDHA});
+    ASSERT_FALSE(cab->IsEmpty());
+    EXPECT_EQ(cab->FieldByName("PagTrn").AsInteger(), 1);
+    EXPECT_EQ(cab->FieldByName("PagTot").AsCurrency(), Currency::FromCents(900));
+
+    // A write the store refuses is logged in the core's own installation, stamped by its clock.
+    conexao->Executa(
+        "create temp trigger recusa before update on cdcup00c begin select raise(abort, 'recusado'); end");
+    ecf->SetTrn(1);
+    ecf->SetConsCpf("12345678909");
+    ASSERT_FALSE(proprio->mensagens.empty());
+    EXPECT_EQ(proprio->mensagens.back().first, "CONSUMIDOR NÃO GRAVADO");
+    const std::string log = fiscal_teste::LeArquivo(Caminhos::Log() + "logErro.log");
+    EXPECT_NE(log.find("02-01 03:04:05 venda 1: CONSUMIDOR não gravado: Erro : recusado"), std::string::npos)
+        << log;
+    CriaDM();  // for the fixture's tear-down
 }
 
 TEST_F(DependenciasTeste, MessagesGoToItsOperator) {
