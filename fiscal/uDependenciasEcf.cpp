@@ -21,6 +21,19 @@ void TDependenciasEcf::SistemaAlterado() const {
         DM().AtualizaSis();
 }
 
+void TDependenciasEcf::ConfiguracaoLida(const TConfiguracaoLida& c) const {
+    if (configuracaoLida) {
+        configuracaoLida(c);
+        return;
+    }
+    if (!DMCriado()) return;
+    TDM& dm = DM();
+    if (c.servidores) dm.SrvPDV = *c.servidores;
+    if (c.filial) dm.fil = *c.filial;
+    if (c.dispositivo) dm.DspFiscal = *c.dispositivo;
+    if (c.terminal) dm.ecf = *c.terminal;
+}
+
 TFabricaDispositivos TDependenciasEcf::Dispositivos() const {
     return CompletaFabrica(dispositivos, FabricaDispositivos());
 }

@@ -9,10 +9,11 @@
 // for the call).
 //
 // A worker that issues documents off the screen thread gives the core a connection of its
-// own and its own sistemaAlterado, so it never touches the screen thread's query objects; a
-// test gives its own script of answers and its own clock.
+// own and its own sistemaAlterado and configuracaoLida, so it never touches the screen
+// thread's data module; a test gives its own script of answers and its own clock.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/DateTime.h"
@@ -20,8 +21,19 @@
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
+#include "common/uStructs.h"
 #include "fiscal/IDispositivos.h"
 #include "store/SQLiteConexao.h"
+
+// What IdEcf read that the screens take from the data module: the back-office servers and
+// the branch first, then the fiscal device's kind and the terminal number. Each call carries
+// what is known at that point.
+struct TConfiguracaoLida {
+    std::optional<TSrvPDV> servidores;
+    std::optional<int> filial;
+    std::optional<std::string> dispositivo;  // "SAT", "NFC" or "ECF"
+    std::optional<int> terminal;
+};
 
 struct TDependenciasEcf {
     IOperadorPtr operador;
@@ -34,6 +46,9 @@ struct TDependenciasEcf {
     // Told when the core changed the system record (cdsis000) or is about to read it, so a
     // copy kept elsewhere is read again; empty: the data module's qrSis, once it exists.
     std::function<void()> sistemaAlterado;
+    // Told what IdEcf read for the screens; empty: written into the data module, once it
+    // exists.
+    std::function<void(const TConfiguracaoLida&)> configuracaoLida;
 
     IOperador& Op() const { return operador ? *operador : Operador(); }
     TDateTime Agora() const;
@@ -43,4 +58,5 @@ struct TDependenciasEcf {
     TFabricaDispositivos Dispositivos() const;
     TPastas Pastas() const { return TPastas(raiz.empty() ? Caminhos::Raiz() : raiz); }
     void SistemaAlterado() const;
+    void ConfiguracaoLida(const TConfiguracaoLida& c) const;
 };

@@ -19,7 +19,6 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/TTransacao.h"
-#include "store/uDM.h"
 
 namespace {
 
@@ -280,7 +279,7 @@ int TEcf::TrocaCaixa(int caixa) {
 
 int TEcf::RetomaCaixa() {
     const int trn = FaTrn[FCaixa];
-    if (trn <= 0 || !DMCriado()) return 0;
+    if (trn <= 0) return 0;
     // A sale closed before the process ended, whose conclusion was all that was missing, is
     // concluded now rather than offered again.
     try {

@@ -11,7 +11,6 @@
 #include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "platform/escpos/PosPrinter.h"
 #include "platform/nfe/INfceDocumento.h"
 #include "platform/rawprint/rPrint.h"
-#include "store/uDM.h"
 
 namespace {
 
@@ -123,9 +122,11 @@ int TEcf::IdEcf() {
     FAbreComX = ini.ReadLetra("SISTEMA", "LEITURA X NA ABERTURA DO CAIXA", "NAO");
     FPsqCliNum = ini.ReadString("SISTEMA", "PESQUISA NUMERICA DE CLIENTE", "CPF");
     FCPFCliNFP = ini.ReadFlag("SISTEMA", "APROVEITAR CPF DO CLIENTE PARA CUPOM", "NAO");
-    if (DMCriado()) {
-        DM().SrvPDV = FSrvPDV;
-        DM().fil = FFil;
+    {
+        TConfiguracaoLida lida;
+        lida.servidores = FSrvPDV;
+        lida.filial = FFil;
+        FDeps.ConfiguracaoLida(lida);
     }
 
     // 5. Drawer: the keys moved from "SISTEMA" to "GAVETA".
@@ -270,9 +271,11 @@ int TEcf::IdEcf() {
     } else {
         if (int r = ConfiguraEcf(ini); r != 0) return r;
     }
-    if (DMCriado()) {
-        DM().DspFiscal = DspFiscal();
-        DM().ecf = FEcf;
+    {
+        TConfiguracaoLida lida;
+        lida.dispositivo = DspFiscal();
+        lida.terminal = FEcf;
+        FDeps.ConfiguracaoLida(lida);
     }
     // Card transactions a power cut left pending are settled before the first sale.
     if (FTemTEF && RecuperaTef() != 0) {
@@ -280,7 +283,7 @@ int TEcf::IdEcf() {
     }
     // A SAT sale whose answer was lost with the program is stored and printed now, the
     // terminal number known.
-    if (ImpNow() == "SAT" && SAT && SAT->Disponivel() && DMCriado() && RecuperaSessaoSAT(true) != 0)
+    if (ImpNow() == "SAT" && SAT && SAT->Disponivel() && RecuperaSessaoSAT(true) != 0)
         Op().TfMessQPara("CF-e PENDENTE NO SAT", "verifique o SAT antes de vender");
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 
 namespace {
 

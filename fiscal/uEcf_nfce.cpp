@@ -24,7 +24,6 @@
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/DanfeNFCe.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 #include "store/uNumeroNFC.h"
 
 namespace {

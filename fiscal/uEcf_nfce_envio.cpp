@@ -13,7 +13,6 @@
 #include "fiscal/uEnvioNfce.h"
 #include "fiscal/uTransfContingencia.h"
 #include "platform/nfe/ChaveAcesso.h"
-#include "store/uDM.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ struct TEcf::TTransfNfce {
 };
 
 int TEcf::ContingenciaSemEnviar() {
-    if (TipoFiscal() != TDispositivo::Nfce || !DMCriado()) return 0;
+    if (TipoFiscal() != TDispositivo::Nfce) return 0;
     return ContaPendentesNfce(Pastas().TavriDat());
 }
 

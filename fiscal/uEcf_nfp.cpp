@@ -7,9 +7,10 @@
 #include "fiscal/uEnvArq.h"
 
 namespace {
-TNfpContexto contexto(IEcfDriver* ecf, const std::string& modelo, const std::string& serie, int terminal,
-                      const std::string& configIni) {
+TNfpContexto contexto(const TDependenciasEcf& deps, IEcfDriver* ecf, const std::string& modelo,
+                      const std::string& serie, int terminal, const std::string& configIni) {
     TNfpContexto c;
+    c.Deps = deps;
     c.Ecf = ecf;
     c.CodModelo = modelo;
     c.Serie = serie;
@@ -20,7 +21,7 @@ TNfpContexto contexto(IEcfDriver* ecf, const std::string& modelo, const std::str
 }  // namespace
 
 int TEcf::FazNFP() {
-    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
+    TNfp nfp(contexto(FDeps, _ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
     const int r = nfp.FazNFP();
     FNFP.CNPJ = nfp.Nfp().CNPJ;
     FNFP.CRZ = nfp.Nfp().CRZ;
@@ -28,7 +29,7 @@ int TEcf::FazNFP() {
 }
 
 int TEcf::FazNFPData(TDateTime data) {
-    TNfp nfp(contexto(_ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
+    TNfp nfp(contexto(FDeps, _ecf.get(), FEcfMod, FSer, FEcf, Pastas().ConfigIni()));
     const int r = nfp.FazNFPData(data);
     FNFP.CNPJ = nfp.Nfp().CNPJ;
     FNFP.CRZ = nfp.Nfp().CRZ;

@@ -12,7 +12,6 @@
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 
 namespace {
 const char* const kOnde = " where PagDHA=?   and PagTrn=?";
@@ -247,7 +246,6 @@ TResRegistraPag TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
 }
 
 bool TEcf::RetomaVenda() {
-    if (!DMCriado()) return false;
     const int trn = FaTrn[FCaixa];
     if (trn <= 0) return false;
     try {

@@ -47,7 +47,7 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
 }
 
 TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
-    if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
+    if (FTrn <= 0 || FTip != "R") {
         Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
         return TResRecebimento::NaoGravado;
     }
@@ -75,7 +75,7 @@ TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
 }
 
 TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
-    if (FTrn <= 0 || FTip != "R" || !DMCriado()) {
+    if (FTrn <= 0 || FTip != "R") {
         Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", "Nenhum recebimento aberto");
         return TResRecebimento::NaoGravado;
     }
@@ -99,7 +99,7 @@ TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
 }
 
 TResRecebimento TEcf::DescartaRecebimento() {
-    if (FTrn <= 0 || !DMCriado()) return TResRecebimento::Gravado;
+    if (FTrn <= 0) return TResRecebimento::Gravado;
     const bool ok = GravaVenda("DESCARTE DO RECEBIMENTO", [&](TSQLiteConexao& db) {
         db.Executa("delete from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
     });

@@ -25,7 +25,6 @@
 #include "fiscal/uEcf.h"
 #include "fiscal/uEcf_documentos.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 
 using zorbal::sat::TCFeLido;
 using zorbal::sat::TCFeVenda;

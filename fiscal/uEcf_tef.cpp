@@ -21,7 +21,6 @@
 #include "fiscal/uEcf.h"
 #include "platform/escpos/PosPrinter.h"
 #include "store/SQLiteConexao.h"
-#include "store/uDM.h"
 
 namespace {
 
@@ -280,7 +279,6 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
 }
 
 bool TEcf::VendaConcluida(const std::string& dha, int trn) {
-    if (!DMCriado()) return false;
     try {
         const TSQLiteConexaoPtr conexao = Banco();
         TSQLiteConexao& db = *conexao;
@@ -391,7 +389,7 @@ int TEcf::TEFADM() {
 int TEcf::ReImprimeTEF() {
     // A sale rung up with the fiscal printer offline (21) goes on it now, so the card's
     // payment and its linked voucher have a coupon.
-    if (!DMCriado() || DspAtual() != "ECF" || !_ecf) return 0;
+    if (DspAtual() != "ECF" || !_ecf) return 0;
     const std::string tipAntes = FTip;
     const Currency des = FDes, tot = FTCup, pag = FTPag, sld = FSld, pagos = FPagos;
     const int trn = FTrn;

@@ -15,7 +15,6 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/TTransacao.h"
-#include "store/uDM.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 
 #include "common/IniFile.h"
 #include "common/LibFuncs.h"
+#include "common/LogRotativo.h"
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "platform/ecf/Cat52.h"
 #include "platform/ecf/EcfDriver.h"
-#include "store/uDM.h"
+#include "store/SQLiteConexao.h"
 #include "store/uDmRem.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +35,8 @@ std::string zeros(int v, int n) {
 
 std::string nomeDe(const std::string& caminho) { return fs::path(caminho).filename().string(); }
 
-void registraFalha(const std::string& texto) {
-    if (DMCriado()) DM().GravaLog("NFP: " + texto);
+void registraFalha(const TDependenciasEcf& d, const std::string& texto) {
+    GravaLogErro(d.Pastas().Log(), d.Agora(), "NFP: " + texto);
 }
 
 // One row of cdrez000.
@@ -45,25 +46,36 @@ struct TDiaRez {
 
 // Every day, by date; read whole before any work, so nothing the screen does while the
 // upload pumps messages can move the cursor under us.
-std::vector<TDiaRez> diasRez() {
+std::vector<TDiaRez> diasRez(const TDependenciasEcf& d) {
     std::vector<TDiaRez> r;
-    TDMQuery& q = DM().qrRez;
     try {
-        q.Close();
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            r.push_back({StrAllTrim(q.FieldByName("RezDat").AsString()),
-                         StrAllTrim(q.FieldByName("RezArq").AsString()),
-                         StrAllTrim(q.FieldByName("RezGer").AsString()),
-                         StrAllTrim(q.FieldByName("RezFtp").AsString()),
-                         StrAllTrim(q.FieldByName("RezFec").AsString()),
-                         StrAllTrim(q.FieldByName("RezCrz").AsString())});
-        q.Close();
+        const TSQLiteConexaoPtr db = d.Banco();
+        auto q = db->Consulta(
+            "select RezFil,RezDat,RezArq,RezGer,RezFtp,RezFec,RezCrz from cdrez000 order by RezDat");
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({StrAllTrim(q->FieldByName("RezDat").AsString()),
+                         StrAllTrim(q->FieldByName("RezArq").AsString()),
+                         StrAllTrim(q->FieldByName("RezGer").AsString()),
+                         StrAllTrim(q->FieldByName("RezFtp").AsString()),
+                         StrAllTrim(q->FieldByName("RezFec").AsString()),
+                         StrAllTrim(q->FieldByName("RezCrz").AsString())});
     } catch (const std::exception& e) {
-        registraFalha(std::string("lendo cdrez000: ") + e.what());
+        registraFalha(d, std::string("lendo cdrez000: ") + e.what());
         r.clear();
     }
     return r;
+}
+
+// One update of a day's row; false (logged) when the store refused it.
+bool gravaDia(const TDependenciasEcf& d, const std::string& sql, const Valores& valores) {
+    try {
+        const TSQLiteConexaoPtr db = d.Banco();
+        db->Executa(sql, valores);
+        return true;
+    } catch (const std::exception& e) {
+        registraFalha(d, std::string("gravando cdrez000: ") + e.what());
+        return false;
+    }
 }
 
 TDateTime dataDe(const std::string& yyyymmdd, bool& ok) {
@@ -195,7 +207,7 @@ IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg) {
 std::string TNfp::GerarArquivoNFP(TDateTime data) {
     int a = 0, m = 0, d = 0;
     DecodeDate(data, a, m, d);
-    const std::string pasta = Caminhos::NFP() + std::to_string(a) + "/" + std::to_string(m) + "/";
+    const std::string pasta = C.Deps.Pastas().NFP() + std::to_string(a) + "/" + std::to_string(m) + "/";
     std::error_code ec;
     fs::create_directories(pasta, ec);
     const std::string yyyymmdd = FormatDateTime("yyyymmdd", data);
@@ -203,14 +215,14 @@ std::string TNfp::GerarArquivoNFP(TDateTime data) {
     try {
         esperado = ecf::NomeArquivoCAT52(C.CodModelo, C.Serie, yyyymmdd);
     } catch (const std::exception& e) {
-        registraFalha(std::string("nome do arquivo de ") + yyyymmdd + ": " + e.what());
+        registraFalha(C.Deps, std::string("nome do arquivo de ") + yyyymmdd + ": " + e.what());
         return {};
     }
     if (C.Ecf) {
         try {
             (void)C.Ecf->ArquivoCAT52(yyyymmdd, pasta);
         } catch (const std::exception& e) {
-            registraFalha(std::string("arquivo de ") + yyyymmdd + ": " + e.what());
+            registraFalha(C.Deps, std::string("arquivo de ") + yyyymmdd + ": " + e.what());
         }
     }
     // Whatever the driver did, the day's file may be there under the generic model code.
@@ -218,24 +230,24 @@ std::string TNfp::GerarArquivoNFP(TDateTime data) {
         const std::string generico = kModeloGenerico + esperado.substr(3);
         if (generico != esperado && fs::exists(pasta + generico, ec)) {
             fs::rename(pasta + generico, pasta + esperado, ec);
-            if (ec) registraFalha("renomeando " + generico + ": " + ec.message());
+            if (ec) registraFalha(C.Deps, "renomeando " + generico + ": " + ec.message());
         }
     }
     if (!C.Cfg.PastaFabricante.empty()) {
         const fs::path doFabricante = fs::path(C.Cfg.PastaFabricante) / esperado;
         if (fs::exists(doFabricante, ec)) {
             fs::copy_file(doFabricante, pasta + esperado, fs::copy_options::overwrite_existing, ec);
-            if (ec) registraFalha("copiando " + doFabricante.string() + ": " + ec.message());
+            if (ec) registraFalha(C.Deps, "copiando " + doFabricante.string() + ": " + ec.message());
         }
     }
     return fs::exists(pasta + esperado, ec) ? pasta + esperado : std::string();
 }
 
 int TNfp::FazNFP() {
-    Operador().TfMessNPara("Gerando Arquivos Fiscais",
-                           "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
+    C.Deps.Op().TfMessNPara("Gerando Arquivos Fiscais",
+                            "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
     int r = 0;
-    for (const TDiaRez& dia : diasRez()) {
+    for (const TDiaRez& dia : diasRez(C.Deps)) {
         if (dia.RezGer != "N" || dia.RezFec != "S") continue;
         bool ok = false;
         const TDateTime data = dataDe(dia.RezDat, ok);
@@ -245,21 +257,21 @@ int TNfp::FazNFP() {
             continue;
         }
         FNFP = DissecarNFP(arq);
-        if (!DM().Faz("update cdrez000 set RezGer=?,RezArq=?,RezCRZ=? where RezDat=?",
+        if (!gravaDia(C.Deps, "update cdrez000 set RezGer=?,RezArq=?,RezCRZ=? where RezDat=?",
                       {"S", arq, FNFP.CRZ, dia.RezDat}))
             r = 1;
-        Operador().ProcessMessages();
+        C.Deps.Op().ProcessMessages();
     }
     (void)FTPNFP();  // also after an error: the days already made still go
-    Operador().TfMessNPara("", "", 1);
+    C.Deps.Op().TfMessNPara("", "", 1);
     return r;
 }
 
 int TNfp::FazNFPData(TDateTime data) {
-    Operador().TfMessNPara("Gerando Arquivos Fiscais",
-                           "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
+    C.Deps.Op().TfMessNPara("Gerando Arquivos Fiscais",
+                            "Não desligue o PDV ou o ECF até que o procedimento termine...", 0);
     const std::string arq = GerarArquivoNFP(data);
-    Operador().TfMessNPara("", "", 1);
+    C.Deps.Op().TfMessNPara("", "", 1);
     if (arq.empty()) return 1;
     FNFP = DissecarNFP(arq);
     if (!FNFP.CNPJ.empty()) FRemoto = FTPNFPArq(arq);
@@ -271,11 +283,11 @@ std::string TNfp::FTPNFP() {
     try {
         env = CriaArqEnv(C.Cfg);
     } catch (const std::exception& e) {
-        registraFalha(std::string("janela de envio: ") + e.what());
+        registraFalha(C.Deps, std::string("janela de envio: ") + e.what());
         return "N";
     }
     if (!env) return "N";
-    for (const TDiaRez& dia : diasRez()) {
+    for (const TDiaRez& dia : diasRez(C.Deps)) {
         if (dia.RezGer != "S" || dia.RezFtp != "N") continue;
         TNFP lido = DissecarNFP(dia.RezArq);
         FNFP.CNPJ = lido.CNPJ;
@@ -283,10 +295,10 @@ std::string TNfp::FTPNFP() {
         FNFP.nome = lido.nome;
         FRemoto = kPastaRemota + FNFP.CNPJ + "/" + lido.nome;
         if (env->Enviar(FNFP, C.Terminal, dia.RezArq, FRemoto)) {
-            if (!DM().Faz("update cdrez000 set RezFtp=? where RezDat=?", {"S", dia.RezDat}))
-                registraFalha("marcando " + dia.RezDat + " como enviado");
+            if (!gravaDia(C.Deps, "update cdrez000 set RezFtp=? where RezDat=?", {"S", dia.RezDat}))
+                registraFalha(C.Deps, "marcando " + dia.RezDat + " como enviado");
         } else {
-            registraFalha("enviando " + lido.nome + ": " + env->UltimoErro());
+            registraFalha(C.Deps, "enviando " + lido.nome + ": " + env->UltimoErro());
         }
     }
     return "S";

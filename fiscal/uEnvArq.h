@@ -23,6 +23,7 @@
 #include "common/Currency.h"
 #include "common/DateTime.h"
 #include "common/uStructs.h"
+#include "fiscal/uDependenciasEcf.h"
 #include "platform/ftp/FtpCliente.h"
 #include "platform/remotedb/RemotoDb.h"
 
@@ -131,6 +132,9 @@ IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg);
 // ---- the day files -----------------------------------------------------------------------
 
 struct TNfpContexto {
+    // The operator, the transaction database, the clock and the installation root (folders
+    // and the error log): the fiscal core's own.
+    TDependenciasEcf Deps;
     IEcfDriver* Ecf = nullptr;
     std::string CodModelo;  // "MODELO" of section "ECF"
     std::string Serie;      // the printer's serial number

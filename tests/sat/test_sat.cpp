@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <thread>
 
 #include "fiscal/uZrbSAT.h"
 #include "platform/sat/SatDriver.h"
@@ -383,6 +384,42 @@ TEST_F(Venda, SessaoNuncaProcessadaDeixaEnviar) {
 }
 
 // ---- cancellation --------------------------------------------------------------------------
+
+// A CF-e issued off the screen's thread, as a worker would: a core of its own, on a
+// connection of its own, telling nothing to the data module. The screen thread's data module
+// (its query objects and the fields the screens read) is left as it was.
+TEST_F(Venda, EmitidoForaDaTelaSemTocarNoModuloDeDados) {
+    ASSERT_EQ(Prepara(), 0);
+    SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
+    ecf.reset();
+    op->mensagens.clear();
+    DM().qrSis.Close();
+    DM().ecf = 77;
+    DM().DspFiscal = "ECF";
+    auto trabalhador = std::make_shared<fiscal_teste::OperadorTeste>();
+    int idEcf = -99, resultado = -99;
+    std::thread t([&] {
+        TDependenciasEcf d;
+        d.banco = std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
+        d.operador = trabalhador;
+        d.sistemaAlterado = [] {};
+        d.configuracaoLida = [](const TConfiguracaoLida&) {};
+        TEcf nucleo(std::move(d));
+        idEcf = nucleo.IdEcf();
+        if (idEcf != 0) return;
+        nucleo.SetDHA(kDHA);
+        resultado = CodigoResultado(nucleo.ReImprime(1, 1, "S"));
+    });
+    t.join();
+    ASSERT_EQ(idEcf, 0);
+    EXPECT_EQ(resultado, 0) << (trabalhador->mensagens.empty() ? "" : trabalhador->mensagens.back().second);
+    EXPECT_EQ(Elemento(XmlGravado(1), "nCFe"), "000001");
+    EXPECT_EQ(Texto("select PagSta from cdcup00c where PagTrn=1"), "O");
+    EXPECT_FALSE(DM().qrSis.Active());
+    EXPECT_EQ(DM().ecf, 77);
+    EXPECT_EQ(DM().DspFiscal, "ECF");
+    EXPECT_TRUE(op->mensagens.empty());
+}
 
 class Cancelamento : public SatTeste {};
 
