@@ -29,6 +29,8 @@ TResLigaComanda TVendaComandaMain::LigaComanda(int num, int com) {
     return FVenda.ecf().LigaComanda(num, com);
 }
 
+IOperador& TVendaComandaMain::Op() { return FVenda.ecf().Op(); }
+
 // ---- rules ------------------------------------------------------------------------------
 
 std::optional<int> ImpCom::LeNumero(const std::string& texto) {
@@ -55,7 +57,7 @@ bool TImpCom::FormShow() {
         FToken = PegaToken(pFil, pEcf, pDspFiscal);
     } catch (const std::exception& e) {
         // "Erro de Conexão : " and the reason.
-        Operador().TfMessQPara(e.what(), "");
+        FVenda.Op().TfMessQPara(e.what(), "");
         Fecha();
         return false;
     }
@@ -131,7 +133,7 @@ TOrcCom TImpCom::Consulta(int fil, int com) {
         FOcupado = true;
         auto chamada = std::async(std::launch::async, [&srv] { return srv->Consulta(); });
         while (chamada.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            Operador().ProcessMessages();
+            FVenda.Op().ProcessMessages();
         FOcupado = false;
         ok = chamada.get();
     } catch (const std::exception& e) {
@@ -189,12 +191,12 @@ void TImpCom::procura(const std::string& texto) {
         // The answer came but its lines could not be read.
         registraErro(e.what());
         FLinhas.clear();
-        Operador().TfMessQPara("PROBLEMAS AO PROCESSAR", "SUA SOLICITAÇÃO !!!");
+        FVenda.Op().TfMessQPara("PROBLEMAS AO PROCESSAR", "SUA SOLICITAÇÃO !!!");
         focaNumero();
         return;
     }
     if (TCom.num == -1) {
-        Operador().TfMessQPara("TEMPORARIAMENTE SEM", "COMUNICAÇÃO !!!");
+        FVenda.Op().TfMessQPara("TEMPORARIAMENTE SEM", "COMUNICAÇÃO !!!");
         Fecha();
         return;
     }
@@ -206,7 +208,7 @@ void TImpCom::procura(const std::string& texto) {
         FTela.Altura(ImpCom::kAlturaComanda);
         FTela.FocaGrade();
     } else {
-        Operador().TfMessQPara("COMANDA", "SEM CONSUMAÇÃO");
+        FVenda.Op().TfMessQPara("COMANDA", "SEM CONSUMAÇÃO");
         focaNumero();
     }
 }
@@ -214,7 +216,7 @@ void TImpCom::procura(const std::string& texto) {
 void TImpCom::importa() {
     auto falha = [&](const std::string& motivo) {
         registraErro(motivo);
-        Operador().TfMessQPara("PROBLEMAS AO IMPORTAR", "A COMANDA " + FDigitado + " !!!");
+        FVenda.Op().TfMessQPara("PROBLEMAS AO IMPORTAR", "A COMANDA " + FDigitado + " !!!");
         focaNumero();
     };
     try {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/Currency.h"
+#include "common/ports/IOperador.h"
 #include "common/uStructs.h"
 #include "fiscal/uEcfResultados.h"
 
@@ -37,6 +38,9 @@ class IVendaComanda {
     [[nodiscard]] virtual bool VendeCodigo(const std::string& codigo, double qtd) = 0;
     // The link row of an imported comanda.
     [[nodiscard]] virtual TResLigaComanda LigaComanda(int num, int com) = 0;
+    // Whom the comanda screen tells and lets paint: the sale core's operator; the
+    // process's port when the sale has none of its own.
+    virtual IOperador& Op() { return Operador(); }
 };
 
 // The main screen's sale (TMainVenda) as the comanda screen uses it.
@@ -45,6 +49,7 @@ class TVendaComandaMain : public IVendaComanda {
     explicit TVendaComandaMain(TMainVenda& venda) : FVenda(venda) {}
     [[nodiscard]] bool VendeCodigo(const std::string& codigo, double qtd) override;
     [[nodiscard]] TResLigaComanda LigaComanda(int num, int com) override;
+    IOperador& Op() override;
 
   private:
     TMainVenda& FVenda;
