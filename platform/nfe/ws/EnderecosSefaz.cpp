@@ -86,19 +86,28 @@ void TEnderecosSefaz::Define(const std::string& uf, int ambiente, TServicoSefaz 
     secoes_[secao(uf, ambiente)][NomeServico(s)] = url;
 }
 
-std::string TEnderecosSefaz::Url(const std::string& uf, int ambiente, TServicoSefaz s) const {
-    std::string nome = secao(uf, ambiente);
+TEnderecosSefaz::TResolvido TEnderecosSefaz::Resolve(const std::string& uf, int ambiente,
+                                                     TServicoSefaz s) const {
+    std::string autoridade = maiusculas(uf);
     // USA= chains are short (a state to its shared authority); the bound stops a loop.
     for (int passo = 0; passo < 4; ++passo) {
-        auto it = secoes_.find(nome);
+        auto it = secoes_.find(secao(autoridade, ambiente));
         if (it == secoes_.end()) return {};
         if (auto u = it->second.find(NomeServico(s)); u != it->second.end() && !u->second.empty())
-            return u->second;
+            return {autoridade, u->second};
         auto usa = it->second.find("USA");
         if (usa == it->second.end() || usa->second.empty()) return {};
-        nome = secao(usa->second, ambiente);
+        autoridade = maiusculas(usa->second);
     }
     return {};
+}
+
+std::string TEnderecosSefaz::Url(const std::string& uf, int ambiente, TServicoSefaz s) const {
+    return Resolve(uf, ambiente, s).url;
+}
+
+std::string TEnderecosSefaz::Autoridade(const std::string& uf, int ambiente, TServicoSefaz s) const {
+    return Resolve(uf, ambiente, s).autoridade;
 }
 
 }  // namespace nfe::ws

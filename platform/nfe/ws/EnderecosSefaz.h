@@ -37,8 +37,14 @@ class TEnderecosSefaz {
     void Define(const std::string& uf, int ambiente, TServicoSefaz s, const std::string& url);
     // The address, following USA= to the shared authority; empty when unknown.
     std::string Url(const std::string& uf, int ambiente, TServicoSefaz s) const;
+    // The authority whose section gave that address ("SP", "SVRS"); empty when unknown.
+    std::string Autoridade(const std::string& uf, int ambiente, TServicoSefaz s) const;
 
   private:
+    struct TResolvido {
+        std::string autoridade, url;
+    };
+    TResolvido Resolve(const std::string& uf, int ambiente, TServicoSefaz s) const;
     // section ("SP-2") -> key -> value
     std::map<std::string, std::map<std::string, std::string>> secoes_;
 };
