@@ -15,8 +15,8 @@
 namespace {
 
 // The NFC-e engine of platform/nfe with its web-service client: SOAP over TLS with the
-// A1 certificate, the endpoints of the installation's table (dat/nfce-ws.ini and the
-// shop's dat/nfce-ws.local.ini), the transport settings of section "NFC".
+// A1 certificate, the endpoints of the program's table and the shop's dat/nfce-ws.local.ini,
+// the transport settings of section "NFC".
 INfcePtr NfcePadrao() {
     nfe::ws::TTransporteSefaz t;
     t.pastaDat = Caminhos::Dat();

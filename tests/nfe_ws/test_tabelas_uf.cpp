@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -50,9 +52,20 @@ bool TemEspaco(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
+// A new installation's dat/ folder: nothing of the web services in it.
+std::string DatVazia() {
+    static const std::string d = [] {
+        const std::string p = ::testing::TempDir() + "/tabelas-uf-dat/";
+        std::filesystem::remove_all(p);
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return d;
+}
+
 const TEnderecosSefaz& Tabela() {
     // The same loading the terminal does from its dat/ folder.
-    static const TEnderecosSefaz t = TEnderecosSefaz::DaInstalacao(std::string(ZORBAL_BINARY_DIR) + "/dat/");
+    static const TEnderecosSefaz t = TEnderecosSefaz::DaInstalacao(DatVazia());
     return t;
 }
 
@@ -82,7 +95,7 @@ TEST_P(TabelaDaUf, ServicosNaAutoridadeDaUf) {
             EXPECT_TRUE(TerminaCom(host, "." + Minusculas(uf) + ".gov.br")) << host;
             EXPECT_EQ(host.find("svrs"), std::string::npos) << host;
         }
-        // Production and homologation are different servers.
+        // Production and homologation have addresses of their own.
         EXPECT_NE(url, Tabela().Url(uf, 3 - amb, sv));
     }
     // One authority, one server, for the four services of an environment.
@@ -103,7 +116,8 @@ TEST_P(TabelaDaUf, EnderecosDoQrCodeEDaConsulta) {
     // The QR page is the state's own (its government domain, or its server by address),
     // whoever authorises the note.
     const std::string host = Host(qr);
-    EXPECT_TRUE(TerminaCom(host, ".gov.br") || host.find_first_not_of("0123456789.") == std::string::npos)
+    EXPECT_TRUE(TerminaCom(host, ".gov.br") ||
+                (!host.empty() && host.find_first_not_of("0123456789.") == std::string::npos))
         << qr;
 }
 
@@ -114,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Todas, TabelaDaUf,
                                     (std::get<1>(i.param) == 1 ? "_producao" : "_homologacao");
                          });
 
-// A state outside the table resolves to nothing, so the terminal refuses to sign instead of
-// sending its note to another state's authority.
+// A state outside the tables resolves to nothing: the note is neither signed with a made-up
+// QR address nor sent to another state's authority.
 TEST(TabelaDaUfDesconhecida, NaoResolve) {
     for (auto sv : kServicos) {
         EXPECT_EQ(Tabela().Url("XX", 1, sv), "");
@@ -124,4 +138,39 @@ TEST(TabelaDaUfDesconhecida, NaoResolve) {
     const nfe::TTabelaUrls urls;
     EXPECT_EQ(urls.QrCode("XX", 1), "");
     EXPECT_EQ(urls.UrlChave("XX", 2), "");
+}
+
+// The shop's file still wins over the program's table, one address at a time, and a table
+// put into dat/ by an older installation is still read.
+TEST(TabelaDaUfNaInstalacao, ArquivosDaPastaDatSobrepoemOPrograma) {
+    const std::string dat = ::testing::TempDir() + "/tabelas-uf-local/";
+    std::filesystem::remove_all(dat);
+    std::filesystem::create_directories(dat);
+    {
+        std::ofstream(dat + "nfce-ws.ini")
+            << "[GO-2]\nNFeStatusServico4=https://antigo.sefaz.go.gov.br/status\n";
+        std::ofstream(dat + "nfce-ws.local.ini")
+            << "[BA-2]\nNFeAutorizacao4=https://127.0.0.1:9/ws/NFeAutorizacao4\n";
+    }
+    const TEnderecosSefaz t = TEnderecosSefaz::DaInstalacao(dat);
+    EXPECT_EQ(t.Url("BA", 2, TServicoSefaz::Autorizacao), "https://127.0.0.1:9/ws/NFeAutorizacao4");
+    EXPECT_EQ(t.Autoridade("BA", 2, TServicoSefaz::Autorizacao), "BA");
+    EXPECT_EQ(t.Autoridade("BA", 2, TServicoSefaz::StatusServico), "SVRS");
+    EXPECT_EQ(t.Url("GO", 2, TServicoSefaz::StatusServico), "https://antigo.sefaz.go.gov.br/status");
+    EXPECT_EQ(t.Url("GO", 2, TServicoSefaz::Autorizacao), Tabela().Url("GO", 2, TServicoSefaz::Autorizacao));
+    EXPECT_EQ(t.Url("SP", 1, TServicoSefaz::RecepcaoEvento),
+              Tabela().Url("SP", 1, TServicoSefaz::RecepcaoEvento));
+}
+
+// An installation's QR table from an older release (SP whole, RJ and PB in part) keeps its
+// values and takes the rest of every state from the program.
+TEST(TabelaDaUfNaInstalacao, TabelaDeQrAntigaCompletadaPeloPrograma) {
+    nfe::TTabelaUrls urls;
+    urls.SobrepoeTexto(
+        "[SP]\nQRCODE_1=https://www.nfce.fazenda.sp.gov.br/qrcode\n"
+        "[RJ]\nCHAVE_1=http://consulta.exemplo.rj.gov.br/nfce\n");
+    EXPECT_EQ(urls.UrlChave("RJ", 1), "http://consulta.exemplo.rj.gov.br/nfce");
+    EXPECT_EQ(urls.QrCode("RJ", 1), nfe::TTabelaUrls().QrCode("RJ", 1));
+    EXPECT_FALSE(urls.QrCode("MG", 2).empty());
+    EXPECT_EQ(urls.UrlChave("SP", 2), nfe::TTabelaUrls().UrlChave("SP", 2));
 }

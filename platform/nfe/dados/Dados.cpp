@@ -22,6 +22,7 @@ void InstalaArquivosNFe(const std::string& pastaDat) {
     for (const auto& a : ArquivosEmbutidos()) {
         const std::string nome = a.nome;
         const bool xsd = nome.size() > 4 && nome.substr(nome.size() - 4) == ".xsd";
+        if (!xsd && nome != "nfce-urls.ini") continue;
         const std::string destino = (xsd ? esquemas : pastaDat) + nome;
         if (fs::exists(destino)) continue;
         // Written under a temporary name and moved: a half-written schema never stays.

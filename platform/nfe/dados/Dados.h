@@ -1,14 +1,17 @@
 #pragma once
 // The files the NFC-e engine needs, carried inside the program: the official NF-e 4.00
-// schemas (package PL_009_V4, see schemas/PL_009_V4/SOURCE.txt) and the table of QR code
-// addresses. A new installation gets them under dat/ (SCHEMAS/ and nfce-urls.ini).
+// schemas (package PL_009_V4, see schemas/PL_009_V4/SOURCE.txt), the table of QR code
+// addresses and the table of the authorities' web services (nfce-ws.ini, read through
+// ws/EnderecosSefaz.h). A new installation gets the first two under dat/ (SCHEMAS/ and
+// nfce-urls.ini); the web-service table is read from the program itself, so a new release's
+// addresses reach every installation (the shop's changes go to dat/nfce-ws.local.ini).
 #include <string>
 #include <vector>
 
 namespace nfe {
 
 struct TArquivoEmbutido {
-    const char* nome;  // file name ("nfe_v4.00.xsd", "nfce-urls.ini")
+    const char* nome;  // file name ("nfe_v4.00.xsd", "nfce-urls.ini", "nfce-ws.ini")
     const char* conteudo;
 };
 const std::vector<TArquivoEmbutido>& ArquivosEmbutidos();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <sstream>
+
+#include "platform/nfe/dados/Dados.h"
 
 namespace nfe::ws {
 
@@ -57,6 +60,11 @@ const char* MetodoServico(TServicoSefaz s) {
 bool TEnderecosSefaz::Carrega(const std::string& arquivo) {
     std::ifstream in(arquivo);
     if (!in) return false;
+    CarregaTexto(in);
+    return true;
+}
+
+void TEnderecosSefaz::CarregaTexto(std::istream& in) {
     std::string linha, atual;
     while (std::getline(in, linha)) {
         linha = apara(linha);
@@ -72,11 +80,19 @@ bool TEnderecosSefaz::Carrega(const std::string& arquivo) {
         if (auto c = valor.find(" ;"); c != std::string::npos) valor = apara(valor.substr(0, c));
         secoes_[atual][apara(linha.substr(0, igual))] = valor;
     }
-    return true;
+}
+
+TEnderecosSefaz TEnderecosSefaz::DoPrograma() {
+    TEnderecosSefaz t;
+    if (const char* texto = nfe::ArquivoEmbutido("nfce-ws.ini")) {
+        std::istringstream in(texto);
+        t.CarregaTexto(in);
+    }
+    return t;
 }
 
 TEnderecosSefaz TEnderecosSefaz::DaInstalacao(const std::string& pastaDat) {
-    TEnderecosSefaz t;
+    TEnderecosSefaz t = DoPrograma();
     (void)t.Carrega(pastaDat + "nfce-ws.ini");
     (void)t.Carrega(pastaDat + "nfce-ws.local.ini");
     return t;

@@ -1,8 +1,8 @@
 #pragma once
 // The web-service addresses of the NFC-e authorities, per state and environment.
 //
-// The table is a data file shipped with the terminal (nfce-ws.ini, installed into
-// <root>/dat/) in INI form, one section per state and environment:
+// The table is a data file carried inside the program (nfce-ws.ini, platform/nfe/dados) in
+// INI form, one section per state and environment:
 //
 //   [SP-2]                 ; state, "-", 1 production / 2 homologation
 //   NFeAutorizacao4=https://...
@@ -11,8 +11,11 @@
 //   NFeRecepcaoEvento4=https://...
 //   USA=SVRS               ; optional: take the services missing here from section SVRS-2
 //
-// A second file (<root>/dat/nfce-ws.local.ini, same form) overrides single entries, for an
-// authority that moved before the next release, or a laboratory's stand-in.
+// An installation reads the program's table, then <root>/dat/nfce-ws.ini when one was put
+// there (an older layout), then <root>/dat/nfce-ws.local.ini (same form), whose entries
+// override single addresses: an authority that moved before the next release, or a
+// laboratory's stand-in.
+#include <istream>
 #include <map>
 #include <string>
 
@@ -31,7 +34,10 @@ class TEnderecosSefaz {
     // Reads a table file; entries already present are replaced (so the local file goes last).
     // False when the file cannot be read (an absent file changes nothing).
     bool Carrega(const std::string& arquivo);
-    // The shipped table and the local overrides of an installation's dat/ folder.
+    void CarregaTexto(std::istream& in);
+    // The table carried inside the program.
+    static TEnderecosSefaz DoPrograma();
+    // The program's table and the files of an installation's dat/ folder (see above).
     static TEnderecosSefaz DaInstalacao(const std::string& pastaDat);
 
     void Define(const std::string& uf, int ambiente, TServicoSefaz s, const std::string& url);
