@@ -5,12 +5,16 @@
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
+#include <string>
+#include <tuple>
+
 #include "common/Paths.h"
 #include "common/ports/ISistema.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/Esquemas.h"
 #include "platform/nfe/NFCeXml.h"
 #include "platform/nfe/NfceMotor.h"
+#include "platform/nfe/QrCodeNFCe.h"
 #include "platform/nfe/dados/Dados.h"
 #include "tests/nfe/NotaTeste.h"
 #include "tests/support/CertsTeste.h"
@@ -185,6 +189,38 @@ TEST_F(MotorTeste, QrCodeV3OfflineAssinadoPeloCertificado) {
               "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
                   Assinada(normal).substr(Assinada(normal).find("Id=\"NFe") + 7, 44) + "|3|2");
 }
+
+// A note of an emitter in each state, in both environments: signed and valid against the
+// schemas with the state's QR code and key-lookup addresses from the program's table.
+class NotaPorUf : public MotorTeste, public ::testing::WithParamInterface<std::tuple<std::string, int>> {};
+TEST_P(NotaPorUf, QrEConsultaDaUfValidosNoEsquema) {
+    const auto& [uf, amb] = GetParam();
+    auto e = Emitente();
+    e.mun.UF = uf;
+    e.mun.codIBGE = std::to_string(nfe::CodigoUF(uf)) + "00001";  // a town of the state
+    e.CrtDig.UF = uf;
+    e.CrtDig.Amb = amb;
+    Configura(e, kSerieModerno);
+    ASSERT_EQ(motor.ConfigCertDig(), 0) << motor.UltimoErro();
+    auto n = Nota();
+    n.emitente = e;
+    n.ide.tpAmb = amb;
+    const std::string xml = Assinada(n);
+    const nfe::TTabelaUrls urls;
+    ASSERT_FALSE(urls.QrCode(uf, amb).empty());
+    EXPECT_EQ(Tag(xml, "qrCode").rfind(urls.QrCode(uf, amb) + "?p=", 0), 0u) << Tag(xml, "qrCode");
+    EXPECT_EQ(Tag(xml, "urlChave"), urls.UrlChave(uf, amb));
+}
+INSTANTIATE_TEST_SUITE_P(Todas, NotaPorUf,
+                         ::testing::Combine(::testing::Values("AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES",
+                                                              "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE",
+                                                              "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC",
+                                                              "SE", "SP", "TO"),
+                                            ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<NotaPorUf::ParamType>& i) {
+                             return std::get<0>(i.param) +
+                                    (std::get<1>(i.param) == 1 ? "_producao" : "_homologacao");
+                         });
 
 struct CasoCert {
     const char* nome;
