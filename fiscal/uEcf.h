@@ -76,6 +76,11 @@ std::string CnpjSoftwareHouse();
 // The SAT simulator's library (outside the installation).
 std::string PathDllSimulador();
 
+// The CF-e payment of a sale's payment row: kind (PagEsp), amount, the card's kind ("C",
+// "D" or empty) and its acquirer's code (0 when unknown).
+zorbal::sat::TCFePagamento PagamentoSat(const std::string& esp, Currency valor, const std::string& tipoCartao,
+                                        int credenciadora);
+
 // The serial number of a terminal whose fiscal device is not a fiscal printer.
 inline constexpr const char* kSerieNaoFiscal = "000000000000000";
 
@@ -683,6 +688,9 @@ class TEcf {
     int ImprimeLinhasSAT(const std::vector<std::string>& linhas);
     std::vector<std::string> FStatusSat;  // labelled lines of the last status query
     std::string FEstadoSat;               // the unit's operation state, as text
+    // The till's rule for a line total ([SISTEMA] TRUNCAR, as the product lookup reads it):
+    // the CF-e tells the unit the same rule (indRegra "T" or "A"), so both compute one total.
+    bool FSatTrunca = true;
     // Helpers of the sale flow.
     // The running totals (FTCup, FTItens, FImpFed/Est/Mun) as one record, and a line's
     // share added or taken (fiscal/uTotaisVenda.h holds the rule).

@@ -431,6 +431,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
     if (SATCfg.ATIVACAO.empty()) SATCfg.ATIVACAO = "638294150";
     SATCfg.REG = ini.ReadLetra("SAT", "REG", "TOTAL");
     SATCfg.ENVIO = ini.ReadString("SAT", "ENVIO", "LOCAL");
+    FSatTrunca = ini.ReadLetra("SISTEMA", "TRUNCAR", "S") == "S";
     std::string versao = ini.ReadString("SAT", "VERSAO", "0.06");
     std::replace(versao.begin(), versao.end(), '.', ',');
     p.versaoDadosEnt = StrToFloatDef(versao, 0.06);

@@ -124,27 +124,39 @@ zorbal::sat::TPisSat pisPorCst(const std::string& cst, Currency base, double ali
     return p;
 }
 
-// The meio de pagamento of a payment kind.
-zorbal::sat::TCFePagamento pagamentoPorEspecie(const std::string& esp, Currency valor) {
+}  // namespace
+
+// The meio de pagamento of a payment kind. Cards go by their kind ("C" credit, "D" debit:
+// the card type's CrtD_C, or the payment manager's answer for TEF), with the acquirer's code
+// of the tax authority's list of card acquirers (the back office's CrtAdmCod, three digits);
+// "999" (others) when the acquirer is not known. A card of unknown kind stays "99" (others).
+zorbal::sat::TCFePagamento PagamentoSat(const std::string& esp, Currency valor, const std::string& tipoCartao,
+                                        int credenciadora) {
     namespace cmp = zorbal::sat::cmp;
     zorbal::sat::TCFePagamento p;
     p.vMP = valor;
-    if (esp == "DIN")
+    const bool cartao = esp == "CRE" || esp == "DEB" || esp == "CRT" || esp == "TEF";
+    std::string tipo = esp == "CRE" ? "C" : esp == "DEB" ? "D" : tipoCartao;
+    if (cartao && (tipo == "C" || tipo == "D")) {
+        p.cMP = tipo == "C" ? cmp::CartaoCredito : cmp::CartaoDebito;
+        char adm[8];
+        std::snprintf(adm, sizeof adm, "%03d",
+                      credenciadora >= 1 && credenciadora <= 999 ? credenciadora : 999);
+        p.cAdmC = adm;
+    } else if (esp == "DIN")
         p.cMP = cmp::Dinheiro;
     else if (esp == "CHQ")
         p.cMP = cmp::Cheque;
-    else if (esp == "CRE")
-        p.cMP = cmp::CartaoCredito, p.cAdmC = "999";
-    else if (esp == "DEB")
-        p.cMP = cmp::CartaoDebito, p.cAdmC = "999";
     else if (esp == "CRD" || esp == "COR")
         p.cMP = cmp::CreditoLoja;
     else if (esp == "TKT")
         p.cMP = cmp::ValeAlimentacao;
     else
-        p.cMP = cmp::Outros;  // "CRT", "TEF" and every other kind
+        p.cMP = cmp::Outros;  // a card of unknown kind and every other kind
     return p;
 }
+
+namespace {
 
 std::string pastaDoMes(const std::string& cfe, TDateTime agora) {
     return cfe + FormatDateTime("yyyymm", agora) + "/";
@@ -316,12 +328,15 @@ TCFeVenda TEcf::ComporCFe(int trn) {
         if (ncm.size() == 8 || ncm.size() == 2) it.NCM = ncm;
         it.CFOP = apara(itens->FieldByName("CupCFOP").AsString());
         it.uCom = apara(itens->FieldByName("CupUnd").AsString());
-        it.arredonda = true;
+        // The rule the till used for this line total (truncation or rounding).
+        it.arredonda = !FSatTrunca;
         it.qCom = itens->FieldByName("CupQtd").AsFloat();
         it.vUnCom = itens->FieldByName("CupVnd").AsCurrency();
         const Currency des = itens->FieldByName("CupDes").AsCurrency().Abs();
         it.vDesc = des;
         const Currency tot = itens->FieldByName("CupTot").AsCurrency();
+        it.CEST = soDigitos(apara(itens->FieldByName("CupCest").AsString()));
+        if (it.CEST.size() != 7) it.CEST.clear();
         const std::string ean = apara(itens->FieldByName("CupCod").AsString());
         if (ean.size() == 8 || ean.size() == 13) it.cEAN = ean;
         std::string orig = apara(itens->FieldByName("CupOri").AsString());
@@ -371,10 +386,33 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     for (pags->First(); !pags->Eof(); pags->Next()) {
         const std::string esp = apara(pags->FieldByName("PagEsp").AsString());
         const Currency val = pags->FieldByName("PagVal").AsCurrency();
-        if (esp == "DSC")
+        if (esp == "DSC") {
             v.vDescSubtot += val.Abs();
-        else
-            v.pagamentos.push_back(pagamentoPorEspecie(esp, val));
+            continue;
+        }
+        std::string tipo;
+        int credenciadora = 0;
+        if (esp == "CRE" || esp == "DEB" || esp == "CRT") {
+            // The card type the cashier chose (PagBco), from the back office's card table.
+            auto c = Banco()->Consulta("select CrtD_C,CrtAdmCod from cdcrt000 where CrtCod=?",
+                                       {int(pags->FieldByName("PagBco").AsInteger())});
+            if (!c->IsEmpty()) {
+                tipo = apara(c->FieldByName("CrtD_C").AsString());
+                credenciadora = int(c->FieldByName("CrtAdmCod").AsInteger());
+            }
+        } else if (esp == "TEF") {
+            // The payment manager's answer: the kind, and the acquirer by its name in the table.
+            auto t = Banco()->Consulta(
+                "select t.TefD_C,(select c.CrtAdmCod from cdcrt000 c where upper(trim(c.CrtAdmDsc))="
+                "upper(trim(t.TefNomAdm)) and c.CrtAdmCod>0 limit 1) as Adm from cdtef000 t "
+                "where t.TefDHA=? and t.TefTrn=? and t.TefSeq=?",
+                {dha, trn, int(pags->FieldByName("PagSeq").AsInteger())});
+            if (!t->IsEmpty()) {
+                tipo = apara(t->FieldByName("TefD_C").AsString());
+                credenciadora = int(t->FieldByName("Adm").AsInteger());
+            }
+        }
+        v.pagamentos.push_back(PagamentoSat(esp, val, tipo, credenciadora));
     }
     // 7.
     v.infCpl.clear();

@@ -2,16 +2,25 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+#include "platform/sat/SatResposta.h"
 
 namespace zorbal::sat {
 
 namespace {
 
 using DocPtr = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+// The field name of the item's fiscal note that carries the CEST.
+constexpr const char* kCampoCest = "Cod. CEST";
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
@@ -279,6 +288,11 @@ std::string XmlVenda(const TCFeVenda& v) {
         filho(prod, "indRegra", it.arredonda ? "A" : "T");
         if (it.vDesc > Currency()) filho(prod, "vDesc", ValorSat(it.vDesc));
         if (it.vOutro > Currency()) filho(prod, "vOutro", ValorSat(it.vOutro));
+        if (!it.CEST.empty()) {
+            xmlNodePtr obs = grupo(prod, "obsFiscoDet");
+            xmlNewProp(obs, X("xCampoDet"), X(kCampoCest));
+            filho(obs, "xTextoDet", it.CEST);
+        }
         xmlNodePtr imp = grupo(det, "imposto");
         filho(imp, "vItem12741", ValorSat(it.vItem12741));
         icms(imp, it.icms);
@@ -350,7 +364,9 @@ std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
     c.chCanc = atributo(inf, "chCanc");
     if (c.id.size() != 47 || c.id.rfind("CFe", 0) != 0) return falha("CF-e sem chave");
     c.chave = c.id.substr(3);
-    c.assinado = acha(raiz, "Signature") != nullptr;
+    xmlNodePtr assinatura = acha(raiz, "Signature");
+    c.assinado = assinatura != nullptr;
+    c.certificado = texto(acha(acha(acha(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"));
 
     xmlNodePtr ide = acha(inf, "ide");
     c.cUF = texto(ide, "cUF");
@@ -428,9 +444,44 @@ std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
     return c;
 }
 
-std::string QrCodeExtrato(const TCFeLido& c) {
-    return c.chave + "|" + c.dEmi + c.hEmi + "|" + ValorSat(c.vCFe) + "|" + c.destDoc + "|" +
-           c.assinaturaQRCODE;
+std::string TextoAssinadoQRCode(const TCFeLido& c) {
+    return c.chave + "|" + c.dEmi + c.hEmi + "|" + ValorSat(c.vCFe) + "|" + c.destDoc;
+}
+
+std::string QrCodeExtrato(const TCFeLido& c) { return TextoAssinadoQRCode(c) + "|" + c.assinaturaQRCODE; }
+
+bool AssinaturaQRCodeConfere(const std::string& qrCode, const std::string& certificadoBase64) {
+    const auto barra = qrCode.rfind('|');
+    if (barra == std::string::npos) return false;
+    const std::string assinado = qrCode.substr(0, barra);
+    const auto assinatura = DecodificaBase64(qrCode.substr(barra + 1));
+    std::string limpo;
+    for (char ch : certificadoBase64)
+        if (!std::isspace(static_cast<unsigned char>(ch))) limpo += ch;
+    const auto der = DecodificaBase64(limpo);
+    if (!assinatura || !der || assinatura->empty()) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der->data());
+    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, long(der->size())), X509_free);
+    if (!cert) return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(X509_get_pubkey(cert.get()), EVP_PKEY_free);
+    if (!chave) return false;
+    const auto* sig = reinterpret_cast<const unsigned char*>(assinatura->data());
+    const auto* msg = reinterpret_cast<const unsigned char*>(assinado.data());
+    {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        if (ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, chave.get()) == 1 &&
+            EVP_DigestVerify(ctx.get(), sig, assinatura->size(), msg, assinado.size()) == 1)
+            return true;
+    }
+    // The bare digest under PKCS#1 v1.5 padding (no DigestInfo), as one maker's units sign.
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_Digest(msg, assinado.size(), md, &n, EVP_sha256(), nullptr) != 1) return false;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> pctx(EVP_PKEY_CTX_new(chave.get(), nullptr),
+                                                                     EVP_PKEY_CTX_free);
+    return pctx && EVP_PKEY_verify_init(pctx.get()) == 1 &&
+           EVP_PKEY_CTX_set_rsa_padding(pctx.get(), RSA_PKCS1_PADDING) == 1 &&
+           EVP_PKEY_verify(pctx.get(), sig, assinatura->size(), md, n) == 1;
 }
 
 std::string NomeMeioPagamento(const std::string& cMP) {

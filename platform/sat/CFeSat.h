@@ -40,6 +40,10 @@ struct TPisSat {
 struct TCFeItem {
     int nItem = 0;
     std::string cProd, cEAN, xProd, NCM, CFOP, uCom;
+    // The item's CEST (substitution-tax item code), 7 digits; empty when the item has none.
+    // Both layouts (0.07 and 0.08) carry it as the item's fiscal note obsFiscoDet with
+    // xCampoDet "Cod. CEST", as the tax authority's filling guide tells.
+    std::string CEST;
     double qCom = 0;
     Currency vUnCom;
     bool arredonda = true;  // indRegra "A" (rounding) or "T" (truncation)
@@ -125,14 +129,24 @@ struct TCFeLido {
     };
     std::vector<Pagamento> pagamentos;
     std::string infCpl;
-    bool assinado = false;  // carries a Signature element
+    bool assinado = false;    // carries a Signature element
+    std::string certificado;  // the unit's certificate (base64 DER) of KeyInfo
 };
 
 // Reads a completed CF-e; nullopt (with `erro` told) when it is not one.
 std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro = nullptr);
 
-// The extract's QR code: key|dEmi+hEmi|vCFe|buyer document|assinaturaQRCODE.
+// What the unit signs into assinaturaQRCODE (RSA-SHA256 with its certificate, base64):
+// key(44)|dEmi+hEmi|vCFe|buyer's CPF or CNPJ (empty when none) -- checked against public
+// CF-e of two makers' units and of the tax authority's emulator.
+std::string TextoAssinadoQRCode(const TCFeLido& c);
+// The extract's QR code: the signed text + "|" + assinaturaQRCODE.
 std::string QrCodeExtrato(const TCFeLido& c);
+// Checks the signature of an extract's QR code text as a consumer's application does:
+// with the public key of the certificate the CF-e carries in KeyInfo (base64 DER). Takes
+// the standard PKCS#1 v1.5 form with a SHA-256 DigestInfo and the bare SHA-256 digest
+// some units sign.
+bool AssinaturaQRCodeConfere(const std::string& qrCode, const std::string& certificadoBase64);
 // The text of a payment code ("Dinheiro", "Cartão de Crédito" ...).
 std::string NomeMeioPagamento(const std::string& cMP);
 

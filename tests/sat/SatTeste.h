@@ -5,9 +5,12 @@
 // clock; its fault switches are written to bin/sat-emulador.falhas. The extract goes to
 // tmp/extrato.prn.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "fiscal/uEcf.h"
@@ -41,6 +44,9 @@ struct ItemSat {
     std::string und = "UN";
     double fed = 0, est = 0, mun = 0;
     std::string pisCst = "49", cofCst = "49";
+    std::string cest;
+    // The line total as the till computed it; empty: price x quantity rounded.
+    std::optional<Currency> tot;
 };
 
 // The main screen's box of several lines.
@@ -109,18 +115,20 @@ class SatTeste : public fiscal_teste::EcfTeste {
         Currency total;
         int seq = 0;
         for (const auto& i : itens) {
-            const Currency tot = (i.vnd * i.qtd).Round2();
+            const Currency tot = i.tot ? *i.tot : (i.vnd * i.qtd).Round2();
             total += tot;
             db.Executa(
                 "insert into cdcup00d "
                 "(CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,CupTot,CupVnd,"
                 "CupOri,CupNCM,CupCFOP,CupIcmCST,CupIcmAlq,CupPisCST,CupPisBas,CupPisAlq,CupCofCST,CupCofBas,"
                 "CupCofAlq,"
-                "CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf) values "
+                "CupImpFed,CupImpEst,CupImpMun,CupDev,CupTrf,CupCest) values "
                 "(1,?,?,?,?,?,'N',?,?,?,?,?,'0',?,'5102',?,18,?,?,1.65,?,?,"
-                "7.6,?,?,?,'N','N')",
-                {kDHA, trn, ++seq, i.cod, 100 + seq, i.qtd, i.und, i.dsc, tot.ToDouble(), i.vnd.ToDouble(),
-                 i.ncm, i.cst, i.pisCst, tot.ToDouble(), i.cofCst, tot.ToDouble(), i.fed, i.est, i.mun});
+                "7.6,?,?,?,'N','N',?)",
+                {kDHA,           trn,   ++seq,    i.cod,          100 + seq,
+                 i.qtd,          i.und, i.dsc,    tot.ToDouble(), i.vnd.ToDouble(),
+                 i.ncm,          i.cst, i.pisCst, tot.ToDouble(), i.cofCst,
+                 tot.ToDouble(), i.fed, i.est,    i.mun,          i.cest});
         }
         db.Executa(
             "insert into cdcup00c "
@@ -156,6 +164,31 @@ inline std::string Elemento(const std::string& xml, const std::string& tag) {
     if (i == std::string::npos) return {};
     i += a.size();
     return xml.substr(i, xml.find("</" + tag + ">", i) - i);
+}
+
+// Validates a completed CF-e (sale or cancellation) against the schemas of the public layout
+// kept beside the emulator; answers the validator's messages (empty when valid).
+inline std::string ErrosDeEsquema(const std::string& xml) {
+    const bool canc = xml.find("<CFeCanc") != std::string::npos;
+    const std::string xsd =
+        std::string(ZORBAL_SOURCE_DIR) + "/tools/sat-emulator/schemas/" + (canc ? "CFeCanc.xsd" : "CFe.xsd");
+    std::string erros;
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(xsd.c_str());
+    xmlSchemaPtr esquema = pc ? xmlSchemaParse(pc) : nullptr;
+    xmlSchemaFreeParserCtxt(pc);
+    if (!esquema) return "esquema ilegível: " + xsd;
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(esquema);
+    xmlSchemaSetValidStructuredErrors(
+        vc, [](void* ctx, xmlErrorPtr e) { *static_cast<std::string*>(ctx) += e->message; }, &erros);
+    xmlDocPtr d = xmlReadMemory(xml.data(), int(xml.size()), "cfe.xml", nullptr, XML_PARSE_NONET);
+    if (!d)
+        erros = "não é XML";
+    else if (xmlSchemaValidateDoc(vc, d) != 0 && erros.empty())
+        erros = "inválido";
+    if (d) xmlFreeDoc(d);
+    xmlSchemaFreeValidCtxt(vc);
+    xmlSchemaFree(esquema);
+    return erros;
 }
 
 }  // namespace sat_teste

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
+#include "fiscal/produto/uProdutoValores.h"
 #include "fiscal/uZrbSAT.h"
 #include "platform/sat/SatDriver.h"
 #include "tests/sat/SatTeste.h"
@@ -244,6 +246,7 @@ TEST_P(CFe, CasosDoDocumento) {
     ASSERT_FALSE(xml.empty());
     EXPECT_EQ(Texto("select PagSta from cdcup00c where PagTrn=1"), "O");
     EXPECT_EQ(Elemento(xml, c.tag), c.valor) << xml;
+    EXPECT_EQ(ErrosDeEsquema(xml), "") << xml;
     // Printed unless the mode says not to.
     const bool impresso = !fiscal_teste::LeArquivo(Caminhos::Tmp() + "extrato.prn").empty();
     EXPECT_EQ(impresso, c.mod != 99);
@@ -436,6 +439,10 @@ TEST_F(Cancelamento, AceitoMarcaOsRegistrosEGuardaOCancelamento) {
     ASSERT_FALSE(canc.empty());
     EXPECT_NE(canc.find("chCanc=\"CFe" + Texto("select CupChv from cdcup00x where CupTrn=1") + "\""),
               std::string::npos);
+    // The layout of the cancellation: no tpAmb in ide (the validator refuses it).
+    EXPECT_EQ(ErrosDeEsquema(canc), "") << canc;
+    EXPECT_EQ(canc.find("<tpAmb>"), std::string::npos);
+    EXPECT_EQ(ErrosDeEsquema(XmlGravado(1)), "");
     const std::string e = Extrato();
     EXPECT_NE(e.find("CANCELAMENTO"), std::string::npos) << e;
     EXPECT_NE(e.find("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"), std::string::npos);
@@ -582,10 +589,248 @@ TEST_F(Cancelamento, ExtratosDeVendaEDeCancelamento) {
     const std::string canc = fiscal_teste::LeArquivo(Caminhos::Tmp() + "extrato.prn");
     EXPECT_EQ(zorbal::escpos::DecodificarEscPos(canc).Contar(zorbal::escpos::TTipoEvento::QRCode), 2);
 
+    // Every QR code printed verifies as a consumer's application checks it: the signature
+    // over the fields before it, with the certificate the CF-e carries in KeyInfo.
+    auto docVenda = zorbal::sat::LeCFe(XmlGravado(1));
+    auto docCanc = zorbal::sat::LeCFe(Texto("select CupXML from cdcup00xc where CupTrn=1"));
+    ASSERT_TRUE(docVenda && docCanc);
+    ASSERT_FALSE(docVenda->certificado.empty());
+    std::vector<std::string> qrs;
+    for (const std::string* impresso : {&venda, &canc})
+        for (const auto& ev : zorbal::escpos::DecodificarEscPos(*impresso).eventos)
+            if (ev.tipo == zorbal::escpos::TTipoEvento::QRCode) qrs.push_back(ev.texto);
+    ASSERT_EQ(qrs.size(), 3u);
+    EXPECT_EQ(qrs[0], zorbal::sat::QrCodeExtrato(*docVenda));
+    EXPECT_EQ(qrs[2], zorbal::sat::QrCodeExtrato(*docCanc));
+    for (const auto& qr : qrs)
+        EXPECT_TRUE(zorbal::sat::AssinaturaQRCodeConfere(qr, docVenda->certificado)) << qr;
+    EXPECT_TRUE(zorbal::sat::AssinaturaQRCodeConfere(qrs[2], docCanc->certificado));
+    // A figure changed in the QR text no longer verifies.
+    std::string adulterado = qrs[0];
+    adulterado.replace(adulterado.find('|', 45) + 1, 1, "9");
+    EXPECT_FALSE(zorbal::sat::AssinaturaQRCodeConfere(adulterado, docVenda->certificado));
+
     if (const char* pasta = std::getenv("SAT_AMOSTRAS_DIR")) {
         fiscal_teste::GravaArquivo(std::string(pasta) + "/sat-extrato-venda.prn", venda);
         fiscal_teste::GravaArquivo(std::string(pasta) + "/sat-extrato-cancelamento.prn", canc);
     }
 }
+
+}  // namespace
+
+// ---- what real units sign, CEST, cards and the line rule --------------------------------------
+
+namespace {
+
+// Public CF-e: one of the tax authority's emulator (standard RSA-SHA256) and one of a maker's
+// development unit (the bare SHA-256 digest under PKCS#1 padding). Their QR signatures verify
+// over key|dEmi+hEmi|vCFe|buyer, the text the emulator signs too.
+struct CfePublico {
+    const char *texto, *certificado, *assinatura;
+};
+const CfePublico kPublicos[] = {
+    {"35180911111111111111591234567890000052162791|20180903081129|25.00|00863364101",
+     "MIICyTCCAbGgAwIBAgIIVLwZ/"
+     "yBEsDEwDQYJKoZIhvcNAQELBQAwDjEMMAoGA1UEBhMDU0FUMB4XDTE4MDkwMzA5NDAyOFoXDTIwMDgyMzA5NDAyOFowDjEMMAoGA1UE"
+     "CwwDU0FUMIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAiDZblEXNw1Tsa2WwDk15F/E/"
+     "qpeBq7JBuVe4ud1XSBHblMCKXrd/ZH5zmgdjFSQfBBV2QpgFjVRPFYohp/"
+     "7Qlxvuc7njx5uUsMk0HROk+azByiFJixlBsB1p7pyiBoOHtpDv+"
+     "54vTVTWSsG5LK7PMhBYHF5aDQYc55ji5z0xP6TfKhmaslmcPAMpauzQ65UE+9PiwNiy9/"
+     "NEn45szBAULI0Ob+9ieADwZ3d3p0xjmtqJp60iJ5/nArETjT/"
+     "qmsvkt2ouqYYR1bUqXf6PgwcvoviKPpDHIgeFo6vHTLyC6fjBOQeL5qposrrxAR1A5OuqbBz+TPbo/"
+     "L0B9CAj4iUKfQIDAQABoyswKTAnBgNVHREEIDAeoBwGCCsGAQUFBwgFoBAMDnd3dy5zYXQuY29tLmJyMA0GCSqGSIb3DQEBCwUAA4IB"
+     "AQCB/Au92Bp+2Cltjvz/hzWRp4yrurRMx/Li0s7YOTB4vw/"
+     "i11S1lO4xDeeEr9nQVljsOuZ+7iiOBCzv+jUyET84qw1tY4RhigJyx+AZMfX+"
+     "6E1TtE7p4DGGHHud5c6Xpz8i0KKNN1hqGphujeBJNVZEX/JMXoRuAKdDw2s4sYRevwcEvOajUSPLE2G9XCkXyMMG3F7H3/"
+     "dMDKoRtp65tJqr3bjpDKVtoH0XuBMuy5Ik5u53FMvHDup2GvA9ehj19172t/"
+     "wiQdLguK6HHAYbCj3MW7mj3HkBIHM7EYFORAqAmSO4Yvixv/Mq5YyqDV7XMxrt0Th4NqoRLrB42+yu8ffX",
+     "ffE82F3iJ9svp1EWxT5B0ld8nkcTC/2WNXVvB3lHsMOvub9V9/"
+     "lq0W52i3zGLUONiGObReUQcn5spI3Qe8f1Hh57KxH7i2zXuQjxjZlXlx45khvlNnbHu2VXsD9TriP+uFp/"
+     "BMdxWP3t60e5qsbrCMTwe2/"
+     "GIfKfKVWWeb21ckf6aMITAXoEltiNceZOWZxswC65uDP7vaOi3vHFt97Y5r4b9SRRIiKT4Hj3djPKCETs6ekutvHA4cgISIe4OUrLea"
+     "g9MRUdvLW8j/lwdwQiIUz2BiSYearwPHtYAKfa2Ju28WBPonAE/Qf+OfMnCe6+02Aw4Q48309sktD5mw7+Rw=="},
+    {"35150761099008000141599000026310000100500297|20150709172317|5.75|11122233396",
+     "MIIG7zCCBNegAwIBAgIQPYgMyeNxYCOCHVsMXFBvODANBgkqhkiG9w0BAQsFADBnMQswCQYDVQQGEwJCUjE1MDMGA1UEChMsU2VjcmV"
+     "0YXJpYSBkYSBGYXplbmRhIGRvIEVzdGFkbyBkZSBTYW8gUGF1bG8xITAfBgNVBAMTGEFDIFNBVCBkZSBUZXN0ZSBTRUZBWiBTUDAeFw"
+     "0xNTA0MjkwMDAwMDBaFw0yMDA0MjYyMzU5NTlaMIHsMQswCQYDVQQGEwJCUjESMBAGA1UECBMJU2FvIFBhdWxvMREwDwYDVQQKFAhTR"
+     "UZBWi1TUDEPMA0GA1UECxQGQUMtU0FUMSgwJgYDVQQLFB9BdXRlbnRpY2FkbyBwb3IgQVIgU0VGQVogU1AgU0FUMRwwGgYDVQQLFBMx"
+     "NDMwMzM3MzM1MTQ3NTExNjUxMRIwEAYDVQQFEwk5MDAwMDI2MzExSTBHBgNVBAMTQERJTUFTIERFIE1FTE8gUElNRU5UQSBTSVNURU1"
+     "BUyBERSBQT05UTyBFIEFDRVNTTyA6NjEwOTkwMDgwMDAxNDEwggEiMA0GCSqGSIb3DQEBAQUAA4IBDwAwggEKAoIBAQCC9Suy7jPw4a"
+     "hFJem/Sg4cOokkV7WYxRjxFLNJEnFb3n31kmhlqICAAYRTazeJuaR/qkuvc5MjyVmI5cMR+GWhvrOK7Dm4y8kpMyJ/"
+     "Kqo8A887jUlqpUs4aJ+TwUnK0w8Hf7SUYofwteKPlfXsEHbpn3kJHVoUyNMnIu8nkqdlhnYXWwPBbn56Xc2aZgJS4IQFd/z/"
+     "C4T01KC5f31jehZTc+ColHsvG6xgH9dEx9Bk9NVaPBMYBuNNOJOEOWw+Lh1cc8Jn1UOOOTDyiOy8vfzCVIeMRVncY1mKFtHy4DmIXg+"
+     "1dYgYLaEYd3WQxtq1AXuPk9cDfZw3hXbBkp6lH7HHAgMBAAGjggIPMIICCzAkBgNVHREEHTAboBkGBWBMAQMDoBAEDjYxMDk5MDA4MD"
+     "AwMTQxMAkGA1UdEwQCMAAwDgYDVR0PAQH/"
+     "BAQDAgXgMB8GA1UdIwQYMBaAFI45QQBc8rgF2qhtmLkBRm1uY98CMGsGA1UdHwRkMGIwYKBeoFyGWmh0dHA6Ly9hY3NhdC10ZXN0ZS5"
+     "pbXByZW5zYW9maWNpYWwuY29tLmJyL3JlcG9zaXRvcmlvL2xjci9hY3NhdHNlZmF6c3AvYWNzYXRzZWZhenNwY3JsLmNybDB7BgNVHS"
+     "AEdDByMHAGCSsGAQQBgewtAzBjMGEGCCsGAQUFBwIBFlVodHRwOi8vYWNzYXQuaW1wcmVuc2FvZmljaWFsLmNvbS5ici9yZXBvc2l0b"
+     "3Jpby9kcGMvYWNzYXRzZWZhenNwL2RwY19hY3NhdHNlZmF6c3AucGRmMBMGA1UdJQQMMAoGCCsGAQUFBwMCMIGnBggrBgEFBQcBAQSB"
+     "mjCBlzBfBggrBgEFBQcwAoZTaHR0cHM6Ly9hY3NhdC10ZXN0ZS5pbXByZW5zYW9maWNpYWwuY29tLmJyL3JlcG9zaXRvcmlvL2NlcnR"
+     "pZmljYWRvcy9hY3NhdC10ZXN0ZS5wN2MwNAYIKwYBBQUHMAGGKGh0dHA6Ly9vY3NwLXBpbG90LmltcHJlbnNhb2ZpY2lhbC5jb20uYn"
+     "IwDQYJKoZIhvcNAQELBQADggIBAMPeBgVj5JdK7Zy0fzLVUXuJB5HLWXmziimAn7QOEzg/"
+     "1Mjqi0+"
+     "SV82g2mf7gbKNvEV9w5gKrTGw6rkTTYf5HpqPtb3KNxsCeKpAfkdupT8WkRM9FANfW0kPH2adHdcNOdEfEiSmOIjFVnTDfoIcb83LCG"
+     "xqtaNGOlEzvkTSGpJjYOgP8GXXBdE/eTVbzflwqhBpAXzyYWN2bCZDqlFNAhib1vIe/"
+     "cz8i6OHYrXk602qw4vnAcOpB0rlHtZCXIUiCZCanBjdn5PmSZVh88bzpJd3ltMd116YFAyShSJXCi8SqOLRVzQXkXvbL0iUqg6TO2gM"
+     "CqRfin7prc/"
+     "mCvTQCuuDq4EGljXW1FAy8rS732r4BKzJ7xWo5BGZKZp4jANo62cECSJhApwzQBnfiDWil353rtxGUweTP92dJGcGraiLHP7wuil+"
+     "ucQSlZOpEmrmGMIZYWqdlh6ubBIAIMz+7Q5fxF5Wkr/hRAUiDpliiQZaBaXsKxVk4uxFKn7/"
+     "86BB4GTqTQMW4XXzE6hG4PhwriPiG9cPYDt68hR2LK1vHZXzBc6P3QxGlh/"
+     "rdiJMpzt6RY5luEciP1+LI8YCZVIvqY0YZwoCG3vVkDYwpNpHnlZVct2ugYBCd9cDgXRUD3kO0GU2P+"
+     "xnaiAMfsLSo3JhfXzi5fU48KjmZRi6xGot+08s",
+     "fMery4SK4Q69PiHNSRSwjMKloMUGA4D6+6cPERqpsuJlC1MmUnGWuZi2+"
+     "zEURx46vEqgQIETlJGkWDIiKQcCoqpKtjxdDNJG6Z3ZDtuVML9j6APmapy+DK1fELW76XFrjMvDSL3IePRkOD64/"
+     "Xx1irNdlbWjLa6swsz2O87Q+PNEPRIkJofmwr+GO4F+6Wyi0JMx+"
+     "ZCfbSX8R6LZUQKCvfA5ogaJEpvFpAuMf9zoCa3P37tqLuleWz0YtLJB8YXwHHQ3jSkCTUDit0a1uteDnuTGqJ22GFb7IfULU6HatX3F"
+     "itxmc8jIjNp6bsPm7gx2pee8ZOoBgSUdEuJI2BCucA=="},
+};
+
+TEST(AssinaturaQRCode, ConfereComCFePublicosDeUnidadesReais) {
+    for (const auto& c : kPublicos) {
+        EXPECT_TRUE(
+            zorbal::sat::AssinaturaQRCodeConfere(std::string(c.texto) + "|" + c.assinatura, c.certificado));
+        // The fields run together (without "|") are not what units sign.
+        std::string junto = c.texto;
+        junto.erase(std::remove(junto.begin(), junto.end(), '|'), junto.end());
+        EXPECT_FALSE(zorbal::sat::AssinaturaQRCodeConfere(junto + "|" + c.assinatura, c.certificado));
+    }
+    EXPECT_FALSE(zorbal::sat::AssinaturaQRCodeConfere(
+        std::string(kPublicos[0].texto) + "|" + kPublicos[0].assinatura, kPublicos[1].certificado));
+}
+
+// The catalogue's CEST goes with the item in either layout; an item without one (or with a
+// malformed code) carries no note.
+struct CasoCest {
+    const char* nome;
+    const char* versao;
+    const char* cest;
+    const char* esperado;  // xTextoDet of the "Cod. CEST" note, "" = no note
+};
+void PrintTo(const CasoCest& c, std::ostream* os) { *os << c.nome; }
+class Cest : public SatTeste, public ::testing::WithParamInterface<CasoCest> {};
+
+TEST_P(Cest, ItemDoCatalogo) {
+    const auto& c = GetParam();
+    ASSERT_EQ(Prepara(std::string("[SAT]\nVERSAO=") + c.versao + "\n"), 0);
+    ItemSat i;
+    i.cest = c.cest;
+    ItemSat semCest;
+    semCest.cod = "7896005800015";
+    SatTeste::Venda(1, {i, semCest}, {{"DIN", Currency::FromCents(6000)}});
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0)
+        << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    const std::string xml = XmlGravado(1);
+    EXPECT_EQ(ErrosDeEsquema(xml), "") << xml;
+    const std::string nota = "<obsFiscoDet xCampoDet=\"Cod. CEST\"><xTextoDet>";
+    if (*c.esperado) {
+        EXPECT_NE(xml.find(nota + c.esperado + "</xTextoDet></obsFiscoDet></prod>"), std::string::npos)
+            << xml;
+        EXPECT_EQ(xml.find(nota), xml.rfind(nota)) << "só o item com CEST leva a nota";
+    } else {
+        EXPECT_EQ(xml.find("obsFiscoDet"), std::string::npos) << xml;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Cest,
+                         ::testing::Values(CasoCest{"Leiaute007ComCest", "0.07", "1702200", "1702200"},
+                                           CasoCest{"Leiaute008ComCest", "0.08", "0300700", "0300700"},
+                                           CasoCest{"CestFormatado", "0.08", "17.022.00", "1702200"},
+                                           CasoCest{"SemCest", "0.07", "", ""},
+                                           CasoCest{"CestMalformado", "0.08", "17022", ""}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// Cards: the kind from the card type (or the payment manager's answer) and the acquirer's
+// code from the back office's card table.
+struct CasoCartao {
+    const char* nome;
+    const char* esp;
+    int bco;            // PagBco: the card type chosen
+    const char* tefDC;  // TEF: the manager's answer ("C"/"D"), with acquirer "REDE X"
+    const char* cMP;
+    const char* cAdmC;  // "" = absent
+};
+void PrintTo(const CasoCartao& c, std::ostream* os) { *os << c.nome; }
+class Cartoes : public SatTeste, public ::testing::WithParamInterface<CasoCartao> {};
+
+TEST_P(Cartoes, MeioECredenciadora) {
+    const auto& c = GetParam();
+    ASSERT_EQ(Prepara(), 0);
+    TSQLiteConexao& db = *DM().dbPDV;
+    db.Executa(
+        "insert into cdcrt000 (CrtCod,CrtD_C,CrtDsc,CrtMax,CrtTef,CrtAdmCod,CrtAdmDsc,CrtAdmCGC) values "
+        "(1,'C','VISA CREDITO',1,'N',12,'REDE X','01027058000191'),"
+        "(2,'D','ELO DEBITO',1,'N',25,'REDE Y','01425787000104'),"
+        "(3,'C','CARTAO LOJA',1,'N',0,'',''),"
+        "(4,'D','DEBITO ANTIGO',1,'N',1500,'',''),"
+        "(5,'X','SEM TIPO',1,'N',12,'REDE X','')");
+    SatTeste::Venda(1, {ItemSat{}}, {{c.esp, Currency::FromCents(2590)}});
+    db.Executa("update cdpag000 set PagBco=? where PagTrn=1", {c.bco});
+    if (*c.tefDC)
+        db.Executa(
+            "insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefD_C,TefNomAdm,TefRede) values (?,1,1,?,?,?)",
+            {kDHA, c.tefDC, "Rede X", "REDE X"});
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0)
+        << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    const std::string mp = Elemento(XmlGravado(1), "MP");
+    EXPECT_EQ(Elemento(mp, "cMP"), c.cMP) << mp;
+    EXPECT_EQ(Elemento(mp, "cAdmC"), c.cAdmC) << mp;
+    EXPECT_EQ(ErrosDeEsquema(XmlGravado(1)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Cartoes,
+                         ::testing::Values(CasoCartao{"CreditoDaTabela", "CRE", 1, "", "03", "012"},
+                                           CasoCartao{"DebitoDaTabela", "DEB", 2, "", "04", "025"},
+                                           CasoCartao{"CartaoGenericoCredito", "CRT", 1, "", "03", "012"},
+                                           CasoCartao{"CartaoGenericoDebito", "CRT", 2, "", "04", "025"},
+                                           CasoCartao{"SemCredenciadoraEhOutras", "CRT", 3, "", "03", "999"},
+                                           CasoCartao{"CodigoForaDaListaEhOutras", "DEB", 4, "", "04", "999"},
+                                           CasoCartao{"TipoDesconhecidoEhOutros", "CRT", 5, "", "99", ""},
+                                           CasoCartao{"TipoAusenteEhOutros", "CRT", 99, "", "99", ""},
+                                           CasoCartao{"CreditoSemTabela", "CRE", 99, "", "03", "999"},
+                                           CasoCartao{"TefCreditoPelaResposta", "TEF", 0, "C", "03", "012"},
+                                           CasoCartao{"TefDebitoPelaResposta", "TEF", 0, "D", "04", "012"},
+                                           CasoCartao{"TefSemRespostaEhOutros", "TEF", 0, "", "99", ""}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// Weighed goods: the till's line rule ([SISTEMA] TRUNCAR) goes to the unit as indRegra, so
+// the unit computes the total the customer paid, whatever the weight and the price.
+struct CasoRegra {
+    const char* nome;
+    bool trunca;
+    double qtd;
+    int64_t preco;  // cents
+};
+void PrintTo(const CasoRegra& c, std::ostream* os) { *os << c.nome; }
+class RegraDaLinha : public SatTeste, public ::testing::WithParamInterface<CasoRegra> {};
+
+TEST_P(RegraDaLinha, SatCalculaOTotalDoCaixa) {
+    const auto& c = GetParam();
+    ASSERT_EQ(Prepara(std::string("[SISTEMA]\nTRUNCAR=") + (c.trunca ? "S" : "N") + "\n"), 0);
+    ItemSat i;
+    i.und = "KG";
+    i.qtd = c.qtd;
+    i.vnd = Currency::FromCents(c.preco);
+    i.tot = produto::RegraU(i.vnd, c.qtd, 3, c.trunca);
+    SatTeste::Venda(1, {i}, {{"DIN", *i.tot}});
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0)
+        << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    const std::string xml = XmlGravado(1);
+    EXPECT_EQ(Elemento(xml, "indRegra"), c.trunca ? "T" : "A");
+    EXPECT_EQ(Elemento(xml, "vProd"), zorbal::sat::ValorSat(*i.tot)) << xml;
+    EXPECT_EQ(Elemento(xml, "vCFe"), zorbal::sat::ValorSat(*i.tot));
+    EXPECT_EQ(Elemento(xml, "vTroco"), "0.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RegraDaLinha,
+                         ::testing::Values(CasoRegra{"Trunca1001x573", true, 1.001, 573},
+                                           CasoRegra{"Arredonda1001x573", false, 1.001, 573},
+                                           CasoRegra{"Trunca0999x1999", true, 0.999, 1999},
+                                           CasoRegra{"Arredonda0999x1999", false, 0.999, 1999},
+                                           CasoRegra{"Trunca0415x4290", true, 0.415, 4290},
+                                           CasoRegra{"Arredonda0415x4290", false, 0.415, 4290},
+                                           CasoRegra{"Trunca2345x789", true, 2.345, 789},
+                                           CasoRegra{"Arredonda0005x199", false, 0.005, 199},
+                                           CasoRegra{"Trunca12345x9999", true, 12.345, 9999}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

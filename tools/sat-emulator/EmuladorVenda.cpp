@@ -108,6 +108,13 @@ int dvChave(const std::string& k43) {
     return r < 2 ? 0 : 11 - r;
 }
 
+// What the unit signs into assinaturaQRCODE: the extract's QR code fields before the
+// signature, "|"-separated -- key (44 digits), dEmi+hEmi, vCFe, buyer's CPF/CNPJ or empty.
+std::string TextoQRCode(const std::string& chave, const std::string& agora, const std::string& vCFe,
+                        const std::string& documento) {
+    return chave + "|" + agora.substr(0, 14) + "|" + vCFe + "|" + documento;
+}
+
 struct Falha {
     int codigo;
     std::string cccc, mensagem;
@@ -147,9 +154,10 @@ std::string confereIde(const Estado& e, xmlNodePtr ide, std::string& cccc) {
     return {};
 }
 
+// The cancellation's ide has no tpAmb (layout of CFeCanc).
 void completaIde(Estado& e, xmlNodePtr inf, xmlNodePtr ideEntrada, const std::string& cNF,
                  const std::string& nCFe, const std::string& agora, const std::string& dv,
-                 const std::string& assinaturaQR) {
+                 const std::string& assinaturaQR, bool cancelamento) {
     xmlNodePtr ide = xmlNewNode(nullptr, X("ide"));
     novo(ide, "cUF", e.cUF);
     novo(ide, "cNF", cNF);
@@ -159,7 +167,7 @@ void completaIde(Estado& e, xmlNodePtr inf, xmlNodePtr ideEntrada, const std::st
     novo(ide, "dEmi", agora.substr(0, 8));
     novo(ide, "hEmi", agora.substr(8, 6));
     novo(ide, "cDV", dv);
-    novo(ide, "tpAmb", std::to_string(e.tpAmb));
+    if (!cancelamento) novo(ide, "tpAmb", std::to_string(e.tpAmb));
     novo(ide, "CNPJ", texto(ideEntrada, "CNPJ"));
     novo(ide, "signAC", texto(ideEntrada, "signAC"));
     novo(ide, "assinaturaQRCODE", assinaturaQR);
@@ -310,6 +318,14 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
             if (!(digitos(v, 8) || digitos(v, 2)))
                 return recusa(6010, "1305", "Rejeição: NCM inválido no item " + n);
         }
+        int notas = 0;
+        for (xmlNodePtr o = prod->children; o; o = o->next) {
+            if (o->type != XML_ELEMENT_NODE || xmlStrcmp(o->name, X("obsFiscoDet")) != 0) continue;
+            const std::string campo = atributo(o, "xCampoDet"), t = texto(o, "xTextoDet");
+            if (++notas > 10 || campo.empty() || campo.size() > 20 || t.empty() || t.size() > 60)
+                return recusa(6010, "1309",
+                              "Rejeição: observação do fisco (obsFiscoDet) inválida no item " + n);
+        }
         const std::string regra = texto(prod, "indRegra");
         if (regra != "A" && regra != "T")
             return recusa(6010, "1302", "Rejeição: indRegra inválido no item " + n);
@@ -433,24 +449,49 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     const std::string dv = std::to_string(dvChave(k43));
     const std::string chave = k43 + dv;
     const std::string vCFeTxt = valor(vCFe);
-    const std::string assinaturaQR = AssinaBase64(chave + agora.substr(0, 8) + agora.substr(8, 6) + vCFeTxt +
-                                                  documento + texto(ide, "signAC"));
+    const std::string assinaturaQR = AssinaBase64(TextoQRCode(chave, agora, vCFeTxt, documento));
     if (assinaturaQR.empty())
         return recusa(6099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
 
     xmlSetProp(inf, X("Id"), X(("CFe" + chave).c_str()));
     xmlSetProp(inf, X("versao"), X(versao.c_str()));
     xmlSetProp(inf, X("versaoSB"), X("010000"));
-    completaIde(e, inf, ide, cNF, nCFe, agora, dv, assinaturaQR);
+    completaIde(e, inf, ide, cNF, nCFe, agora, dv, assinaturaQR, false);
     completaEmit(e, inf, emit, false);
 
-    long long tICMS = 0;
+    long long tICMS = 0, tPIS = 0, tCOFINS = 0;
     for (Item& it : itens) {
+        // PIS and COFINS by rate (base x fraction) or by quantity (quantity x amount).
+        for (const char* tributo : {"PIS", "COFINS"}) {
+            const std::string t = tributo;
+            xmlNodePtr g = acha(acha(it.det, "imposto"), tributo);
+            g = g ? g->children : nullptr;
+            while (g && g->type != XML_ELEMENT_NODE) g = g->next;
+            if (!g) continue;
+            const std::string aliq = texto(g, ("p" + t).c_str());
+            long long v = -1;
+            if (acha(g, "vBC") && !aliq.empty())
+                v = multiplica(centavos(texto(g, "vBC")), centavos(aliq, 4), 10000, true);
+            else if (acha(g, "qBCProd"))
+                v = multiplica(centavos(texto(g, "qBCProd"), 4), centavos(texto(g, "vAliqProd"), 4), 1000000,
+                               true);
+            if (v < 0) continue;
+            novo(g, ("v" + t).c_str(), valor(v));
+            (t == "PIS" ? tPIS : tCOFINS) += v;
+        }
         xmlNodePtr vp = xmlNewNode(nullptr, X("vProd"));
         xmlNodeSetContent(vp, X(valor(it.vProd).c_str()));
         xmlAddNextSibling(it.vUnComNo, vp);
-        novo(it.prod, "vItem", valor(it.vItem));
-        if (it.vRat > 0) novo(it.prod, descSub > 0 ? "vRatDesc" : "vRatAcr", valor(it.vRat));
+        // vItem and the apportioned share come before the item's fiscal notes (obsFiscoDet).
+        xmlNodePtr obs = acha(it.prod, "obsFiscoDet");
+        auto poe = [&](const char* nome, const std::string& t) {
+            if (!obs) return novo(it.prod, nome, t);
+            xmlNodePtr n = xmlNewNode(nullptr, X(nome));
+            xmlNodeSetContent(n, X(t.c_str()));
+            return xmlAddPrevSibling(obs, n);
+        };
+        poe("vItem", valor(it.vItem));
+        if (it.vRat > 0) poe(descSub > 0 ? "vRatDesc" : "vRatAcr", valor(it.vRat));
         if (it.temIcmsValor) {
             const long long base = descSub > 0 ? it.vItem - it.vRat : it.vItem + it.vRat;
             const long long v = (long long)(double(base) * it.pICMS / 100.0 + 0.5);
@@ -464,8 +505,8 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
     novo(icmsTot, "vICMS", valor(tICMS));
     novo(icmsTot, "vProd", valor(tProd));
     novo(icmsTot, "vDesc", valor(tDesc));
-    novo(icmsTot, "vPIS", "0.00");
-    novo(icmsTot, "vCOFINS", "0.00");
+    novo(icmsTot, "vPIS", valor(tPIS));
+    novo(icmsTot, "vCOFINS", valor(tCOFINS));
     novo(icmsTot, "vPISST", "0.00");
     novo(icmsTot, "vCOFINSST", "0.00");
     novo(icmsTot, "vOutro", valor(tOutro));
@@ -532,8 +573,7 @@ ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const s
     const std::string k43 = e.cUF + agora.substr(2, 4) + e.cnpjEmitente + "59" + e.serie + nCFe + cNF;
     const std::string dv = std::to_string(dvChave(k43));
     const std::string nova = k43 + dv;
-    const std::string assinaturaQR = AssinaBase64(nova + agora.substr(0, 8) + agora.substr(8, 6) +
-                                                  e.vCFeUltimaVenda + doc + texto(ide, "signAC"));
+    const std::string assinaturaQR = AssinaBase64(TextoQRCode(nova, agora, e.vCFeUltimaVenda, doc));
     if (assinaturaQR.empty())
         return recusa(7099, "0000", "Erro desconhecido: chave de assinatura do SAT indisponível");
 
@@ -550,7 +590,7 @@ ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const s
     xmlNodePtr novaIde = nullptr;
     {
         // completaIde puts ide first; move it back after hEmi.
-        completaIde(e, inf, ide, cNF, nCFe, agora, dv, assinaturaQR);
+        completaIde(e, inf, ide, cNF, nCFe, agora, dv, assinaturaQR, true);
         novaIde = acha(inf, "ide");
         xmlUnlinkNode(novaIde);
         xmlAddNextSibling(antes, novaIde);
