@@ -688,9 +688,16 @@ class TEcf {
     int ImprimeLinhasSAT(const std::vector<std::string>& linhas);
     std::vector<std::string> FStatusSat;  // labelled lines of the last status query
     std::string FEstadoSat;               // the unit's operation state, as text
+    // The driver initialised (ConsultarSAT answered once), and the last status check: its
+    // answer and when it was made. A sale reuses a good answer while it is fresh instead
+    // of asking the unit twice before every CF-e (a round trip each with a real unit).
+    bool FSatInicializado = false;
     // The till's rule for a line total ([SISTEMA] TRUNCAR, as the product lookup reads it):
     // the CF-e tells the unit the same rule (indRegra "T" or "A"), so both compute one total.
     bool FSatTrunca = true;
+    int FStatusSatUltimo = 0;
+    TDateTime FStatusSatEm = 0;
+    [[nodiscard]] int StatusSatParaVenda();
     // Helpers of the sale flow.
     // The running totals (FTCup, FTItens, FImpFed/Est/Mun) as one record, and a line's
     // share added or taken (fiscal/uTotaisVenda.h holds the rule).

@@ -170,10 +170,17 @@ int TEcf::Inicializar_SAT() {
     FStatusSat.clear();
     if (!SAT) return kSatSemResposta;
     if (!SAT->Disponivel()) return kSatSemResposta;
-    // 1. The driver (library) and the status query.
-    if (SAT->Inicializar() != 0) return kSatSemResposta;
+    FStatusSatEm = 0;
+    // 1. The driver (library) when not yet initialised, and the status query.
+    if (!FSatInicializado) {
+        if (SAT->Inicializar() != 0) return kSatSemResposta;
+        FSatInicializado = true;
+    }
     const TRespostaSat r = SAT->ConsultarStatusOperacional(SATCfg.ATIVACAO);
-    if (!r.Valida()) return kSatSemResposta;
+    if (!r.Valida()) {
+        FSatInicializado = false;  // the library or the unit is gone: start over next time
+        return kSatSemResposta;
+    }
     int resultado = kSatPronto;
     if (r.Sucesso()) {
         // 2. Serial and layout version.
@@ -251,7 +258,23 @@ int TEcf::Inicializar_SAT() {
         for (const auto& l : FStatusSat) texto += l + "\n";
         Tela().MostraTexto(texto);
     }
+    FStatusSatUltimo = resultado;
+    FStatusSatEm = Agora();
     return resultado;
+}
+
+// How long a good status answer serves the sales that follow: the periodic check. The
+// status is asked at start-up, from the menu, after any failure of the unit, and by the
+// first sale once this time has passed.
+namespace {
+constexpr double kValidadeStatusSat = 10.0 / (24 * 60);  // 10 minutes, in days
+}
+
+int TEcf::StatusSatParaVenda() {
+    const bool bom = FStatusSatUltimo == kSatPronto || FStatusSatUltimo > 0;
+    const double idade = double(Agora()) - double(FStatusSatEm);
+    if (FStatusSatEm > 0 && bom && idade >= 0 && idade < kValidadeStatusSat) return FStatusSatUltimo;
+    return Inicializar_SAT();
 }
 
 int TEcf::MostraErroSAT(int err, const std::string& msg) {
@@ -481,7 +504,7 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
     try {
         // 1. The unit and its certificate (ConfigCertDig of the SAT mode).
         Op().AcoCfeMostra("CONFIGURANDO PARAMETROS", "C");
-        const int cert = FNFCServer == "LOCAL" ? Inicializar_SAT() : kSatPronto;
+        const int cert = FNFCServer == "LOCAL" ? StatusSatParaVenda() : kSatPronto;
         if (cert == kSatBloqueado || cert == kSatAssinaturaInvalida || cert == kSatOcupado) {
             Op().AcoCfeMostra("Problemas com o SAT", "T");
             Op().Espera(3000);
@@ -528,7 +551,10 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
                 dados = zorbal::sat::XmlVenda(ComporCFe(trn));
             }
             const int r = EnviaCFe(dados, trn);
-            if (r != kCfeEmitido) return r;
+            if (r != kCfeEmitido) {
+                FStatusSatEm = 0;  // the next sale asks the unit how it is first
+                return r;
+            }
         }
         if (resposta == kCfeEmitido) {
             auto lido = zorbal::sat::LeCFe(FDoc.xml);

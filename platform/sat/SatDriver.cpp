@@ -323,7 +323,12 @@ TSessaoSat TSatDriver::SessaoPendente() const {
 
 bool TSatDriver::ConcluiSessao() {
     if (p_.arqSessao.empty()) return true;
-    return gravaSincronizado(p_.arqSessao, "");
+    // Not synced: the caller ends the record once the answer is acted on (the CF-e committed
+    // to the database, or the refusal told). Lost by a power cut, the old record is still
+    // there at the next start; the unit is asked for that session, answers the same CF-e,
+    // and it is stored again over itself (same row) -- nothing is issued twice. The next
+    // sale's record (synced, with its folder) makes this one durable anyway.
+    return gravaSincronizado(p_.arqSessao, "", false);
 }
 
 }  // namespace zorbal::sat

@@ -356,6 +356,59 @@ TEST_F(Venda, SatBloqueadoNaoMontaNemEnvia) {
     EXPECT_TRUE(XmlGravado(1).empty());
 }
 
+// The driver's log lines "envio <function>" (one per call to the unit).
+int Chamadas(const std::string& funcao) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Caminhos::Log())) {
+        if (e.path().filename().string().find("SAT") == std::string::npos) continue;
+        std::ifstream f(e.path());
+        for (std::string l; std::getline(f, l);)
+            if (l.find("envio " + funcao + " ") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+class RelogioAjustavel : public ISistema {
+  public:
+    TDateTime t = fiscal_teste::HoraDosTestes();
+    std::chrono::system_clock::time_point Agora() const override { return ParaTimePoint(t); }
+};
+
+TEST_F(Venda, EstadoDoSatNaoEhPerguntadoACadaVenda) {
+    auto relogio = std::make_shared<RelogioAjustavel>();
+    DefineSistema(relogio);
+    ASSERT_EQ(Prepara(), 0);  // start-up: the driver initialised and the status asked once
+    for (int trn = 1; trn <= 3; ++trn) {
+        SatTeste::Venda(trn, {ItemSat{}}, kDinheiro);
+        ASSERT_EQ(CodigoResultado(ecf->ReImprime(trn, 99, "S")), 0);
+    }
+    EXPECT_EQ(Chamadas("EnviarDadosVenda"), 3);
+    EXPECT_EQ(Chamadas("ConsultarSAT"), 1);
+    EXPECT_EQ(Chamadas("ConsultarStatusOperacional"), 1);
+    // The periodic check: a sale after the status grew old asks again, once.
+    relogio->t = IncMinute(relogio->t, 11);
+    SatTeste::Venda(4, {ItemSat{}}, kDinheiro);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(4, 99, "S")), 0);
+    EXPECT_EQ(Chamadas("ConsultarStatusOperacional"), 2);
+    EXPECT_EQ(Chamadas("ConsultarSAT"), 1);
+}
+
+TEST_F(Venda, FalhaDoSatFazAProximaVendaPerguntarOEstado) {
+    ASSERT_EQ(Prepara(), 0);
+    SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
+    Falhas("bloqueado=sefaz\n");
+    // Blocked after the last check: the unit itself refuses the sale.
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), -1);
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "6007");
+    // The next attempt asks the unit how it is first, and sends nothing.
+    op->mensagens.clear();
+    EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), -1);
+    EXPECT_EQ(Chamadas("EnviarDadosVenda"), 1);
+    EXPECT_EQ(Chamadas("ConsultarStatusOperacional"), 2);
+    EXPECT_TRUE(XmlGravado(1).empty());
+}
+
 TEST_F(Venda, RespostaPerdidaEhRecuperadaSemSegundoCFe) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);

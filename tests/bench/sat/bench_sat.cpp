@@ -1,8 +1,10 @@
 // MontarSAT of one 20-item sale against the SAT emulator, through ReImprime in mode 99
-// (issued, not printed): the unit's status, the CF-e composed from the stored records,
-// EnviarDadosVenda (the emulator checks, completes and signs it with RSA-SHA256), the
-// answer read and the document stored. Each iteration issues a new sale; the records of
-// the next one are written outside the timing.
+// (issued, not printed): the CF-e composed from the stored records, EnviarDadosVenda (the
+// emulator checks, completes and signs it with RSA-SHA256), the answer read and the
+// document stored. The unit's status was asked at start-up and serves the sales while it
+// is fresh. Each iteration issues a new sale; the records of the next one are written
+// outside the timing. "Time" is the whole sale; "CPU" is the terminal's own thread (the
+// unit's work runs on the driver's thread, as a vendor library's call does).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
