@@ -1,6 +1,10 @@
 // The NFC-e of a stored sale through the fiscal core: composed from the records,
 // validated, signed, numbered once, stored at each status change, loaded back.
+#include <cmath>
+#include <cstdio>
+
 #include "common/Paths.h"
+#include "fiscal/produto/uProdutoValores.h"
 #include "platform/escpos/EscPosDecoder.h"
 #include "platform/nfe/ChaveAcesso.h"
 #include "platform/nfe/DanfeNFCe.h"
@@ -268,6 +272,51 @@ INSTANTIATE_TEST_SUITE_P(
                                               "Imp Fed: 1,05(10,50%),Imp Est: 1,80(18,00%), Fonte:IBPT");
                                 }}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// Weighed goods: whatever rule the till used for the line total (truncation or rounding),
+// vProd stays within the R$ 0,01 SEFAZ allows around qCom x vUnCom (rejection 629).
+struct CasoPeso {
+    const char* nome;
+    double qtd;
+    int64_t preco;  // cents
+    bool trunca;
+};
+class PesoNfce : public NfceTeste, public ::testing::WithParamInterface<CasoPeso> {};
+TEST_P(PesoNfce, ProdutoDentroDaTolerancia) {
+    const auto& c = GetParam();
+    Filial("3", 2, kSerieModerno);
+    ASSERT_EQ(CriaNfce(ConfigNfc()), 0);
+    const Currency preco = Currency::FromCents(c.preco);
+    const Currency tot = produto::RegraU(preco, c.qtd, 3, c.trunca);
+    auto v = Simples();
+    v.itens[0].und = "KG";
+    v.itens[0].qtd = c.qtd;
+    v.itens[0].vnd = preco.ToDouble();
+    v.pags = {{"DIN", 500}, {"TRC", (Currency::FromCents(50000) - tot).ToDouble()}};
+    const int trn = Grava(v);
+    DM().dbPDV->Executa("update cdcup00d set CupTot=? where CupTrn=?", {tot.ToDouble(), trn});
+    ASSERT_EQ(nfce->Emite(trn), -6) << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    const std::string x = Xml(trn);
+    char esperado[32];
+    std::snprintf(esperado, sizeof esperado, "%.2f", tot.ToDouble());
+    EXPECT_EQ(Tag(x, "vProd"), esperado) << x;
+    // In units of 10^-8: qCom and vUnCom have four places each, vProd two.
+    const auto q = std::llround(std::stod(Tag(x, "qCom")) * 1e4);
+    const auto u = std::llround(std::stod(Tag(x, "vUnCom")) * 1e4);
+    const auto p = std::llround(std::stod(Tag(x, "vProd")) * 1e2) * 1000000LL;
+    EXPECT_LE(std::llabs(p - q * u), 1000000LL)
+        << Tag(x, "qCom") << " x " << Tag(x, "vUnCom") << " = " << Tag(x, "vProd");
+}
+INSTANTIATE_TEST_SUITE_P(Tabela, PesoNfce,
+                         ::testing::Values(CasoPeso{"Trunca1001x573", 1.001, 573, true},
+                                           CasoPeso{"Arredonda1001x573", 1.001, 573, false},
+                                           CasoPeso{"Trunca0999x1999", 0.999, 1999, true},
+                                           CasoPeso{"Arredonda0999x1999", 0.999, 1999, false},
+                                           CasoPeso{"Trunca0415x4290", 0.415, 4290, true},
+                                           CasoPeso{"Arredonda2345x789", 2.345, 789, false},
+                                           CasoPeso{"Trunca12345x9999", 12.345, 9999, true},
+                                           CasoPeso{"Arredonda0005x199", 0.005, 199, false}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace nfce_teste
