@@ -221,6 +221,13 @@ std::string TNfp::GerarArquivoNFP(TDateTime data) {
     if (C.Ecf) {
         try {
             (void)C.Ecf->ArquivoCAT52(yyyymmdd, pasta);
+        } catch (const ecf::ErroCampoCAT52& e) {
+            // A fiscal file with a wrong number is worse than none: nothing was written, the
+            // day stays pending, and the operator learns why.
+            // what() names the record, the field, the value and the field's width.
+            registraFalha(C.Deps, std::string("arquivo de ") + yyyymmdd + ": " + e.what());
+            C.Deps.Op().TfMessQPara("ARQUIVO FISCAL NÃO GERADO",
+                                    "Registro " + e.Registro + ", campo " + e.Campo + " fora do leiaute");
         } catch (const std::exception& e) {
             registraFalha(C.Deps, std::string("arquivo de ") + yyyymmdd + ": " + e.what());
         }
