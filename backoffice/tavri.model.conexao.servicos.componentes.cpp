@@ -84,7 +84,7 @@ TModelServiceDataComandas::TModelServiceDataComandas() {
               false,
               {P("Token", In), P("Filial", In, TTipoValor::Integer), P("Comanda", In, TTipoValor::Integer),
                P("Result", Out), P("Pedido", Out, TTipoValor::Integer), P("Data", Out),
-               P("lista", Out, TTipoValor::DataSet)}});
+               P("EmUso", Out, TTipoValor::Integer), P("lista", Out, TTipoValor::DataSet)}});
     dwce.Add(Servidor());
 }
 

@@ -18,13 +18,14 @@ class TModelServicoComandas : public TModelServicoBase, public iModelServicoComa
     }
     int getPedido() const override { return FPedido; }
     std::string getData() const override { return FData; }
+    int getEmUso() const override { return FEmUso; }
     const rest::TTabela& Linhas() const override { return FLinhas; }
     bool Consulta() override;
     iModelServico& Servico() override { return *this; }
 
   private:
     std::string FToken;
-    int FFilial = 0, FComanda = 0, FPedido = 0;
+    int FFilial = 0, FComanda = 0, FPedido = 0, FEmUso = 0;
     std::string FData;
     rest::TTabela FLinhas;
 };

@@ -97,6 +97,9 @@ class iModelServicoComandas {
     // OrcEmbQtd, OrcVnd, OrcTot, PreCba).
     virtual int getPedido() const = 0;
     virtual std::string getData() const = 0;
+    // The terminal that already took the comanda (then no order and no lines come); 0 when
+    // it is free, taken by this terminal, or the back office does not say.
+    virtual int getEmUso() const = 0;
     virtual const rest::TTabela& Linhas() const = 0;
     virtual bool Consulta() = 0;
     virtual iModelServico& Servico() = 0;

@@ -636,7 +636,11 @@ class TEcf {
     [[nodiscard]] bool RetomaVenda();
     // Records that comanda `com` (order `num`) went into the open sale: one tmcom000 row with
     // this terminal and the sale's session date-time and transaction, in one transaction.
+    // A comanda already linked to the open sale answers JaLigada and writes nothing.
     [[nodiscard]] TResLigaComanda LigaComanda(int num, int com);
+    // Whether comanda `com` is already linked to the open sale (false with no sale open, or
+    // when the store cannot be read: LigaComanda checks again inside its transaction).
+    [[nodiscard]] bool ComandaNaVenda(int com);
 
     // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
     // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its

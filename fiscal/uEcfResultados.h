@@ -90,6 +90,7 @@ enum class TResReImprime : int {
 enum class TResLigaComanda : int {
     Ligada = 0,
     SemVenda = 1,     // no sale open on the current box: nothing to link to
+    JaLigada = 2,     // the comanda is already in this sale: not linked (nor rung up) again
     NaoGravada = -1,  // the row was not stored (operator told)
 };
 

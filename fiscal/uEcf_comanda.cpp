@@ -4,12 +4,36 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 
+namespace {
+// One comanda goes into a sale once: importing it again would ring its lines up twice.
+bool ligada(TSQLiteConexao& db, int com, int pdv, const std::string& dha, int trn) {
+    auto r = db.Consulta(
+        "select count(*) as n from tmcom000 where ComCom=? and ComPdv=? and CupDHA=? and CupTrn=?",
+        {com, pdv, dha, trn});
+    return r->FieldByName("n").AsInteger() > 0;
+}
+}  // namespace
+
+bool TEcf::ComandaNaVenda(int com) {
+    if (FTrn == 0 || FDHA.empty()) return false;
+    try {
+        const TSQLiteConexaoPtr conexao = Banco();
+        return ligada(*conexao, com, FEcf, FDHA, FTrn);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 TResLigaComanda TEcf::LigaComanda(int num, int com) {
     if (FTrn == 0 || FDHA.empty()) return TResLigaComanda::SemVenda;
+    bool jaLigada = false;
     // The values are bound: the comanda's numbers come from the back office.
     const bool ok = GravaVenda("VÍNCULO DA COMANDA", [&](TSQLiteConexao& db) {
-        db.Executa("replace into tmcom000 ( ComNum,ComCom,ComPdv,CupDHA,CupTrn) values ( ?,?,?,?,?)",
+        jaLigada = ligada(db, com, FEcf, FDHA, FTrn);
+        if (jaLigada) return;
+        db.Executa("insert into tmcom000 ( ComNum,ComCom,ComPdv,CupDHA,CupTrn) values ( ?,?,?,?,?)",
                    {num, com, FEcf, FDHA, FTrn});
     });
+    if (jaLigada) return TResLigaComanda::JaLigada;
     return ok ? TResLigaComanda::Ligada : TResLigaComanda::NaoGravada;
 }

@@ -99,8 +99,11 @@ TConfigNfp LeConfigNfp(const TIniFile& ini) {
     c.Ftp.Porta = ini.ReadInteger("NFP", "PORTA FTP", 21);
     c.Ftp.Usuario = ini.ReadString("NFP", "USUARIO FTP", "");
     c.Ftp.Senha = ini.ReadString("NFP", "SENHA FTP", "");
-    c.Ftp.Tls = ini.ReadLetra("NFP", "FTPS", "N") == "S";
+    // TLS unless plain FTP is asked for by name: the password never crosses in the clear
+    // on a server left at the default.
+    c.Ftp.Tls = ini.ReadLetra("NFP", "FTPS", "S") != "N";
     c.Ftp.VerificaCertificado = ini.ReadLetra("NFP", "VERIFICAR CERTIFICADO", "S") != "N";
+    c.Ftp.CaCertificados = StrAllTrim(ini.ReadString("NFP", "CA FTP", ""));
     c.Banco.Servidor = StrAllTrim(ini.ReadString("NFP", "SERVIDOR BD", ""));
     c.Banco.Porta = ini.ReadInteger("NFP", "PORTA BD", 3306);
     c.Banco.Socket = StrAllTrim(ini.ReadString("NFP", "SOCKET BD", ""));
@@ -221,6 +224,13 @@ std::string TNfp::GerarArquivoNFP(TDateTime data) {
     if (C.Ecf) {
         try {
             (void)C.Ecf->ArquivoCAT52(yyyymmdd, pasta);
+        } catch (const ecf::ErroCampoCAT52& e) {
+            // A fiscal file with a wrong number is worse than none: nothing was written, the
+            // day stays pending, and the operator learns why.
+            // what() names the record, the field, the value and the field's width.
+            registraFalha(C.Deps, std::string("arquivo de ") + yyyymmdd + ": " + e.what());
+            C.Deps.Op().TfMessQPara("ARQUIVO FISCAL NÃO GERADO",
+                                    "Registro " + e.Registro + ", campo " + e.Campo + " fora do leiaute");
         } catch (const std::exception& e) {
             registraFalha(C.Deps, std::string("arquivo de ") + yyyymmdd + ": " + e.what());
         }

@@ -10,8 +10,10 @@
 // Settings, section "NFP" of config.ini (never logged, never shown):
 //   GERAR=S                  make and send the files after each Z reduction
 //   SERVIDOR FTP, PORTA FTP (21), USUARIO FTP, SENHA FTP
-//   FTPS=N                   S: explicit FTPS (AUTH TLS), refusing plain text
+//   FTPS=S                   explicit FTPS (AUTH TLS), refusing plain text; N: plain FTP
 //   VERIFICAR CERTIFICADO=S  N: accept any server certificate (a self-signed one)
+//   CA FTP                   CA bundle the server's certificate is checked against;
+//                            empty = the system's
 //   SERVIDOR BD, PORTA BD (3306), SOCKET BD (a local server), BANCO, USUARIO BD, SENHA BD
 //   PASTA FABRICANTE         folder where a fiscal printer's own tool leaves its files;
 //                            empty = none

@@ -273,14 +273,17 @@ MARCA=POSPRINTER
 ; Gera os arquivos da Nota Fiscal Paulista (letra S/N) depois de cada Reducao Z e
 ; os envia por FTP ao servidor de arquivos, registrando cada um no banco remoto.
 ;GERAR=N
-; Servidor de arquivos. FTPS=S exige TLS explicito (AUTH TLS) e nunca envia a
+; Servidor de arquivos. FTPS=S (o padrao) exige TLS explicito (AUTH TLS) e nunca envia a
 ; senha sem criptografia; VERIFICAR CERTIFICADO=N aceita certificado nao assinado.
 ;SERVIDOR FTP=
 ;PORTA FTP=21
 ;USUARIO FTP=
 ;SENHA FTP=
-;FTPS=N
+;FTPS=S
 ;VERIFICAR CERTIFICADO=S
+; CA FTP: arquivo com o certificado da autoridade que assinou o do servidor de arquivos
+; (vazio = as autoridades do sistema). FTPS=N envia em texto puro: so em rede confiavel.
+;CA FTP=
 ; Banco remoto (MySQL/MariaDB) da tabela cdarq000. SOCKET BD: servidor na mesma maquina.
 ;SERVIDOR BD=
 ;PORTA BD=3306

@@ -3,7 +3,9 @@
 //
 // Its fiscal memory (MemoriaFiscal.h) lives in one file given at construction, normally
 // Caminhos::Dat() + "ecf/memoria.json"; it is created on the first activation (serial number,
-// user data and terminal number from the configuration below) and survives restarts. What it
+// user data and terminal number from the configuration below) and survives restarts. Its key
+// pair for the EAD signature of the files it hands out lives beside it, in the folder
+// kPastaChaveEad (AssinaturaEad.h), made on first use. What it
 // prints goes to an IEcfSaida (a plain-text file by default).
 //
 // Rules it keeps, as fiscal printers do:
@@ -46,6 +48,8 @@ struct EcfVirtualConfig {
     // The drawer sensor's signal as the hardware gives it (DefineSinalGavetaInvertido must match).
     bool SensorGavetaInvertido = false;
 };
+
+inline constexpr const char* kPastaChaveEad = "chave-ead";
 
 class EcfVirtual : public IEcfDriver {
   public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/ecf/AssinaturaEad.h"
 #include "platform/ecf/Cat52.h"
 #include "platform/ecf/EcfTexto.h"
 #include "platform/ecf/EcfVirtual.h"
@@ -482,6 +483,10 @@ std::string EcfVirtual::ArquivoCAT52(const std::string& data, const std::string&
     fs::path destino = fs::path(pasta) / nome;
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    GravaArquivoAtomico(destino.string(), GeraCAT52(mf_, rz, docs));
+    // The text first: a number that does not fit refuses the file before anything is signed
+    // or written. The key pair is the printer's own, kept beside its memory.
+    const std::string texto = GeraCAT52(mf_, rz, docs);
+    const ChaveEad chave = ChaveEad::CarregaOuCria((base / kPastaChaveEad).string(), mf_.Modelo);
+    GravaArquivoAtomico(destino.string(), chave.ComEad(texto));
     return destino.string();
 }

@@ -149,11 +149,33 @@ TFtpResultado TFtpCliente::Envia(const std::string& local, const std::string& re
     const long tam = std::ftell(f.get());
     std::fseek(f.get(), 0, SEEK_SET);
 
+    // The bytes go to a temporary name in the same folder and take the real name only
+    // once the server has them all (RNFR/RNTO, run by libcurl on the same session after
+    // the transfer succeeded): a link that drops mid-transfer leaves at most a partial
+    // temporary file, never a truncated file under the real name. The old file, if any,
+    // goes first ("*": its absence is no error) for servers that refuse to rename over one.
+    const std::string nome = remoto.substr(remoto.rfind('/') + 1);
+    const std::string temporario = nome + kSufixoTemporario;
+    std::string urlTemp;
+    try {
+        urlTemp = Url(remoto.substr(0, remoto.rfind('/') + 1) + temporario);
+    } catch (const std::invalid_argument& e) {
+        return {false, false, e.what(), {}};
+    }
+    std::unique_ptr<curl_slist, Fecha> depois;
+    for (const std::string& cmd : {"*DELE " + nome, "RNFR " + temporario, "RNTO " + nome}) {
+        curl_slist* n = curl_slist_append(depois.get(), cmd.c_str());
+        if (!n) return {false, false, "sem memória", {}};
+        depois.release();
+        depois.reset(n);
+    }
+
     Sessao s;
     s.progresso = &prog;
     std::unique_ptr<CURL, Fecha> h(prepara(FCfg, s));
     if (!h) return {false, false, "curl_easy_init falhou", {}};
-    curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_URL, urlTemp.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_POSTQUOTE, depois.get());
     curl_easy_setopt(h.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h.get(), CURLOPT_READDATA, f.get());
     curl_easy_setopt(h.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tam));

@@ -44,11 +44,15 @@ using TFtpProgresso = std::function<bool(std::int64_t feito, std::int64_t total)
 
 class TFtpCliente {
   public:
+    static constexpr const char* kSufixoTemporario = ".parte";
+
     explicit TFtpCliente(TFtpConfig cfg);
 
     // Logs in and out: tells whether the server and the account answer.
     [[nodiscard]] TFtpResultado Conecta() const;
-    // Uploads a local file to an absolute remote path, replacing what is there.
+    // Uploads a local file to an absolute remote path, replacing what is there. The file is
+    // stored under the name + kSufixoTemporario and renamed when complete: the real name
+    // never holds a partial file.
     [[nodiscard]] TFtpResultado Envia(const std::string& local, const std::string& remoto,
                                       const TFtpProgresso& progresso = {}) const;
     // Deletes a remote file. NaoExiste is set when the server answered that there was no

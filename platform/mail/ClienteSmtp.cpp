@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "platform/curl/Curl.h"
 
@@ -148,6 +150,21 @@ std::vector<std::string> SeparaDestinatarios(const std::string& texto) {
     return r;
 }
 
+std::string IdMensagem(const std::string& remetente, std::time_t t) {
+    // Unique without any state kept: random_device draws from the kernel's generator.
+    std::random_device rd;
+    char esquerda[64];
+    std::snprintf(esquerda, sizeof esquerda, "%lld.%08x%08x%08x%08x", static_cast<long long>(t), rd(), rd(),
+                  rd(), rd());
+    std::string dominio;
+    const size_t arroba = remetente.rfind('@');
+    if (arroba != std::string::npos)
+        for (char c : remetente.substr(arroba + 1))
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') dominio += c;
+    if (dominio.empty() || dominio.front() == '.' || dominio.back() == '.') dominio = "localhost";
+    return "<" + std::string(esquerda) + "@" + dominio + ">";
+}
+
 std::string DataRfc5322(std::time_t t) {
     static constexpr const char* kDias[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -230,6 +247,7 @@ void TClienteSmtp::Envia(const TMensagemEmail& m) const {
     poe("From: " + de);
     poe("To: " + para);
     poe("Subject: " + CodificaCabecalho(m.Assunto));
+    poe("Message-ID: " + IdMensagem(FConta.Remetente, m.Data));
     poe("X-Priority: 3");
     // The top-level part's type and disposition; libcurl adds the boundary.
     poe("Content-Type: multipart/alternative");

@@ -99,5 +99,8 @@ class TClienteSmtp {
 [[nodiscard]] std::string DataRfc5322(std::time_t t);
 // The text as is when plain printable ASCII; otherwise one or more RFC 2047 encoded words.
 [[nodiscard]] std::string CodificaCabecalho(const std::string& texto);
+// A new RFC 5322 msg-id, "<time.random@domain>": the date's seconds and 128 random bits on
+// the left, the sender address's domain on the right ("localhost" when it has none).
+[[nodiscard]] std::string IdMensagem(const std::string& remetente, std::time_t t);
 
 }  // namespace zorbal::mail

@@ -464,6 +464,58 @@ TEST_F(Comanda, LigacaoRecusadaPeloBanco) {
     EXPECT_NE(LogErro().find("disco cheio"), std::string::npos);
 }
 
+// The same comanda twice in one sale: refused before the back office is asked, its lines
+// not rung up again, one link row; the core refuses a second link too. A new sale takes it.
+TEST_F(Comanda, MesmaComandaDuasVezesNaVendaRecusada) {
+    Abre();
+    Importa("1");
+    ASSERT_EQ(Vinculos().size(), 1u);
+    const Currency total = ecf->TotCup();
+    const auto perguntas = srv.Estado()["requisicoes"];
+    op().mensagens.clear();
+    Digita(" 1");
+    EXPECT_EQ(imp->Estado(), TImpCom::TEstado::Numero);
+    ASSERT_EQ(op().mensagens.size(), 1u);
+    EXPECT_EQ(op().mensagens.back(), "COMANDA 1|JÁ IMPORTADA NESTA VENDA");
+    EXPECT_EQ(tela.foco, "numero");
+    EXPECT_EQ(srv.Estado()["requisicoes"], perguntas);  // the back office not asked again
+    EXPECT_EQ(ecf->TotCup(), total);
+    EXPECT_EQ(Conta("select count(*) from cdcup00d"), 2);
+    EXPECT_EQ(ecf->LigaComanda(7001, 1), TResLigaComanda::JaLigada);
+    EXPECT_EQ(Vinculos().size(), 1u);
+    // Another comanda still goes into the sale.
+    Importa("2");
+    EXPECT_EQ(Vinculos().size(), 2u);
+}
+
+// A comanda another terminal took: the back office says which (EmUso), sends no lines, and
+// the cashier is told; a comanda nobody took still comes.
+TEST_F(Comanda, ComandaTomadaPorOutroPdvRecusada) {
+    Abre();
+    TelaComanda outraTela;
+    TImpCom outro(outraTela, *venda);
+    outro.pFil = 1;
+    outro.pEcf = 7;
+    ASSERT_TRUE(outro.FormShow());
+    outro.edtOrcKeyPress(Tecla::Enter, "1");  // terminal 7 looks comanda 1 up first
+    ASSERT_EQ(outro.Estado(), TImpCom::TEstado::Comanda);
+    outro.Fecha();
+    op().mensagens.clear();
+
+    Digita("1");
+    EXPECT_EQ(imp->Estado(), TImpCom::TEstado::Numero);
+    ASSERT_EQ(op().mensagens.size(), 1u);
+    EXPECT_EQ(op().mensagens.back(), "COMANDA 1 EM USO|NO PDV 7");
+    EXPECT_TRUE(imp->Linhas().empty());
+    EXPECT_EQ(tela.foco, "numero");
+    EXPECT_EQ(Conta("select count(*) from cdcup00d"), 0);
+    EXPECT_TRUE(Vinculos().empty());
+
+    // The terminal that took it may look it up again; another comanda is free.
+    Importa("2");
+    EXPECT_EQ(Vinculos().size(), 1u);
+}
+
 TEST_F(Comanda, LigacaoSemVendaAbertaNaoGrava) {
     EXPECT_EQ(ecf->LigaComanda(7001, 1), TResLigaComanda::SemVenda);
     EXPECT_TRUE(Vinculos().empty());

@@ -524,7 +524,8 @@ TEST(ConfigPadrao, DocumentaCadaChaveLida) {
           "ESTADO INICIAL", "MARCA", "PORTA"}},
         {"NFP",
          {"GERAR", "SERVIDOR FTP", "PORTA FTP", "USUARIO FTP", "SENHA FTP", "FTPS", "VERIFICAR CERTIFICADO",
-          "SERVIDOR BD", "PORTA BD", "SOCKET BD", "BANCO", "USUARIO BD", "SENHA BD", "PASTA FABRICANTE"}},
+          "CA FTP", "SERVIDOR BD", "PORTA BD", "SOCKET BD", "BANCO", "USUARIO BD", "SENHA BD",
+          "PASTA FABRICANTE"}},
         {"TEF", {"TIPO", "SUPORTA SAQUE", "SUPORTA DESCONTO"}},
     };
     const std::string& texto = Instalacao::ConfigIniPadrao();

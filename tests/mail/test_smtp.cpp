@@ -70,6 +70,14 @@ TEST_F(Smtp, EntregaAMensagemComEstruturaDestinatariosEAnexo) {
     EXPECT_EQ(j["de"], std::string("PADARIA SÃO JOÃO LTDA <") + ServidorSmtp::kUsuario + ">");
     EXPECT_NE(j["data"].get<std::string>().find("2026"), std::string::npos);
     EXPECT_EQ(j["disposicao"], "inline");
+    // One Message-ID that Python's RFC 5322 parser reads without a defect, on the sender's domain.
+    EXPECT_EQ(j["id_mensagem_contagem"], 1);
+    EXPECT_TRUE(j["id_mensagem_defeitos"].empty()) << j["id_mensagem_defeitos"].dump();
+    const std::string id = j["id_mensagem"].get<std::string>();
+    EXPECT_EQ(id.front(), '<');
+    EXPECT_EQ(id.back(), '>');
+    const std::string remetente = ServidorSmtp::kUsuario;
+    EXPECT_EQ(id.substr(id.find('@')), remetente.substr(remetente.find('@')) + ">") << id;
 
     // multipart/alternative ( text/plain, multipart/related ( text/html, the file ) )
     const auto& e = j["estrutura"];
@@ -200,6 +208,21 @@ TEST(SeparaDestinatarios, PedacosAparadosSemVazios) {
         {"suporte@zorbal.teste", {"suporte@zorbal.teste"}},
     };
     for (const auto& c : casos) EXPECT_EQ(SeparaDestinatarios(c.texto), c.esperado) << '"' << c.texto << '"';
+}
+
+TEST(CabecalhosEmail, IdDaMensagemUnicoEComDominioDoRemetente) {
+    const std::string a = IdMensagem("pdv@zorbal.teste", 1800000000),
+                      b = IdMensagem("pdv@zorbal.teste", 1800000000);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind("<1800000000.", 0), 0u) << a;
+    EXPECT_EQ(a.substr(a.size() - 14), "@zorbal.teste>");
+    // A sender without a usable domain still gives a well-formed id.
+    for (const char* r : {"", "semdominio", "x@", "x@.", "x@a\r\nBcc: y"}) {
+        const std::string id = IdMensagem(r, 0);
+        EXPECT_EQ(id.find_first_of("\r\n "), std::string::npos) << r;
+        EXPECT_EQ(id.back(), '>');
+        EXPECT_NE(id.find('@'), std::string::npos);
+    }
 }
 
 TEST(CabecalhosEmail, PalavrasCodificadasSoQuandoPreciso) {

@@ -42,8 +42,11 @@ class NfpTeste : public Caixa {
         Caixa::TearDown();
     }
     void Servidores(bool comBanco = true) {
+        // The file server as a shop's: explicit FTPS with a certificate the terminal checks.
         ftp = std::make_unique<ServidorFtp>(inst->raiz() + "/ftp");
-        ftp->Inicia();
+        const std::string cert = inst->raiz() + "/ftp-cert.pem", chave = inst->raiz() + "/ftp-chave.pem";
+        ServidorFtp::GeraCertificado(cert, chave);
+        ftp->Inicia(0, cert, chave);
         if (comBanco) {
             bd = std::make_unique<ServidorMariaDB>(inst->raiz() + "/mariadb");
             bd->Inicia();
@@ -53,7 +56,9 @@ class NfpTeste : public Caixa {
     std::string SecaoNfp(bool gerar) {
         std::string s = std::string("[NFP]\nGERAR=") + (gerar ? "S" : "N") + "\n";
         if (ftp)
-            s += "SERVIDOR FTP=127.0.0.1\nPORTA FTP=" + std::to_string(ftp->Porta()) +
+            // FTPS left at its default (on); the server's certificate is the CA to check.
+            s += "CA FTP=" + ftp->Certificado() +
+                 "\nSERVIDOR FTP=127.0.0.1\nPORTA FTP=" + std::to_string(ftp->Porta()) +
                  "\nUSUARIO FTP=" + ServidorFtp::kUsuario + "\nSENHA FTP=" + ServidorFtp::kSenha + "\n";
         if (bd)
             s += "SERVIDOR BD=127.0.0.1\nPORTA BD=" + std::to_string(bd->Porta()) +

@@ -91,15 +91,40 @@ void Escreve(const std::string& caminho, const std::string& texto) {
 
 // ---- FTP ---------------------------------------------------------------------------------
 
-void ServidorFtp::Inicia(int porta, const std::string& cert, const std::string& chave) {
+void ServidorFtp::GeraCertificado(const std::string& cert, const std::string& chave) {
+    const std::string cmd =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        chave + "' -out '" + cert + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl req falhou");
+}
+
+void ServidorFtp::Inicia(int porta, const std::string& certNovo, const std::string& chaveNova,
+                         long cortaApos) {
+    if (!certNovo.empty()) {
+        cert_ = certNovo;
+        chave_ = chaveNova;
+    }
+    const std::string& cert = cert_;
+    const std::string& chave = chave_;
+    // The credentials file beside the home folder, made owner-only before anything is in it.
+    const std::string credenciais = home_ + ".credenciais";
+    fs::create_directories(fs::path(credenciais).parent_path());
+    ::unlink(credenciais.c_str());
+    int cf = ::open(credenciais.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (cf < 0) throw std::runtime_error("credenciais do FTP");
+    const std::string conta = std::string(kUsuario) + "\n" + kSenha + "\n";
+    const bool gravou = ::write(cf, conta.data(), conta.size()) == static_cast<ssize_t>(conta.size());
+    ::close(cf);
+    if (!gravou) throw std::runtime_error("credenciais do FTP");
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> args = {"/usr/bin/python3", DirFonte() + "/tools/ftp-server/server.py",
                                      "--port",           std::to_string(porta),
-                                     "--user",           kUsuario,
-                                     "--password",       kSenha,
+                                     "--credenciais",    credenciais,
                                      "--home",           home_};
     if (!cert.empty()) args.insert(args.end(), {"--tls", cert, chave});
+    if (cortaApos >= 0) args.insert(args.end(), {"--corta-apos", std::to_string(cortaApos)});
     pid_ = roda(args, fds[1]);
     close(fds[1]);
     std::string linha;
@@ -121,6 +146,8 @@ zorbal::ftp::TFtpConfig ServidorFtp::Config() const {
     c.Porta = porta_;
     c.Usuario = kUsuario;
     c.Senha = kSenha;
+    c.Tls = !cert_.empty();
+    c.CaCertificados = cert_;
     c.TimeoutConexaoSegundos = 5;
     c.TimeoutSegundos = 30;
     return c;
@@ -142,8 +169,10 @@ void ServidorMariaDB::Inicia() {
             fs::remove_all(dados, ec);
             fs::create_directories(dados);
             pid_t p =
+                // root logs in through the socket as the system's root only (unix_socket
+                // authentication): no account answers over TCP without a password.
                 roda({"/usr/bin/mariadb-install-db", "--no-defaults", "--user=root", "--datadir=" + dados,
-                      "--auth-root-authentication-method=normal", "--skip-test-db"},
+                      "--auth-root-authentication-method=socket", "--skip-test-db"},
                      -1, log);
             rc = espera(p);
         }

@@ -24,15 +24,24 @@ class ServidorFtp {
 
     explicit ServidorFtp(std::string home) : home_(std::move(home)) {}
     ~ServidorFtp() { Para(); }
-    // porta 0 = a free one; the same port again after Para() when given.
-    void Inicia(int porta = 0, const std::string& certificado = "", const std::string& chave = "");
+    // porta 0 = a free one; the same port again after Para() when given. The account goes
+    // to the server in a file only its owner reads (never on the command line). With a
+    // certificate (kept for the next Inicia) the server offers explicit FTPS and requires
+    // it. cortaApos >= 0: the server drops the link after that many bytes of an upload.
+    void Inicia(int porta = 0, const std::string& certificado = "", const std::string& chave = "",
+                long cortaApos = -1);
+    // A self-signed certificate for 127.0.0.1 and its key, made with the openssl command.
+    static void GeraCertificado(const std::string& certificado, const std::string& chave);
     void Para();
     int Porta() const { return porta_; }
     const std::string& Home() const { return home_; }
+    // The terminal's settings for this server: explicit FTPS checked against the server's
+    // certificate when it has one, plain FTP otherwise.
     zorbal::ftp::TFtpConfig Config() const;
+    const std::string& Certificado() const { return cert_; }
 
   private:
-    std::string home_;
+    std::string home_, cert_, chave_;
     pid_t pid_ = -1;
     int porta_ = 0;
 };
@@ -53,7 +62,8 @@ class ServidorMariaDB {
     std::string Socket() const { return pasta_ + "/mysqld.sock"; }
     // The terminal's connection: TCP to 127.0.0.1 as the pdv user.
     zorbal::remotedb::TRemotoConfig Config() const;
-    // Runs SQL text as root through the command-line client (DDL, triggers).
+    // Runs SQL text as root through the command-line client (DDL, triggers), on the socket,
+    // where root is known by the system user it runs as (no password anywhere).
     void Root(const std::string& sql) const;
     // Rows of a query, as the terminal's user sees them.
     zorbal::remotedb::TConsultaRemota Consulta(

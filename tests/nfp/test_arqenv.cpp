@@ -1,6 +1,7 @@
 // The upload and its registration (TArqEnv over the FTP and MariaDB servers).
 #include <filesystem>
 
+#include "common/IniFile.h"
 #include "platform/ecf/Cat52.h"
 #include "store/uDmRem.h"
 #include "tests/nfp/NfpTeste.h"
@@ -146,6 +147,31 @@ TEST_F(ArqEnvTeste, DMRem) {
     TDMRem outro(cfg);
     EXPECT_FALSE(outro.AbreRemoto());
     EXPECT_FALSE(outro.FazGeral("select 1"));
+}
+
+// The database is set up as a shop's: no account answers over TCP without its password,
+// root included (root is reached on the local socket, as the system's root, only).
+TEST_F(ArqEnvTeste, BancoRecusaLoginSemSenha) {
+    for (const char* usuario : {"root", ServidorMariaDB::kUsuario, "", "mariadb.sys"}) {
+        auto cfg = bd->Config();
+        cfg.Usuario = usuario;
+        cfg.Senha.clear();
+        zorbal::remotedb::TRemotoDb db(cfg);
+        EXPECT_THROW(db.Conecta(), std::exception) << usuario;
+    }
+    // The terminal's account with its password still works.
+    zorbal::remotedb::TRemotoDb ok(bd->Config());
+    EXPECT_NO_THROW(ok.Conecta());
+}
+
+// Plain FTP only when configured so: the default is explicit FTPS.
+TEST_F(ArqEnvTeste, FtpsPorPadrao) {
+    Escreve(inst->raiz() + "/padrao.ini", "[NFP]\nSERVIDOR FTP=x\n");
+    EXPECT_TRUE(LeConfigNfp(TIniFile(inst->raiz() + "/padrao.ini")).Ftp.Tls);
+    Escreve(inst->raiz() + "/plano.ini", "[NFP]\nFTPS=N\nCA FTP= /etc/ca.pem \n");
+    const TConfigNfp plano = LeConfigNfp(TIniFile(inst->raiz() + "/plano.ini"));
+    EXPECT_FALSE(plano.Ftp.Tls);
+    EXPECT_EQ(plano.Ftp.CaCertificados, "/etc/ca.pem");
 }
 
 }  // namespace

@@ -131,5 +131,48 @@ TEST_F(DiasTeste, DiaSemArquivoFicaPendente) {
     EXPECT_TRUE(op->mensagens.empty());
 }
 
+// A day whose data does not fit the layout (a quantity of 10000,500 has eight digits, the
+// field seven): no file at all rather than one with a cut number; the log names the record
+// and the field, the operator is told, and the day stays pending.
+TEST_F(DiasTeste, NumeroForaDoCampoRecusaOArquivo) {
+    Servidores();
+    Terminal();
+    FechaDia(2020, 3, 5);
+    ASSERT_EQ(Rez("RezFtp", Dia(5)), "S");
+    const std::string arq = Caminhos::NFP() + "2020/3/" + Nome(5);
+
+    // The day's detail as the memory archived it, with one line of 10000,500 kg.
+    const std::string doc = Caminhos::Dat() + "ecf/" + Memoria().Reducoes.back().Arquivo;
+    auto docs = ecf::CarregaDocumentos(doc);
+    ecf::DocumentoMF cf;
+    cf.Tipo = "CF";
+    cf.COO = cf.CCF = 99;
+    ecf::ItemMF it;
+    it.Numero = 1;
+    it.Codigo = "1";
+    it.Descricao = "GRANEL";
+    it.Unidade = "KG";
+    it.Totalizador = "F1";
+    it.Quantidade = 10000.5;
+    it.Unitario = Currency::FromCents(100);
+    it.Bruto = Currency::FromCents(1000050);
+    cf.Itens.push_back(it);
+    docs.push_back(cf);
+    ecf::GravaDocumentos(doc, docs);
+    fs::remove(arq);
+    Db().Executa("update cdrez000 set RezGer='N',RezFtp='N' where RezDat=?", {Dia(5)});
+    op->mensagens.clear();
+
+    EXPECT_EQ(ecf->FazNFP(), 1);
+    EXPECT_FALSE(fs::exists(arq));
+    EXPECT_EQ(Rez("RezGer", Dia(5)), "N");
+    ASSERT_EQ(op->mensagens.size(), 1u);
+    EXPECT_EQ(op->mensagens[0].first, "ARQUIVO FISCAL NÃO GERADO");
+    EXPECT_EQ(op->mensagens[0].second, "Registro E15, campo quantidade fora do leiaute");
+    const std::string log = Le(Caminhos::Log() + "logErro.log");
+    EXPECT_NE(log.find("recusado: registro E15, campo quantidade"), std::string::npos) << log;
+    EXPECT_NE(log.find("10000500"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace nfp_teste

@@ -14,7 +14,7 @@ std::string E01(const std::string& serie, const std::string& crz) {
     std::string l = "E01" + ecf::CampoX(serie, 20) + " " + ecf::CampoX("ECF-IF", 7) +
                     ecf::CampoX("MARCA", 20) + ecf::CampoX("MODELO", 20) + ecf::CampoX("01.00.00", 10) +
                     std::string(14, '0') + "003" + std::string(14, '1') + "TDM" + crz + crz +
-                    "2020030520200305" + ecf::CampoX("01.00.00", 8) + ecf::CampoX("CAT52/07", 15);
+                    "2020030520200305" + ecf::CampoX("01.00.00", 8) + ecf::CampoX("01.00.00", 15);
     return l;
 }
 std::string E02(const std::string& cnpj) {

@@ -401,6 +401,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         c = comandas.get(str(p.get("comanda")), nenhuma)
         if str(c.get("filial", 1)) != str(p.get("filial")):
             c = nenhuma
+        # A comanda is taken by the first terminal that looks it up; another terminal is told
+        # which one holds it (EmUso) and gets no order and no lines.
+        em_uso = 0
+        with self.estado.lock:
+            ident = (self.estado.tokens.get(p.get("token") or "") or {}).get("identif") or ""
+            pdv = re.search(r"<PDV>(\d+)", ident)
+            pdv = int(pdv.group(1)) if pdv else 0
+            if c["pedido"] and pdv:
+                tomadas = self.estado.__dict__.setdefault("comandas_tomadas", {})
+                dono = tomadas.setdefault((str(p.get("filial")), str(p.get("comanda"))), pdv)
+                if dono != pdv:
+                    em_uso, c = dono, nenhuma
         campos = [{"name": n, "type": t, "size": 0} for n, t in (
             ("OrcSeq", "integer"), ("OrcQtd", "float"), ("PreDsc", "string"), ("OrcEmb", "string"),
             ("OrcEmbQtd", "integer"), ("OrcVnd", "currency"), ("OrcTot", "currency"), ("PreCba", "largeint"))]
@@ -411,6 +423,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return [{"name": "Result", "kind": "string", "encoded": True, "value": resultado},
                 {"name": "Pedido", "kind": "integer", "encoded": True, "value": c["pedido"]},
                 {"name": "Data", "kind": "string", "encoded": True, "value": c["data"]},
+                {"name": "EmUso", "kind": "integer", "encoded": True, "value": em_uso},
                 {"name": "lista", "kind": "dataset", "encoded": True,
                  "value": {"fields": campos, "count": len(linhas), "rows": linhas}}], resultado
 

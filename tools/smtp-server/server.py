@@ -74,6 +74,10 @@ class Guarda:
             "de": str(msg["from"]),
             "para": str(msg["to"]),
             "data": str(msg["date"]),
+            # Message-ID as Python's RFC 5322 parser reads it, with what it found wrong.
+            "id_mensagem": str(msg["message-id"]) if msg["message-id"] is not None else None,
+            "id_mensagem_contagem": len(msg.get_all("message-id") or []),
+            "id_mensagem_defeitos": [str(d) for d in getattr(msg["message-id"], "defects", [])],
             "disposicao": msg.get_content_disposition(),
             "estrutura": arvore(msg),
             "html": html,

@@ -29,6 +29,8 @@ TResLigaComanda TVendaComandaMain::LigaComanda(int num, int com) {
     return FVenda.ecf().LigaComanda(num, com);
 }
 
+bool TVendaComandaMain::ComandaNaVenda(int com) { return FVenda.ecf().ComandaNaVenda(com); }
+
 IOperador& TVendaComandaMain::Op() { return FVenda.ecf().Op(); }
 
 // ---- rules ------------------------------------------------------------------------------
@@ -124,6 +126,7 @@ TOrcCom TImpCom::Consulta(int fil, int com) {
     r.fil = fil;
     r.com = com;
     FLinhas.clear();
+    FEmUso = 0;
     auto srv = TControllerServicoFactory::New()->Comandas();
     srv->Token(FToken).Filial(fil).Comanda(com);
     bool ok = false;
@@ -150,6 +153,7 @@ TOrcCom TImpCom::Consulta(int fil, int com) {
         return r;
     }
     r.num = srv->getPedido();
+    FEmUso = srv->getEmUso();
     const std::string data = srv->getData();
     if (!data.empty()) r.dat = DataHoraDeAnsi(data);
     const rest::TTabela& t = srv->Linhas();
@@ -185,6 +189,12 @@ void TImpCom::procura(const std::string& texto) {
         return;
     }
     FDigitado = StrAllTrim(texto);
+    // Already in this sale: asking the back office again would only ring it up twice.
+    if (FVenda.ComandaNaVenda(*numero)) {
+        FVenda.Op().TfMessQPara("COMANDA " + FDigitado, "JÁ IMPORTADA NESTA VENDA");
+        focaNumero();
+        return;
+    }
     try {
         TCom = Consulta(pFil, *numero);
     } catch (const std::exception& e) {
@@ -198,6 +208,13 @@ void TImpCom::procura(const std::string& texto) {
     if (TCom.num == -1) {
         FVenda.Op().TfMessQPara("TEMPORARIAMENTE SEM", "COMUNICAÇÃO !!!");
         Fecha();
+        return;
+    }
+    if (FEmUso > 0) {
+        // Another terminal took it: its lines would be sold twice.
+        FLinhas.clear();
+        FVenda.Op().TfMessQPara("COMANDA " + FDigitado + " EM USO", "NO PDV " + std::to_string(FEmUso));
+        focaNumero();
         return;
     }
     TCom.tot = Currency();

@@ -38,6 +38,8 @@ class IVendaComanda {
     [[nodiscard]] virtual bool VendeCodigo(const std::string& codigo, double qtd) = 0;
     // The link row of an imported comanda.
     [[nodiscard]] virtual TResLigaComanda LigaComanda(int num, int com) = 0;
+    // Whether the comanda is already in the open sale (then it is not imported again).
+    [[nodiscard]] virtual bool ComandaNaVenda(int com) = 0;
     // Whom the comanda screen tells and lets paint: the sale core's operator; the
     // process's port when the sale has none of its own.
     virtual IOperador& Op() { return Operador(); }
@@ -49,6 +51,7 @@ class TVendaComandaMain : public IVendaComanda {
     explicit TVendaComandaMain(TMainVenda& venda) : FVenda(venda) {}
     [[nodiscard]] bool VendeCodigo(const std::string& codigo, double qtd) override;
     [[nodiscard]] TResLigaComanda LigaComanda(int num, int com) override;
+    [[nodiscard]] bool ComandaNaVenda(int com) override;
     IOperador& Op() override;
 
   private:
@@ -136,5 +139,6 @@ class TImpCom {
     std::string FToken;
     std::string FDigitado;  // the number as typed, for the messages
     TOrcCom TCom;
+    int FEmUso = 0;  // the other terminal that took the comanda looked up last (0: none)
     std::vector<TLinhaOrc> FLinhas;
 };
