@@ -878,9 +878,10 @@ def le_cscs(opcoes, arquivo):
         campos = linha.split()
         if not campos:
             continue
-        if len(campos) != 3 or not campos[0].isdigit() or not campos[1].isdigit():
+        cnpj = re.sub(r"[./-]", "", campos[0])
+        if len(campos) != 3 or not cnpj.isdigit() or not campos[1].isdigit():
             raise SystemExit("sefaz: CSC must be given as CNPJ ID CSC")
-        cscs.setdefault(campos[0], {})[int(campos[1])] = campos[2]
+        cscs.setdefault(cnpj, {})[int(campos[1])] = campos[2]
     return cscs
 
 
