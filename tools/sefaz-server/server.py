@@ -127,10 +127,11 @@ def txt(no, caminho):
 
 
 def dv_chave(chave43):
-    """Check digit of an access key: weights 2..9 from the right, repeating; mod 11."""
+    """Check digit of an access key: weights 2..9 from the right, repeating; mod 11 (a letter
+    of an alphanumeric CNPJ counts as its ASCII code minus 48)."""
     soma, peso = 0, 2
     for c in reversed(chave43):
-        soma += int(c) * peso
+        soma += (ord(c) - 48) * peso
         peso = 2 if peso == 9 else peso + 1
     r = soma % 11
     return "0" if r < 2 else str(11 - r)
