@@ -179,7 +179,6 @@ class Nota:
         self.cnpj = q("n:infNFe/n:emit/n:CNPJ")
         self.uf_emit = q("n:infNFe/n:emit/n:enderEmit/n:UF")
         dest = self.inf.find("{%s}dest" % NS_NFE)
-        self.tem_dest = dest is not None
         nome = dest.find("{%s}xNome" % NS_NFE) if dest is not None else None
         self.dest_nome = nome.text if nome is not None else None
         self.prod1 = q("n:infNFe/n:det/n:prod/n:xProd")
@@ -205,9 +204,10 @@ def _aamm(dh):
 def hora_da_nota(dh):
     """dhEmi (AAAA-MM-DDThh:mm:ssTZD) as an instant, or None."""
     try:
-        return datetime.datetime.fromisoformat(dh)
+        t = datetime.datetime.fromisoformat(dh)
     except ValueError:
         return None
+    return t if t.tzinfo is not None else None
 
 
 # ---- the authority's rules on a note ----------------------------------------------------------
