@@ -10,7 +10,7 @@ PKGS=(
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev xmlsec1 openssl
   libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libmariadb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd python3-pyftpdlib python3-openssl mariadb-server python3-lxml python3-xmlsec
+  python3 python3-aiosmtpd python3-pyftpdlib python3-openssl mariadb-server python3-lxml python3-xmlsec python3-cryptography
   cups cups-client socat espeak-ng
   dpkg-dev desktop-file-utils
   fonts-dejavu-core

@@ -42,9 +42,16 @@ case "${1:-start}" in
     if (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo "port $p already in use"; exit 0; fi
     bash tools/sefaz-server/certs-teste.sh "$PKI" >/dev/null
     mkdir -p "$RUN"
+    # The branches' CSCs, as the authority would have them registered (through a pipe: no file,
+    # no command line shows them).
+    cscs() {
+      [ -f "$ROOT/dat/tavri.dat" ] && command -v sqlite3 >/dev/null || return 0
+      sqlite3 -separator ' ' "$ROOT/dat/tavri.dat" \
+        "select FilCGC,FilCscID,FilCscNum from cdfil000 where FilCscID<>'' and FilCscNum<>''" || true
+    }
     /usr/bin/python3 tools/sefaz-server/server.py --host 127.0.0.1 --port "$p" --control-port 0 \
       --cert "$PKI/servidor.pem" --key "$PKI/servidor.key" --ca "$PKI/ca.pem" \
-      --schemas platform/nfe/schemas/PL_009_V4 --quiet > "$RUN/server.out" 2> "$RUN/server.log" &
+      --schemas platform/nfe/schemas/PL_009_V4 --cscs <(cscs) --quiet > "$RUN/server.out" 2> "$RUN/server.log" &
     echo $! > "$PIDFILE"
     for _ in $(seq 50); do grep -q '^CONTROLE' "$RUN/server.out" 2>/dev/null && break; sleep 0.1; done
     grep -q '^CONTROLE' "$RUN/server.out" || { echo "SEFAZ stand-in did not start: $RUN/server.log"; exit 1; }

@@ -12,7 +12,7 @@ namespace nfe {
 inline constexpr const char* kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline constexpr const char* kNsDSig = "http://www.w3.org/2000/09/xmldsig#";
 // The buyer's name (and the first line's description) a note of the homologation environment must carry.
-inline constexpr const char* kNomeHomologacao = "NFCE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL";
+inline constexpr const char* kNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 inline constexpr const char* kProdHomologacao =
     "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 

@@ -22,6 +22,20 @@ TEST_F(EcfNfceSefaz, VendaAutorizadaEImpressa) {
     EXPECT_EQ(nfce->ContingenciaSemEnviar(), 0);
 }
 
+// A buyer identified in homologation carries the name the authority requires there (598
+// otherwise); the emitter's CSC makes a QR hash the authority accepts (462/464 otherwise).
+TEST_F(EcfNfceSefaz, ConsumidorIdentificadoEmHomologacao) {
+    TVendaTeste v = Simples();
+    v.cpf = "12345678909";
+    v.nom = "JOAO DA SILVA";
+    const int trn = Grava(v);
+    ASSERT_EQ(nfce->Emite(trn), 0) << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    EXPECT_EQ(Sta(trn), "O");
+    EXPECT_NE(Xml(trn).find("<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"),
+              std::string::npos);
+    EXPECT_EQ(srv.Notas().size(), 1u);
+}
+
 TEST_F(EcfNfceSefaz, SemSefazContingenciaDepoisTransferencia) {
     srv.Falha("fora");
     const int a = Grava(Simples());

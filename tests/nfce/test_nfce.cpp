@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 [](const std::string& x) {
                                     EXPECT_EQ(Tag(x, "xNome", x.find("<dest>")),
-                                              "NFCE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL");
+                                              "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
                                     EXPECT_EQ(Tag(x, "tpAmb"), "2");
                                 }},
                       CasoBorda{"ProducaoNomeDoConsumidor", "", 1,

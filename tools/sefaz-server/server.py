@@ -12,11 +12,15 @@ issued by the CA given with --ca), the services
 Every payload is validated against the NF-e 4.00 schemas and its XML signature is
 checked; a payload that fails gets the tax authority's own rejection codes (225 schema
 of the batch, 215 schema of an event or query, 297 signature, 204/539 duplicate note,
-217 note unknown, 573 duplicate event). What was authorised is kept, and a test can
-ask for it on the control port.
+217 note unknown, 573 duplicate event), and a note goes through the authority's rules
+(REGRAS below: state, access key, certificate CNPJ, emission time, homologation texts,
+the QR code's CSC). What was authorised is kept, and a test can ask for it on the
+control port.
 
     /usr/bin/python3 server.py --cert S.pem --key S.key --ca CA.pem --schemas DIR
-        [--host 127.0.0.1] [--port 0] [--control-port 0] [--fault NAME[=VALUE]] ...
+        [--host 127.0.0.1] [--port 0] [--control-port 0] [--cuf 35] [--ambiente 2]
+        [--csc CNPJ:ID:CSC]... [--cscs FILE] [--tolerancia-futuro SECONDS]
+        [--fault NAME[=VALUE]] ...
 
 Needs Debian's python3-lxml and python3-xmlsec. The first lines on stdout are
 "PORTA <n>" (the SOAP port) and "CONTROLE <n>" (plain HTTP, loopback) once both listen.
@@ -36,7 +40,9 @@ GET /__control answers the state: faults, request counts per service, notes held
 access key: number, series, CNPJ, tpEmis, protocol, status, events).
 """
 import argparse
+import base64
 import datetime
+import hashlib
 import http.server
 import json
 import os
@@ -48,6 +54,7 @@ import sys
 import threading
 import time
 
+from cryptography import x509
 from lxml import etree
 import xmlsec
 
@@ -90,6 +97,23 @@ MOTIVOS = {
 
 FALHAS = ("fora", "lento", "perde-resposta", "paralisado", "rejeita", "evento-recusa", "status")
 
+# The largest message the authority takes (500 KB): a larger Content-Length is answered 413
+# before a byte of the body is read.
+TAM_MAX = 500 * 1024
+# How long a client may take to deliver the body it announced, and to send its next request
+# on a kept connection.
+TEMPO_CORPO = 10
+TEMPO_OCIOSO = 30
+
+# IBGE code of each state (cUF), by its abbreviation.
+CUF = {"RO": "11", "AC": "12", "AM": "13", "RR": "14", "PA": "15", "AP": "16", "TO": "17", "MA": "21",
+       "PI": "22", "CE": "23", "RN": "24", "PB": "25", "PE": "26", "AL": "27", "SE": "28", "BA": "29",
+       "MG": "31", "ES": "32", "RJ": "33", "SP": "35", "PR": "41", "SC": "42", "RS": "43", "MS": "50",
+       "MT": "51", "GO": "52", "DF": "53"}
+
+NOME_HOMOLOGACAO = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"
+PROD_HOMOLOGACAO = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"
+
 
 def agora_utc3():
     """Local time of the authority, -03:00, in the TDateTimeUTC form."""
@@ -102,13 +126,193 @@ def txt(no, caminho):
     return achado.text if achado is not None and achado.text is not None else ""
 
 
+def dv_chave(chave43):
+    """Check digit of an access key: weights 2..9 from the right, repeating; mod 11 (a letter
+    of an alphanumeric CNPJ counts as its ASCII code minus 48)."""
+    soma, peso = 0, 2
+    for c in reversed(chave43):
+        soma += (ord(c) - 48) * peso
+        peso = 2 if peso == 9 else peso + 1
+    r = soma % 11
+    return "0" if r < 2 else str(11 - r)
+
+
+_cnpj_dos_certificados = {}
+
+
+def cnpj_do_certificado(b64):
+    """The CNPJ of a signing certificate (base64 DER): the ICP-Brasil otherName
+    2.16.76.1.3.3 of its subjectAltName, else the 14 digits after the last ':' of its CN
+    ("NAME:CNPJ"). None when it has none."""
+    if b64 in _cnpj_dos_certificados:
+        return _cnpj_dos_certificados[b64]
+    cnpj = None
+    try:
+        cert = x509.load_der_x509_certificate(base64.b64decode(b64))
+        try:
+            san = cert.extensions.get_extension_for_class(x509.SubjectAlternativeName).value
+            for nome in san.get_values_for_type(x509.OtherName):
+                if nome.type_id.dotted_string == "2.16.76.1.3.3":
+                    m = re.search(rb"\d{14}", nome.value)
+                    cnpj = m.group(0).decode() if m else None
+        except x509.ExtensionNotFound:
+            pass
+        if cnpj is None:
+            for cn in cert.subject.get_attributes_for_oid(x509.NameOID.COMMON_NAME):
+                m = re.search(r":(\d{14})\s*$", str(cn.value))
+                cnpj = m.group(1) if m else cnpj
+    except (ValueError, TypeError):
+        cnpj = None
+    _cnpj_dos_certificados[b64] = cnpj
+    return cnpj
+
+
+class Nota:
+    """What the rules look at in one received note."""
+
+    def __init__(self, nfe):
+        q = lambda c: txt(nfe, c)
+        self.inf = nfe.find("{%s}infNFe" % NS_NFE)
+        self.chave = (self.inf.get("Id") or "")[3:]
+        self.ide = {c: q("n:infNFe/n:ide/n:" + c) for c in
+                    ("cUF", "dhEmi", "mod", "serie", "nNF", "tpEmis", "cNF", "cDV", "tpAmb")}
+        self.cnpj = q("n:infNFe/n:emit/n:CNPJ")
+        self.uf_emit = q("n:infNFe/n:emit/n:enderEmit/n:UF")
+        dest = self.inf.find("{%s}dest" % NS_NFE)
+        nome = dest.find("{%s}xNome" % NS_NFE) if dest is not None else None
+        self.dest_nome = nome.text if nome is not None else None
+        self.prod1 = q("n:infNFe/n:det/n:prod/n:xProd")
+        self.qrcode = q("n:infNFeSupl/n:qrCode").strip()
+        self.cert = re.sub(r"\s+", "", txt(nfe, "{%s}Signature/{%s}KeyInfo/{%s}X509Data/{%s}X509Certificate"
+                                          % ((NS_DS,) * 4)))
+
+    def concatenacao(self):
+        """The key the note's own fields make (without and with its check digit)."""
+        i = self.ide
+        try:
+            base = "%02d%s%s%02d%03d%09d%s%08d" % (int(i["cUF"]), _aamm(i["dhEmi"]), self.cnpj, int(i["mod"]),
+                                                    int(i["serie"]), int(i["nNF"]), i["tpEmis"], int(i["cNF"]))
+        except ValueError:
+            return "", ""
+        return base, base + i["cDV"]
+
+
+def _aamm(dh):
+    return dh[2:4] + dh[5:7]
+
+
+def hora_da_nota(dh):
+    """dhEmi (AAAA-MM-DDThh:mm:ssTZD) as an instant, or None."""
+    try:
+        t = datetime.datetime.fromisoformat(dh)
+    except ValueError:
+        return None
+    return t if t.tzinfo is not None else None
+
+
+# ---- the authority's rules on a note ----------------------------------------------------------
+# Each rule: its return code and text from the rejection table of the NF-e/NFC-e manual, and the
+# test that refuses the note. They run in this order after the environment (252) and signature
+# (297) checks; the first that refuses gives the note's answer.
+
+REGRAS = []
+
+
+def regra(cstat, motivo):
+    def registra(teste):
+        MOTIVOS[cstat] = motivo
+        REGRAS.append((cstat, teste))
+        return teste
+    return registra
+
+
+@regra(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital")
+def _cnpj_do_certificado(sefaz, n, agora):
+    cnpj = cnpj_do_certificado(n.cert)
+    return cnpj is None or cnpj[:8] != n.cnpj[:8]
+
+
+@regra(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos "
+            "correspondentes")
+def _chave_da_concatenacao(sefaz, n, agora):
+    return n.concatenacao()[1] != n.chave
+
+
+@regra(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
+def _uf_autorizadora(sefaz, n, agora):
+    return n.ide["cUF"] != sefaz.cuf
+
+
+@regra(703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
+def _emissao_no_futuro(sefaz, n, agora):
+    if sefaz.tolerancia_futuro is None:
+        return False
+    dh = hora_da_nota(n.ide["dhEmi"])
+    return dh is None or dh > agora + datetime.timedelta(seconds=sefaz.tolerancia_futuro)
+
+
+@regra(253, "Rejeicao: Digito Verificador da chave de acesso composta invalida")
+def _digito_da_chave(sefaz, n, agora):
+    base, _ = n.concatenacao()
+    return dv_chave(base) != n.ide["cDV"]
+
+
+@regra(247, "Rejeicao: Sigla da UF do Emitente diverge da UF autorizadora")
+def _sigla_da_uf(sefaz, n, agora):
+    return CUF.get(n.uf_emit) != sefaz.cuf
+
+
+@regra(598, "Rejeicao: NF-e emitida em ambiente de homologacao com Razao Social do destinatario diferente de "
+            + NOME_HOMOLOGACAO)
+def _destinatario_em_homologacao(sefaz, n, agora):
+    return n.ide["tpAmb"] == "2" and n.dest_nome is not None and n.dest_nome != NOME_HOMOLOGACAO
+
+
+@regra(373, "Rejeicao: Descricao do primeiro item diferente de " + PROD_HOMOLOGACAO)
+def _primeiro_item_em_homologacao(sefaz, n, agora):
+    return n.ide["tpAmb"] == "2" and n.ide["mod"] == "65" and n.prod1 != PROD_HOMOLOGACAO
+
+
+def _qrcode_v2(n):
+    """(idCSC, hash, what the hash covers) of a version-2 QR code, or None for another version."""
+    params = n.qrcode.partition("?p=")[2].split("|")
+    if len(params) < 5 or params[1] != "2":
+        return None
+    return params[-2], params[-1], "|".join(params[:-1])
+
+
+@regra(462, "Rejeicao: Parametro Codigo Identificador do CSC no QR-Code nao cadastrado na SEFAZ")
+def _csc_cadastrado(sefaz, n, agora):
+    qr = _qrcode_v2(n)
+    return qr is not None and sefaz.csc(n.cnpj, qr[0]) is None
+
+
+@regra(464, "Rejeicao: Parametro Hash no QR-Code diverge do calculado")
+def _hash_do_qrcode(sefaz, n, agora):
+    qr = _qrcode_v2(n)
+    if qr is None:
+        return False
+    csc = sefaz.csc(n.cnpj, qr[0])
+    return hashlib.sha1((qr[2] + csc).encode()).hexdigest().upper() != qr[1].upper()
+
+
+def primeira_recusa(sefaz, nota, agora):
+    """The code of the first rule that refuses the note, or None."""
+    for cstat, teste in REGRAS:
+        if teste(sefaz, nota, agora):
+            return cstat
+    return None
+
+
 class Sefaz:
     """The authority's state: notes, events, faults. One lock for everything."""
 
-    def __init__(self, schemas, ambiente, cuf):
+    def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None):
         self.lock = threading.Lock()
         self.ambiente = ambiente
         self.cuf = cuf
+        self.cscs = cscs or {}  # CNPJ -> {idCSC (int): CSC}; never shown on the control port
+        self.tolerancia_futuro = tolerancia_futuro  # seconds; None: dhEmi is not checked
         self.schemas = {}
         for servico, (_, xsd) in SERVICOS.items():
             self.schemas[servico] = etree.XMLSchema(etree.parse(os.path.join(schemas, xsd)))
@@ -127,6 +331,13 @@ class Sefaz:
         with self.lock:
             return {"falhas": dict(self.falhas), "pedidos": dict(self.pedidos), "conexoes": self.conexoes,
                     "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()}}
+
+    def csc(self, cnpj, id_csc):
+        """The CSC the emitter registered under that identifier, or None."""
+        try:
+            return self.cscs.get(cnpj, {}).get(int(id_csc))
+        except ValueError:
+            return None
 
     def proximo_prot(self):
         self.nprot += 1
@@ -167,6 +378,70 @@ def carga_da_mensagem(corpo):
     would be in scope and change the canonical form."""
     m = re.search(rb"<(?:[A-Za-z0-9_]+:)?nfeDadosMsg\b[^>]*>(.*)</(?:[A-Za-z0-9_]+:)?nfeDadosMsg\s*>", corpo, re.S)
     return m.group(1).strip() if m else None
+
+
+def le_corpo(tratador):
+    """The body of a POST, or None once the HTTP error is answered: 411 without a
+    Content-Length (or with a Transfer-Encoding, which is not taken), 400 for a length that is
+    not a number, 413 for one over TAM_MAX (before reading the body), 408 when the body does
+    not arrive within TEMPO_CORPO seconds. A client that goes away mid-body gets nothing."""
+    valores = [v.strip() for v in tratador.headers.get_all("Content-Length") or []]
+    if tratador.headers.get("Transfer-Encoding") or not valores:
+        return recusa_http(tratador, 411)
+    if len(set(valores)) != 1 or not re.fullmatch(r"[0-9]{1,15}", valores[0]):
+        return recusa_http(tratador, 400)
+    tam = int(valores[0])
+    if tam > TAM_MAX:
+        return recusa_http(tratador, 413)
+    conexao = tratador.connection
+    antes = conexao.gettimeout()
+    limite = time.monotonic() + TEMPO_CORPO
+    partes, falta = [], tam
+    try:
+        while falta > 0:
+            resta = limite - time.monotonic()
+            if resta <= 0:
+                return recusa_http(tratador, 408)
+            conexao.settimeout(resta)
+            parte = tratador.rfile.read1(min(falta, 65536))
+            if not parte:
+                tratador.close_connection = True
+                return None
+            partes.append(parte)
+            falta -= len(parte)
+    except TimeoutError:
+        return recusa_http(tratador, 408)
+    except OSError:
+        tratador.close_connection = True
+        return None
+    finally:
+        try:
+            conexao.settimeout(antes)
+        except OSError:
+            pass
+    return b"".join(partes)
+
+
+def recusa_http(tratador, status):
+    """Answers an HTTP error and closes the connection; what the client still sends is read
+    for a moment and dropped, so that closing does not reset the connection before the
+    client has read the answer. Answers None."""
+    tratador.close_connection = True
+    try:
+        tratador.send_response(status)
+        tratador.send_header("Content-Type", "text/plain")
+        tratador.send_header("Content-Length", "0")
+        tratador.send_header("Connection", "close")
+        tratador.end_headers()
+        tratador.wfile.flush()
+        conexao = tratador.connection
+        conexao.settimeout(0.2)
+        for _ in range(16):
+            if not conexao.recv(65536):
+                break
+    except OSError:
+        pass
+    return None
 
 
 class Resposta(Exception):
@@ -213,8 +488,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         sefaz = self.server.sefaz
-        tam = int(self.headers.get("Content-Length") or 0)
-        corpo = self.rfile.read(tam)
+        corpo = le_corpo(self)
+        if corpo is None:
+            return
         servico = self.path.rstrip("/").rsplit("/", 1)[-1].split(".")[0].split("?")[0]
         if servico not in SERVICOS:
             self._envia(404, b"", "text/plain")
@@ -223,6 +499,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
         acao = self.headers.get("Content-Type", "")
         if "application/soap+xml" not in acao or (("action=" in acao) and (metodo not in acao)):
             self._fault("Content-Type ou action SOAP 1.2 invalidos")
+            return
+        if re.search(rb"<!(DOCTYPE|ENTITY)", corpo, re.I):
+            # No document type nor entity is taken anywhere in the request (XXE).
+            self._soap(servico, self._rejeicao_lote(servico, 225 if servico == "NFeAutorizacao4" else 215,
+                                                    "DOCTYPE nao permitido"))
             return
         with sefaz.lock:
             sefaz.pedidos[servico] += 1
@@ -253,13 +534,20 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def _valida(self, servico, carga, cstat_schema):
         """The parsed payload, or a Resposta with the schema rejection."""
         sefaz = self.server.sefaz
+        parser = etree.XMLParser(resolve_entities=False, no_network=True, load_dtd=False, dtd_validation=False,
+                                 huge_tree=False)
         try:
-            doc = etree.fromstring(carga, etree.XMLParser(resolve_entities=False, no_network=True,
-                                                          huge_tree=False)).getroottree()
+            doc = etree.fromstring(carga, parser).getroottree()
         except etree.XMLSyntaxError as e:
             raise Resposta(self._rejeicao_lote(servico, cstat_schema, str(e)))
+        if doc.docinfo.doctype or doc.docinfo.internalDTD is not None:
+            raise Resposta(self._rejeicao_lote(servico, cstat_schema, "DOCTYPE nao permitido"))
         esquema = sefaz.schemas[servico]
-        if not esquema.validate(doc):
+        try:
+            valido = esquema.validate(doc)
+        except etree.LxmlError as e:
+            raise Resposta(self._rejeicao_lote(servico, cstat_schema, str(e)))
+        if not valido:
             erro = esquema.error_log.last_error
             raise Resposta(self._rejeicao_lote(servico, cstat_schema, erro.message if erro else ""))
         return doc
@@ -325,6 +613,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             cstat, motivo, nprot = 252, MOTIVOS[252], None
         elif not verifica_assinatura(doc, inf):
             cstat, motivo, nprot = 297, MOTIVOS[297], None
+        elif (recusa := primeira_recusa(sefaz, Nota(nfe), datetime.datetime.now(datetime.timezone.utc))):
+            cstat, motivo, nprot = recusa, MOTIVOS[recusa], None
         else:
             rejeita = falhas.get("rejeita")
             num_rej, cstat_rej = None, 301
@@ -458,7 +748,7 @@ class ServidorSoap(http.server.ThreadingHTTPServer):
 
     def get_request(self):
         sock, end = self.socket.accept()
-        sock.settimeout(30)
+        sock.settimeout(TEMPO_OCIOSO)
         # The handshake happens in the request's own thread (a slow client blocks nobody).
         return self.contexto.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), end
 
@@ -544,9 +834,13 @@ class TratadorControle(http.server.BaseHTTPRequestHandler):
         self._json(self.server.sefaz.estado())
 
     def do_POST(self):
-        tam = int(self.headers.get("Content-Length") or 0)
+        corpo = le_corpo(self)
+        if corpo is None:
+            return
         try:
-            pedido = json.loads(self.rfile.read(tam) or b"{}")
+            pedido = json.loads(corpo or b"{}")
+            if not isinstance(pedido, dict):
+                raise ValueError("pedido")
         except ValueError:
             self._json({"erro": "json"}, 400)
             return
@@ -574,7 +868,26 @@ def aplica(sefaz, porta_soap, pedido):
             porta_soap.fora(False)
 
 
+def le_cscs(opcoes, arquivo):
+    """CNPJ -> {idCSC: CSC} from the --csc options and the --cscs file."""
+    linhas = [o.replace(":", " ") for o in opcoes]
+    if arquivo:
+        with open(arquivo, encoding="utf-8") as f:
+            linhas += [l.split("#", 1)[0] for l in f]
+    cscs = {}
+    for linha in linhas:
+        campos = linha.split()
+        if not campos:
+            continue
+        cnpj = re.sub(r"[./-]", "", campos[0])
+        if len(campos) != 3 or not cnpj.isdigit() or not campos[1].isdigit():
+            raise SystemExit("sefaz: CSC must be given as CNPJ ID CSC")
+        cscs.setdefault(cnpj, {})[int(campos[1])] = campos[2]
+    return cscs
+
+
 def main():
+    global TEMPO_CORPO
     ap = argparse.ArgumentParser(description="SEFAZ stand-in (NFC-e web services).")
     ap.add_argument("--host", default="127.0.0.1")
     ap.add_argument("--port", type=int, default=0)
@@ -585,11 +898,22 @@ def main():
     ap.add_argument("--schemas", required=True, help="folder of the NF-e 4.00 schemas")
     ap.add_argument("--ambiente", type=int, default=2, help="1 production, 2 homologation (default)")
     ap.add_argument("--cuf", default="35", help="IBGE code of the authority's state")
+    ap.add_argument("--csc", action="append", default=[], metavar="CNPJ:ID:CSC",
+                    help="a CSC the emitter registered with this authority (repeatable)")
+    ap.add_argument("--cscs", metavar="FILE", help='file of CSCs, one "CNPJ ID CSC" a line (# comments)')
+    ap.add_argument("--tolerancia-futuro", type=int, metavar="SECONDS",
+                    help="refuse (703) a note issued later than its receipt plus SECONDS (the manual's is 300); "
+                         "without it the emission time is not checked")
+    ap.add_argument("--tempo-corpo", type=float, default=10.0, metavar="SECONDS",
+                    help="how long a client may take to send the body it announced (answered 408 after)")
     ap.add_argument("--fault", action="append", default=[], metavar="NAME[=VALUE]")
     ap.add_argument("--quiet", action="store_true")
     a = ap.parse_args()
 
-    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf)
+    TEMPO_CORPO = a.tempo_corpo
+    if a.cuf not in CUF.values():
+        ap.error("--cuf: not the IBGE code of a state")
+    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(a.cert, a.key)

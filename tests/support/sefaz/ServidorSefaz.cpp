@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/sha.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -103,6 +104,20 @@ constexpr const char* kSigEvento =
     "KeyInfo>"
     "</Signature>";
 
+// The QR code (version 3 for a normal note, version 2 with the CSC's hash for an offline one).
+std::string QrCode(const std::string& chave) {
+    const std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
+    if (chave[34] != '9') return url + "|3|2";
+    const std::string dados =
+        chave + "|2|2|13|10.00|" + std::string(56, 'a') + "|" + std::to_string(std::stoi(kIdCsc));
+    const std::string texto = dados + kCsc;
+    unsigned char md[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), md);
+    char hex[2 * SHA_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hex + 2 * i, 3, "%02X", md[i]);
+    return url + dados.substr(chave.size()) + "|" + hex;
+}
+
 std::string AssinaCom(const std::string& xml, const std::string& elemento) {
     Temp entrada(".xml"), saida(".xml");
     Grava(entrada.caminho, xml);
@@ -142,23 +157,13 @@ std::string Esquemas() { return Fonte() + "/platform/nfe/schemas/PL_009_V4"; }
 void ServidorSefaz::Inicia(const std::vector<std::string>& extra) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args = {"/usr/bin/python3",
-                                     Fonte() + "/tools/sefaz-server/server.py",
-                                     "--host",
-                                     "127.0.0.1",
-                                     "--port",
-                                     "0",
-                                     "--control-port",
-                                     "0",
-                                     "--quiet",
-                                     "--cert",
-                                     Pki() + "/servidor.pem",
-                                     "--key",
-                                     Pki() + "/servidor.key",
-                                     "--ca",
-                                     Pki() + "/ca.pem",
-                                     "--schemas",
-                                     Esquemas()};
+    std::vector<std::string> args = {"/usr/bin/python3", Fonte() + "/tools/sefaz-server/server.py", "--host",
+                                     "127.0.0.1", "--port", "0", "--control-port", "0", "--quiet", "--cert",
+                                     Pki() + "/servidor.pem", "--key", Pki() + "/servidor.key", "--ca",
+                                     Pki() + "/ca.pem", "--schemas", Esquemas(), "--csc",
+                                     std::string(kCnpj) + ":" + kIdCsc + ":" + kCsc,
+                                     // The manual's tolerance for a note issued "in the future".
+                                     "--tolerancia-futuro", "300"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -253,11 +258,8 @@ std::string NotaAssinada(int nNF, int tpEmis, int cNF) {
     x = Substitui(
         x, "{CONT}",
         tpEmis == 9 ? "<dhCont>2026-12-13T10:00:00-03:00</dhCont><xJust>Sem Sinal de Internet</xJust>" : "");
-    // The QR code is outside the signed part; the authority checks only its form here.
-    const std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
-    x = Substitui(x, "{QR}",
-                  tpEmis == 9 ? url + "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B')
-                              : url + "|3|2");
+    // The QR code is outside the signed part.
+    x = Substitui(x, "{QR}", QrCode(chave));
     return AssinaCom(x, "infNFe");
 }
 
@@ -266,11 +268,7 @@ std::string AssinaNota(const std::string& nota) {
     const auto i = x.find("<qrCode>"), f = x.find("</qrCode>");
     const auto id = x.find("Id=\"NFe");
     if (i != std::string::npos && f != std::string::npos && id != std::string::npos) {
-        const std::string chave = x.substr(id + 7, 44);
-        std::string url = "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave;
-        url += chave[34] == '9' ? "|2|2|13|10.00|" + std::string(56, 'a') + "|1|" + std::string(40, 'B')
-                                : "|3|2";
-        x.replace(i + 8, f - i - 8, url);
+        x.replace(i + 8, f - i - 8, QrCode(x.substr(id + 7, 44)));
     }
     return AssinaCom(x, "infNFe");
 }

@@ -17,6 +17,9 @@ namespace sefazteste {
 const std::string& Pki();
 constexpr const char* kSenhaA1 = "1234";
 constexpr const char* kCnpj = "11222333000181";
+// The CSC the test emitter registered with the stand-in (the branch's in the terminal's tests).
+constexpr const char* kIdCsc = "000001";
+constexpr const char* kCsc = "0123456789ABCDEF0123456789ABCDEF";
 // The NF-e 4.00 schemas of the source tree.
 std::string Esquemas();
 
@@ -27,7 +30,8 @@ class ServidorSefaz {
     ServidorSefaz(const ServidorSefaz&) = delete;
     ServidorSefaz& operator=(const ServidorSefaz&) = delete;
 
-    // Starts server.py (--port 0 --control-port 0) plus the extra arguments; waits until it listens.
+    // Starts server.py (--port 0 --control-port 0, the test emitter's CSC, the emission-time
+    // rule) plus the extra arguments; waits until it listens.
     void Inicia(const std::vector<std::string>& extra = {});
     void Para();
     bool Ativo() const { return pid_ > 0; }
