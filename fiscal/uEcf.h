@@ -46,6 +46,9 @@ class iControllerEntityCupons;
 namespace zorbal::escpos {
 class TPosPrinter;
 }
+namespace zorbal::pdf {
+struct TPaginaBobina;
+}
 namespace zorbal::rawprint {
 class TRawPrint;
 }
@@ -343,6 +346,12 @@ class TEcf {
     // Activation (AtivarSAT with the emitter's CNPJ) and the AC's signature associated with
     // the software house's and the emitter's CNPJ: the unit's code of the last step; -1 on error.
     [[nodiscard]] int AtivarSAT();
+    // The end-to-end test (uEcf_sat_teste.cpp): the unit issues a test CF-e from the test
+    // sale data and sends it to SEFAZ; the answer is shown (the screen's text box on success,
+    // the error box otherwise). The unit's code (9000 issued); -1 when it did not answer.
+    [[nodiscard]] int TesteFimAFimSAT();
+    // The test sale data: the emitter's and the AC's, one item of R$ 1,00 paid in cash.
+    [[nodiscard]] zorbal::sat::TCFeVenda ComporCFeTeste() const;
     // The zip of the SAT's logs (<root>/tmp/LogSat.zip), or empty.
     [[nodiscard]] std::string ExtrairLogSAT();
     // The driver's questions: the activation code and the AC's signature.
@@ -687,6 +696,13 @@ class TEcf {
     int ImprimeExtratoSAT(const zorbal::sat::TCFeLido& c);
     int ImprimeExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda, const zorbal::sat::TCFeLido& canc);
     std::vector<std::string> LinhasExtratoSAT(const zorbal::sat::TCFeLido& c) const;
+    // The extract through a system printer (uEcf_sat_extrato_pdf.cpp): the lines laid out as
+    // a PDF on the roll ([IMPSAT] width and margins, QR code beside or below) and sent as one
+    // job to the CUPS queue named by [IMPSAT] PORTA. 0 printed; -1 told to the operator.
+    int ImprimeExtratoPdfSAT(const std::vector<std::string>& linhas);
+    // Characters across the extract: the ESC/POS printer's, or those of the PDF's roll.
+    int ColunasExtratoSAT() const;
+    zorbal::pdf::TPaginaBobina PaginaExtratoSAT() const;
     std::vector<std::string> LinhasExtratoCancelamentoSAT(const zorbal::sat::TCFeLido& venda,
                                                           const zorbal::sat::TCFeLido& canc) const;
     int ImprimeLinhasSAT(const std::vector<std::string>& linhas);

@@ -58,6 +58,48 @@ TEST_F(MenuSat, DesbloquearOBloqueioDoContribuinte) {
     EXPECT_EQ(op->mensagens[0].first, "SAT DESBLOQUEADO");
 }
 
+TEST_F(MenuSat, TesteFimAFimMostraOCFeDeTesteSemGastarNumero) {
+    Roda("SAT-Teste Fim a Fim");
+    EXPECT_TRUE(op->mensagens.empty()) << op->mensagens[0].first << " " << op->mensagens[0].second;
+    ASSERT_EQ(tela->textos.size(), 1u);
+    const std::string& t = tela->textos[0];
+    EXPECT_NE(t.find("Resposta = 09000 - Emitido com sucesso"), std::string::npos) << t;
+    EXPECT_NE(t.find("CF-e     = 000001"), std::string::npos) << t;
+    EXPECT_NE(t.find("Emissão  = 05/03/2026 14:30:15"), std::string::npos) << t;
+    const auto chave = t.find("Chave    = 35");
+    ASSERT_NE(chave, std::string::npos) << t;
+    EXPECT_EQ(t.find('\n', chave) - chave, std::string("Chave    = ").size() + 44) << t;
+    // The test is no sale: the unit's numbering and last sale stay as they were.
+    tela->textos.clear();
+    EXPECT_TRUE(menu->Executa("SAT-Consultar Estado"));
+    ASSERT_EQ(tela->textos.size(), 1u);
+    EXPECT_NE(tela->textos[0].find("Ult CFe  = \n"), std::string::npos) << tela->textos[0];
+}
+
+// A unit that refuses the test (blocked, busy) shows its code and message in the error box.
+struct CasoFimAFim {
+    const char* falhas;
+    const char* linha1;
+    const char* linha2;
+};
+void PrintTo(const CasoFimAFim& c, std::ostream* os) { *os << c.falhas; }
+
+class MenuSatFimAFimFalha : public MenuSat, public ::testing::WithParamInterface<CasoFimAFim> {};
+
+TEST_P(MenuSatFimAFimFalha, MostraARecusa) {
+    Falhas(GetParam().falhas);
+    Roda("SAT-Teste Fim a Fim");
+    EXPECT_TRUE(tela->textos.empty());
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, GetParam().linha1);
+    EXPECT_EQ(op->mensagens.back().second, GetParam().linha2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Respostas, MenuSatFimAFimFalha,
+                         ::testing::Values(CasoFimAFim{"bloqueado=sefaz\n", "9099", "SAT bloqueado"},
+                                           CasoFimAFim{"ocupado\n", "9098",
+                                                       "SAT em processamento. Tente novamente."}));
+
 // The account of the e-mail pointed at the SMTP stand-in.
 std::string ConfigEmail(const mail_teste::ServidorSmtp& srv) {
     const auto c = srv.Conta();

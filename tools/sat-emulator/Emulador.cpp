@@ -403,10 +403,9 @@ SAT_EXPORTA const char* ConsultarSAT(int sessao) {
 
 SAT_EXPORTA const char* TesteFimAFim(int sessao, char* cod, char* dados) {
     return executa("TesteFimAFim", 9, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
-        if (estadoEfetivo(e, f) != Desbloqueado) return cabecalho(sessao, 9, 2, "SAT bloqueado");
-        const std::string agora = Agora();
-        return cabecalho(sessao, 9, 0, "Emitido com sucesso") + "|" + Base64(dados ? dados : "") + "|" +
-               agora + "|000000|CFe" + std::string(44, '0');
+        if (!e.ativado) return cabecalho(sessao, 9, 2, "SAT ainda não ativado");
+        if (estadoEfetivo(e, f) != Desbloqueado) return cabecalho(sessao, 9, 99, "SAT bloqueado");
+        return RespostaTesteFimAFim(sessao, e, dados ? dados : "");
     });
 }
 

@@ -107,6 +107,12 @@ struct ResultadoVenda {
 ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados);
 ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const std::string& dados);
 
+// ---- the end-to-end test (EmuladorTeste.cpp) ------------------------------------------------
+// The answer of TesteFimAFim to `dados` on an active, unblocked unit: the test sale checked
+// and signed as a sale is, on a copy of the state, so the test neither spends a number nor
+// becomes the last sale (it cannot be cancelled).
+std::string RespostaTesteFimAFim(int sessao, const Estado& e, const std::string& dados);
+
 bool CnpjValido(const std::string& cnpj);
 bool CpfValido(const std::string& cpf);
 

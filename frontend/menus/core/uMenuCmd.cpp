@@ -251,7 +251,10 @@ bool TMenuCmd::Executa(const std::string& e) {
                 Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
         }
     } else if (e == "SAT-Teste Fim a Fim") {
-        // listed, runs nothing
+        // The unit's own answer (success in the text box, refusal in the error box) is
+        // shown by the core; only a unit that did not answer is told here.
+        FTela.Mensagem("Teste Fim a Fim do SAT, aguarde...");
+        if (FEcf.TesteFimAFimSAT() < 0) Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
     } else if (e == "GERAR/ENVIAR NFP") {
         FTela.Mensagem("Gerando arquivos NFP, aguarde...");
         if (FEcf.FazNFP() != 0) Msg(FEcf.Op(), "Erro !!!");
