@@ -92,7 +92,7 @@ void rodapeSat(std::vector<std::string>& l, const TCFeLido& c, const std::string
 }  // namespace
 
 std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
-    const int colunas = PosPrinterDANFE ? PosPrinterDANFE->Colunas() : 48;
+    const int colunas = ColunasExtratoSAT();
     std::vector<std::string> l;
     cabecalhoEmitente(l, c);
     l.push_back("<ce><n>Extrato No. " + c.nCFe + "</n>");
@@ -152,7 +152,7 @@ std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
 
 std::vector<std::string> TEcf::LinhasExtratoCancelamentoSAT(const TCFeLido& venda,
                                                             const TCFeLido& canc) const {
-    const int colunas = PosPrinterDANFE ? PosPrinterDANFE->Colunas() : 48;
+    const int colunas = ColunasExtratoSAT();
     std::vector<std::string> l;
     cabecalhoEmitente(l, canc.emitNome.empty() ? venda : canc);
     l.push_back("<ce><n>Extrato No. " + canc.nCFe + "</n>");
@@ -177,7 +177,7 @@ std::vector<std::string> TEcf::LinhasExtratoCancelamentoSAT(const TCFeLido& vend
 }
 
 int TEcf::ImprimeLinhasSAT(const std::vector<std::string>& linhas) {
-    if (!PosPrinterDANFE) return -1;  // extracts through a system printer are not printed here
+    if (!PosPrinterDANFE) return SATParametros.extrato.direto ? -1 : ImprimeExtratoPdfSAT(linhas);
     auto& p = *PosPrinterDANFE;
     try {
         p.Ativar();

@@ -8,10 +8,10 @@ PKGS=(
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev nlohmann-json3-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev xmlsec1 openssl
-  libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libmariadb-dev
+  libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libcairo2-dev libmariadb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd python3-pyftpdlib python3-openssl mariadb-server python3-lxml python3-xmlsec python3-cryptography
-  cups cups-client socat espeak-ng
+  cups cups-client socat espeak-ng poppler-utils
   dpkg-dev desktop-file-utils
   fonts-dejavu-core
   xvfb xdotool

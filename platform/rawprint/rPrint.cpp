@@ -71,8 +71,8 @@ bool TRawPrint::OpenDevice() {
         Desconectar();
         return false;
     }
-    if (cupsStartDocument(http_, device_.c_str(), jobId_, job_.c_str(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(http_, device_.c_str(), jobId_, job_.c_str(),
+                          formato_.empty() ? CUPS_FORMAT_RAW : formato_.c_str(), 1) != HTTP_STATUS_CONTINUE) {
         Falha("não iniciou o documento");
         cupsCancelJob2(http_, device_.c_str(), jobId_, 0);
         Desconectar();

@@ -8,6 +8,9 @@
 // open job. Failures call OnError with a readable message (the queue name and CUPS'
 // own reason); the handler may rewrite the text, which is then kept in UltimoErro().
 //
+// A job may instead carry a document the queue's driver renders (SetFormato, e.g.
+// "application/pdf"); the raw format stays the default.
+//
 // The CUPS server is the one given to the constructor ("/path/to/socket",
 // "host" or "host:port"); empty means the user's default (CUPS_SERVER, client.conf).
 #include <functional>
@@ -35,6 +38,9 @@ class TRawPrint {
     const std::string& JobName() const { return job_; }
     void SetJobName(std::string nome) { job_ = std::move(nome); }
     const std::string& Servidor() const { return servidor_; }
+    // The document's MIME type; empty means raw ("application/vnd.cups-raw").
+    const std::string& Formato() const { return formato_; }
+    void SetFormato(std::string mime) { formato_ = std::move(mime); }
     TOnError OnError;
 
     bool OpenDevice();
@@ -59,6 +65,7 @@ class TRawPrint {
     std::string servidor_;
     std::string device_;
     std::string job_ = "rPrint";
+    std::string formato_;
     std::string erro_;
     http_t* http_ = nullptr;
     int jobId_ = 0;

@@ -1,5 +1,6 @@
 #include "tests/escpos/CupsFixture.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -173,6 +174,20 @@ void TCupsPrivado::DefinirPadrao(const std::string& nome) { Executar({kLpadmin, 
 
 void TCupsPrivado::Rejeitar(const std::string& nome) {
     Executar({kCupsreject, "-h", socket_, "-r", "teste: fila fechada", nome});
+}
+
+TUsaServidorCups::TUsaServidorCups(const std::string& servidor) {
+    if (const char* v = std::getenv("CUPS_SERVER")) antes_ = v, tinha_ = true;
+    setenv("CUPS_SERVER", servidor.c_str(), 1);
+    cupsSetServer(servidor.c_str());
+}
+
+TUsaServidorCups::~TUsaServidorCups() {
+    if (tinha_)
+        setenv("CUPS_SERVER", antes_.c_str(), 1);
+    else
+        unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 }  // namespace zorbal::testes

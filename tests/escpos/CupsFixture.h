@@ -46,4 +46,18 @@ class TCupsPrivado {
     pid_t pid_ = -1;
 };
 
+// Points libcups at a server for the scope's life (TRawPrint asks the user's default).
+// libcups keeps the server it read once, so it is told directly too.
+class TUsaServidorCups {
+  public:
+    explicit TUsaServidorCups(const std::string& servidor);
+    ~TUsaServidorCups();
+    TUsaServidorCups(const TUsaServidorCups&) = delete;
+    TUsaServidorCups& operator=(const TUsaServidorCups&) = delete;
+
+  private:
+    std::string antes_;
+    bool tinha_ = false;
+};
+
 }  // namespace zorbal::testes

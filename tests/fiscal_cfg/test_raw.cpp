@@ -16,28 +16,7 @@ namespace {
 using zorbal::testes::TCupsPrivado;
 using zorbal::testes::TTcpListener;
 
-// Points libcups at a server for the test's life (TRawPrint asks the user's
-// default). libcups keeps the server it read once, so it is told directly too.
-class ServidorCups {
-  public:
-    explicit ServidorCups(const std::string& s) {
-        const char* v = std::getenv("CUPS_SERVER");
-        if (v) antes_ = v, tinha_ = true;
-        setenv("CUPS_SERVER", s.c_str(), 1);
-        cupsSetServer(s.c_str());
-    }
-    ~ServidorCups() {
-        if (tinha_)
-            setenv("CUPS_SERVER", antes_.c_str(), 1);
-        else
-            unsetenv("CUPS_SERVER");
-        cupsSetServer(nullptr);
-    }
-
-  private:
-    std::string antes_;
-    bool tinha_ = false;
-};
+using ServidorCups = zorbal::testes::TUsaServidorCups;
 
 struct CasoRaw {
     const char* chaves;
