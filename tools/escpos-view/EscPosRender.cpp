@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/pdf/Code128.h"
+
 namespace zorbal::escpos {
 namespace {
 
@@ -122,40 +124,6 @@ std::vector<TBloco> Montar(const TDecodificacao& d) {
     return blocos;
 }
 
-// CODE128 symbol widths (bar, space, bar, space, bar, space) of values 0..105, and stop.
-constexpr const char* kCode128[107] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
-    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
-    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
-    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
-    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
-    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
-    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
-    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
-    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
-    "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
-
-// The module widths of a CODE128 symbol as the printer makes it: set C for an even run of
-// digits, set B otherwise; start, data, check symbol, stop.
-std::string Code128(const QString& dados) {
-    bool digitos = dados.size() % 2 == 0 && !dados.isEmpty();
-    for (QChar c : dados) digitos = digitos && c.isDigit();
-    std::vector<int> v;
-    v.push_back(digitos ? 105 : 104);
-    if (digitos)
-        for (int i = 0; i < dados.size(); i += 2)
-            v.push_back(dados[i].digitValue() * 10 + dados[i + 1].digitValue());
-    else
-        for (QChar c : dados) v.push_back(std::clamp(c.unicode() - 32, 0, 95));
-    int soma = v[0];
-    for (size_t i = 1; i < v.size(); ++i) soma += static_cast<int>(i) * v[i];
-    v.push_back(soma % 103);
-    std::string larguras;
-    for (int x : v) larguras += kCode128[x];
-    return larguras + kCode128[106];
-}
-
 QRecLevel Nivel(TQrCorrecao c) {
     switch (c) {
         case TQrCorrecao::M:
@@ -248,7 +216,7 @@ QImage RenderizarRecibo(const TDecodificacao& d, const TOpcoesRender& o) {
             y += lado + lh / 2;
             QRcode_free(qr);
         } else if (b.tipo == TBloco::Barras) {
-            const std::string larguras = Code128(b.texto);
+            const std::string larguras = zorbal::pdf::Code128Larguras(b.texto.toStdString());
             int total = 0;
             for (char c : larguras) total += c - '0';
             const int mod = std::max(1, static_cast<int>(b.modulo * pxPorPonto * 1.5));
