@@ -27,6 +27,7 @@ constexpr double kQrAbaixoMaxMm = 40;     // the QR code below the text, at most
 constexpr double kModuloBarrasMm = 0.25;  // CODE 128 module (two dots of an 8 dots/mm head)
 constexpr double kAlturaBarrasMm = 10;
 constexpr int kColunasMinimas = 20;
+constexpr double kEncolheAte = 1.15;  // a line up to this much too long is set smaller, not wrapped
 
 struct TLinha {
     std::string texto;
@@ -161,23 +162,33 @@ class Diagramador {
     }
 
   private:
-    void fonte(const TLinha& l) {
+    void fonte(const TLinha& l, double escala) {
         cairo_select_font_face(cr_, kFace, CAIRO_FONT_SLANT_NORMAL,
                                l.negrito ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, tamanho(l));
+        cairo_set_font_size(cr_, tamanho(l) * escala);
     }
     double tamanho(const TLinha& l) const { return l.condensado ? fonte_ * kCondensado : fonte_; }
 
-    // One line of text at `x`, `cols` wide (condensed text holds more), wrapped when longer;
-    // centred in the whole width or in its column.
+    // One line of text at `x`, `cols` wide (condensed text holds more); a line a little
+    // longer (a table heading of the 48 columns of an ESC/POS roll) is set smaller to keep
+    // it whole, a longer one is wrapped. Centred in the whole width or in its column.
     void texto(const TLinha& l, double x, int cols, bool larguraToda) {
         const double tam = tamanho(l);
         const int cabe = l.condensado ? int(cols / kCondensado) : cols;
         const double largura = larguraToda ? largura_ : cols * fonte_ * avanco_;
-        for (const auto& pedaco : quebra(l.texto, cabe)) {
+        const size_t n = caracteres(l.texto).size();
+        double escala = 1;
+        std::vector<std::string> pedacos;
+        if (n > size_t(cabe) && double(n) <= cabe * kEncolheAte) {
+            escala = double(cabe) / double(n);
+            pedacos.push_back(l.texto);
+        } else {
+            pedacos = quebra(l.texto, cabe);
+        }
+        for (const auto& pedaco : pedacos) {
             y_ += tam * kEntrelinha;
             if (!desenha_) continue;
-            fonte(l);
+            fonte(l, escala);
             double xi = x;
             if (l.centro) {
                 cairo_text_extents_t e;
