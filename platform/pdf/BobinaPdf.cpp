@@ -264,6 +264,11 @@ double avancoDaFace() {
     c.sup = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     c.cr = cairo_create(c.sup);
     cairo_select_font_face(c.cr, kFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    // The PDF's metrics are unhinted; the scratch surface's would be rounded to pixels.
+    std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> o(cairo_font_options_create(),
+                                                                             cairo_font_options_destroy);
+    cairo_font_options_set_hint_metrics(o.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(c.cr, o.get());
     cairo_set_font_size(c.cr, 100);
     cairo_text_extents_t e;
     cairo_text_extents(c.cr, "0", &e);
