@@ -359,6 +359,9 @@ class TEcf {
     std::string SATGetsignAC() const { return SATCfg.ASSINATURA; }
     // The labelled status lines of the last status query (status box, log e-mail).
     const std::vector<std::string>& StatusSAT() const { return FStatusSat; }
+    // The layout version, the AC (software house, signature, till) and the emitter of every
+    // CF-e input, sale or test.
+    [[nodiscard]] zorbal::sat::TCFeVenda CabecalhoCFe() const;
     // The CF-e input of a stored sale (items, taxes, payments), as MontarSAT sends it.
     [[nodiscard]] zorbal::sat::TCFeVenda ComporCFe(int trn);
     // A sale whose answer was lost with the program (EnviarDadosVenda or CancelarUltimaVenda

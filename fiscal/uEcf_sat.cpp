@@ -315,7 +315,7 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
 
 // ---- the CF-e of a stored sale ----------------------------------------------------------------
 
-TCFeVenda TEcf::ComporCFe(int trn) {
+TCFeVenda TEcf::CabecalhoCFe() const {
     TCFeVenda v;
     const TSatParametros& p = SATParametros;
     char versao[16];
@@ -330,6 +330,11 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     v.emitIM = p.emitIM;
     if (!p.emitIM.empty()) v.cRegTribISSQN = p.regTribISSQN == "MEM" ? "1" : "";
     v.indRatISSQN = p.indRatISSQN;
+    return v;
+}
+
+TCFeVenda TEcf::ComporCFe(int trn) {
+    TCFeVenda v = CabecalhoCFe();
     // 3. Buyer: the document as digits (a formatted CPF is the same CPF).
     v.destDoc = soDigitos(apara(FCons.cpf));
     v.destNome = FEmi.CrtDig.Amb == 2 ? kNomeHomologacao : apara(FCons.nom);

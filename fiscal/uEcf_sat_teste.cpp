@@ -1,8 +1,6 @@
 // The SAT's end-to-end test (TesteFimAFim): the unit composes a test CF-e from test sale
 // data, signs it and sends it to SEFAZ, which proves the whole road from the till to the
 // tax authority. The test CF-e is no sale: it is not stored, printed or counted here.
-#include <cstdio>
-
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
@@ -35,19 +33,7 @@ std::string dataHora(const std::string& t) {
 }  // namespace
 
 TCFeVenda TEcf::ComporCFeTeste() const {
-    const TSatParametros& p = SATParametros;
-    TCFeVenda v;
-    char versao[16];
-    std::snprintf(versao, sizeof versao, "%.2f", p.versaoDadosEnt < 0.07 ? 0.07 : p.versaoDadosEnt);
-    v.versaoDadosEnt = versao;
-    v.cnpjSwHouse = p.cnpjSwHouse;
-    v.signAC = SATGetsignAC();
-    v.numeroCaixa = FEcf > 0 && !p.marcaDeTeste ? FEcf : p.numeroCaixa;
-    v.emitCNPJ = p.emitCNPJ;
-    v.emitIE = p.emitIE;
-    v.emitIM = p.emitIM;
-    if (!p.emitIM.empty()) v.cRegTribISSQN = p.regTribISSQN == "MEM" ? "1" : "";
-    v.indRatISSQN = p.indRatISSQN;
+    TCFeVenda v = CabecalhoCFe();
 
     sat::TCFeItem it;
     it.nItem = 1;
