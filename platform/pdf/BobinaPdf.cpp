@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -243,11 +244,28 @@ class Diagramador {
         if (!q)
             throw std::runtime_error("QR code do extrato não gerado (" + std::to_string(dados.size()) +
                                      " bytes)");
-        const double m = lado / q->width;
-        for (int r = 0; r < q->width; ++r)
-            for (int c = 0; c < q->width; ++c)
-                if (q->data[r * q->width + c] & 1) cairo_rectangle(cr_, x + c * m, y + r * m, m, m);
-        cairo_fill(cr_);
+        // One pixel per module, scaled without smoothing: a small image in the PDF (a path
+        // of thousands of squares costs cairo a quarter of a second).
+        const int w = q->width;
+        std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> img(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, w), cairo_surface_destroy);
+        if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error("QR code do extrato: imagem não criada");
+        cairo_surface_flush(img.get());
+        unsigned char* px = cairo_image_surface_get_data(img.get());
+        const int passo = cairo_image_surface_get_stride(img.get());
+        for (int r = 0; r < w; ++r) {
+            auto* linha = reinterpret_cast<uint32_t*>(px + r * passo);
+            for (int c = 0; c < w; ++c) linha[c] = (q->data[r * w + c] & 1) ? 0x000000u : 0xFFFFFFu;
+        }
+        cairo_surface_mark_dirty(img.get());
+        cairo_save(cr_);
+        cairo_translate(cr_, x, y);
+        cairo_scale(cr_, lado / w, lado / w);
+        cairo_set_source_surface(cr_, img.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
     }
 
     cairo_t* cr_;
