@@ -45,6 +45,9 @@ std::string Le(const std::string& caminho) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+constexpr const char* kUsuario = "loja12";
+constexpr const char* kSenha = "s3nha-da-loja-12";
+
 const std::string kPrograma = std::string(ZORBAL_BINARY_DIR) + "/tools/tav-trf-pdv/TavTrfPDV";
 
 // One record as the back office keys it: set, terminal, session, transaction, sequence, order.
@@ -55,12 +58,17 @@ class Transferencia : public ::testing::Test {
     void SetUp() override {
         inst = std::make_unique<InstalacaoTeste>(true);
         movimento = dados.Caminho() + "/movimento.db";
-        bo.Inicia({"--movimento", movimento});
+        bo.Inicia({"--movimento", movimento, "--user", kUsuario, "--password", kSenha});
         porta = bo.Porta();
         Grava(Caminhos::ConfigIni(),
               "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\n"
               "[SISTEMA]\nFILIAL=1\nPDV=3\n[MENU]\nBANCO DE DADOS=S\n");
         ApontaRetaguarda(Caminhos::Raiz(), porta);
+        // The service account of this shop, not the terminal's built-in one.
+        std::string ini = Le(Caminhos::ConfigIni());
+        ini.replace(ini.find("[SERVER]\n"), 9,
+                    "[SERVER]\nUSUARIO=" + std::string(kUsuario) + "\nSENHA=" + std::string(kSenha) + "\n");
+        Grava(Caminhos::ConfigIni(), ini);
         TSQLiteConexao ite(Caminhos::TavriIte());
         ite.Executa(
             "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
@@ -211,6 +219,20 @@ class Transferencia : public ::testing::Test {
         EXPECT_EQ(kt, kr);
     }
 
+    // tools/concilia over this installation and its back office: 0 everything agrees.
+    int Concilia() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string tool = std::string(ZORBAL_SOURCE_DIR) + "/tools/concilia/concilia.py";
+            execl("/usr/bin/python3", "/usr/bin/python3", tool.c_str(), "--raiz", Caminhos::Raiz().c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
     int64_t Enviados() {
         return DM().dbPDV->Consulta("select count(*) from cdcup00d where CupTrf='S'")->Field(0).AsInteger();
     }
@@ -254,12 +276,18 @@ TEST_F(Transferencia, CaixaInteiroChegaUmaVezEUmaSegundaRodadaNadaEnvia) {
         EXPECT_EQ(rs->Field(0).AsString(), "S");
     }
     EXPECT_NE(Log().find("gravados="), std::string::npos);
+    EXPECT_EQ(Concilia(), 0);
 
     // Nothing left: the second run sends nothing and changes nothing at the back office.
     ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
     EXPECT_EQ(Retaguarda(), antes);
     const std::string log = Log();
     EXPECT_NE(log.rfind("gravados=0 ja=0 recusados=0 lotes=0"), std::string::npos) << log;
+
+    // A withdrawal the back office lost shows in the reconciliation.
+    TSQLiteConexao(movimento).Executa(
+        "delete from registros where conjunto='Pagamentos' and json_extract(dados,'$.PagEsp')='SAN'");
+    EXPECT_EQ(Concilia(), 1);
 }
 
 // A sale cancelled after it was sent goes again (flag "O"), and the back office takes the
@@ -308,7 +336,7 @@ TEST_F(Transferencia, SemRetaguardaNadaMudaEOutraCopiaSaiLogo) {
     EXPECT_EQ(db.Consulta("select count(*) from cdcup00d where CupTrf='N'")->Field(0).AsInteger(), 1);
     EXPECT_NE(Log().find("erro=Erro de Conexão"), std::string::npos) << Log();
     // Nothing secret in the log: the service password is not there.
-    EXPECT_EQ(Log().find("Kep402913"), std::string::npos);
+    EXPECT_EQ(Log().find(kSenha), std::string::npos);
 
     // A copy already running: the next one leaves at once.
     const int fd = ::open((Caminhos::Tmp() + "TavTrfPDV.lock").c_str(), O_RDWR | O_CREAT, 0644);
@@ -336,7 +364,8 @@ TEST_F(Transferencia, MortesAoAcasoNaoPerdemNemDobram) {
         if (m % 10 == 5) ASSERT_EQ(ecf->CncCup(1, 0), 0);
         if (m % 7 == 3) {
             bo.Mata();
-            bo.Inicia({"--movimento", movimento, "--port", std::to_string(porta)});
+            bo.Inicia({"--movimento", movimento, "--user", kUsuario, "--password", kSenha, "--port",
+                       std::to_string(porta)});
         }
         const int64_t antes = Enviados();
         const int r = Roda(3, int(rnd() % 250));

@@ -223,7 +223,7 @@ class Movimento:
                 m["total"] = round(m["total"] + val, 2)
                 continue
             cab = situacao.get((_p, _d, trn))
-            if dados.get("PagDev") == "S" or (cab is not None and cab.get("PagDev") == "S"):
+            if dados.get("PagDev") == "S" or cab is None or cab.get("PagDev") == "S":
                 continue
             p = por_especie.setdefault(esp, {"quantidade": 0, "total": 0.0})
             p["quantidade"] += 1
