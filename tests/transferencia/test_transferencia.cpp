@@ -248,10 +248,22 @@ class Transferencia : public ::testing::Test {
 };
 
 TEST_F(Transferencia, CaixaInteiroChegaUmaVezEUmaSegundaRodadaNadaEnvia) {
-    Vende({"789100000001", "789100000003"}, Currency::FromUnits(50));  // change: a row of its own
+    const int primeira = Vende({"789100000001", "789100000003"}, Currency::FromUnits(50));  // with change
     Vende({"789100000004"}, Currency::FromCents(1575));
     const int cancelada = Vende({"789100000003", "789100000003"}, Currency::FromUnits(17));
     ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    // The fiscal XML of a document and of a cancellation, stored as the document store
+    // stores them (the non-fiscal receipt issues none): they travel as texts, accents and
+    // apostrophes included.
+    auto& dbx = *DM().dbPDV;
+    const std::string chave = "35260312345678000195650010000000011000000010";
+    dbx.Executa(
+        "insert into cdcup00x (CupFil,CupPdv,CupDHA,CupTrn,CupCup,CupSer,CupXML,CupChv,CupSes,CupDHI) "
+        "values (1,3,?,?,1,'',?,?,0,'20260305081000')",
+        {ecf->DHA(), primeira, "<NFe><xProd>CAFÉ D'OURO</xProd></NFe>", chave});
+    dbx.Executa(
+        "insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) values (3,?,?,3,?,?,0)",
+        {ecf->DHA(), cancelada, "<procEventoNFe>cancelamento</procEventoNFe>", chave});
     ASSERT_EQ(ecf->FazSangria("TROCO", Currency::FromUnits(30), TIdOper{"002", "GERENTE", 5}), 0);
     ASSERT_EQ(ecf->FazSuprimento("MOEDAS", Currency::FromUnits(20), TIdOper{"002", "GERENTE", 5}), 0);
     Recebe(Currency::FromUnits(40));
@@ -265,7 +277,7 @@ TEST_F(Transferencia, CaixaInteiroChegaUmaVezEUmaSegundaRodadaNadaEnvia) {
     ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
     ConfereTudoEnviado();
     const auto antes = Retaguarda();
-    EXPECT_GE(antes.size(), 15u);
+    EXPECT_GE(antes.size(), 17u);
     // The cancelled sale reached the back office as cancelled.
     {
         TSQLiteConexao r(movimento);
