@@ -72,13 +72,16 @@ json ValorJson(const Valor& v) {
 }
 
 // The current row of `rs` (its first column the rowid) as sent: every column but the flags.
-json Linha(const TTabela& t, const TResultSet& rs) {
-    json o = json::object();
+TRegistro Registro(TConjunto c, const TTabela& t, const TResultSet& rs, bool pendente) {
+    TRegistro r{c, rs.Field(0).AsInteger(), json::object(), pendente, {}, {}};
     for (int i = 1; i < rs.FieldCount(); ++i) {
         const std::string& nome = rs.FieldName(i);
-        if (!EhFlag(t, nome)) o[nome] = ValorJson(rs.Field(i));
+        if (EhFlag(t, nome)) continue;
+        r.dados[nome] = ValorJson(rs.Field(i));
+        r.colunas.push_back(nome);
+        r.valores.push_back(rs.Field(i));
     }
-    return o;
+    return r;
 }
 
 bool Pendente(const TTabela& t, const TResultSet& rs) {
@@ -177,15 +180,14 @@ TUnidade TMovimentoLocal::Le(const TChaveUnidade& k, bool& aberta) {
             return u;
         }
         cabPendente = Pendente(tc, *cab);
-        u.registros.push_back(
-            {TConjunto::Cabecalhos, cab->Field(0).AsInteger(), Linha(tc, *cab), cabPendente});
+        u.registros.push_back(Registro(TConjunto::Cabecalhos, tc, *cab, cabPendente));
     }
     size_t linhas = 0;
     for (TConjunto c : {TConjunto::Itens, TConjunto::Documentos, TConjunto::Cancelamentos}) {
         const TTabela& t = Tabela(c);
         auto rs = consulta(t, " and " + CondicaoPendente(t));
         for (rs->First(); !rs->Eof(); rs->Next()) {
-            u.registros.push_back({c, rs->Field(0).AsInteger(), Linha(t, *rs), true});
+            u.registros.push_back(Registro(c, t, *rs, true));
             ++linhas;
         }
     }
@@ -197,9 +199,9 @@ TUnidade TMovimentoLocal::Le(const TChaveUnidade& k, bool& aberta) {
     for (pags->First(); !pags->Eof(); pags->Next()) {
         const int64_t ord = ++porSeq[pags->FieldByName("PagSeq").AsInteger()];
         if (!Pendente(tp, *pags)) continue;
-        json d = Linha(tp, *pags);
-        d["PagOrd"] = ord;
-        u.registros.push_back({TConjunto::Pagamentos, pags->Field(0).AsInteger(), std::move(d), true});
+        TRegistro r = Registro(TConjunto::Pagamentos, tp, *pags, true);
+        r.dados["PagOrd"] = ord;
+        u.registros.push_back(std::move(r));
         ++linhas;
     }
     if (linhas == 0 && !cabPendente) u.registros.clear();
@@ -211,28 +213,30 @@ TUnidade TMovimentoLocal::Le(const TChaveUnidade& k, bool& aberta) {
 }
 
 int TMovimentoLocal::Marca(const std::vector<std::pair<const TRegistro*, TSituacao>>& respostas) {
+    // Each flag is set by one statement that also finds the row as it was sent: column by
+    // column, compared by SQLite under the write lock, which is held for these updates only.
     int marcados = 0;
     TTransacao t(FDb);
     for (const auto& [r, sit] : respostas) {
         if (!r->pendente) continue;
         const TTabela& tab = Tabela(r->conjunto);
-        auto rs = FDb.Consulta(std::string("select rowid,* from ") + tab.nome + " where rowid=?", {r->rowid});
-        if (rs->IsEmpty()) continue;
-        json atual = Linha(tab, *rs);
-        if (auto ord = r->dados.find("PagOrd"); ord != r->dados.end()) atual["PagOrd"] = *ord;
-        // Changed by the till since it was read: it goes again, as it is now.
-        if (atual != r->dados) continue;
-        const char* letra = sit == TSituacao::Recusado ? "R" : "S";
-        std::string sets;
+        const std::string letra = sit == TSituacao::Recusado ? "R" : "S";
+        std::string sql = std::string("update ") + tab.nome + " set ";
         Valores v;
-        for (const char* f : tab.flags) {
-            if (rs->FieldIndex(f) < 0) continue;
-            sets += std::string(sets.empty() ? "" : ",") + f + "=?";
+        for (size_t i = 0; i < tab.flags.size(); ++i) {
+            sql += std::string(i ? "," : "") + tab.flags[i] + "=?";
             v.push_back(letra);
         }
+        sql += " where rowid=?";
         v.push_back(r->rowid);
-        FDb.Executa(std::string("update ") + tab.nome + " set " + sets + " where rowid=?", v);
-        ++marcados;
+        // Column names come from the table itself (select *), never from outside.
+        for (size_t i = 0; i < r->colunas.size(); ++i) {
+            sql += " and \"" + r->colunas[i] + "\" is ?";
+            v.push_back(r->valores[i]);
+        }
+        FDb.Executa(sql, v);
+        // A row changed by the till since it was read keeps its flag: it goes again as it is now.
+        marcados += FDb.Alteradas();
     }
     t.Confirma();
     return marcados;

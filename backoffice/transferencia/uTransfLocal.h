@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "store/Valor.h"
+
 class TSQLiteConexao;
 
 namespace Transf {
@@ -40,6 +42,10 @@ struct TRegistro {
     int64_t rowid = 0;
     nlohmann::json dados;  // an object: column name -> value
     bool pendente = true;  // false: a header sent only to go with its rows
+    // The row's columns as read (the flags left out), to find it unchanged when its flags
+    // are set.
+    std::vector<std::string> colunas;
+    Valores valores;
 };
 
 // One transaction of one terminal in one cash session; cash movements without a header

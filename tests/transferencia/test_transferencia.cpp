@@ -23,6 +23,7 @@
 
 #include "ServidorBO.h"
 #include "backoffice/transferencia/uSaidaTransf.h"
+#include "backoffice/transferencia/uTransfLocal.h"
 #include "common/Paths.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
@@ -338,6 +339,32 @@ TEST_F(Transferencia, RecusadoFicaDeLadoSemSegurarOResto) {
     const auto antes = Retaguarda();
     ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
     EXPECT_EQ(Retaguarda(), antes);
+}
+
+// The answer for a row the till changed after it was read (a cancellation between the
+// send and the answer) does not flag it: it keeps "N" and goes again, as it is now.
+TEST_F(Transferencia, LinhaMudadaDepoisDeLidaNaoEMarcada) {
+    const int trn = Vende({"789100000001", "789100000003"}, Currency::FromCents(3340));
+    Transf::TMovimentoLocal local(*DM().dbPDV);
+    const auto pend = local.Pendentes();
+    ASSERT_EQ(pend.size(), 2u);  // the opening (transaction 0) and the sale
+    bool aberta = true;
+    const Transf::TUnidade u = local.Le(pend[1], aberta);
+    ASSERT_FALSE(aberta);
+    ASSERT_EQ(u.trn, trn);
+    ASSERT_EQ(u.registros.size(), 4u);  // header, two items, the payment
+    DM().dbPDV->Executa("update cdcup00d set CupDev='S' where CupTrn=? and CupSeq=2", {trn});
+    std::vector<std::pair<const Transf::TRegistro*, Transf::TSituacao>> resp;
+    for (const auto& r : u.registros) resp.emplace_back(&r, Transf::TSituacao::Gravado);
+    EXPECT_EQ(local.Marca(resp), 3);
+    auto& db = *DM().dbPDV;
+    EXPECT_EQ(
+        db.Consulta("select CupTrf from cdcup00d where CupTrn=? and CupSeq=1", {trn})->Field(0).AsString(),
+        "S");
+    EXPECT_EQ(
+        db.Consulta("select CupTrf from cdcup00d where CupTrn=? and CupSeq=2", {trn})->Field(0).AsString(),
+        "N");
+    EXPECT_EQ(db.Consulta("select PagTrf from cdcup00c where PagTrn=?", {trn})->Field(0).AsString(), "S");
 }
 
 TEST_F(Transferencia, SemRetaguardaNadaMudaEOutraCopiaSaiLogo) {

@@ -103,6 +103,11 @@ int main(int argc, char** argv) {
         const int pdv = ini.ReadInteger("SISTEMA", "PDV", 1);
         const std::string dsp = DispositivoFiscal(ini.ReadString("ECF", "MARCA", ""));
         TSQLiteConexao db(Caminhos::TavriDat());
+        // The flags this program writes need no wait for the disk at each commit (the till's
+        // own writes keep theirs): a power cut can only undo the last flags, whose records then
+        // go again and are answered "already have it". The write lock is held for the updates
+        // alone, not for an fsync, so the till never waits on the disk for the transfer.
+        db.Executa("PRAGMA synchronous=NORMAL");
         Transf::TMovimentoLocal local(db);
         Transf::TRetaguardaTransf bo(filial, pdv, dsp);
         Transf::TTransferencia t(local, bo, cfg);

@@ -145,9 +145,25 @@ int main(int argc, char** argv) {
 
     std::printf("vendas=%d registros=%d saida=%d\n", vendas, registros, WIFEXITED(st) ? WEXITSTATUS(st) : -1);
     std::printf("transferencia: %.1f s, %.3f ms por registro\n", s, 1000.0 * s / registros);
-    std::printf("caixa antes:   %zu vendas, escrita max %.2f ms, p99 %.2f ms\n", antes.ms.size(), antes.max(),
-                antes.p(0.99));
-    std::printf("caixa durante: %zu vendas, escrita max %.2f ms, p99 %.2f ms, p50 %.2f ms\n",
-                durante.ms.size(), durante.max(), durante.p(0.99), durante.p(0.5));
+    // The back office's share: the link logs each call's time (log/servicos.log).
+    double msBo = 0;
+    {
+        std::ifstream f(Caminhos::Log() + "servicos.log");
+        for (std::string l; std::getline(f, l);) {
+            const auto m = l.find(" ms=");
+            if (l.find(" MovimentoPDV ") != std::string::npos && m != std::string::npos)
+                msBo += std::atof(l.c_str() + m + 4);
+        }
+    }
+    std::printf("  das quais esperando a retaguarda (chamadas MovimentoPDV): %.1f s\n", msBo / 1000);
+    std::printf(
+        "caixa antes:   %zu vendas; espera da trava max %.2f ms p99 %.2f ms; escrita max %.2f ms p99 %.2f "
+        "ms\n",
+        antes.ms.size(), esperaAntes.max(), esperaAntes.p(0.99), antes.max(), antes.p(0.99));
+    std::printf(
+        "caixa durante: %zu vendas; espera da trava max %.2f ms p99 %.2f ms p50 %.2f ms; escrita max %.2f ms "
+        "p99 %.2f ms\n",
+        durante.ms.size(), esperaDurante.max(), esperaDurante.p(0.99), esperaDurante.p(0.5), durante.max(),
+        durante.p(0.99));
     return 0;
 }
