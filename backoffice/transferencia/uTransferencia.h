@@ -17,7 +17,7 @@ namespace Transf {
 struct TCfgTransf {
     // A batch holds whole transactions, up to about this many records (one transaction
     // larger than that goes alone).
-    size_t maxRegistros = 200;
+    size_t maxRegistros = 50;
 };
 
 struct TResumo {

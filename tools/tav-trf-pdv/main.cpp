@@ -4,7 +4,7 @@
 // the terminal how the run went (backoffice/transferencia/uSaidaTransf.h); one line per
 // run goes to <root>/log/TavTrfPDV.log.
 //
-//   TavTrfPDV [--lote N]     N: records per batch (200)
+//   TavTrfPDV [--lote N]     N: records per batch (50)
 //
 // The installation root is TAVRI_PDV_ROOT, else ~/tavri/pdv, as for the terminal; the
 // back office is config.ini's [SERVER] (address, credentials, TLS).
