@@ -144,8 +144,9 @@ class Transferencia : public ::testing::Test {
     }
 
     // The program as the terminal starts it: the installation's root, no arguments but the
-    // batch size. `matarEmMs`: kill it (SIGKILL) after that long, unless it ended first.
-    int Roda(int lote = 0, int matarEmMs = -1) {
+    // batch size. `matarEmMs`: kill it (SIGKILL) after that long, unless it ended first;
+    // `aposUmLote`: the clock starts when the first batch of the run was flagged.
+    int Roda(int lote = 0, int matarEmMs = -1, bool aposUmLote = false) {
         const pid_t pid = fork();
         if (pid == 0) {
             setenv("TAVRI_PDV_ROOT", Caminhos::Raiz().c_str(), 1);
@@ -158,6 +159,12 @@ class Transferencia : public ::testing::Test {
         }
         int st = 0;
         if (matarEmMs >= 0) {
+            const int64_t inicio = aposUmLote ? Enviados() : 0;
+            while (aposUmLote && Enviados() == inicio) {
+                if (waitpid(pid, &st, WNOHANG) == pid)
+                    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(matarEmMs);
             while (std::chrono::steady_clock::now() < limite) {
                 if (waitpid(pid, &st, WNOHANG) == pid)
@@ -407,7 +414,8 @@ TEST_F(Transferencia, MortesAoAcasoNaoPerdemNemDobram) {
                        std::to_string(porta)});
         }
         const int64_t antes = Enviados();
-        const int r = Roda(3, int(rnd() % 250));
+        // Every other kill lands just after a batch was flagged: inside the run's work.
+        const int r = m % 2 ? Roda(3, int(rnd() % 15), true) : Roda(3, int(rnd() % 250));
         ++saidas[r];
         // A run killed after it had flagged something: it died in the middle of its work.
         if (r == 128 + SIGKILL && Enviados() > antes) ++saidas[-1];
