@@ -101,7 +101,8 @@ poe SERVER PORTA "$porta_bo"
 # The transfer program the terminal starts on its clock: it sends the sales to this back
 # office (kept in tmp/demo/movimento.db).
 mkdir -p "$raiz/bin"
-install -m 755 "$BUILD_DIR/tools/tav-trf-pdv/TavTrfPDV" "$raiz/bin/TavTrfPDV"
+trf=$BUILD_DIR/tools/tav-trf-pdv/TavTrfPDV
+if [ -x "$trf" ]; then install -m 755 "$trf" "$raiz/bin/TavTrfPDV"; else echo "demo: $trf not built: sales stay at the till" >&2; fi
 
 # The scale, on a pty linked from the installation.
 balanca=$raiz/tmp/balanca
