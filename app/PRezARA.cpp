@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -52,6 +53,25 @@ int pedeParaMostrar(const TInstanciaUnica& inst) {
         s.disconnectFromServer();
     }
     return 0;
+}
+
+// The transfer program is started from <root>/bin. An installation made by the Debian
+// package (the program in /usr/lib/zorbal-pdv) or from a build tree (tools/tav-trf-pdv)
+// gets a link there to the program that came with this terminal, unless one is there
+// already (a program of the installer's own is never replaced).
+void LigaProgramaTransf() {
+    namespace fs = std::filesystem;
+    const fs::path destino = Caminhos::Bin() + "TavTrfPDV";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(destino, ec))) return;
+    const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+    for (const std::string& origem :
+         {dir + "/../lib/zorbal-pdv/TavTrfPDV", dir + "/../tools/tav-trf-pdv/TavTrfPDV"}) {
+        if (!fs::exists(origem, ec)) continue;
+        fs::create_symlink(fs::canonical(origem, ec), destino, ec);
+        if (ec) registra("Programa de transferência não ligado: " + ec.message());
+        return;
+    }
 }
 
 }  // namespace
@@ -109,6 +129,7 @@ int main(int argc, char** argv) {
         TAtualizaBanco atualiza;
         if (!atualiza.AtualizaDat()) return 1;
         if (!atualiza.AtualizaIte()) return 1;
+        LigaProgramaTransf();
     } catch (const std::exception& e) {
         registra(std::string("Falha na partida: ") + e.what());
         std::string msg = e.what();

@@ -2,7 +2,8 @@
 #   cmake --build build --target package     ->  build/zorbal-pdv_<version>_<arch>.deb
 #
 #   /usr/bin/                 zorbal-pdv and the installer's tools (escpos-view, scale-read, pdv-venda)
-#   /usr/lib/zorbal-pdv/      the kiosk session, the voices script and its word lister, the SAT
+#   /usr/lib/zorbal-pdv/      the transfer program TavTrfPDV (linked into <root>/bin by the
+#                             terminal), the kiosk session, the voices script and its word lister, the SAT
 #                             emulator (sat/) and the stand-ins of the demo (not on the PATH)
 #   /usr/share/zorbal-pdv/    the default config.ini, the NF-e schemas, the pictures (the .rcc
 #                             bundles of resources/, installed by resources/CMakeLists.txt)
@@ -19,7 +20,8 @@ foreach(_t zorbal-pdv escpos-view scale-read pdv-venda)
     install(TARGETS ${_t} RUNTIME DESTINATION bin)
   endif()
 endforeach()
-foreach(_t fala-palavras scale-emulator)
+# The transfer program: the terminal links it into each installation's bin/ on its start.
+foreach(_t fala-palavras scale-emulator TavTrfPDV)
   if(TARGET ${_t})
     install(TARGETS ${_t} RUNTIME DESTINATION ${ZORBAL_PACOTE_LIB})
   endif()

@@ -91,13 +91,18 @@ poe() {
 # The back office.
 porta_bo=${ZORBAL_DEMO_PORTA_BO:-55407}
 /usr/bin/python3 tools/backoffice-server/server.py --host 127.0.0.1 --port "$porta_bo" \
-  --cache "$run/bo-cache" --quiet >"$run/backoffice.out" 2>"$raiz/log/demo-backoffice.log" &
+  --cache "$run/bo-cache" --movimento "$run/movimento.db" --quiet >"$run/backoffice.out" 2>"$raiz/log/demo-backoffice.log" &
 pids+=($!)
 for _ in $(seq 100); do grep -q '^PORTA' "$run/backoffice.out" 2>/dev/null && break; sleep 0.1; done
 porta_bo=$(awk '/^PORTA/{print $2; exit}' "$run/backoffice.out")
 [ -n "$porta_bo" ] || { echo "demo: the back-office stand-in did not start (log/demo-backoffice.log)" >&2; exit 1; }
 poe SERVER PRIMARIO 127.0.0.1
 poe SERVER PORTA "$porta_bo"
+# The transfer program the terminal starts on its clock: it sends the sales to this back
+# office (kept in tmp/demo/movimento.db).
+mkdir -p "$raiz/bin"
+trf=$BUILD_DIR/tools/tav-trf-pdv/TavTrfPDV
+if [ -x "$trf" ]; then install -m 755 "$trf" "$raiz/bin/TavTrfPDV"; else echo "demo: $trf not built: sales stay at the till" >&2; fi
 
 # The scale, on a pty linked from the installation.
 balanca=$raiz/tmp/balanca

@@ -23,6 +23,10 @@ if [ "$demo" = 1 ]; then
   exec bash scripts/demo.sh
 fi
 export TAVRI_PDV_ROOT=${TAVRI_PDV_ROOT:-$HOME/tavri/pdv}
+# The transfer program the terminal starts on its clock, from the installation's bin/.
+mkdir -p "$TAVRI_PDV_ROOT/bin"
+trf=${BUILD_DIR:-build}/tools/tav-trf-pdv/TavTrfPDV
+if [ -x "$trf" ]; then install -m 755 "$trf" "$TAVRI_PDV_ROOT/bin/TavTrfPDV"; else echo "$trf not built: sales stay at the till" >&2; fi
 # The two voice folders of the spoken price check, recorded once.
 BUILD_DIR="${BUILD_DIR:-build}" bash scripts/gera-vozes.sh --se-faltar "$TAVRI_PDV_ROOT" || echo "voices not recorded" >&2
 # A back office to talk to: the sample one on loopback, unless one is configured.

@@ -311,6 +311,13 @@ const std::vector<std::string>& IndicesDeApoioDat() {
         // reading every sale the terminal keeps.
         "CREATE INDEX IF NOT EXISTS ixcup00c_sta ON cdcup00c (PagSta)",
         "CREATE INDEX IF NOT EXISTS ixcup00x_trn ON cdcup00x (CupDHA, CupTrn)",
+        // The transfer program looks for what is still to send on every run: by index, not
+        // by reading every record the terminal keeps (almost all are sent).
+        "CREATE INDEX IF NOT EXISTS ixcup00c_trf ON cdcup00c (PagTrf)",
+        "CREATE INDEX IF NOT EXISTS ixcup00d_trf ON cdcup00d (CupTrf)",
+        "CREATE INDEX IF NOT EXISTS ixpag000_trf ON cdpag000 (PagTrf)",
+        "CREATE INDEX IF NOT EXISTS ixcup00x_trf ON cdcup00x (CupTrf)",
+        "CREATE INDEX IF NOT EXISTS ixcup00x_trfint ON cdcup00x (CupTrfInt)",
     };
     return v;
 }

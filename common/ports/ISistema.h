@@ -4,6 +4,7 @@
 // lives in platform/os; tests use platform/os's fakes or their own fixture.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ class ISistema {
     virtual bool IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) {
         return false;
     }
+    // Starts a program directly (no shell) and keeps track of it: an id for FimDoProcesso,
+    // 0 when it could not be started.
+    virtual long long IniciaProcesso(const std::string& caminho, const std::vector<std::string>& args) {
+        return 0;
+    }
+    // A program started by IniciaProcesso: nothing while it runs; once it has ended, its
+    // exit status (128 + the signal's number when a signal ended it), after which the id
+    // is forgotten. -1 for an id this port does not know.
+    virtual std::optional<int> FimDoProcesso(long long id) { return -1; }
     // Powers the computer off. Never called by tests.
     virtual bool Desliga() { return false; }
 };

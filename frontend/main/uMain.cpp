@@ -20,6 +20,7 @@
 
 #include "common/Paths.h"
 #include "common/ports/IOperador.h"
+#include "common/ports/ISistema.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/common/uRecurso.h"
@@ -176,7 +177,8 @@ void TFMain::FormCreate() {
     hb->addWidget(labVen);
     hb->addStretch(1);
     imgErr_Pap = Icone(barra_, "imgErr_Pap", "Err_Pap", QString::fromUtf8("Impressora sem papel"));
-    imgErr_Net = Icone(barra_, "imgErr_Net", "Err_Net", QString::fromUtf8("Transferência não iniciada"));
+    imgErr_Net = Icone(barra_, "imgErr_Net", "Err_Net",
+                       QString::fromUtf8("Retaguarda não alcançada na última transferência"));
     imgFlt_Crg = Icone(barra_, "imgFlt_Crg", "Flt_Crg", QString::fromUtf8("Carga do dia não feita"));
     imgErr_Imp = Icone(barra_, "imgErr_Imp", "Err_Imp", QString::fromUtf8("Erro na impressora"));
     imgDspFsc = Icone(barra_, "imgDspFsc", "logoSAT", QString());
@@ -330,7 +332,7 @@ void TFMain::FormCreate() {
         FEcf = std::make_unique<TEcf>();
         FProd = std::make_shared<TProduto>();
         FVenda = std::make_unique<TMainVenda>(*this, *FEcf, FProd, TConfigMain::Le(Caminhos::ConfigIni()),
-                                              std::make_shared<TControlesMain>(this));
+                                              std::make_shared<TControlesMain>(this), Sistema());
     } catch (const std::exception&) {
         FVenda.reset();
         FEcf.reset();

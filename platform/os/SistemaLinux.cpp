@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 extern char** environ;
@@ -35,7 +36,7 @@ bool TSistemaLinux::RelogioSincronizado() const {
     return r != -1 && r != TIME_ERROR && !(tx.status & STA_UNSYNC);
 }
 
-bool TSistemaLinux::IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) {
+pid_t TSistemaLinux::spawn(const std::string& caminho, const std::vector<std::string>& args) {
     // Started directly, never through a shell, so nothing in a path or argument
     // is interpreted.
     std::vector<char*> argv;
@@ -52,12 +53,36 @@ bool TSistemaLinux::IniciaPrograma(const std::string& caminho, const std::vector
     pid_t pid = 0;
     int rc = posix_spawn(&pid, caminho.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
+    return rc == 0 ? pid : 0;
+}
+
+bool TSistemaLinux::IniciaPrograma(const std::string& caminho, const std::vector<std::string>& args) {
+    const pid_t pid = spawn(caminho, args);
+    if (pid == 0) return false;
     // Reap the programs started earlier that have ended, so no zombie is left.
     // Only our own children: other parts of the program wait for theirs.
     std::erase_if(filhos_, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
     filhos_.push_back(pid);
     return true;
+}
+
+long long TSistemaLinux::IniciaProcesso(const std::string& caminho, const std::vector<std::string>& args) {
+    const pid_t pid = spawn(caminho, args);
+    if (pid != 0) acompanhados_.push_back(pid);
+    return pid;
+}
+
+std::optional<int> TSistemaLinux::FimDoProcesso(long long id) {
+    auto it = std::find(acompanhados_.begin(), acompanhados_.end(), pid_t(id));
+    if (id <= 0 || it == acompanhados_.end()) return -1;
+    int st = 0;
+    const pid_t r = ::waitpid(pid_t(id), &st, WNOHANG);
+    if (r == 0) return std::nullopt;
+    acompanhados_.erase(it);
+    if (r < 0) return -1;
+    if (WIFEXITED(st)) return WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+    return -1;
 }
 
 bool TSistemaLinux::Desliga() { return IniciaPrograma("/sbin/poweroff", {}); }

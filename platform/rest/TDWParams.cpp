@@ -89,6 +89,12 @@ TJSONParam& TJSONParam::SetBoolean(bool v) {
     numerico_ = false;
     return *this;
 }
+TJSONParam& TJSONParam::SetDataSet(std::string objetoJson) {
+    valor_ = std::move(objetoJson);
+    nulo_ = false;
+    numerico_ = false;
+    return *this;
+}
 void TJSONParam::SetNull() {
     valor_.clear();
     nulo_ = true;

@@ -52,6 +52,9 @@ class TJSONParam {
     TJSONParam& SetFloat(double v);
     TJSONParam& SetCurrency(Currency v);
     TJSONParam& SetBoolean(bool v);
+    // A dataset in-parameter: the wire format's dataset object ({"fields":[...],"rows":[...]})
+    // as JSON text, sent as it is (an encoded parameter must hold 7-bit text).
+    TJSONParam& SetDataSet(std::string objetoJson);
     void SetNull();
     // Set by the answer reader: the value and whether it came as a JSON number.
     void SetRecebido(const std::string& texto, bool numero);

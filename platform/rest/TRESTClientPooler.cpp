@@ -443,6 +443,9 @@ std::string ValorJson(TJSONParam& p) {
             break;
         case TTipoValor::Boolean:
             return p.AsString() == "true" ? "true" : "false";
+        case TTipoValor::DataSet:
+            // Built by the caller as the dataset object (SetDataSet).
+            return p.AsString();
         default:
             v = p.AsString();
             break;
@@ -463,7 +466,9 @@ std::string MontaPedido(const std::string& evento, bool pureJson, const TRESTCli
         s += "{\"name\":" + json(p.ParamName()).dump(-1, ' ', true, json::error_handler_t::replace) +
              ",\"direction\":\"" + NomeDirecao(p.Direcao()) + "\",\"kind\":\"" + NomeTipo(p.Tipo()) +
              "\",\"encoded\":" + (p.Encoded() ? "true" : "false");
-        if (p.Entrada() && p.Tipo() != TTipoValor::DataSet) s += ",\"value\":" + ValorJson(p);
+        // A dataset goes only as an in-parameter the caller filled (none is declared in-out).
+        if (p.Entrada() && (p.Tipo() != TTipoValor::DataSet || !p.IsNull()))
+            s += ",\"value\":" + ValorJson(p);
         s += '}';
     }
     s += "]}";

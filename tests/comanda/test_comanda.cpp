@@ -14,6 +14,7 @@
 #include "backoffice/uAuth.h"
 #include "common/DateTime.h"
 #include "common/Paths.h"
+#include "common/ports/ISistema.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/comanda/core/uImpComCore.h"
@@ -180,7 +181,7 @@ class Comanda : public ::testing::Test {
         prod = std::make_shared<TProduto>();
         CriaDM();
         mainVenda = std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                                 nullptr);
+                                                 nullptr, sistema);
         ASSERT_TRUE(mainVenda->FormShow());
         mainVenda->FazMOD(RegrasMain::Modo::Venda);
         venda = std::make_unique<TVendaComandaMain>(*mainVenda);
@@ -249,6 +250,7 @@ class Comanda : public ::testing::Test {
     TelaComanda tela;
     std::unique_ptr<TEcf> ecf;
     std::shared_ptr<TProduto> prod;
+    ISistema sistema;  // the transfer program is never started here
     std::unique_ptr<TMainVenda> mainVenda;
     std::unique_ptr<TVendaComandaMain> venda;
     std::unique_ptr<TImpCom> imp;

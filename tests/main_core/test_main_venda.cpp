@@ -5,9 +5,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "common/LogRotativo.h"
 #include "common/Paths.h"
+#include "common/ports/ISistema.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/main/core/uMainVenda.h"
@@ -62,8 +64,9 @@ class TelaGravada : public IMainTela {
     void FocaJanela() override {}
     void Caixas(const RegrasMain::TIndicadores&) override {}
     void Img2Prc(bool) override {}
-    void ImgErrNet(bool) override {}
-    bool ImgErrNetVisivel() const override { return false; }
+    bool erroRede = false;
+    void ImgErrNet(bool v) override { erroRede = v; }
+    bool ImgErrNetVisivel() const override { return erroRede; }
     void ImgDspFsc(bool) override {}
     void ImgFltCrg(bool) override {}
     void ImgErrPap(bool) override {}
@@ -78,6 +81,25 @@ class TelaGravada : public IMainTela {
     void Menu(int) override {}
     void Comandas() override {}
     void Fecha() override { fechou = true; }
+};
+
+// The operating system's side of the transfer program: the runs started, and how each ended
+// (nothing while the test says it still runs).
+class SistemaTransf : public ISistema {
+  public:
+    std::vector<std::string> iniciados;
+    std::map<long long, std::optional<int>> fim;
+    long long IniciaProcesso(const std::string& caminho, const std::vector<std::string>&) override {
+        iniciados.push_back(caminho);
+        const long long id = (long long)iniciados.size();
+        fim[id] = std::nullopt;
+        return id;
+    }
+    std::optional<int> FimDoProcesso(long long id) override {
+        auto it = fim.find(id);
+        if (it == fim.end()) return -1;
+        return it->second;
+    }
 };
 
 class MainVenda : public ::testing::Test {
@@ -103,8 +125,8 @@ class MainVenda : public ::testing::Test {
         ecf = std::make_unique<TEcf>();
         prod = std::make_shared<TProduto>();
         CriaDM();
-        venda =
-            std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()), nullptr);
+        venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
+                                             nullptr, sistema);
         ASSERT_TRUE(venda->FormShow());
         venda->FazMOD(RegrasMain::Modo::Venda);
         op().mensagens.clear();
@@ -124,6 +146,7 @@ class MainVenda : public ::testing::Test {
 
     std::unique_ptr<InstalacaoTeste> inst;
     TelaGravada tela;
+    SistemaTransf sistema;
     std::unique_ptr<TEcf> ecf;
     std::shared_ptr<TProduto> prod;
     std::unique_ptr<TMainVenda> venda;
@@ -212,6 +235,42 @@ TEST_F(MainVenda, ModoReimpressaoVoltaMesmoComExcecao) {
     EXPECT_EQ(ecf->OnLine(), ModoOnLine::Normal);
     { TModoReimpressao g(*ecf, ModoOnLine::SoRegistros); }
     EXPECT_EQ(ecf->OnLine(), ModoOnLine::SoRegistros);
+}
+
+// The network icon says how the last transfer ended: the back office reached (also with
+// records it refused) puts it out; unreachable, a local failure, a crash or a kill put it
+// up; a run that found another copy at work leaves it as it was.
+TEST_F(MainVenda, IconeDeRedeSegueOFimDaTransferencia) {
+    Grava(Caminhos::Bin() + "TavTrfPDV", "");
+    struct Caso {
+        int status;
+        bool antes;
+        bool depois;
+    };
+    const Caso casos[] = {{0, true, false},   {4, true, false}, {1, false, true}, {2, false, true},
+                          {137, false, true}, {3, true, true},  {3, false, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE("status " + std::to_string(c.status));
+        tela.erroRede = c.antes;
+        venda->Comunicar();
+        const long long id = (long long)sistema.iniciados.size();
+        ASSERT_EQ(sistema.fim.count(id), 1u);
+        // Still running: the icon stays, and no second copy is started.
+        venda->AcompanhaTransferencia();
+        venda->Comunicar();
+        EXPECT_EQ(tela.erroRede, c.antes);
+        EXPECT_EQ((long long)sistema.iniciados.size(), id);
+        sistema.fim[id] = c.status;
+        venda->AcompanhaTransferencia();
+        EXPECT_EQ(tela.erroRede, c.depois);
+    }
+    EXPECT_EQ(sistema.iniciados.front(), Caminhos::Bin() + "TavTrfPDV");
+}
+
+TEST_F(MainVenda, SemProgramaDeTransferenciaOIconeAcende) {
+    venda->Comunicar();
+    EXPECT_TRUE(tela.erroRede);
+    EXPECT_TRUE(sistema.iniciados.empty());
 }
 
 }  // namespace

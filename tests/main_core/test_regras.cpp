@@ -205,4 +205,19 @@ TEST(Tick, ComErroDeRedeTentaEmTodoTick) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(t.Tick(true, 100, false).comunicar);
 }
 
+// NFC-e documents issued offline are looked for on the same ticks whatever the network icon
+// says: a back office (or a transfer program) that is down never holds them back from SEFAZ.
+TEST(Tick, ContingenciaNaoDependeDoIconeDeRede) {
+    for (const bool erroNaMetade : {false, true}) {
+        TContadorTick t;
+        int contingencia = 0;
+        for (int i = 0; i < 20; ++i) contingencia += t.Tick(erroNaMetade && i >= 10, 4, true).contingencia;
+        EXPECT_EQ(contingencia, 9) << "erro de rede na metade: " << erroNaMetade;
+    }
+    TContadorTick t;
+    int contingencia = 0;
+    for (int i = 0; i < 20; ++i) contingencia += t.Tick(true, 4, true).contingencia;
+    EXPECT_EQ(contingencia, 9);  // ticks 3, 5, ..., 19
+}
+
 }  // namespace

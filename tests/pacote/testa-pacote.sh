@@ -48,7 +48,8 @@ for f in usr/bin/zorbal-pdv usr/bin/escpos-view usr/bin/scale-read usr/bin/pdv-v
          usr/lib/zorbal-pdv/sessao-quiosque usr/lib/zorbal-pdv/gera-vozes.sh usr/lib/zorbal-pdv/fala-palavras \
          usr/lib/zorbal-pdv/scale-emulator usr/lib/zorbal-pdv/sat/libsat.so usr/lib/zorbal-pdv/sat/PZRBSAT.pack \
          usr/lib/zorbal-pdv/backoffice-server/server.py usr/lib/zorbal-pdv/sefaz-server/server.py \
-         usr/lib/zorbal-pdv/tef-simulator/simulador.py \
+         usr/lib/zorbal-pdv/tef-simulator/simulador.py usr/lib/zorbal-pdv/TavTrfPDV \
+         usr/lib/zorbal-pdv/backoffice-server/transferencia.py \
          usr/share/zorbal-pdv/config.ini usr/share/zorbal-pdv/schemas/PL_009_V4/nfe_v4.00.xsd \
          usr/share/zorbal-pdv/PZORBPDV.rcc usr/share/zorbal-pdv/PZORBAL.rcc usr/share/zorbal-pdv/ZEVEZUR.rcc \
          usr/share/applications/zorbal-pdv.desktop usr/share/xsessions/zorbal-pdv-quiosque.desktop \
@@ -56,7 +57,7 @@ for f in usr/bin/zorbal-pdv usr/bin/escpos-view usr/bin/scale-read usr/bin/pdv-v
     [ -e "$pkg/$f" ] || falha "missing in the package: /$f"
 done
 for f in usr/bin/zorbal-pdv usr/bin/escpos-view usr/bin/scale-read usr/bin/pdv-venda usr/lib/zorbal-pdv/sessao-quiosque \
-         usr/lib/zorbal-pdv/gera-vozes.sh; do
+         usr/lib/zorbal-pdv/gera-vozes.sh usr/lib/zorbal-pdv/TavTrfPDV; do
   [ -x "$pkg/$f" ] || falha "not executable: /$f"
 done
 # Nothing of the build tree leaks into the programs (RUNPATH) or the package (build paths).
@@ -123,6 +124,9 @@ for f in dat/tavri.dat dat/tavri.ite dat/cabec.dat dat/SCHEMAS log/pdv.log; do
   [ -e "$raiz/$f" ] || falha "the packaged terminal did not make $f in its new root"
 done
 grep -q "Terminal aberto" "$raiz/log/pdv.log" || falha "no 'Terminal aberto' in log/pdv.log"
+# The transfer program its clock starts: the one of the package, linked into the new root.
+[ "$(readlink -f "$raiz/bin/TavTrfPDV")" = "$(readlink -f "$pkg/usr/lib/zorbal-pdv/TavTrfPDV")" ] ||
+  falha "the packaged terminal did not link bin/TavTrfPDV to the packaged transfer program"
 cmp -s "$raiz/dat/config.ini" <(sed -e 's/^;PRIMARIO=LocalHost$/PRIMARIO=127.0.0.1/' -e "s/^;PORTA=55407\$/PORTA=$porta/" "$pkg/usr/share/zorbal-pdv/config.ini") ||
   falha "the terminal rewrote the installer's config.ini"
 echo "ok: extracted, --version, started offscreen on a new root"

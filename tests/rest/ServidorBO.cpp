@@ -53,6 +53,15 @@ void ServidorBO::Para() {
     }
 }
 
+void ServidorBO::Mata() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = -1;
+    }
+}
+
 namespace {
 size_t Junta(char* p, size_t, size_t n, void* ud) {
     static_cast<std::string*>(ud)->append(p, n);

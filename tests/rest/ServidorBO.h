@@ -17,6 +17,8 @@ class ServidorBO {
     // Starts server.py with --port 0 --control plus the extra arguments; waits for "PORTA n".
     void Inicia(const std::vector<std::string>& extra = {}, const std::string& pasta = "");
     void Para();
+    // Ends the server at once (SIGKILL), as a crash or a power cut would.
+    void Mata();
     int Porta() const { return porta_; }
 
     // GET /__control

@@ -32,6 +32,8 @@ import tempfile
 import threading
 import time
 
+import transferencia
+
 SERVICOS = {
     "/tavri/ZrbLogin.cgi": {"LoginIOT", "Logout", "Servidor"},
     "/tavri/ZrbCargas.cgi": {"ProdutosCargaInicialPDV", "ICMSCargaInicialPDV", "UnidadesCargaInicialPDV",
@@ -40,6 +42,7 @@ SERVICOS = {
     "/tavri/ZrbSistema.cgi": {"Servidor"},
     "/tavri/ZrbClientes.cgi": {"ClientesSaldoCC", "Servidor"},
     "/tavri/ZrbComanda.cgi": {"ComandaPDV", "Servidor"},
+    "/tavri/ZrbTransf.cgi": {"MovimentoPDV", "ResumoPDV", "Servidor"},
 }
 TODOS = set().union(*SERVICOS.values())
 
@@ -97,6 +100,10 @@ class Estado:
         self.cache = args.cache or tempfile.mkdtemp(prefix="zrb-bo-cache-")
         os.makedirs(self.cache, exist_ok=True)
         self.cache_lock = threading.Lock()
+        # The terminals' movement (transferencia.py): a file of its own, kept across restarts
+        # when given.
+        self.movimento = transferencia.Movimento(
+            args.movimento or os.path.join(self.cache, "movimento.db"))
 
     @staticmethod
     def le_falha(texto):
@@ -427,6 +434,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 {"name": "lista", "kind": "dataset", "encoded": True,
                  "value": {"fields": campos, "count": len(linhas), "rows": linhas}}], resultado
 
+    # -- the transfer program's events (transferencia.py) ---------------------------------
+    def ev_MovimentoPDV(self, p, resultado):
+        campos = [{"name": n, "type": t, "size": 0} for n, t in (
+            ("Conjunto", "string"), ("Linha", "integer"), ("Situacao", "string"), ("Motivo", "string"))]
+        if not self._token_valido(p):
+            resultado = "Token inválido"
+        recibos = []
+        if resultado == "OK":
+            try:
+                recibos = self.estado.movimento.recebe(p.get("filial"), p)
+            except ValueError as ex:
+                resultado = "Pedido inválido: %s" % ex
+        return [{"name": "Result", "kind": "string", "encoded": True, "value": resultado},
+                {"name": "Recibos", "kind": "dataset", "encoded": True,
+                 "value": {"fields": campos, "count": len(recibos), "rows": [list(r) for r in recibos]}}], resultado
+
+    def ev_ResumoPDV(self, p, resultado):
+        if not self._token_valido(p):
+            resultado = "Token inválido"
+        resumo = {}
+        if resultado == "OK":
+            try:
+                pdv = p.get("pdv")
+                resumo = self.estado.movimento.resumo(int(p.get("filial")), int(pdv) if pdv else None,
+                                                      p.get("dha") or "")
+            except (TypeError, ValueError) as ex:
+                resultado = "Pedido inválido: %s" % ex
+        return [{"name": "Result", "kind": "string", "encoded": True, "value": resultado},
+                {"name": "Resumo", "kind": "string", "encoded": True,
+                 "value": json.dumps(resumo, ensure_ascii=False, sort_keys=True)}], resultado
+
     def _carga(self, evento, params, resultado):
         e = self.estado
         if not self._token_valido(params):
@@ -493,6 +531,8 @@ def main():
     ap.add_argument("--clock", help="fixed server date-time yyyymmddhhnnss (default: now)")
     ap.add_argument("--fault", action="append", metavar="NAME[=VALUE][@EVENT]",
                     help="; ".join("%s: %s" % kv for kv in FALHAS.items()))
+    ap.add_argument("--movimento", help="SQLite file of the terminals' transferred movement "
+                                        "(default: a file in the cache folder)")
     ap.add_argument("--prepare", action="store_true", help="prepare the load answers before listening")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()

@@ -185,13 +185,16 @@ TContadorTick::Passo TContadorTick::Tick(bool erroRede, int tick, bool nfc) {
             p.comunicar = true;
         }
         ++CNT_ERR_NET;
-        return p;
+    } else {
+        if (ContaTick >= tick) {
+            ContaTick = 0;
+            p.comunicar = true;
+        }
+        ++ContaTick;
     }
-    if (ContaTick >= tick) {
-        ContaTick = 0;
-        p.comunicar = true;
-    }
-    ++ContaTick;
+    // An NFC-e issued offline must reach SEFAZ within the legal deadline whatever happens
+    // to the back office or to the transfer program: this count runs on every tick, the
+    // network icon up or not.
     if (nfc) {
         if (ContaNFC >= tick / 2) {
             ContaNFC = 0;

@@ -128,7 +128,9 @@ class TContadorTick {
         bool comunicar = false;     // start the transfer program
         bool contingencia = false;  // NFC-e: look for documents waiting to be sent
     };
-    // erroRede: the network icon is up; tick: the configured tick count.
+    // erroRede: the network icon is up (the transfer program is then started on every
+    // tick); tick: the configured tick count. The NFC-e contingency step does not depend
+    // on erroRede.
     Passo Tick(bool erroRede, int tick, bool nfc);
     int ContaTick = 0;
     int ContaNFC = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "backoffice/transferencia/uSaidaTransf.h"
 #include "common/DateTime.h"
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
@@ -22,7 +23,8 @@ using namespace RegrasMain;
 namespace {
 constexpr const char* kMascaraValor = "###,##0.00";
 constexpr const char* kMascaraItens = "###0";
-// The transfer program, started directly (no shell) and not waited for.
+// The transfer program, started directly (no shell) and not waited for: its exit status
+// is looked at on the next ticks.
 constexpr const char* kProgramaTransf = "TavTrfPDV";
 
 TDateTime SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
@@ -37,10 +39,11 @@ TConfigMain TConfigMain::Le(const std::string& configIni) {
 }
 
 TMainVenda::TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
-                       ITelaVendaPtr controles)
+                       ITelaVendaPtr controles, ISistema& sistema)
     : Filial(cfg.Filial),
       MstValFec(cfg.MstValFec),
       FTela(tela),
+      FSistema(sistema),
       FEcf(&ecf),
       FProd(std::move(prod)),
       FVenda(ecf) {
@@ -616,18 +619,30 @@ void TMainVenda::TrocaCaixa(int caixa) {
 void TMainVenda::SwitchDual(int forcado) { FTela.Img2Prc(FVenda.SwitchDual(forcado) == 1); }
 
 void TMainVenda::Comunicar() {
-    FTela.ImgErrNet(false);
+    AcompanhaTransferencia();
+    // The run started last is still going: a second copy would only refuse to start.
+    if (FTransf != 0) return;
     const std::string prog = Caminhos::Bin() + kProgramaTransf;
-    bool ok = false;
     std::error_code ec;
-    if (std::filesystem::exists(prog, ec)) {
-        try {
-            ok = Sistema().IniciaPrograma(prog, {});
-        } catch (const std::exception&) {
-            ok = false;
-        }
+    if (std::filesystem::exists(prog, ec)) FTransf = FSistema.IniciaProcesso(prog, {});
+    if (FTransf == 0) FTela.ImgErrNet(true);
+}
+
+void TMainVenda::AcompanhaTransferencia() {
+    if (FTransf == 0) return;
+    const std::optional<int> fim = FSistema.FimDoProcesso(FTransf);
+    if (!fim) return;
+    FTransf = 0;
+    switch (Transf::IconeRedeApos(*fim)) {
+        case Transf::TIconeRede::Apaga:
+            FTela.ImgErrNet(false);
+            break;
+        case Transf::TIconeRede::Mostra:
+            FTela.ImgErrNet(true);
+            break;
+        case Transf::TIconeRede::Mantem:
+            break;
     }
-    if (!ok) FTela.ImgErrNet(true);
 }
 
 void TMainVenda::timHoraTimer() {
@@ -636,6 +651,7 @@ void TMainVenda::timHoraTimer() {
     const TDateTime agora = Now();
     FTela.Hora(FormatDateTime("hh:nn", agora), FormatDateTime("dd/mm/yy", agora));
     const bool nfc = FEcf->TipoFiscal() == TDispositivo::Nfce;
+    AcompanhaTransferencia();
     const auto passo = contador.Tick(FTela.ImgErrNetVisivel(), FEcf->SrvPDV().TICK, nfc);
     if (passo.comunicar) Comunicar();
     if (passo.contingencia) {

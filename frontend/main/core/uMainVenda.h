@@ -17,6 +17,7 @@
 #include "frontend/main/core/uMainRegras.h"
 #include "frontend/main/core/uVendaEcf.h"
 
+class ISistema;
 class TEcf;
 class TProduto;
 
@@ -85,9 +86,10 @@ class TMainVenda {
   public:
     // The screen's flow over the fiscal core and the item lookup it is given (both
     // owned by the screen, created before it and freed after it). Hands the item
-    // lookup and the screen's controls to the core.
+    // lookup and the screen's controls to the core. `sistema` starts the transfer program
+    // and tells when it ended.
     TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
-               ITelaVendaPtr controles);
+               ITelaVendaPtr controles, ISistema& sistema);
     ~TMainVenda();
 
     TEcf& ecf() { return *FEcf; }
@@ -122,7 +124,12 @@ class TMainVenda {
     [[nodiscard]] bool VendeCodigo(const std::string& codigo, double qtd);
     void edtCodEnter();
     void timHoraTimer();
+    // Starts the transfer program unless the run started last is still going; the network
+    // icon shows when it cannot be started.
     void Comunicar();
+    // The run started last, once it has ended: the network icon says whether it reached
+    // the back office. Called on every tick.
+    void AcompanhaTransferencia();
     void TrocaCaixa(int caixa);
     std::string ConfirmaItem(Currency total);
     void MostraVendedor();
@@ -148,6 +155,8 @@ class TMainVenda {
     void fatal(const std::string& l1, const std::string& l2 = "");
 
     IMainTela& FTela;
+    ISistema& FSistema;
+    long long FTransf = 0;  // the transfer program's run being watched (0: none)
     TEcf* FEcf;
     std::shared_ptr<TProduto> FProd;
     TVendaEcf FVenda;
