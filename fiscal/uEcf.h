@@ -312,6 +312,11 @@ class TEcf {
     ITef* Tef() const { return FTEF.get(); }
     zorbal::rawprint::TRawPrint* RawPrint() const { return Necf.get(); }
     zorbal::escpos::TPosPrinter* PosPrinterNFis() const { return PosPrinter.get(); }
+    // The ESC/POS printer of the non-fiscal receipts: [POSPRINTER]'s own beside the NFC-e's
+    // ([IMPNFC]), else the one printer configured.
+    zorbal::escpos::TPosPrinter* PosRecibo() const {
+        return PosPrinterRecibo ? PosPrinterRecibo.get() : PosPrinter.get();
+    }
     zorbal::escpos::TPosPrinter* PosPrinterExtrato() const { return PosPrinterDANFE.get(); }
     iControllerEntityCupons* EntityCupons() const { return FEntityCupons.get(); }
     // The data access of the core.
@@ -344,8 +349,17 @@ class TEcf {
     [[nodiscard]] int Desbloquear_SAT();
     [[nodiscard]] int AtualizarSAT();
     // Activation (AtivarSAT with the emitter's CNPJ) and the AC's signature associated with
-    // the software house's and the emitter's CNPJ: the unit's code of the last step; -1 on error.
-    [[nodiscard]] int AtivarSAT();
+    // the software house's and the emitter's CNPJ: the unit's code of each step (-1: not
+    // reached, or no answer). Activated only on the unit's success code 04000; a unit
+    // already active (04003) has the signature associated all the same; any other code is
+    // a failure, shown to the operator with the unit's message.
+    struct TResAtivacaoSat {
+        static constexpr int kAtivado = 4000, kJaAtivado = 4003, kAssociada = 13000;
+        int ativacao = -1, assinatura = -1;
+        bool Ativado() const { return ativacao == kAtivado && assinatura == kAssociada; }
+        bool JaAtivado() const { return ativacao == kJaAtivado && assinatura == kAssociada; }
+    };
+    [[nodiscard]] TResAtivacaoSat AtivarSAT();
     // The end-to-end test (uEcf_sat_teste.cpp): the unit issues a test CF-e from the test
     // sale data and sends it to SEFAZ; the answer is shown (the screen's text box on success,
     // the error box otherwise). The unit's code (9000 issued); -1 when it did not answer.
@@ -475,6 +489,7 @@ class TEcf {
     ISatPtr SAT;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinter;
     std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinterDANFE;
+    std::unique_ptr<zorbal::escpos::TPosPrinter> PosPrinterRecibo;  // see PosRecibo()
     TSatParametros SATParametros;  // the SAT driver and its extract (SATDanfeESC / SATDanfeFrt)
     ITefPtr FTEF;
     TTefRota FTEFTip = TTefRota::Nenhuma;
@@ -663,6 +678,9 @@ class TEcf {
     // The customer's account balance (negative when the customer owes): the back office's
     // answer, or the local one of cdcli000 when the back office cannot be reached.
     TSaldoCliente SaldoCliente(int cliente);
+    // This terminal's movements on the customer's account not yet taken by the transfer
+    // program: receivables credited less account sales, with the account's sign.
+    Currency MovimentosNaoEnviados(int cliente);
     // A tender, or the discount ("DSC": value and used value both the discount), of the open
     // receivable, stored and then counted as paid (pagar in mode 5).
     [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);
@@ -721,6 +739,11 @@ class TEcf {
     int FStatusSatUltimo = 0;
     TDateTime FStatusSatEm = 0;
     [[nodiscard]] int StatusSatParaVenda();
+    // Days without reaching SEFAZ after which the unit blocks itself (the SAT's rules).
+    static constexpr int kSatDiasSemSefazBloqueio = 10;
+    // The cashier warned, at a sale, that the unit has not reached SEFAZ for `dias` days.
+    void AvisaSemSefaz(int dias);
+    std::string FAvisoSemSefaz;  // the day ("yyyymmdd") the box was last shown
     // Helpers of the sale flow.
     // The running totals (FTCup, FTItens, FImpFed/Est/Mun) as one record, and a line's
     // share added or taken (fiscal/uTotaisVenda.h holds the rule).
@@ -775,6 +798,13 @@ class TEcf {
     [[nodiscard]] int ConfirmarTef();
     // A sale cancelled before its closing: NCN of each of its pending cards.
     [[nodiscard]] int DesfazTef(const std::string& dha, int trn);
+    // A concluded sale cancelled: each of its confirmed cards (TefSit "T") is cancelled at
+    // the manager (CNC, its voucher printed, CNF) and flagged "C". A card the manager does
+    // not cancel is flagged pending reversal (kTefEstornoPendente) and the operator is told
+    // which to reverse by hand. 0, or -1 when some are left to reverse by hand.
+    [[nodiscard]] int EstornaTef(const std::string& dha, int trn);
+    // TefSit of a card whose sale was cancelled and that the manager did not cancel.
+    static constexpr const char* kTefEstornoPendente = "E";
     // At start: what a power cut left pending is confirmed when its sale was concluded and
     // undone otherwise, the operator told which. 0, or -1 when some could not be settled.
     [[nodiscard]] int RecuperaTef();
@@ -799,5 +829,8 @@ class TEcf {
     int ImprimeComprovanteTef(const TTefTransacao& t);
     int ImprimeViaNaoFiscal(const std::vector<std::string>& linhas);
     bool VendaConcluida(const std::string& dha, int trn);
+    // The card of a cancelled sale flagged cancelled ("C") or pending reversal (the operator
+    // told which card to reverse by hand, and the log). 0, or -1 when left to reverse.
+    int MarcaEstorno(const std::string& dha, int trn, const TTefTransacao& cartao, bool cancelado);
     bool FTefAtivo = false;  // the manager answered ATV in this run
 };

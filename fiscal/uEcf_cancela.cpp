@@ -103,6 +103,11 @@ int TEcf::CncCup(int _MOD_, int motivo) {
     if (FTemTEF && DesfazTef(dha, trn) != 0) {
         // Already told; the route's journal retries it at the next start.
     }
+    // Cards already confirmed are cancelled at the manager; those it does not cancel are
+    // left pending reversal and the operator told which to reverse by hand.
+    if (EstornaTef(dha, trn) != 0) {
+        // Already told, card by card, and written to the log.
+    }
 
     // A sale on the non-fiscal receipt has no coupon number (its receipt carries the DAV):
     // the customer still gets a slip saying it was cancelled.

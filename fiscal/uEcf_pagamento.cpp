@@ -148,8 +148,12 @@ int TEcf::FrmPag(const std::string& frmPagto) {
 // ---- payment rows -----------------------------------------------------------------------------
 
 int TEcf::ProximaSeqPag(TSQLiteConexao& db) {
-    auto rs =
-        db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+    // The card rows count too: a card undone (its tender row gone, its cdtef000 row kept
+    // as cancelled) keeps its sequence, so the next card of the sale never shares it.
+    auto rs = db.Consulta(
+        "select max(coalesce((select Max(PagSeq) from cdpag000 where PagDHA=?1 and PagTrn=?2),0),"
+        "coalesce((select Max(TefSeq) from cdtef000 where TefDHA=?1 and TefTrn=?2),0)) as PagSeq",
+        {FDHA, FTrn});
     if (rs->IsEmpty()) return 1;
     return int(rs->FieldByName("PagSeq").AsInteger()) + 1;
 }
@@ -172,8 +176,14 @@ void TEcf::InsereTender(TSQLiteConexao& db, const TPagVenda& p, Currency valor, 
     std::string cols =
         "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
         "PagCpf,PagNom,PagEnd";
-    Valores v{FTrn, ProximaSeqPag(db), FCup,      FDHA,  FTip,      agora,     p.esp,      valor, usado,
-              FEcf, FOper.cod,         FCons.cli, total, FCons.cpf, FCons.nom, FCons.ender};
+    Valores v{FTrn,      p.seq > 0 ? p.seq : ProximaSeqPag(db),
+              FCup,      FDHA,
+              FTip,      agora,
+              p.esp,     valor,
+              usado,     FEcf,
+              FOper.cod, FCons.cli,
+              total,     FCons.cpf,
+              FCons.nom, FCons.ender};
     // Cards keep the brand and instalments + authentication; cheques the bank, the
     // cheque number and its date.
     const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";

@@ -14,6 +14,7 @@
 // (SAT, NFC-e, the non-fiscal receipt), the receipt printer.
 #include <algorithm>
 
+#include "common/DateTime.h"
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
 #include "common/LibFuncs.h"
@@ -42,6 +43,33 @@ std::string Copia(const std::string& s, size_t de, size_t n) {
 }
 
 std::string Mascara(Currency v) { return FormatFloat("###,##0.00", v); }
+
+// The host's date-time as cdtef000 keeps it ("ddmmyyhhnnss"); 0 when it cannot be read.
+TDateTime HoraHost(const std::string& s) {
+    if (s.size() != 12) return 0;
+    auto n = [&](size_t i) { return StrToIntDef(s.substr(i, 2), -1); };
+    TDateTime d = 0, t = 0;
+    if (!TryEncodeDate(2000 + n(4), n(2), n(0), d)) return 0;
+    if (!TryEncodeTime(n(6), n(8), n(10), 0, t)) t = 0;
+    return d + t;
+}
+
+// The journal's tag: "dha|trn", and for a cancellation "dha|trn|NSU of the card cancelled".
+struct TRefTef {
+    std::string dha;
+    int trn = 0;
+    std::string nsuCancelado;
+};
+TRefTef LeReferencia(const std::string& ref) {
+    TRefTef r;
+    const auto a = ref.find('|');
+    if (a == std::string::npos) return r;
+    r.dha = ref.substr(0, a);
+    const auto b = ref.find('|', a + 1);
+    r.trn = StrToIntDef(ref.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1), 0);
+    if (b != std::string::npos) r.nsuCancelado = ref.substr(b + 1);
+    return r;
+}
 
 }  // namespace
 
@@ -105,9 +133,7 @@ int TEcf::GravaTef(const TRespostaTEF& x) {
     const std::string hst =
         x.DataHoraTransacaoHost != 0 ? FormatDateTime("ddmmyyhhnnss", x.DataHoraTransacaoHost) : "";
     const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
-        auto rs = db.Consulta("select Max(PagSeq) as PagSeq from cdpag000  where PagDHA=? and PagTrn=?",
-                              {FDHA, FTrn});
-        seq = rs->IsEmpty() ? 1 : int(rs->FieldByName("PagSeq").AsInteger()) + 1;
+        seq = ProximaSeqPag(db);
         db.Executa(
             "insert into cdtef000 "
             "(TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
@@ -278,6 +304,78 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
     return resultado;
 }
 
+int TEcf::MarcaEstorno(const std::string& dha, int trn, const TTefTransacao& cartao, bool cancelado) {
+    const std::string sit = cancelado ? "C" : kTefEstornoPendente;
+    const bool gravado = GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
+        db.Executa("update cdtef000 set TefSit=? where TefDHA=?   and TefTrn=? and TefNSU=?",
+                   {sit, dha, trn, cartao.nsu});
+    });
+    if (cancelado) return gravado ? 0 : -1;
+    // The customer was charged for a sale no longer made: the operator is told exactly which
+    // card to reverse, and the office finds it in the log and in cdtef000.
+    const std::string linha2 = "NSU " + cartao.nsu + (cartao.rede.empty() ? "" : " " + cartao.rede);
+    Op().TfMessQPara("ESTORNAR À MÃO R$ " + Mascara(cartao.valor), linha2);
+    GravaLog("venda " + std::to_string(trn) + " cancelada: cartão NSU " + cartao.nsu + " rede " +
+             cartao.rede + " de R$ " + Mascara(cartao.valor) + " não cancelado pelo TEF" +
+             (cartao.mensagem.empty() ? "" : " (" + cartao.mensagem + ")") + ": estornar à mão");
+    return -1;
+}
+
+int TEcf::EstornaTef(const std::string& dha, int trn) {
+    std::vector<TTefTransacao> cartoes;
+    try {
+        auto rs = Banco()->Consulta(
+            "select TefRede,TefNSU,TefFin,TefTot,TefHorHst from cdtef000 where TefDHA=?   and TefTrn=? and "
+            "TefSit='T' order by TefSeq",
+            {dha, trn});
+        for (rs->First(); !rs->Eof(); rs->Next()) {
+            TTefTransacao c;
+            c.situacao = TTefSituacao::Aprovada;
+            c.comando = "CRT";
+            c.rede = rs->FieldByName("TefRede").AsString();
+            c.nsu = rs->FieldByName("TefNSU").AsString();
+            c.finalizacao = rs->FieldByName("TefFin").AsString();
+            c.valor = rs->FieldByName("TefTot").AsCurrency().Round2();
+            c.res.DataHoraTransacaoHost = HoraHost(rs->FieldByName("TefHorHst").AsString());
+            c.referencia = ReferenciaTef(dha, trn) + "|" + c.nsu;
+            cartoes.push_back(std::move(c));
+        }
+    } catch (const std::exception& e) {
+        Op().TfMessQPara("CARTÕES DA VENDA NÃO LIDOS", "ESTORNE-OS À MÃO");
+        GravaLog("venda " + std::to_string(trn) + " cancelada: cartões não lidos (" + e.what() + ")");
+        return -1;
+    }
+    if (cartoes.empty()) return 0;
+    bool ativo = FTEF && FTEF->Disponivel();
+    if (ativo && !FTefAtivo) ativo = FTefAtivo = FTEF->Ativa() == TTefSituacao::Aprovada;
+    int resultado = 0;
+    for (auto& c : cartoes) {
+        bool cancelado = false;
+        if (ativo) {
+            TTefTransacao cnc = FTEF->Cancela(c);
+            if (cnc.situacao == TTefSituacao::Aprovada) {
+                if (ImprimeComprovanteTef(cnc) != 0)
+                    Op().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + cnc.nsu);
+                // A cancellation the manager awaits a confirmation for: not confirmed, it is
+                // undone at the next start and the card left to reverse by hand.
+                cancelado = !cnc.pendente() || FTEF->Confirma(cnc);
+                if (!cancelado && cnc.pendente() && FTEF->Desfaz(cnc)) c.mensagem = "confirmação não aceita";
+            } else {
+                c.mensagem = cnc.mensagem;
+                // A manager that does not answer is not asked again for the next cards.
+                if (cnc.situacao == TTefSituacao::NaoResponde) ativo = FTefAtivo = false;
+            }
+        } else {
+            c.mensagem = FTEF ? (FTEF->Disponivel() ? "TEF não responde" : FTEF->MotivoIndisponivel())
+                              : "TEF não configurado";
+        }
+        if (cancelado)
+            Op().TfMessQPara("CARTÃO CANCELADO NO TEF", "R$ " + Mascara(c.valor) + " NSU " + c.nsu);
+        if (MarcaEstorno(dha, trn, c, cancelado) != 0) resultado = -1;
+    }
+    return resultado;
+}
+
 bool TEcf::VendaConcluida(const std::string& dha, int trn) {
     try {
         const TSQLiteConexaoPtr conexao = Banco();
@@ -296,9 +394,24 @@ int TEcf::RecuperaTef() {
     if (!FTEF || !FTEF->Disponivel()) return 0;
     int resultado = 0;
     for (auto& t : FTEF->Pendentes()) {
-        const auto sep = t.referencia.find('|');
-        const std::string dha = sep == std::string::npos ? "" : t.referencia.substr(0, sep);
-        const int trn = sep == std::string::npos ? 0 : StrToIntDef(t.referencia.substr(sep + 1), 0);
+        const TRefTef ref = LeReferencia(t.referencia);
+        const std::string& dha = ref.dha;
+        const int trn = ref.trn;
+        if (t.comando == "CNC") {
+            // A cancellation the terminal did not live to confirm. The operator was not told
+            // the card was cancelled; it is undone, and the card is left to reverse by hand
+            // like any other the manager did not cancel.
+            const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + ref.nsuCancelado;
+            if (!FTEF->Desfaz(t)) {
+                Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", valor);
+                resultado = -1;
+                continue;
+            }
+            TTefTransacao cartao = t;
+            cartao.nsu = ref.nsuCancelado;
+            if (MarcaEstorno(dha, trn, cartao, false) != 0) resultado = -1;
+            continue;
+        }
         const bool confirma =
             t.etapa == TTefEtapa::Fechada || (t.comando == "CRT" && VendaConcluida(dha, trn));
         const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + t.nsu;

@@ -14,4 +14,5 @@ struct TPagVenda {
     int bco = 0;      // card brand or bank ("CRT", "DEB", "CRE", "CHQ")
     std::string doc;  // instalments + authentication, or cheque number (same kinds)
     std::string dtv;  // cheque date "yyyymmdd" ("CHQ")
+    int seq = 0;      // the sequence already given to its card row ("TEF"); 0: the next one
 };

@@ -120,6 +120,10 @@ TfPagVnd::TfPagVnd(IEcfPag& ecf, QWidget* pai, int topo, IDialogosPag* dlg) : QD
         dlg = FDlgProprio.get();
     }
     FCore = std::make_unique<TPagVndCore>(ecf, *dlg);
+    FCore->Pinta = [this] {
+        desenha();
+        repaint();
+    };
     try {
         CarregaRecursoJPG("IMG_MOLDURA", FMoldura);
     } catch (const std::exception&) {

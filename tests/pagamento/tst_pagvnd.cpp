@@ -104,6 +104,32 @@ class TstPagVnd : public QObject {
         QVERIFY(f.geometry().width() == tela.width() - 30);
     }
 
+    // The change is on screen while the drawer is open: "TROCO" and its amount are drawn
+    // before the drawer wait, not after it.
+    void trocoPintadoAntesDaEsperaDaGaveta() {
+        TfPagVnd& f = abre();
+        QString rotulo, valor, memo;
+        bool esperando = false;
+        inst_->operador->aoBombear = [&] {
+            if (esperando || !f.labLabRst) return;
+            if (f.labLabRst->text() == "TROCO") {
+                esperando = true;
+                rotulo = f.labLabRst->text();
+                valor = f.labPagRst->text();
+                memo = f.memPag->toPlainText();
+            }
+        };
+        tecla(Qt::Key_F4);
+        digita("50");
+        tecla(Qt::Key_Return);
+        inst_->operador->aoBombear = nullptr;
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QVERIFY(esperando);
+        QCOMPARE(rotulo, QString("TROCO"));
+        QCOMPARE(valor, QString("7,70"));
+        QVERIFY(memo.contains("PAGTO  DIN  :  50,00"));
+    }
+
     // The keys that act now are always on screen, without F1.
     void faixaDeTeclas() {
         TfPagVnd& f = abre();

@@ -146,7 +146,18 @@ TEST_F(TefArquivosTeste, AdministrativoECancelamento) {
     ASSERT_TRUE(tef.Confirma(adm));
     auto cnc = tef.Cancela(venda);
     ASSERT_EQ(cnc.situacao, TTefSituacao::Aprovada) << cnc.mensagem;
+    // The cancellation is a transaction of its own, pending until confirmed: the card stays
+    // charged until then, and the cancellation is in the journal meanwhile.
+    ASSERT_TRUE(cnc.pendente());
+    EXPECT_NE(cnc.nsu, venda.nsu);
+    EXPECT_EQ(cnc.valor, Currency::FromCents(1500));
+    EXPECT_EQ(sim->Estado(venda.nsu), "confirmada");
+    ASSERT_EQ(tef.Pendentes().size(), 1u);
+    ASSERT_TRUE(tef.Confirma(cnc));
     EXPECT_EQ(sim->Estado(venda.nsu), "cancelada");
+    EXPECT_TRUE(tef.Pendentes().empty());
+    // Cancelled once: a second cancellation finds nothing to cancel.
+    EXPECT_EQ(tef.Cancela(venda).situacao, TTefSituacao::Recusada);
 }
 
 class TefVirgula : public TefArquivosTeste {

@@ -183,6 +183,154 @@ TEST_F(TefVenda, DoisCartoesEVendaCanceladaDesfazAmbos) {
     EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
 }
 
+// ---- a concluded sale paid by cards, then cancelled: every card cancelled ----------------
+
+TEST_F(TefVenda, VendaConcluidaCanceladaCancelaCadaCartaoNoGerenciador) {
+    Abre(venda_teste::kNFiscPos, 26.22);
+    PagaTef(10);
+    PagaTef(10);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 3u);
+    for (auto& l : t) ASSERT_EQ(sim->Estado(l.nsu), "confirmada");
+    // Cancelled from the menu: the sale chosen, then cancelled.
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0) << ::testing::PrintToString(Mensagens());
+    for (auto& l : t) EXPECT_EQ(sim->Estado(l.nsu), "cancelada") << l.nsu;
+    for (auto& l : Tefs()) EXPECT_EQ(l.sit, "C") << l.nsu;
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    EXPECT_TRUE(TemMensagem("CARTÃO CANCELADO NO TEF|R$ 6,22 NSU " + t[2].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_NE(Recibo().find("NSU ORIGINAL: " + t[0].nsu), std::string::npos);
+    // Cancelled once: the sale is no longer there to cancel, nothing goes to the manager.
+    EXPECT_EQ(sim->Quantos("cancelada"), 3);
+}
+
+// The manager refuses the cancellations, or does not answer: each card is left pending
+// reversal and the operator is told exactly which to reverse by hand.
+TEST_F(TefVenda, GerenciadorQueNaoCancelaDeixaCadaCartaoParaEstornarAMao) {
+    for (const std::string falha : {"nega", "parado"}) {
+        SCOPED_TRACE(falha);
+        TearDown();
+        SetUp();
+        Abre(venda_teste::kNFiscPos, 26.22);
+        PagaTef(20);
+        PagaTef(0);
+        ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+        auto t = Tefs();
+        ASSERT_EQ(t.size(), 2u);
+        if (falha == "nega")
+            sim->Controle({{"cnc", "nega"}});
+        else
+            sim->Para();
+        op->mensagens.clear();
+        ecf->SetTrn(trn);
+        ASSERT_EQ(ecf->CncCup(1, 0), 0);
+        auto l = Tefs();
+        ASSERT_EQ(l.size(), 2u);
+        for (auto& x : l) EXPECT_EQ(x.sit, TEcf::kTefEstornoPendente) << x.nsu;
+        EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 20,00|NSU " + t[0].nsu + " REDE SIMULADA"))
+            << ::testing::PrintToString(Mensagens());
+        EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 6,22|NSU " + t[1].nsu + " REDE SIMULADA"));
+        const std::string log = fiscal_teste::LeArquivo(Caminhos::Log() + "logErro.log");
+        EXPECT_NE(log.find("NSU " + t[1].nsu), std::string::npos) << log;
+        if (falha == "nega") {
+            EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+            EXPECT_EQ(sim->Estado(t[1].nsu), "confirmada");
+        }
+        EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    }
+}
+
+// Killed between the manager's approval of the cancellation and its confirmation: at the
+// next start the cancellation is undone and the card left to reverse by hand.
+TEST_F(TefVenda, CancelamentoNaoConfirmadoDesfeitoNoReinicio) {
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    TTefTransacao cartao;
+    cartao.rede = "REDE SIMULADA";
+    cartao.nsu = t[0].nsu;
+    cartao.valor = R(15);
+    cartao.referencia = TEcf::ReferenciaTef(kDHA, trn) + "|" + t[0].nsu;
+    auto cnc = ecf->Tef()->Cancela(cartao);
+    ASSERT_TRUE(cnc.pendente());
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    EXPECT_EQ(sim->Estado(cnc.nsu), "desfeita");
+    EXPECT_EQ(Tefs()[0].sit, TEcf::kTefEstornoPendente);
+    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 15,00|NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+}
+
+// ---- a card above what is due is refused ----------------------------------------------
+
+TEST_F(TefVenda, CartaoAcimaDoDevidoRecusadoSemCobrar) {
+    Abre(venda_teste::kNFiscPos, 3.93);
+    PagaTef(10);
+    EXPECT_TRUE(TemMensagem("CARTÃO ACIMA DO VALOR DEVIDO|RESTA R$ 3,93"))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(sim->Transacoes().empty());
+    EXPECT_EQ(ecf->TotPag(), Currency());
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::Nenhum);
+    // The entry stays open: the amount due goes through.
+    EXPECT_EQ(p->Estado().labPagEsp, "TEF");
+    p->Enter(R(3.93));
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    EXPECT_EQ(Pagamentos("TRC"), 0);
+    // After a first tender only the rest may go on a card; a POS card the same.
+    TearDown();
+    SetUp();
+    Abre(venda_teste::kNFiscPos, 12.67);
+    p->Tecla(Tecla::F4);
+    p->Enter(R(5));
+    p->Tecla(Tecla::F6);
+    p->Enter(R(7.68));
+    EXPECT_TRUE(TemMensagem("CARTÃO ACIMA DO VALOR DEVIDO|RESTA R$ 7,67"));
+    EXPECT_EQ(Pagamentos("CRT"), 0);
+    p->Enter(R(7.67));
+    EXPECT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    EXPECT_EQ(Pagamentos("CRT"), 1);
+}
+
+// ---- one cdtef000 row per payment -------------------------------------------------------
+
+TEST_F(TefVenda, CartaoDesfeitoNoReinicioEPagoDeNovoTemSequenciaPropria) {
+    Abre(venda_teste::kNFiscPos, 42.30);
+    PagaTef(20);
+    ASSERT_EQ(Tefs().size(), 1u);
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    ASSERT_EQ(Cria(), 0);
+    ASSERT_EQ(Tefs()[0].sit, "C");
+    // The sale taken up again and paid by card anew.
+    ASSERT_TRUE(ecf->RetomaVenda());
+    Tela();
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_NE(t[0].seq, t[1].seq);
+    EXPECT_EQ(t[1].sit, "T");
+    // The tender row and its card row share their sequence.
+    auto rs = Sql("select PagSeq from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TEF'", {kDHA, trn});
+    ASSERT_FALSE(rs->IsEmpty());
+    EXPECT_EQ(rs->FieldByName("PagSeq").AsInteger(), t[1].seq);
+    auto dup =
+        Sql("select count(*) as n from (select TefSeq from cdtef000 group by TefDHA,TefTrn,TefSeq having "
+            "count(*)>1)");
+    EXPECT_EQ(dup->FieldByName("n").AsInteger(), 0);
+}
+
 // ---- a power cut after the approval ----------------------------------------------------
 
 TEST_F(TefVenda, QuedaAntesDoFechamentoDesfazNoReinicio) {

@@ -7,7 +7,8 @@ Watches the request folder for "IntPos.001", acknowledges each request with
 name and renamed.
 
 Commands: ATV (status only), CRT (card sale), ADM (administrative menu),
-CNC (cancel a confirmed sale), CNF / NCN (confirm / undo a pending one; status only).
+CNC (cancel a confirmed sale: a transaction of its own, pending until confirmed), CNF / NCN
+(confirm / undo a pending one; status only).
 
 The ledger (--registro, JSON) keeps every transaction with its state
 (pendente, confirmada, desfeita, cancelada): what a card was really charged.
@@ -16,6 +17,7 @@ Faults, read from the control file (--controle, JSON) at every request, so a tes
 can switch them while the simulator runs:
   {"modo": "aprova"}                      approve (default)
   {"modo": "nega", "mensagem": "..."}     deny with an operator message
+  {"cnc": "nega"}                         deny cancellations only
   {"modo": "mudo"}                        take the request, never acknowledge it
   {"modo": "morre"}                       acknowledge, then die before answering
   {"modo": "outro_id"}                    first an answer of another operation, then the true one
@@ -172,12 +174,22 @@ class Simulador:
         if cmd == "CNC":
             nsu = pedido.get("012-000", "")
             t = self.transacoes.get(nsu)
+            if cfg.get("modo") == "nega" or cfg.get("cnc") == "nega":
+                return base + [("009-000", "FF"), ("030-000", cfg.get("mensagem", "CANCELAMENTO NEGADO"))]
             if not t or t["estado"] != "confirmada":
                 return base + [("009-000", "FF"), ("030-000", "TRANSACAO NAO ENCONTRADA")]
-            t["estado"] = "cancelada"
+            # The cancellation is a transaction of its own, with its NSU, pending until the
+            # terminal confirms it (CNF): only then is the original sale cancelled.
+            self.nsu += 1
+            cnsu = "%06d" % self.nsu
+            fin = "CNC%s%s" % (time.strftime("%d%m%y%H%M%S"), cnsu)
+            self.transacoes[cnsu] = {"nsu": cnsu, "id": ident, "valor": 0, "estado": "pendente",
+                                     "finalizacao": fin, "doc": "", "cancela": nsu}
             self.salva()
-            return base + [("009-000", "0"), ("010-000", self.rede), ("012-000", nsu)] + \
-                self.comprovante("CANCELAMENTO", ["   NSU ORIGINAL: %s" % nsu])
+            return base + [("003-000", self.texto_valor(t["valor"])), ("009-000", "0"), ("010-000", self.rede),
+                           ("012-000", cnsu), ("027-000", fin)] + \
+                self.comprovante("CANCELAMENTO", ["   NSU ORIGINAL: %s" % nsu, "   NSU: %s" % cnsu]) + \
+                [("030-000", "CANCELAMENTO APROVADO")]
         return base + [("009-000", "FF"), ("030-000", "OPERACAO NAO SUPORTADA")]
 
     def finaliza(self, pedido, estado):
@@ -185,6 +197,9 @@ class Simulador:
         t = self.transacoes.get(nsu)
         if t and t["estado"] == "pendente" and t["finalizacao"] == pedido.get("027-000", ""):
             t["estado"] = estado
+            original = self.transacoes.get(t.get("cancela", ""))
+            if original and estado == "confirmada":
+                original["estado"] = "cancelada"
             self.salva()
 
     def atende(self, pedido):

@@ -193,6 +193,7 @@ void TPagRecCore::Enter(Currency v) {
     }
     if (v <= Currency()) v = FEcf.TotCup() - FEcf.TotPag();
     const std::string esp = FEst.labRecEsp;
+    if (TPagVndCore::CartaoAcimaDoDevido(FEcf.Op(), esp, v, FEcf.TotCup() - FEcf.TotPag())) return;
     TChq chq;
     if (esp == "CHQ") {
         chq = FDlg.PegaCheque();

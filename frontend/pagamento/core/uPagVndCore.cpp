@@ -9,6 +9,16 @@
 
 std::string MascPag(Currency v) { return FormatFloat("###,##0.00", v); }
 
+bool TPagVndCore::CartaoAcimaDoDevido(IOperador& op, const std::string& esp, Currency valor,
+                                      Currency devido) {
+    // A card pays at most what is still due: change comes out of the drawer in cash, and
+    // a card charged above the sale would be paid back from it.
+    const bool cartao = esp == "TEF" || esp == "CRT" || esp == "DEB" || esp == "CRE";
+    if (!cartao || valor.Round2() <= devido.Round2()) return false;
+    op.TfMessQPara("CARTÃO ACIMA DO VALOR DEVIDO", "RESTA R$ " + MascPag(devido));
+    return true;
+}
+
 bool TPagVndCore::PrecisaAutorizar(Currency saldo, Currency limite) {
     return !limite.IsZero() && limite.Abs() < saldo.Abs();
 }
@@ -172,6 +182,7 @@ void TPagVndCore::Enter(Currency valor) {
     }
     if (valor <= Currency()) valor = FEcf.TotCup() - FEcf.TotPag();
     const std::string esp = FEst.labPagEsp;
+    if (CartaoAcimaDoDevido(FEcf.Op(), esp, valor, FEcf.TotCup() - FEcf.TotPag())) return;
 
     TPagVenda pag;
     pag.esp = esp;
@@ -212,6 +223,7 @@ void TPagVndCore::Enter(Currency valor) {
             return;
         }
         if (!tef.res.Saque.IsZero()) valor += tef.res.Saque;  // the cash-back comes back as change
+        pag.seq = tef.seq;                                    // the tender row goes with its card row
     }
 
     Currency pago = truncar(FEcf.TotPag(), 2);
@@ -251,6 +263,8 @@ void TPagVndCore::finaliza() {
     FEcf.AbreGav();
     FEst.labLabRst = "TROCO";
     const Currency troco = (FEcf.TotCup() - FEcf.TotPag()).Abs();
+    FEst.labPagRst = MascPag(troco);
+    if (Pinta) Pinta();
     try {
         if (!troco.IsZero()) {
             FEst.memPag.push_back("");
@@ -263,10 +277,12 @@ void TPagVndCore::finaliza() {
         }
         encerra();
     } catch (...) {
+        if (Pinta) Pinta();
         esperaGaveta(!troco.IsZero());
         FEst.EfesAtivo = true;
         throw;
     }
+    if (Pinta) Pinta();
     esperaGaveta(!troco.IsZero());
     FEst.EfesAtivo = true;
 }

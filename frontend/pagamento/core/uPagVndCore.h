@@ -98,6 +98,9 @@ class TPagVndCore {
 
     // Called by the main screen after the sale is concluded: empties its sale labels.
     std::function<void()> LimpaTelaPrincipal;
+    // Draws Estado() at once: the change is on screen before the drawer wait, while the
+    // cashier counts it out (the screen otherwise draws only when a key is done).
+    std::function<void()> Pinta;
 
     // On activation: writes the sale total.
     void Ativa();
@@ -119,6 +122,10 @@ class TPagVndCore {
     // ConfirmaCli's rule: a supervisor is required when the limit is not 0 and
     // |limit| < |balance|.
     static bool PrecisaAutorizar(Currency saldo, Currency limite);
+    // A card tender ("TEF", "CRT", "DEB", "CRE") above what is due is refused, the operator
+    // told how much is due: true when refused.
+    static bool CartaoAcimaDoDevido(class IOperador& op, const std::string& esp, Currency valor,
+                                    Currency devido);
 
   private:
     // The tender keys on offer (F1's list).
