@@ -207,6 +207,14 @@ TResAbertura TEcf::ImpCab(int _MOD_, const std::string&) {
 TResVenda TEcf::vender() {
     const TLinhaVenda& l = FLinha;
     if (l.qtd == 0 || l.vnd.IsZero() || l.tot.IsZero()) return TResVenda::Recusada;
+    // A line the device, the documents or the screen cannot hold is never sold (a sale
+    // read back for a reprint was sold within them).
+    if (FOnLine != ModoOnLine::Reimpressao) {
+        if (const TLimiteLinha lim = LimiteDaLinha(l.qtd, l.tot, FTCup); lim.Excedido()) {
+            Op().TfMessQPara(lim.linha1, lim.linha2);
+            return TResVenda::Recusada;
+        }
+    }
     const std::string tipoAjuste = l.des.IsNegative() ? "D" : "A";
     if (FOnLine != ModoOnLine::SoRegistros) {
         if (TipoAtual() == TDispositivo::Ecf) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/FormatFloat.h"
 #include "store/SQLiteConexao.h"
 
 namespace {
@@ -10,6 +11,21 @@ namespace {
 double arredonda(double v, double escala) { return std::round(v * escala) / escala; }
 
 }  // namespace
+
+TLimiteLinha LimiteDaQuantidade(double qtd) {
+    if (std::fabs(qtd) <= kQtdMaxima) return {};
+    return {"QUANTIDADE ACIMA DO LIMITE", "MÁXIMO " + FormatFloat("#,##0.000", kQtdMaxima)};
+}
+
+TLimiteLinha LimiteDaLinha(double qtd, Currency tot, Currency totalVenda) {
+    if (auto q = LimiteDaQuantidade(qtd); q.Excedido()) return q;
+    if (tot.Abs() > kTotalLinhaMaximo)
+        return {"TOTAL DO ÍTEM ACIMA DO LIMITE", "MÁXIMO R$ " + FormatFloat("###,##0.00", kTotalLinhaMaximo)};
+    if ((totalVenda + tot).Abs() > kTotalVendaMaximo)
+        return {"TOTAL DA VENDA ACIMA DO LIMITE",
+                "MÁXIMO R$ " + FormatFloat("###,##0.00", kTotalVendaMaximo)};
+    return {};
+}
 
 void TTotaisVenda::Soma(const TParcelaVenda& p) {
     cup += p.tot;

@@ -39,6 +39,25 @@ struct TTotaisVenda {
 TParcelaVenda ParcelaDaLinha(Currency tot, double qtd, const std::string& tip, double pctFed, double pctEst,
                              double pctMun);
 
+// What a line and a sale may hold. The quantity: the fiscal printer's quantity field has
+// four integer places and three decimals (the receipt's and the documents' columns hold
+// more). The line total: the receipt's item column ("######0.00" in 10) and the screen's
+// line figure. The sale total: the screen's total figure, the cash closing's columns and
+// every document's total field. A line past any of them is refused, never clipped.
+inline constexpr double kQtdMaxima = 9999.999;
+inline constexpr Currency kTotalLinhaMaximo = Currency::FromCents(9999999);   // 99.999,99
+inline constexpr Currency kTotalVendaMaximo = Currency::FromCents(99999999);  // 999.999,99
+
+// Why a line of `qtd` and `tot` cannot go on a sale whose items add up to `totalVenda`:
+// the two lines the operator is shown; both empty when it can.
+struct TLimiteLinha {
+    std::string linha1, linha2;
+    bool Excedido() const { return !linha1.empty(); }
+};
+TLimiteLinha LimiteDaLinha(double qtd, Currency tot, Currency totalVenda);
+// The same for a quantity alone (the multiplier typed before the code).
+TLimiteLinha LimiteDaQuantidade(double qtd);
+
 // The totals stored for a line (cdcup00d.CupTot), so that the records hold what the
 // totals counted.
 Currency TotalGravavel(Currency tot);

@@ -164,6 +164,59 @@ TEST_F(MainVenda, CodigoAbreAVendaERegistraOItem) {
     EXPECT_TRUE(op().mensagens.empty());
 }
 
+// A quantity or a line the fiscal device, the documents or the screen cannot hold is
+// refused with a message, before the ceiling is asked about; nothing is rung up.
+TEST_F(MainVenda, QuantidadeETotalLimitados) {
+    struct Caso {
+        const char* mult;          // typed before "*"
+        const char* mensagem;      // the refusal, or "" when the line is sold
+        bool multiplicadorAceito;  // the quantity was taken as the next line's
+    };
+    const Caso casos[] = {
+        {"99999999", "QUANTIDADE ACIMA DO LIMITE|MÁXIMO 9.999,999", false},
+        {"10000", "QUANTIDADE ACIMA DO LIMITE|MÁXIMO 9.999,999", false},
+        {"9999,999", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
+        {"4016", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
+        {"4015", "", true},  // 99.973,50
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mult);
+        op().mensagens.clear();
+        op().simNao = {true};  // the ceiling, when asked, is answered "S"
+        const Currency antes = ecf->TotCup();
+        venda->edtCodKeyPress(c.mult, '*');
+        EXPECT_EQ(prod->qtd() != 1, c.multiplicadorAceito);
+        venda->edtCodExit("789100000001");
+        if (*c.mensagem) {
+            ASSERT_FALSE(op().mensagens.empty());
+            EXPECT_EQ(op().mensagens.front(), c.mensagem);
+            EXPECT_EQ(op().mensagens.size(), 1u) << op().mensagens.back();
+            if (c.multiplicadorAceito) EXPECT_EQ(ecf->TotCup(), antes);
+        } else {
+            ASSERT_EQ(op().mensagens.size(), 1u);
+            EXPECT_EQ(op().mensagens[0].rfind("Total da Operação", 0), 0u) << op().mensagens[0];
+            EXPECT_EQ(tela.rotulos["Sub"], "99.973,50");
+        }
+    }
+    // A quantity refused leaves the next line at 1.
+    EXPECT_EQ(ecf->TotCup(), Currency::FromCents(9997350 + 2490 + 2490));
+    // The sale's total is bounded too: lines that would take it past 999.999,99 are refused.
+    for (int i = 0; i < 9; ++i) {
+        op().simNao = {true};
+        venda->edtCodKeyPress("4015", '*');
+        venda->edtCodExit("789100000001");
+    }
+    ASSERT_EQ(ecf->TotCup(), Currency::FromCents(99973500 + 2490 + 2490));
+    op().mensagens.clear();
+    op().simNao = {true};
+    venda->edtCodKeyPress("11", '*');
+    venda->edtCodExit("789100000001");
+    EXPECT_EQ(op().mensagens,
+              std::vector<std::string>{"TOTAL DA VENDA ACIMA DO LIMITE|MÁXIMO R$ 999.999,99"});
+    EXPECT_EQ(ecf->TotCup(), Currency::FromCents(99973500 + 2490 + 2490));
+    EXPECT_EQ(Conta("select count(*) from cdcup00d"), 12);
+}
+
 // An opening the store refuses (ImpCab answers -1) is not taken for done: no line is
 // rung up without its sale.
 TEST_F(MainVenda, AberturaRecusadaNaoRegistraItem) {

@@ -16,6 +16,7 @@
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/produto/uProdutoEcf.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uTotaisVenda.h"
 #include "store/uDM.h"
 
 using namespace RegrasMain;
@@ -455,7 +456,13 @@ TTeclaCodigo TMainVenda::edtCodKeyPress(const std::string& texto, char c) {
             edtCodExit(cod);
         }
     } else if (r.tipo == TTeclaCodigo::Multiplica) {
-        const auto q = LeMultiplicador(texto);
+        auto q = LeMultiplicador(texto);
+        if (q) {
+            if (const TLimiteLinha lim = LimiteDaQuantidade(*q); lim.Excedido()) {
+                FEcf->Op().TfMessQPara(lim.linha1, lim.linha2);
+                q.reset();
+            }
+        }
         if (q) {
             FProd->Setqtd(*q);
             FTela.LabMult(TextoMultiplicador(*q));
@@ -537,6 +544,16 @@ bool TMainVenda::processaCodigo(const std::string& codigo) {
     FTela.LabDsc(FProd->dsc);
     FTela.LabQtd(FProd->QtdMask());
     FTela.LabVnd(FormatFloat(kMascaraValor, FProd->vnd));
+    // Past what the device, the documents or the screen can hold: refused before the
+    // ceiling is even asked about.
+    if (const TLimiteLinha lim = LimiteDaLinha(FProd->qtd(), FProd->tot, FEcf->TotCup()); lim.Excedido()) {
+        FTela.LabQtd("");
+        FTela.LabVnd("");
+        FTela.LabDsc(lim.linha1);
+        FEcf->Op().TfMessQPara(lim.linha1, lim.linha2);
+        fim(true);
+        return false;
+    }
     if (FProd->tot.Abs() > kTeto && ConfirmaItem(FProd->tot) == "N") {
         fim(true);
         return false;
