@@ -313,6 +313,22 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
     return err;
 }
 
+void TEcf::AvisaSemSefaz(int dias) {
+    // The unit blocks itself once it has gone kSatDiasSemSefazBloqueio days without reaching
+    // SEFAZ, and then no sale can be issued. Past two days the cashier is warned at every
+    // sale in the progress window, and once a day with a box that must be closed.
+    const int restam = kSatDiasSemSefazBloqueio - dias;
+    const std::string l1 = "SAT SEM COMUNICAR COM A SEFAZ HÁ " + std::to_string(dias) + " DIAS";
+    const std::string l2 = restam > 0 ? "BLOQUEIA EM " + std::to_string(restam) + " DIAS - VERIFIQUE A REDE"
+                                      : "BLOQUEIO IMINENTE - VERIFIQUE A REDE";
+    Op().AcoCfeMostra(l1, "T");
+    const std::string hoje = FormatDateTime("yyyymmdd", Agora());
+    if (FAvisoSemSefaz == hoje) return;
+    FAvisoSemSefaz = hoje;
+    GravaLog(l1);
+    Op().TfMessQPara(l1, l2);
+}
+
 // ---- the CF-e of a stored sale ----------------------------------------------------------------
 
 TCFeVenda TEcf::CabecalhoCFe() const {
@@ -520,6 +536,7 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
             Op().Espera(3000);
             return kCfeProblemaSat;
         }
+        if (cert > 0) AvisaSemSefaz(cert);
         if (cert == kSatPronto)
             Op().AcoCfeMostraCrtValidade(
                 "Validade do Certificado : " + FormatDateTime("dd/mm/yyyy", FEmi.CrtDig.Venc),
@@ -711,24 +728,29 @@ int TEcf::AtualizarSAT() {
     }
 }
 
-int TEcf::AtivarSAT() {
+TEcf::TResAtivacaoSat TEcf::AtivarSAT() {
+    TResAtivacaoSat res;
     try {
-        if (!SAT || !SAT->Disponivel() || SAT->Inicializar() != 0) return -1;
+        if (!SAT || !SAT->Disponivel() || SAT->Inicializar() != 0) return res;
         const TSatParametros& p = SATParametros;
         const int cUF = StrToIntDef(FEmi.mun.UFIBGE, 35);
         TRespostaSat r = SAT->AtivarSAT(1, SATGetcodigoDeAtivacao(), p.emitCNPJ, cUF > 0 ? cUF : 35);
-        if (!r.Valida()) return -1;
-        // Already active for this CNPJ (04004) goes on to the signature.
-        if (!r.Sucesso() && r.Codigo() != 4004) {
+        if (!r.Valida()) return res;
+        res.ativacao = r.Codigo();
+        // Only 04000 activated the unit; 04003 says it already was, for this CNPJ. Every
+        // other code (04004 use ceased, 04005 no SEFAZ ...) is a failure.
+        if (res.ativacao != TResAtivacaoSat::kAtivado && res.ativacao != TResAtivacaoSat::kJaAtivado) {
             MostraErroSAT(r.Codigo(), r.Mensagem());
-            return r.Codigo();
+            return res;
         }
         r = SAT->AssociarAssinatura(SATGetcodigoDeAtivacao(), p.cnpjSwHouse + p.emitCNPJ, SATGetsignAC());
-        if (!r.Valida()) return -1;
-        if (!r.Sucesso()) MostraErroSAT(r.Codigo(), r.Mensagem());
-        return r.Codigo();
-    } catch (const std::exception&) {
-        return -1;
+        if (!r.Valida()) return res;
+        res.assinatura = r.Codigo();
+        if (res.assinatura != TResAtivacaoSat::kAssociada) MostraErroSAT(r.Codigo(), r.Mensagem());
+        return res;
+    } catch (const std::exception& e) {
+        GravaLog(std::string("ativação do SAT: ") + e.what());
+        return res;
     }
 }
 

@@ -311,6 +311,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Venda : public SatTeste {};
 
+// A unit that has not reached SEFAZ for days still issues, but the cashier is warned at
+// the sale (a box once a day) how long until it blocks itself.
+TEST_F(Venda, SemSefazHaDiasAvisaNaVenda) {
+    ASSERT_EQ(Prepara(), 0);
+    Falhas("sem-comunicacao=7\n");
+    op->mensagens.clear();
+    SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
+    ASSERT_EQ(op->mensagens.size(), 1u);
+    EXPECT_EQ(op->mensagens[0].first, "SAT SEM COMUNICAR COM A SEFAZ HÁ 7 DIAS");
+    EXPECT_EQ(op->mensagens[0].second, "BLOQUEIA EM 3 DIAS - VERIFIQUE A REDE");
+    EXPECT_FALSE(XmlGravado(1).empty());
+    // The same day's next sale is not stopped by the box again.
+    SatTeste::Venda(2, {ItemSat{}}, kDinheiro);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(2, 1, "S")), 0);
+    EXPECT_EQ(op->mensagens.size(), 1u);
+    // Two days are within the rule: no warning.
+    Falhas("sem-comunicacao=2\n");
+    ASSERT_EQ(Prepara(), 0);
+    op->mensagens.clear();
+    SatTeste::Venda(3, {ItemSat{}}, kDinheiro);
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(3, 1, "S")), 0);
+    EXPECT_TRUE(op->mensagens.empty());
+}
+
+// The extract fits the paper: item lines and the homologation buyer's name of a 48-column
+// printer never pass 48 characters (a weighed item with a long name, the test mark).
+TEST_F(Venda, ExtratoCabeNoPapel) {
+    ASSERT_EQ(Prepara(), 0);
+    ItemSat longo;
+    longo.dsc = "QUEIJO MUSSARELA FATIADO LIGHT ZERO LACTOSE";
+    longo.cod = "7891000053508";
+    longo.und = "KG";
+    longo.qtd = 1.255;
+    longo.vnd = Currency::FromCents(5990);
+    SatTeste::Venda(1, {longo, ItemSat{}}, {{"DIN", Currency::FromCents(15000)}}, "52998224725", "CLIENTE");
+    ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
+    const std::string e = Extrato();
+    std::stringstream ss(e);
+    std::string linha;
+    bool viuNome = false, viuItem = false;
+    while (std::getline(ss, linha)) {
+        size_t n = 0;
+        for (unsigned char c : linha)
+            if ((c & 0xC0) != 0x80) ++n;
+        const bool nome =
+            linha.find("HOMOLOGACAO") != std::string::npos || linha.find("Razão Social") != std::string::npos;
+        const bool item =
+            linha.find("QUEIJO") != std::string::npos || linha.find("LACTOSE") != std::string::npos ||
+            linha.find(" KG X ") != std::string::npos || linha.find("ARROZ") != std::string::npos;
+        viuNome |= nome;
+        viuItem |= item;
+        if (nome || item) EXPECT_LE(n, 48u) << linha;
+    }
+    EXPECT_TRUE(viuNome) << e;
+    EXPECT_TRUE(viuItem) << e;
+}
+
 TEST_F(Venda, ReimpressaoNaoEmiteDeNovo) {
     ASSERT_EQ(Prepara(), 0);
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
@@ -562,7 +620,12 @@ TEST_F(Manutencao, ExtracaoDeLogsEmZip) {
 
 TEST_F(Manutencao, AtivacaoVinculaAAssinatura) {
     ASSERT_EQ(Prepara(), 0);
-    EXPECT_EQ(ecf->AtivarSAT(), 13000);
+    const auto r = ecf->AtivarSAT();
+    // The emulated unit comes activated for the emitter's CNPJ: 04003, then the signature.
+    EXPECT_EQ(r.ativacao, 4003);
+    EXPECT_EQ(r.assinatura, 13000);
+    EXPECT_TRUE(r.JaAtivado());
+    EXPECT_FALSE(r.Ativado());
     // From now on the unit checks the AC's signature against both CNPJs.
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     EXPECT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);

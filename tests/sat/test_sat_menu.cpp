@@ -167,10 +167,39 @@ TEST_F(MenuSat, AtualizarRecusadoNadaFaz) {
 }
 
 TEST_F(MenuSat, AtivarVinculaAAssinatura) {
+    // The emulated unit comes activated for this CNPJ (04003): not told as activated now.
+    op->simNao.push_back(true);
+    Roda("SAT-Ativar");
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens.back().first, "SAT JÁ ESTAVA ATIVADO");
+    EXPECT_EQ(op->mensagens.back().second, "ASSINATURA VINCULADA");
+}
+
+TEST_F(MenuSat, AtivarNovaUnidadeDizAtivado) {
+    std::filesystem::remove(Caminhos::Bin() + "sat-emulador.json");
+    fiscal_teste::GravaArquivo(Caminhos::Bin() + "sat-emulador.json", R"({"ativado": false})");
     op->simNao.push_back(true);
     Roda("SAT-Ativar");
     ASSERT_FALSE(op->mensagens.empty());
     EXPECT_EQ(op->mensagens.back().first, "SAT ATIVADO E VINCULADO");
+}
+
+// A unit that answers a failure code is never told as activated: the operator reads the
+// unit's code and message.
+TEST_F(MenuSat, AtivacaoRecusadaNuncaDizAtivado) {
+    for (const char* codigo : {"04004", "04005"}) {
+        SCOPED_TRACE(codigo);
+        op->mensagens.clear();
+        Falhas(std::string("ativacao=") + codigo + "\n");
+        op->simNao.push_back(true);
+        Roda("SAT-Ativar");
+        ASSERT_EQ(op->mensagens.size(), 1u) << op->mensagens.back().first;
+        EXPECT_EQ(op->mensagens[0].first, std::to_string(std::stoi(codigo)));
+        EXPECT_NE(op->mensagens[0].second.find(std::string(codigo) == "04004" ? "uso cessado" : "SEFAZ"),
+                  std::string::npos)
+            << op->mensagens[0].second;
+        for (auto& m : op->mensagens) EXPECT_EQ(m.first.find("ATIVADO"), std::string::npos);
+    }
 }
 
 }  // namespace

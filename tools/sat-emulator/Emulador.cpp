@@ -211,6 +211,8 @@ Falhas LeFalhas() {
             f.morreEm = valor;
         else if (chave == "morre-antes")
             f.morreAntes = valor;
+        else if (chave == "ativacao")
+            f.ativacao = std::atoi(valor.c_str()) % 1000;
         else if (chave == "atraso")
             f.atrasoMs = std::atoi(valor.c_str());
     };
@@ -324,9 +326,12 @@ const char* executa(const char* funcao, int prefixo, int sessao, const char* cod
 #define SAT_EXPORTA extern "C" __attribute__((visibility("default")))
 
 SAT_EXPORTA const char* AtivarSAT(int sessao, int subComando, char* codAtivacao, char* CNPJ, int cUF) {
-    return executa("AtivarSAT", 4, sessao, codAtivacao, false, [&](Estado& e, const Falhas&) {
+    return executa("AtivarSAT", 4, sessao, codAtivacao, false, [&](Estado& e, const Falhas& f) {
+        // The unit's own refusals: 04004 use ceased, 04005 no talk with SEFAZ ...
+        if (f.ativacao == 4) return cabecalho(sessao, 4, 4, "SAT com uso cessado");
+        if (f.ativacao > 0) return cabecalho(sessao, 4, f.ativacao, "Erro de comunicação com a SEFAZ");
         if (e.ativado && !e.cnpjEmitente.empty() && CNPJ && e.cnpjEmitente == CNPJ)
-            return cabecalho(sessao, 4, 4, "SAT já ativado");
+            return cabecalho(sessao, 4, 3, "SAT já ativado");
         if (!codAtivacao || std::string(codAtivacao).size() < 8)
             return cabecalho(sessao, 4, 1, "Código de ativação inválido");
         if (!CNPJ || std::string(CNPJ).size() != 14)

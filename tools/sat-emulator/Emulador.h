@@ -66,6 +66,7 @@ struct Falhas {
     bool recusaProximaVenda = false;  // one sale (file only: removed once used)
     std::string morreEm;              // a function name: the process dies after storing its answer
     std::string morreAntes;           // a function name: the process dies before doing anything
+    int ativacao = 0;                 // AtivarSAT answers 04<ativacao> (e.g. 4 = 04004, use ceased)
     int atrasoMs = 0;                 // every call takes this long (the unit working)
 };
 Falhas LeFalhas();

@@ -244,10 +244,14 @@ bool TMenuCmd::Executa(const std::string& e) {
     } else if (e == "SAT-Ativar") {
         if (FEcf.Op().TFMessageFec("  O Sistema irá ativar o SAT", "e vincular a assinatura do aplicativo",
                                    "confirma ?")) {
-            const int r = FEcf.AtivarSAT();
-            if (r == 13000)
+            // Success is told only on the unit's own success codes; a refusal was shown
+            // with the unit's code and message by the core.
+            const TEcf::TResAtivacaoSat r = FEcf.AtivarSAT();
+            if (r.Ativado())
                 Msg(FEcf.Op(), "SAT ATIVADO E VINCULADO", "");
-            else if (r < 0)
+            else if (r.JaAtivado())
+                Msg(FEcf.Op(), "SAT JÁ ESTAVA ATIVADO", "ASSINATURA VINCULADA");
+            else if (r.ativacao < 0 || (r.assinatura < 0 && r.ativacao == TEcf::TResAtivacaoSat::kAtivado))
                 Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
         }
     } else if (e == "SAT-Teste Fim a Fim") {
@@ -454,6 +458,18 @@ TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency in
     const std::string calc = "Valor Dinh Calculado  : R$ " + Masc(f.calculado);
     f.texto += "=\n" + calc + "\n";
     f.recibo.push_back(calc);
+    // The kinds the payment-kind table counts into the drawer besides notes and coins
+    // (cheques, tickets): said plainly, so the cashier counts them with the cash and a
+    // drawer counted without them is not taken for a shortage.
+    std::string alem;
+    for (auto& l : linhas)
+        if (l.TipOpe == 1 && l.PagEsp != "INI" && l.PagEsp != "DIN" && l.PagEsp != "SUP")
+            alem += (alem.empty() ? "" : ", ") + StrAllTrim(l.TipDsc);
+    if (!alem.empty()) {
+        const std::string inclui = "Inclui na gaveta: " + alem;
+        f.texto += inclui + "\n";
+        f.recibo.push_back(inclui);
+    }
     const std::string inf = "Valor Final Informado : R$ " + Masc(informado);
     const std::string cal = "Valor Final Calculado : R$ " + Masc(f.calculado);
     f.texto +=
@@ -493,7 +509,7 @@ void TMenuCmd::FechaCaixa() {
     DM().AbreFecCai(FEcf.DHA());
     for (auto& q = DM().qrFecCai; !q.Eof(); q.Next())
         linhas.push_back({q.FieldByName("TipDsc").AsString(), q.FieldByName("valor").AsCurrency(),
-                          int(q.FieldByName("TipOpe").AsInteger())});
+                          int(q.FieldByName("TipOpe").AsInteger()), q.FieldByName("PagEsp").AsString()});
     TFechamento f = MontaFechamento(linhas, informado);
     // The slip is signed by the operator whose cash it closes.
     const std::string operador = FEcf.IdOpe();
