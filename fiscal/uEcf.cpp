@@ -98,6 +98,10 @@ TEcf::~TEcf() {
         libera(PosPrinter);
     } catch (...) {
     }
+    try {
+        libera(PosPrinterRecibo);
+    } catch (...) {
+    }
     libera(FTEF);
     libera(FEntityCupons);
 }

@@ -233,11 +233,17 @@ int TEcf::IdEcf() {
                 FalhaImpressao(mensagem);
             };
         } else {
-            PosPrinter = std::make_unique<zorbal::escpos::TPosPrinter>();
-            PosPrinter->SetModelo(zorbal::escpos::TModeloPos::EscPosEpson);
+            auto pos = std::make_unique<zorbal::escpos::TPosPrinter>();
+            pos->SetModelo(zorbal::escpos::TModeloPos::EscPosEpson);
             TSATImp imp;
             LeImpressoraPos(ini, "POSPRINTER", imp, 5);
-            configuraPos(*PosPrinter, imp, Pastas().Raiz());
+            configuraPos(*pos, imp, Pastas().Raiz());
+            // The NFC-e's printer ([IMPNFC]) keeps its own settings: the receipts get a
+            // printer of their own beside it, each section its own port.
+            if (PosPrinter)
+                PosPrinterRecibo = std::move(pos);
+            else
+                PosPrinter = std::move(pos);
         }
     }
     if (TipoFiscal() != TDispositivo::Ecf) {

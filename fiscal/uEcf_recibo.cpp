@@ -70,7 +70,7 @@ bool TEcf::nfGeraCabec() {
 std::string TEcf::LinhaCheia(char c) const { return std::string(size_t(FTamMaxLin > 0 ? FTamMaxLin : 0), c); }
 
 void TEcf::FalhaImpressao(const std::string& mensagem) {
-    const std::string impressora = CaminhoPos() ? (PosPrinter ? PosPrinter->Porta() : std::string())
+    const std::string impressora = CaminhoPos() ? (PosRecibo() ? PosRecibo()->Porta() : std::string())
                                                 : (Necf ? Necf->DeviceName() : std::string());
     AnexaLog(Pastas().Log() + "impressora.log", FormatDateTime("dd-mm hh:nn:ss", Agora()) + " impressora " +
                                                     impressora + ": " + mensagem + "\r\n");
@@ -91,9 +91,10 @@ int TEcf::EnviaRaw(const std::string& bytes) {
 }
 
 zorbal::escpos::TPosPrinter& TEcf::PosAtivo() {
-    if (!PosPrinter) throw EPortaPos("impressora ESC/POS não configurada");
-    if (!PosPrinter->Ativo()) PosPrinter->Ativar();
-    return *PosPrinter;
+    zorbal::escpos::TPosPrinter* p = PosRecibo();
+    if (!p) throw EPortaPos("impressora ESC/POS não configurada");
+    if (!p->Ativo()) p->Ativar();
+    return *p;
 }
 
 int TEcf::ImpNFis(const std::string& linha) {
@@ -311,9 +312,9 @@ int TEcf::nfRelatorioGerencial(const std::vector<std::string>& linhas, int copia
 int TEcf::nfAbreGaveta() {
     if (CaminhoPos()) {
         try {
-            auto& p = *PosPrinter;
-            const bool jaAtiva = p.Ativo();
-            PosAtivo().AbrirGaveta(1);
+            const bool jaAtiva = PosRecibo() && PosRecibo()->Ativo();
+            auto& p = PosAtivo();
+            p.AbrirGaveta(1);
             // In the middle of a receipt the pulse goes out with it; alone it goes now.
             if (!jaAtiva) p.Desativar();
         } catch (const std::exception& e) {
@@ -396,7 +397,7 @@ int TEcf::POSRelatorioGerencial(const std::vector<std::string>& linhas, int copi
             if (POSAbreCupom() != 0) return -1;
             std::string texto;
             for (const auto& l : linhas) texto += corta(l, FTamMaxLin) + "\n";
-            PosPrinter->Imprimir(texto);
+            PosAtivo().Imprimir(texto);
             if (POSFechaCupom("") != 0 || POSFimCup(corte) != 0) return -1;
         }
     } catch (const std::exception& e) {

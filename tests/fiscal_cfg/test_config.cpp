@@ -286,6 +286,27 @@ TEST_P(NfceConfig, CertificadoDigital) {
     EXPECT_EQ(nfc->p_.imp.POSLinhas, 5);
 }
 
+// Receipts on the non-fiscal ESC/POS printer beside the NFC-e: each printer keeps its own
+// section's settings, and neither's output goes to the other's port.
+TEST_F(EcfTeste, NfceComRecibosNaoFiscaisCadaImpressoraComSuaPorta) {
+    auto nfc = std::make_shared<NfceTeste>(0);
+    Instala(&TFabricaDispositivos::Nfce, [&] { return nfc; });
+    Config(
+        "[ECF]\nMARCA=NFC\n[NFC]\nESTADO INICIAL=21\n[IMPNFC]\nMARCA=DARUMA\nPORTA=FILE:tmp/nfce.prn\n"
+        "[RECIBOS]\nFONTE=NFISC\nSANGRIA=1\n[NCF]\nMARCA=POSPRINTER\n"
+        "[POSPRINTER]\nMARCA=BEMATECH\nPORTA=FILE:tmp/recibo.prn\n");
+    ASSERT_EQ(Cria(), 0);
+    ASSERT_NE(ecf->PosPrinterNFis(), nullptr);
+    ASSERT_NE(ecf->PosRecibo(), nullptr);
+    EXPECT_EQ(ecf->PosPrinterNFis()->Porta(), "FILE:" + Caminhos::Raiz() + "/tmp/nfce.prn");
+    EXPECT_EQ(ecf->PosPrinterNFis()->Modelo(), TModeloPos::EscDaruma);
+    EXPECT_EQ(ecf->PosRecibo()->Porta(), "FILE:" + Caminhos::Raiz() + "/tmp/recibo.prn");
+    EXPECT_EQ(ecf->PosRecibo()->Modelo(), TModeloPos::EscBematech);
+    ASSERT_EQ(ecf->ImpRecibo({"RETIRADA DE TESTE"}, "S"), 0);
+    EXPECT_NE(LeArquivo(Caminhos::Tmp() + "recibo.prn").find("RETIRADA DE TESTE"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Caminhos::Tmp() + "nfce.prn"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Casos, NfceConfig,
                          ::testing::Values(CasoNfce{0, 0, ""}, CasoNfce{-1, -1, "com problemas !!!"},
                                            CasoNfce{-2, -1, "Vencido!!!"}));
