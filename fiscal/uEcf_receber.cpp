@@ -33,7 +33,10 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
         res = -1;
     }
     if (res == 0) {
-        r.saldo = Currency::FromDouble(s).Round(4);
+        // The back office knows what the transfer program has taken; this terminal's own
+        // movements still waiting for it are added, so a payment or an account sale made
+        // here today is in the balance at once.
+        r.saldo = (Currency::FromDouble(s) + MovimentosNaoEnviados(cliente)).Round(4);
         return r;
     }
     r.origem = TSaldoCliente::Origem::Local;
@@ -44,6 +47,31 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
         r.saldo = Currency();
     }
     return r;
+}
+
+Currency TEcf::MovimentosNaoEnviados(int cliente) {
+    try {
+        const TSQLiteConexaoPtr conexao = Banco();
+        TSQLiteConexao& db = *conexao;
+        // Payments on the account: the amount each concluded receivable credited (its
+        // subtotal T; the change and the discount are not the customer's credit).
+        auto cre = db.Consulta(
+            "select coalesce(sum(PagSub),0) as v from cdcup00c where PagCli=? and PagTip='R' and PagTrf='N' "
+            "and "
+            "coalesce(PagDev,'N')<>'S'",
+            {cliente});
+        // Account sales: the part of each "COR" tender used to pay its sale.
+        auto deb = db.Consulta(
+            "select coalesce(sum(PagUsd),0) as v from cdpag000 where PagCli=? and PagTip='V' and "
+            "PagEsp='COR' "
+            "and PagTrf='N' and coalesce(PagDev,'N')<>'S'",
+            {cliente});
+        return (cre->FieldByName("v").AsCurrency() - deb->FieldByName("v").AsCurrency()).Round2();
+    } catch (const std::exception& e) {
+        GravaLog("saldo do cliente " + std::to_string(cliente) + ": movimentos locais não lidos (" +
+                 e.what() + ")");
+        return Currency();
+    }
 }
 
 TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {

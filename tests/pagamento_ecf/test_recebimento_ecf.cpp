@@ -134,6 +134,36 @@ TEST_F(Recebimento, SemRetaguardaOfereceOSaldoLocalDeixadoPeloUltimoPagamento) {
     EXPECT_FALSE(r2.Estado().aviso.empty());
 }
 
+// The back office does not know yet what this terminal has not sent: a partial payment and
+// an account sale made here are in the balance the next time the customer is served.
+TEST_F(Recebimento, SaldoIncluiOsMovimentosDesteTerminalAindaNaoEnviados) {
+    TPagRecCore& r = Abre(-183.70);
+    ASSERT_TRUE(r.ConfirmaValor(R(50)));
+    r.Tecla(Tecla::F4);
+    r.Enter(R(60));
+    ASSERT_EQ(r.Estado().resultado, TPagRecEstado::OK);
+    // The back office still answers the balance before the payment.
+    TPagRecCore& r2 = Abre(-183.70);
+    EXPECT_EQ(r2.Estado().edtRecTotCup, R(133.70));
+    EXPECT_EQ(r2.Estado().memRecPag.front(), "Saldo de Contas a Receber :   R$  133,70");
+    // An account sale of 20,00 at this till.
+    p.reset();
+    ecf->LimparCupomVenda();
+    ecf->SetTip("V");
+    ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(20))), 0);
+    porta->SetConsumidor(1, "JOANA PEREIRA", "RUA B 2", "11144477735", R(800));
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(Paga("COR", R(20)), 0);
+    ASSERT_EQ(Encerra(), 0);
+    TPagRecCore& r3 = Abre(-183.70);
+    EXPECT_EQ(r3.Estado().edtRecTotCup, R(153.70));
+    // Once the transfer program has taken them, the back office's answer is the balance.
+    DM().Faz("update cdpag000 set PagTrf='S'");
+    DM().Faz("update cdcup00c set PagTrf='S'");
+    TPagRecCore& r4 = Abre(-153.70);
+    EXPECT_EQ(r4.Estado().edtRecTotCup, R(153.70));
+}
+
 // Nothing or less is never taken as a payment, whatever the balance.
 struct CasoValor {
     const char* nome;
