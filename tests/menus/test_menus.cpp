@@ -179,6 +179,24 @@ INSTANTIATE_TEST_SUITE_P(Valores, Fechamento,
                                            CasoFechamento{"Igual", 120, ""}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
+// Cheques and tickets count into the drawer (the payment-kind table): the summary says so.
+TEST(FechamentoGaveta, DizQueAGavetaIncluiChequesETickets) {
+    std::vector<TLinhaFecCai> l = {{"Abertura de Caixa", Currency(20), 1, "INI"},
+                                   {"Dinheiro", Currency(100), 1, "DIN"},
+                                   {"Cheque", Currency(50), 1, "CHQ"},
+                                   {"Cartão", Currency(55), 0, "CRT"},
+                                   {"Ticket", Currency(10), 1, "TKT"}};
+    TFechamento f = MontaFechamento(l, Currency(130));
+    EXPECT_EQ(f.calculado, Currency(180));
+    EXPECT_EQ(f.recibo[7], "Valor Dinh Calculado  : R$ 180,00");
+    EXPECT_EQ(f.recibo[8], "Inclui na gaveta: Cheque, Ticket");
+    EXPECT_NE(f.texto.find("Inclui na gaveta: Cheque, Ticket\n"), std::string::npos);
+    for (auto& linha : f.recibo) EXPECT_LE(linha.size(), 48u) << linha;
+    // Only cash: nothing to add.
+    TFechamento so = MontaFechamento({{"Dinheiro", Currency(100), 1, "DIN"}}, Currency(100));
+    EXPECT_EQ(so.texto.find("Inclui"), std::string::npos);
+}
+
 TEST_F(Menus, FecharCaixaMostraEImprimeOResumo) {
     Abre("[SISTEMA]\nMOSTRA FECHAMENTO=SIM\n[RECIBOS]\nFONTE=NFISC\nRECEBIMENTO=1\n");
     ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(120))), 0);

@@ -59,6 +59,7 @@ struct TLinhaFecCai {
     std::string TipDsc;
     Currency valor;
     int TipOpe = 0;
+    std::string PagEsp;  // the kind's code
 };
 TFechamento MontaFechamento(const std::vector<TLinhaFecCai>& linhas, Currency informado);
 
