@@ -70,7 +70,9 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
                     linha("FEDERAIS", FImpFed);
                     linha("ESTADUAIS", FImpEst);
                     linha("MUNICIPAIS", FImpMun);
-                    msg += " Fonte:IBPT";
+                    // On a line of its own: after the longest tax line it would pass the
+                    // printer's 48 columns and be cut.
+                    msg += "\r\nFonte:IBPT";
                 }
                 _ecf->DefineAguardaImpressao(false);
                 _ecf->FechaCupom(msg);

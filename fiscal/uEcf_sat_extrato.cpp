@@ -56,6 +56,45 @@ size_t largura(const std::string& s) {
     return n;
 }
 
+// A text broken at spaces into lines of at most `colunas` characters (a word longer than a
+// line is cut): the extract never relies on the printer wrapping a line mid-word.
+std::vector<std::string> quebra(const std::string& texto, int colunas) {
+    std::vector<std::string> r;
+    std::string linha, palavra;
+    auto poe = [&](std::string p) {
+        while (int(largura(p)) > colunas) {
+            if (!linha.empty()) r.push_back(linha), linha.clear();
+            // Cut at a character boundary.
+            size_t i = 0, n = 0;
+            while (i < p.size() && int(n) < colunas) {
+                ++i;
+                while (i < p.size() && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) ++i;
+                ++n;
+            }
+            r.push_back(p.substr(0, i));
+            p = p.substr(i);
+        }
+        if (p.empty()) return;
+        if (linha.empty())
+            linha = p;
+        else if (int(largura(linha) + 1 + largura(p)) <= colunas)
+            linha += " " + p;
+        else
+            r.push_back(linha), linha = p;
+    };
+    for (char ch : texto) {
+        if (ch == ' ') {
+            poe(palavra);
+            palavra.clear();
+        } else {
+            palavra += ch;
+        }
+    }
+    poe(palavra);
+    if (!linha.empty()) r.push_back(linha);
+    return r;
+}
+
 // Label on the left, value on the right, in `colunas`.
 std::string ladoALado(const std::string& esq, const std::string& dir, int colunas) {
     const int usados = int(largura(esq) + largura(dir));
@@ -100,7 +139,8 @@ std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
     marcasTeste(l, c, colunas);
     l.push_back("<linha>");
     if (!c.destDoc.empty()) l.push_back("CPF/CNPJ do Consumidor: " + cpfFormatado(c.destDoc));
-    if (!c.destNome.empty()) l.push_back("Razão Social/Nome: " + c.destNome);
+    if (!c.destNome.empty())
+        for (auto& x : quebra("Razão Social/Nome: " + c.destNome, colunas)) l.push_back(x);
     if (!c.destDoc.empty() || !c.destNome.empty()) l.push_back("<linha>");
     l.push_back("# | COD | DESC | QTD | UN | VL UN R$ | VL ITEM R$");
     l.push_back("<linha>");
@@ -110,11 +150,13 @@ std::vector<std::string> TEcf::LinhasExtratoSAT(const TCFeLido& c) const {
         std::snprintf(num, sizeof num, "%03d", it.nItem);
         const std::string desc = std::string(num) + " " + it.cProd + " " + it.xProd;
         const std::string conta = quantidade(it.qCom) + " " + it.uCom + " X " + dinheiro(it.vUnCom);
-        if (umaLinha) {
-            l.push_back(ladoALado(desc + " " + conta, dinheiro(it.vProd), colunas));
+        const std::string valor = dinheiro(it.vProd);
+        if (umaLinha && int(largura(desc + " " + conta) + 1 + largura(valor)) <= colunas) {
+            l.push_back(ladoALado(desc + " " + conta, valor, colunas));
         } else {
-            l.push_back(desc);
-            l.push_back(ladoALado("    " + conta, dinheiro(it.vProd), colunas));
+            // Too long for one line of the paper: the description on its own lines.
+            for (auto& x : quebra(desc, colunas)) l.push_back(x);
+            l.push_back(ladoALado("    " + conta, valor, colunas));
         }
         if (!it.vItem12741.IsZero())
             l.push_back("<c>    (Lei 12.741/12: R$ " + dinheiro(it.vItem12741) + ")</c>");

@@ -159,7 +159,11 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
     l.push_back("<linha>");
     l.push_back("<ce><c>Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica</c>");
     l.push_back("<linha>");
-    if (homolog) l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL</n>");
+    if (homolog) {
+        // Two lines: as one (53 characters) it would pass a 48-column paper.
+        l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO</n>");
+        l.push_back("<ce><n>SEM VALOR FISCAL</n>");
+    }
 
     // II - items, one per line
     l.push_back("<c>" + lado("CÓDIGO DESCRIÇÃO", "QTDE UN  VL UNIT  VL TOTAL", c * 4 / 3) + "</c>");
@@ -233,7 +237,11 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
         l.push_back("<ce>Protocolo de Autorização: " + txt(prot, {"nProt"}));
         l.push_back("<ce>Data de Autorização: " + dataBr(txt(prot, {"dhRecbto"})));
     }
-    if (homolog) l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL</n>");
+    if (homolog) {
+        // Two lines: as one (53 characters) it would pass a 48-column paper.
+        l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO</n>");
+        l.push_back("<ce><n>SEM VALOR FISCAL</n>");
+    }
 
     // VII - QR code
     const std::string qr = txt(supl, {"qrCode"});

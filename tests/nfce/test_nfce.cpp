@@ -2,6 +2,7 @@
 // validated, signed, numbered once, stored at each status change, loaded back.
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "common/Paths.h"
 #include "fiscal/produto/uProdutoValores.h"
@@ -172,6 +173,18 @@ TEST_F(NfceTeste, NotaAutorizadaNaoERecompostaSoRecarregada) {
                          .TextoPlano();
     EXPECT_NE(txt.find("Protocolo de Autorização: 135260000000001"), std::string::npos) << txt;
     EXPECT_NE(txt.find("HOMOLOGAÇÃO"), std::string::npos) << txt;
+    // The homologation banner fits the 48-column paper.
+    {
+        std::stringstream linhas(txt);
+        std::string l;
+        while (std::getline(linhas, l))
+            if (l.find("HOMOLOGAÇÃO") != std::string::npos ||
+                l.find("SEM VALOR FISCAL") != std::string::npos) {
+                size_t n = 0;
+                for (unsigned char ch : l) n += (ch & 0xC0) != 0x80;
+                EXPECT_LE(n, 48u) << l;
+            }
+    }
     EXPECT_NE(txt.find(nfe::ChaveEmGrupos(Sql("select CupChv from cdcup00x")->Field(0).AsString())),
               std::string::npos);
 }

@@ -181,11 +181,15 @@ TEST_F(VendaTeste, LinhasDeTributosAproximados) {
     ASSERT_EQ(Encerra(), 0);
     const std::string b = Bobina();
     const auto fed = b.find("Val Aprox Trib : FEDERAIS R$ 1,50 (15,00%)");
-    // The message ends with " Fonte:IBPT"; the printer keeps what fits its 48 columns.
-    const auto mun = b.find("Val Aprox Trib : MUNICIPAIS R$ 0,20 (2,00%) Font");
+    // The source on a line of its own: nothing of the footer is cut at the 48 columns.
+    const auto mun = b.find("Val Aprox Trib : MUNICIPAIS R$ 0,20 (2,00%)");
+    const auto fonte = b.find("Fonte:IBPT");
+    EXPECT_EQ(b.find("(2,00%) Font"), std::string::npos) << b;
     EXPECT_NE(fed, std::string::npos) << b;
     EXPECT_NE(mun, std::string::npos) << b;
+    EXPECT_NE(fonte, std::string::npos) << b;
     EXPECT_LT(fed, mun);
+    EXPECT_LT(mun, fonte);
     EXPECT_EQ(b.find("ESTADUAIS"), std::string::npos);
 }
 
