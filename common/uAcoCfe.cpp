@@ -16,7 +16,7 @@ long long DiasRestantes(TDateTime validade, TDateTime hoje) {
 }
 
 Aparencia AparenciaDe(const std::string& oque) {
-    if (oque == "NFC") return {"Acompanhamento do CF-e", "logoNFC"};
+    if (oque == "NFC") return {"Acompanhamento da NFC-e", "logoNFC"};
     if (oque == "SAT") return {"Acompanhamento do SAT-CFe", "logoSAT"};
     return {};
 }

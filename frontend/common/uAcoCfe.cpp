@@ -1,6 +1,8 @@
 #include "frontend/common/uAcoCfe.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -54,8 +56,36 @@ TfAcoCfe::TfAcoCfe(QWidget* parent)
          {static_cast<QWidget*>(img), static_cast<QWidget*>(panCab), static_cast<QWidget*>(panSta),
           static_cast<QWidget*>(panCrt), static_cast<QWidget*>(panSef)})
         lay->addWidget(w);
+    labLeitura = linha(this, 26, 11, true);
+    labLeitura->setObjectName("labLeitura");
+    cores(labLeitura, kAmarelo, Qt::black);
+    labLeitura->setText(QString::fromUtf8("LEITURA NÃO ACEITA - AGUARDE E PASSE DE NOVO"));
+    labLeitura->setVisible(false);
+    lay->addWidget(labLeitura);
     pintaCrt();
     pintaSef();
+}
+
+bool EhTeclaDeLeitura(const QKeyEvent* k) {
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+           (!k->text().isEmpty() && k->text()[0].isLetterOrNumber());
+}
+
+void TAvisoLeitura::Recusada() {
+    static QElapsedTimer relogio;
+    if (!relogio.isValid()) relogio.start();
+    const qint64 agora = relogio.elapsed();
+    if (ultima_ < 0 || agora - ultima_ > 1000) QApplication::beep();
+    ultima_ = agora;
+    ++n_;
+}
+
+void TfAcoCfe::keyPressEvent(QKeyEvent* e) {
+    if (EhTeclaDeLeitura(e)) {
+        aviso_.Recusada();
+        labLeitura->setVisible(true);
+    }
+    e->accept();  // Escape included: the document is still being produced
 }
 
 void TfAcoCfe::Setar(const QString& kind) {

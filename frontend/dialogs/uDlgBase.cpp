@@ -359,6 +359,12 @@ void TDlgBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TDlgBase::done(int r) {
+    QDialog::done(r);
+    QWidget* pai = parentWidget() ? parentWidget()->window() : nullptr;
+    if (pai && pai->isVisible()) pai->activateWindow();
+}
+
 void TDlgBase::closeEvent(QCloseEvent* e) {
     fechando_ = true;
     QDialog::closeEvent(e);

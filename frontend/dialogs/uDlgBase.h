@@ -111,6 +111,9 @@ class TDlgBase : public QDialog {
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Closed: the window under it takes the keyboard back. Without a window manager the
+    // X server would give it to whatever window the pointer rests on.
+    void done(int r) override;
 
     QPixmap moldura_;
     bool enterComoTab_;

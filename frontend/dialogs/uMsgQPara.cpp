@@ -20,6 +20,12 @@ TfMessQPara::TfMessQPara(QWidget* pai) : TDlgBase(pai) {
     }
     labLin1->setObjectName("labLin1");
     labLin2->setObjectName("labLin2");
+    // The cashier is never left guessing which key takes the message away.
+    labTecla = Visual::Rotulo("Esc - fecha a mensagem", 12, this);
+    labTecla->setObjectName("labTecla");
+    labTecla->setAlignment(Qt::AlignCenter);
+    labTecla->setStyleSheet("color: #505050; background: transparent;");
+    lay->addWidget(labTecla);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { fecha(); });
@@ -31,6 +37,13 @@ void TfMessQPara::tempo(int segundos) { timer_->start(segundos * 1000); }
 bool TfMessQPara::teclaEm(QObject*, QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         fecha();
+        return true;
+    }
+    if (EhTeclaDeLeitura(e)) {
+        // A code scanned while the message is up is not taken: a beep, and the key that
+        // closes the message stands out.
+        aviso_.Recusada();
+        labTecla->setStyleSheet("color: #FFFFFF; background: #C00000;");
         return true;
     }
     return false;

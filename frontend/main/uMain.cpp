@@ -495,12 +495,22 @@ bool TFMain::eventFilter(QObject* o, QEvent* e) {
         if (o == edtCod && FVenda && FVenda->TeclasLigadas() && FVenda->Modo() == RegrasMain::Modo::Venda &&
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             edtCodKeyPress(k);
+        else if (FVenda && !FVenda->TeclasLigadas() && FVenda->Modo() == RegrasMain::Modo::Venda)
+            leituraRecusada(k);
         return true;  // the field shows only what the screen put there
     }
     if (o == edtCod && e->type() == QEvent::FocusIn && FVenda && !FVenda->TeclasLigadas() &&
         FVenda->Modo() == RegrasMain::Modo::Venda)
         FVenda->edtCodEnter();
     return QMainWindow::eventFilter(o, e);
+}
+
+void TFMain::leituraRecusada(const QKeyEvent* k) {
+    // A code typed or scanned while the previous line is still being worked on is not
+    // taken: the cashier hears it and reads it, and passes the code again.
+    if (!EhTeclaDeLeitura(k)) return;
+    avisoLeitura_.Recusada();
+    labMens->setText(QString::fromUtf8("AGUARDE: LEITURA NÃO ACEITA - PASSE O CÓDIGO DE NOVO"));
 }
 
 // ---- IMainTela -------------------------------------------------------------------

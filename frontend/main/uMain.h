@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/Currency.h"
+#include "frontend/common/uAcoCfe.h"
 #include "frontend/main/core/uMainVenda.h"
 
 class QLabel;
@@ -108,6 +109,8 @@ class TFMain : public QMainWindow, public IMainTela {
 
     // The message line.
     void FazMens(const std::string& mens);
+    // Keys of a code refused while the screen was busy (a sign was given for each burst).
+    int LeiturasRecusadas() const { return avisoLeitura_.Recusadas(); }
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -124,6 +127,8 @@ class TFMain : public QMainWindow, public IMainTela {
     void FormResize();
     bool FormKeyDown(QKeyEvent* e);
     void edtCodKeyPress(QKeyEvent* e);
+    void leituraRecusada(const QKeyEvent* k);
+    TAvisoLeitura avisoLeitura_;
     void naoDisponivel(const std::string& oque);
     void aplicaFontes();
 

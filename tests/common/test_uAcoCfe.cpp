@@ -24,7 +24,7 @@ TEST(AcoCfe, CorDaValidade) {
 TEST(AcoCfe, Aparencia) {
     EXPECT_EQ(AcoCfe::AparenciaDe("SAT").cabecalho, "Acompanhamento do SAT-CFe");
     EXPECT_EQ(AcoCfe::AparenciaDe("SAT").figura, "logoSAT");
-    EXPECT_EQ(AcoCfe::AparenciaDe("NFC").cabecalho, "Acompanhamento do CF-e");
+    EXPECT_EQ(AcoCfe::AparenciaDe("NFC").cabecalho, "Acompanhamento da NFC-e");
     EXPECT_EQ(AcoCfe::AparenciaDe("NFC").figura, "logoNFC");
     EXPECT_TRUE(AcoCfe::AparenciaDe("ECF").figura.empty());
 }

@@ -2,6 +2,7 @@
 // discount, the date dialogs and the message boxes, driven by keys on a real
 // installation; and the Qt operator port opening them modally.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -660,10 +661,32 @@ void TstDialogos::mensagemDuasLinhas() {
     d.labLin2->setText("Inválidos");
     QVERIFY(Mostra(d));
     QVERIFY(SalvaTela(d, "TfMessQPara"));
+    // The key that closes it is on the box.
+    QVERIFY(d.labTecla->isVisible());
+    QCOMPARE(d.labTecla->text(), QString("Esc - fecha a mensagem"));
     Aperta(d, Qt::Key_Return);  // only Escape closes it
+    QVERIFY(d.isVisible());
+    // A code scanned meanwhile is not taken, and not silently: the hint stands out.
+    QCOMPARE(d.LeiturasRecusadas(), 1);
+    for (Qt::Key k : {Qt::Key_7, Qt::Key_8, Qt::Key_9}) Aperta(d, k);
+    QCOMPARE(d.LeiturasRecusadas(), 4);
+    QVERIFY(d.labTecla->styleSheet().contains("#C00000"));
     QVERIFY(d.isVisible());
     Aperta(d, Qt::Key_Escape);
     QVERIFY(!d.isVisible());
+    // Closed over a window, that window takes the keyboard back.
+    {
+        QWidget principal;
+        principal.resize(800, 600);
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principal));
+        TfMessQPara m(&principal);
+        m.labLin1->setText("AVISO");
+        QVERIFY(Mostra(m));
+        Aperta(m, Qt::Key_Escape);
+        QVERIFY(!m.isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), &principal);
+    }
     // After tempo(n) it closes by itself.
     TfMessQPara t;
     t.labLin1->setText("NUMERO DA AUTENTICACAO");

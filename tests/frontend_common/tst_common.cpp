@@ -61,9 +61,27 @@ class TstCommon : public QObject {
         QCOMPARE(f.panSta->text(), QString("Acompanhamento do SAT-CFe"));
         QVERIFY(!f.img->pixmap().isNull());
         f.Setar("NFC");
-        QCOMPARE(f.panCab->text(), QString("Acompanhamento do CF-e"));
+        QCOMPARE(f.panCab->text(), QString("Acompanhamento da NFC-e"));
         QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(f.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // Keys typed while the document is produced are not taken, and not in silence: the
+    // window says so; Escape does not close it.
+    void teclasDuranteOTrabalho() {
+        TfAcoCfe f;
+        f.Setar("NFC");
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(!f.labLeitura->isVisible());
+        QTest::keyClicks(&f, "7891000100103");
+        QTest::keyClick(&f, Qt::Key_Return);
+        QCOMPARE(f.LeiturasRecusadas(), 14);
+        QVERIFY(f.labLeitura->isVisible());
+        QCOMPARE(f.labLeitura->text(), QString("LEITURA NÃO ACEITA - AGUARDE E PASSE DE NOVO"));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(f.isVisible());
     }
 
     void linhasDeStatusERetorno() {

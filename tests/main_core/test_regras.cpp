@@ -173,6 +173,11 @@ TEST(Ajuda, LinhasPorModo) {
     EXPECT_EQ(livre.at("F4"), "F4 - Módulo de Vendas");
     EXPECT_EQ(livre.at("AF12"), "ALT - F12 Troca Vendedor");
     EXPECT_EQ(livre.count("F11"), 0u);  // no drawer
+    // A new cashier sees how to open the cash; with a cash open, where the menu is.
+    RegrasMain::TContexto semOperador = Ctx(0);
+    semOperador.nomOperador.clear();
+    EXPECT_EQ(LinhasAjuda(semOperador).at("F10"), "ALT-F10 Abrir Caixa (menu)");
+    EXPECT_EQ(LinhasAjuda(semOperador).count("F4"), 0u);
     auto venda = LinhasAjuda(Ctx(1, 500));
     EXPECT_EQ(venda.at("F10"), "F10 - Pagamentos");
     EXPECT_EQ(venda.at("F7"), "F7 - Devolução de Ítem");

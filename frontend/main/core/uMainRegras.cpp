@@ -167,6 +167,8 @@ std::map<std::string, std::string> LinhasAjuda(const TContexto& c) {
     if (c.modo == 0 && comOperador) l["F5"] = "F5 - Módulo de Recebimentos";
     if (c.modo == 1 && !zero) l["F7"] = "F7 - Devolução de Ítem";
     if (c.modo == 1 && c.impComanda == "S") l["F8"] = "F8 - Importar Comandas";
+    // Idle: how to reach the operation menu, where a new cashier opens the cash.
+    if (c.modo == 0) l["F10"] = comOperador ? "ALT-F10 Menu de Operações" : "ALT-F10 Abrir Caixa (menu)";
     if (c.modo == 1 && zero) l["F10"] = "F10 - Módulo Central";
     if (c.modo == 1 && c.totCup.Raw() > 0) l["F10"] = "F10 - Pagamentos";
     if (c.modo == 3) l["F10"] = "F10 - Desbloquear PDV";
