@@ -44,6 +44,34 @@ std::string Copia(const std::string& s, size_t de, size_t n) {
 
 std::string Mascara(Currency v) { return FormatFloat("###,##0.00", v); }
 
+size_t Caracteres(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// A manager's message on two lines of about `n` characters: the first line ends at the last
+// space within its `n` (a word is never split, as in "ADMINISTRAT / IVA"), the second takes
+// what the first gave up, up to `total` characters in all.
+std::pair<std::string, std::string> DuasLinhas(const std::string& msg, size_t n, size_t total) {
+    const std::string exato = Copia(msg, n + 1, 1);
+    size_t corte = n;
+    if (Caracteres(msg) > n && exato != " " && Copia(msg, n, 1) != " ") {
+        for (size_t i = n; i > 1; --i)
+            if (Copia(msg, i, 1) == " ") {
+                corte = i;
+                break;
+            }
+    }
+    std::string l1 = Copia(msg, 1, corte);
+    size_t de = corte + 1;
+    if (corte != n) {
+        // The space the line broke at goes with it.
+        while (!l1.empty() && l1.back() == ' ') l1.pop_back();
+    }
+    return {l1, Copia(msg, de, total - Caracteres(l1))};
+}
+
 // The host's date-time as cdtef000 keeps it ("ddmmyyhhnnss"); 0 when it cannot be read.
 TDateTime HoraHost(const std::string& s) {
     if (s.size() != 12) return 0;
@@ -559,16 +587,21 @@ int TEcf::ReImprimeTEF() {
 bool TEcf::OnTEFExibeMsg(TTefMsg op, const std::string& msg) {
     bool sim = true;
     switch (op) {
-        case TTefMsg::OK:
-            Op().TfMessQPara(Copia(msg, 1, 20), Copia(msg, 21, 20));
+        case TTefMsg::OK: {
+            const auto [l1, l2] = DuasLinhas(msg, 20, 40);
+            Op().TfMessQPara(l1, l2);
             break;
-        case TTefMsg::SimNao:
-            sim = Op().TFMessageFec("Mensagem ADM TEF", Copia(msg, 1, 43), Copia(msg, 44, 40));
+        }
+        case TTefMsg::SimNao: {
+            const auto [l1, l2] = DuasLinhas(msg, 43, 83);
+            sim = Op().TFMessageFec("Mensagem ADM TEF", l1, l2);
             break;
-        case TTefMsg::DestaqueVia:
-            Op().TfMessNParaContagem("Mensagem TEF", Copia(msg, 1, 27), Copia(msg, 28, 30),
-                                     kSegundosDestaque);
+        }
+        case TTefMsg::DestaqueVia: {
+            const auto [l1, l2] = DuasLinhas(msg, 27, 57);
+            Op().TfMessNParaContagem("Mensagem TEF", l1, l2, kSegundosDestaque);
             break;
+        }
         case TTefMsg::Outras:
             break;
     }

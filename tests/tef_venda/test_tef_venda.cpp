@@ -313,6 +313,10 @@ TEST_F(TefVenda, CartaoDesfeitoNoReinicioEPagoDeNovoTemSequenciaPropria) {
     ASSERT_EQ(Cria(), 0);
     ASSERT_EQ(Tefs()[0].sit, "C");
     // The sale taken up again and paid by card anew.
+    ecf->SetDHA(kDHA);
+    ecf->SetTip("V");
+    ecf->SetIdCod("001");
+    ecf->SetIdOpe("MARIA");
     ASSERT_TRUE(ecf->RetomaVenda());
     Tela();
     PagaTef(0);
@@ -511,6 +515,11 @@ TEST_F(TefVenda, MensagensDoTef) {
     // OK messages: characters 1-20 and 21-40, accents counted as one character.
     ecf->OnTEFExibeMsg(TEcf::TTefMsg::OK, "TRANSAÇÃO APROVADA - RETIRE O CARTÃO");
     EXPECT_EQ(Mensagens().back(), "TRANSAÇÃO APROVADA -| RETIRE O CARTÃO");
+    // A word is never split between the two lines.
+    ecf->OnTEFExibeMsg(TEcf::TTefMsg::OK, "OPERACAO ADMINISTRATIVA CONCLUIDA");
+    EXPECT_EQ(Mensagens().back(), "OPERACAO|ADMINISTRATIVA CONCLUIDA");
+    ecf->OnTEFExibeMsg(TEcf::TTefMsg::OK, "CONSULTE A ADMINISTRADORA DO CARTAO");
+    EXPECT_EQ(Mensagens().back(), "CONSULTE A|ADMINISTRADORA DO CARTAO");
 }
 
 TEST_F(TefVenda, InformacaoDaImpressoraFiscal) {
