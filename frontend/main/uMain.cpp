@@ -171,10 +171,12 @@ void TFMain::FormCreate() {
     labVen = Rot(barra_, "labVen");
     imgVen->setVisible(false);
     labVen->setVisible(false);
+    // The terminal and the operator always have room in the bar (their labels take no
+    // room of their own from their texts, see below).
     hb->addWidget(labPDV);
-    hb->addWidget(labUsu);
+    hb->addWidget(labUsu, 3);
     hb->addWidget(imgVen);
-    hb->addWidget(labVen);
+    hb->addWidget(labVen, 2);
     hb->addStretch(1);
     imgErr_Pap = Icone(barra_, "imgErr_Pap", "Err_Pap", QString::fromUtf8("Impressora sem papel"));
     imgErr_Net = Icone(barra_, "imgErr_Net", "Err_Net",
@@ -366,6 +368,8 @@ void TFMain::aplicaFontes() {
     fonte(labTrcAnt, 15);
     labDsc->setMinimumHeight(int(80 * e));
     edtCod->setMinimumHeight(int(56 * e));
+    // "PDV 99" whole, whatever the font.
+    labPDV->setMinimumWidth(QFontMetrics(labPDV->font()).horizontalAdvance("PDV 99") + 8);
     // The multiplier keeps the room of "99999999 X" whatever it shows, so the code field
     // beside it never changes width.
     labMult->setFixedWidth(QFontMetrics(labMult->font()).horizontalAdvance("99999999 X") + 8);

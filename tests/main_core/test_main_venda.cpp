@@ -175,8 +175,8 @@ TEST_F(MainVenda, QuantidadeETotalLimitados) {
     const Caso casos[] = {
         {"99999999", "QUANTIDADE ACIMA DO LIMITE|MÁXIMO 9.999,999", false},
         {"10000", "QUANTIDADE ACIMA DO LIMITE|MÁXIMO 9.999,999", false},
-        {"9999,999", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
-        {"4016", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
+        {"9999", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
+        {"4017", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},  // 100.023,30
         {"4015", "", true},  // 99.973,50
     };
     for (const Caso& c : casos) {

@@ -148,6 +148,14 @@ class TstMain : public QObject {
         QCOMPARE(w->_MOD_(), modo);
         QCOMPARE(w->panVnd->isVisible(), modo == 1);
         QCOMPARE(w->labUsu->text(), operador ? QString("MARIA") : QString());
+        // The terminal and the operator are on screen, whole.
+        QTest::qWait(50);
+        for (QLabel* l : {w->labPDV, w->labUsu}) {
+            if (l->text().isEmpty()) continue;
+            QVERIFY(l->isVisible());
+            QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                     qPrintable(l->objectName() + " " + QString::number(l->width())));
+        }
     }
 
     void f4SoComOperador() {
@@ -427,14 +435,25 @@ class TstMain : public QObject {
         QTest::qWait(100);
         const int cupom = w->memCup->width();
         const int codigo = w->edtCod->width();
-        op().simNao = {true};  // the ceiling question: go on
+        // A quantity past what the devices hold is refused, not clipped on screen.
         digita("99999999*");
-        QCOMPARE(w->labMult->text(), QString("99999999 X"));
-        vender("789100000001");
-        QVERIFY(w->labTot->text().size() > 12);
+        QCOMPARE(w->labMult->text(), QString());
+        QVERIFY(op().mensagens.back().rfind("QUANTIDADE ACIMA DO LIMITE|", 0) == 0);
+        // The largest sale the terminal takes: every figure whole in its box.
+        for (int i = 0; i < 10; ++i) {
+            op().simNao = {true};  // the ceiling question: go on
+            digita("4015*");
+            QCOMPARE(w->labMult->text(), QString("4015 X"));
+            vender("789100000001");
+        }
+        QVERIFY2(w->labTot->text().startsWith("999.7"), qPrintable(w->labTot->text()));
+        QCOMPARE(w->labSub->text(), QString("99.973,50"));
         QTest::qWait(100);
         QCOMPARE(w->memCup->width(), cupom);
         QCOMPARE(w->edtCod->width(), codigo);
+        for (QLabel* l : {w->labTot, w->labSub, w->labVnd, w->labQtd, w->labQtdIte})
+            QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                     qPrintable(l->objectName() + " " + l->text()));
         // The receipt holds its share of the row: not a strip.
         QVERIFY2(w->memCup->width() > w->width() / 3, qPrintable(QString::number(w->memCup->width())));
     }
