@@ -190,7 +190,9 @@ TfPagVnd::TfPagVnd(IEcfPag& ecf, QWidget* pai, int topo, IDialogosPag* dlg) : QD
     labTeclas->setFont(Visual::Fonte(13));
     labTeclas->setAlignment(Qt::AlignCenter);
     labTeclas->setStyleSheet("color: #FFFFFF; background: #0D4A8C; border-radius: 4px; padding: 4px 8px;");
-    labTeclas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // All the keys on show: a strip too narrow for them wraps to a second line.
+    labTeclas->setWordWrap(true);
+    labTeclas->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     g->addWidget(labTeclas, 5, 0, 1, 2);
 
     limbo = new QLineEdit(this);

@@ -130,6 +130,31 @@ class TstPagVnd : public QObject {
         QVERIFY(memo.contains("PAGTO  DIN  :  50,00"));
     }
 
+    // The strip of keys is whole on the screens the terminal runs on.
+    void faixaDeTeclasInteira_data() {
+        QTest::addColumn<QSize>("tela");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x1024") << QSize(1280, 1024);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void faixaDeTeclasInteira() {
+        QFETCH(QSize, tela);
+        ecf_.FTemTef = true;
+        TfPagVnd& f = abre(tela);
+        QTest::qWait(50);
+        QLabel* l = f.labTeclas;
+        QVERIFY(l->text().contains("Esc-Sai"));
+        const QRect dentro = l->contentsRect();
+        const QRect preciso =
+            QFontMetrics(l->font()).boundingRect(dentro, Qt::TextWordWrap | Qt::AlignCenter, l->text());
+        QVERIFY2(preciso.width() <= dentro.width() && preciso.height() <= dentro.height() + 2,
+                 qPrintable(QString("%1x%2 em %3x%4")
+                                .arg(preciso.width())
+                                .arg(preciso.height())
+                                .arg(dentro.width())
+                                .arg(dentro.height())));
+    }
+
     // The keys that act now are always on screen, without F1.
     void faixaDeTeclas() {
         TfPagVnd& f = abre();
