@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 #include "frontend/common/uRecurso.h"
 
@@ -29,6 +30,9 @@ TfMessNPara::TfMessNPara(QWidget* pai) : TDlgBase(pai) {
     labTit->setObjectName("labTit");
     labLi1->setObjectName("labLi1");
     labLi2->setObjectName("labLi2");
+    // A long reason (the scale's, a device's) wraps inside the box instead of running past
+    // the screen's right edge.
+    for (QLabel* l : {labLi1, labLi2}) l->setWordWrap(true);
     g->addWidget(labTit, 0, 1);
     g->addWidget(labLi1, 1, 1);
     g->addWidget(labLi2, 2, 1);
@@ -44,6 +48,7 @@ void TfMessNPara::configura(const QString& titulo, const QString& linha1, const 
     labTit->setText(titulo);
     labLi1->setText(linha1);
     labLi2->setText(linha2);
+    setMaximumWidth(std::max(420, Visual::AreaPrincipal(this).width() - 16));
     adjustSize();
     if (!isVisible())
         show();

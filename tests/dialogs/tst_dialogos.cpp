@@ -750,6 +750,17 @@ void TstDialogos::avisoNaoBloqueia() {
     QVERIFY(SalvaTela(d, "TfMessNPara"));
     d.fechar();
     QVERIFY(!d.isVisible());
+    // A long reason wraps inside the screen: nothing is cut at the right edge.
+    TfMessNPara longo;
+    longo.configura("Falha na Balança",
+                    "A balança não respondeu no tempo de espera: verifique o cabo serial, a energia e a "
+                    "configuração da porta (velocidade, paridade e protocolo) e tente pesar de novo",
+                    "");
+    QTest::qWait(50);
+    QVERIFY(longo.x() >= tela.left());
+    QVERIFY(longo.x() + longo.width() <= tela.right() + 1);
+    QVERIFY(longo.labLi1->height() > QFontMetrics(longo.labLi1->font()).height());  // wrapped
+    longo.fechar();
 }
 
 void TstDialogos::ajuda() {
