@@ -360,9 +360,14 @@ void TDlgBase::showEvent(QShowEvent* e) {
 }
 
 void TDlgBase::done(int r) {
+    // Only a dialog that had the keyboard hands it on (a notice that never took it leaves
+    // the keyboard where it is); a modal dialog still open under it comes first.
+    const bool tinhaTeclado = isActiveWindow();
     QDialog::done(r);
-    QWidget* pai = parentWidget() ? parentWidget()->window() : nullptr;
-    if (pai && pai->isVisible()) pai->activateWindow();
+    if (!tinhaTeclado) return;
+    QWidget* alvo = QApplication::activeModalWidget();
+    if (!alvo && parentWidget()) alvo = parentWidget()->window();
+    if (alvo && alvo != this && alvo->isVisible()) alvo->activateWindow();
 }
 
 void TDlgBase::closeEvent(QCloseEvent* e) {

@@ -451,6 +451,13 @@ class TstMain : public QObject {
         QTest::qWait(100);
         QCOMPARE(w->memCup->width(), cupom);
         QCOMPARE(w->edtCod->width(), codigo);
+        // A 13-digit code, with a multiplier beside it, is whole in the code field.
+        digita("3*");
+        digita("7891000100103");
+        QCOMPARE(w->edtCod->text(), QString("7891000100103"));
+        QVERIFY2(QFontMetrics(w->edtCod->font()).horizontalAdvance(w->edtCod->text()) <=
+                     w->edtCod->contentsRect().width() - 8,
+                 qPrintable(QString::number(w->edtCod->contentsRect().width())));
         for (QLabel* l : {w->labTot, w->labSub, w->labVnd, w->labQtd, w->labQtdIte})
             QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width(),
                      qPrintable(l->objectName() + " " + l->text()));
