@@ -177,7 +177,7 @@ TEST_F(MainVenda, QuantidadeETotalLimitados) {
         {"10000", "QUANTIDADE ACIMA DO LIMITE|MÁXIMO 9.999,999", false},
         {"9999", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},
         {"4017", "TOTAL DO ÍTEM ACIMA DO LIMITE|MÁXIMO R$ 99.999,99", true},  // 100.023,30
-        {"4015", "", true},  // 99.973,50
+        {"4015", "", true},                                                   // 99.973,50
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mult);
