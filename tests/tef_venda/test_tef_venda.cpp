@@ -317,6 +317,7 @@ TEST_F(TefVenda, CartaoDesfeitoNoReinicioEPagoDeNovoTemSequenciaPropria) {
     ecf->SetTip("V");
     ecf->SetIdCod("001");
     ecf->SetIdOpe("MARIA");
+    ecf->SetCaixa(1);
     ASSERT_TRUE(ecf->RetomaVenda());
     Tela();
     PagaTef(0);
