@@ -497,9 +497,11 @@ bool TFMain::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (FormKeyDown(k)) return true;
         if (o == edtCod && FVenda && FVenda->TeclasLigadas() && FVenda->Modo() == RegrasMain::Modo::Venda &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Typing again: the refusal sign has done its work.
+            if (labMens->text() == kLeituraRecusada) labMens->clear();
             edtCodKeyPress(k);
-        else if (FVenda && !FVenda->TeclasLigadas() && FVenda->Modo() == RegrasMain::Modo::Venda)
+        } else if (FVenda && !FVenda->TeclasLigadas() && FVenda->Modo() == RegrasMain::Modo::Venda)
             leituraRecusada(k);
         return true;  // the field shows only what the screen put there
     }
@@ -509,12 +511,15 @@ bool TFMain::eventFilter(QObject* o, QEvent* e) {
     return QMainWindow::eventFilter(o, e);
 }
 
+const QString TFMain::kLeituraRecusada =
+    QString::fromUtf8("AGUARDE: LEITURA NÃO ACEITA - PASSE O CÓDIGO DE NOVO");
+
 void TFMain::leituraRecusada(const QKeyEvent* k) {
     // A code typed or scanned while the previous line is still being worked on is not
     // taken: the cashier hears it and reads it, and passes the code again.
     if (!EhTeclaDeLeitura(k)) return;
     avisoLeitura_.Recusada();
-    labMens->setText(QString::fromUtf8("AGUARDE: LEITURA NÃO ACEITA - PASSE O CÓDIGO DE NOVO"));
+    labMens->setText(kLeituraRecusada);
 }
 
 // ---- IMainTela -------------------------------------------------------------------

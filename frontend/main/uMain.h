@@ -128,6 +128,7 @@ class TFMain : public QMainWindow, public IMainTela {
     bool FormKeyDown(QKeyEvent* e);
     void edtCodKeyPress(QKeyEvent* e);
     void leituraRecusada(const QKeyEvent* k);
+    static const QString kLeituraRecusada;
     TAvisoLeitura avisoLeitura_;
     void naoDisponivel(const std::string& oque);
     void aplicaFontes();
