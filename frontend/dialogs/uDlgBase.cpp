@@ -366,7 +366,8 @@ void TDlgBase::done(int r) {
     QDialog::done(r);
     if (!tinhaTeclado) return;
     QWidget* alvo = QApplication::activeModalWidget();
-    if (!alvo && parentWidget()) alvo = parentWidget()->window();
+    if (!alvo || alvo == this || !alvo->isVisible())
+        alvo = parentWidget() ? parentWidget()->window() : nullptr;
     if (alvo && alvo != this && alvo->isVisible()) alvo->activateWindow();
 }
 
