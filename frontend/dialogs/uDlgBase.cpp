@@ -360,11 +360,12 @@ void TDlgBase::showEvent(QShowEvent* e) {
 }
 
 void TDlgBase::done(int r) {
-    // Only a dialog that had the keyboard hands it on (a notice that never took it leaves
-    // the keyboard where it is); a modal dialog still open under it comes first.
-    const bool tinhaTeclado = isActiveWindow();
+    // Only a dialog that takes the keyboard hands it on (a notice shown without taking it
+    // leaves the keyboard where it is); a modal dialog still open under it comes first.
+    const bool tomaTeclado =
+        !testAttribute(Qt::WA_ShowWithoutActivating) && !(windowFlags() & Qt::WindowDoesNotAcceptFocus);
     QDialog::done(r);
-    if (!tinhaTeclado) return;
+    if (!tomaTeclado) return;
     QWidget* alvo = QApplication::activeModalWidget();
     if (!alvo || alvo == this || !alvo->isVisible())
         alvo = parentWidget() ? parentWidget()->window() : nullptr;

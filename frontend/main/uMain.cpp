@@ -320,6 +320,7 @@ void TFMain::FormCreate() {
     }
 
     edtCod->installEventFilter(this);
+    for (QWidget* l : {labTot, labSub, labVnd, labQtd}) l->installEventFilter(this);
     limbo->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -366,6 +367,14 @@ void TFMain::aplicaFontes() {
     fonte(labQtdIte, 26);
     fonte(labMens, 13);
     fonte(labTrcAnt, 15);
+    // The widest figure each box must show whole: the longest code, and the limits of a
+    // line and of a sale (fiscal/uTotaisVenda.h).
+    cabe_ = {{edtCod, {edtCod->font().pointSizeF(), QString(RegrasMain::kTamCodigo, QChar('0'))}},
+             {labTot, {labTot->font().pointSizeF(), QString("999.999,99")}},
+             {labSub, {labSub->font().pointSizeF(), QString("99.999,99")}},
+             {labVnd, {labVnd->font().pointSizeF(), QString("99.999,99")}},
+             {labQtd, {labQtd->font().pointSizeF(), QString("9.999,999")}}};
+    for (auto& [w, c] : cabe_) ajustaFonte(w);
     labDsc->setMinimumHeight(int(80 * e));
     edtCod->setMinimumHeight(int(56 * e));
     // "PDV 99" whole, whatever the font.
@@ -505,10 +514,29 @@ bool TFMain::eventFilter(QObject* o, QEvent* e) {
             leituraRecusada(k);
         return true;  // the field shows only what the screen put there
     }
+    if (e->type() == QEvent::Resize && cabe_.count(static_cast<QWidget*>(o)))
+        ajustaFonte(static_cast<QWidget*>(o));
     if (o == edtCod && e->type() == QEvent::FocusIn && FVenda && !FVenda->TeclasLigadas() &&
         FVenda->Modo() == RegrasMain::Modo::Venda)
         FVenda->edtCodEnter();
     return QMainWindow::eventFilter(o, e);
+}
+
+void TFMain::ajustaFonte(QWidget* w) {
+    // The widest figure the box must show is whole at the width the box got: the font comes
+    // down from its size for the screen when the box is narrower (a multiplier beside the
+    // code field, a small screen), and never goes above it.
+    auto c = cabe_.find(w);
+    if (c == cabe_.end() || c->second.first <= 0) return;
+    QFont f = w->font();
+    const int largura = w->contentsRect().width() - 12;
+    double pt = c->second.first;
+    f.setPointSizeF(pt);
+    while (pt > 8 && QFontMetrics(f).horizontalAdvance(c->second.second) > largura) {
+        pt -= 1;
+        f.setPointSizeF(pt);
+    }
+    if (f.pointSizeF() != w->font().pointSizeF()) w->setFont(f);
 }
 
 const QString TFMain::kLeituraRecusada =

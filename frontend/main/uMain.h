@@ -129,6 +129,9 @@ class TFMain : public QMainWindow, public IMainTela {
     void edtCodKeyPress(QKeyEvent* e);
     void leituraRecusada(const QKeyEvent* k);
     static const QString kLeituraRecusada;
+    void ajustaFonte(QWidget* w);
+    // The boxes whose widest figure must fit: their font size for the screen, the figure.
+    std::map<QWidget*, std::pair<double, QString>> cabe_;
     TAvisoLeitura avisoLeitura_;
     void naoDisponivel(const std::string& oque);
     void aplicaFontes();
