@@ -314,8 +314,8 @@ class Venda : public SatTeste {};
 // A unit that has not reached SEFAZ for days still issues, but the cashier is warned at
 // the sale (a box once a day) how long until it blocks itself.
 TEST_F(Venda, SemSefazHaDiasAvisaNaVenda) {
-    ASSERT_EQ(Prepara(), 0);
     Falhas("sem-comunicacao=7\n");
+    ASSERT_EQ(Prepara(), 0);
     op->mensagens.clear();
     SatTeste::Venda(1, {ItemSat{}}, kDinheiro);
     ASSERT_EQ(CodigoResultado(ecf->ReImprime(1, 1, "S")), 0);
