@@ -313,13 +313,14 @@ class TstTefTela : public QObject {
         });
         QString aviso;
         rot->quando<TfMessQPara>("aviso do gerenciador", [&](TfMessQPara& d) {
-            aviso = d.labLin1->text() + d.labLin2->text();
+            aviso = d.labLin1->text() + "|" + d.labLin2->text();
             tecla(&d, Qt::Key_Escape);
         });
         aperta(Qt::Key_F10, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(rot->passos.empty(), 5000);
         semSobras();
-        QCOMPARE(aviso, QString("OPERACAO ADMINISTRATIVA CONCLUIDA"));
+        // The manager's message on two lines, no word split between them.
+        QCOMPARE(aviso, QString("OPERACAO|ADMINISTRATIVA CONCLUIDA"));
         QVERIFY2(entradas.contains("TEF ADMINISTRADOR"), qPrintable(entradas.join("|")));
         QTRY_VERIFY_WITH_TIMEOUT(recibo().find("ADMINISTRATIVO - REIMPRESSAO") != std::string::npos, 3000);
         QCOMPARE(sim->Quantos("confirmada"), 1);
