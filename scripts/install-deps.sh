@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev sqlite3
-  libcurl4-openssl-dev nlohmann-json3-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libhowardhinnant-date-dev tzdata
   libxml2-dev libxml2-utils libxmlsec1-dev libssl-dev xmlsec1 openssl
   libzip-dev zlib1g-dev libqrencode-dev libcups2-dev libcairo2-dev libmariadb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
