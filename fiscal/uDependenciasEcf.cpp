@@ -3,9 +3,8 @@
 #include "common/Paths.h"
 #include "store/uDM.h"
 
-TDateTime TDependenciasEcf::Agora() const {
-    if (sistema) return DeTimePoint(sistema->Agora());
-    return Now();
+std::chrono::system_clock::time_point TDependenciasEcf::Instante() const {
+    return sistema ? sistema->Agora() : Sistema().Agora();
 }
 
 TSQLiteConexaoPtr TDependenciasEcf::Banco() const {

@@ -11,6 +11,7 @@
 // A worker that issues documents off the screen thread gives the core a connection of its
 // own and its own sistemaAlterado and configuracaoLida, so it never touches the screen
 // thread's data module; a test gives its own script of answers and its own clock.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +52,8 @@ struct TDependenciasEcf {
     std::function<void(const TConfiguracaoLida&)> configuracaoLida;
 
     IOperador& Op() const { return operador ? *operador : Operador(); }
-    TDateTime Agora() const;
+    // The clock's reading: an instant. TEcf::AgoraLegal turns it into the emitter's legal time.
+    std::chrono::system_clock::time_point Instante() const;
     // The connection of a call: never null (the database file is opened when nothing else
     // is there). Raises what opening the file raises.
     TSQLiteConexaoPtr Banco() const;

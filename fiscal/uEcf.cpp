@@ -124,6 +124,10 @@ std::string TEcf::DspFiscal() const { return NomeDoDispositivo(TipoFiscal()); }
 
 std::string TEcf::DspAtual() const { return NomeDoDispositivo(TipoAtual()); }
 
+THoraLegal TEcf::AgoraLegal() const {
+    return HoraLegal(FDeps.Instante(), ZonaLegal(FEmi.mun.UF, FZonaLegal));
+}
+
 void TEcf::GravaLog(const std::string& texto) const {
     try {
         GravaLogErro(Pastas().Log(), Agora(), texto);

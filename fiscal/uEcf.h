@@ -24,6 +24,7 @@
 
 #include "common/Currency.h"
 #include "common/DateTime.h"
+#include "common/HoraLegal.h"
 #include "common/uStructs.h"
 #include "fiscal/IDispositivos.h"
 #include "fiscal/IProduto.h"
@@ -98,7 +99,12 @@ class TEcf {
     // What the core works with (uDependenciasEcf.h): every operation of the core reaches the
     // operator, the clock and the transaction database through these.
     IOperador& Op() const { return FDeps.Op(); }
-    TDateTime Agora() const { return FDeps.Agora(); }
+    // The clock as the legal time of the emitter's place (common/HoraLegal.h): the zone
+    // config.ini names ([SISTEMA] FUSO HORARIO) or the emitter's state's; before the emitter
+    // is known (and in the modes that never load it), the machine's. Documents, receipts,
+    // the sale's stamps and the names of logs all take their time from here.
+    THoraLegal AgoraLegal() const;
+    TDateTime Agora() const { return AgoraLegal().local; }
     TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
     TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
     TPastas Pastas() const { return FDeps.Pastas(); }
@@ -473,6 +479,7 @@ class TEcf {
     std::shared_ptr<iControllerEntityCupons> FEntityCupons;
     std::unique_ptr<TDadosEcf> FDados;  // system record and branch
     TCli FEmi;
+    std::string FZonaLegal;  // [SISTEMA] FUSO HORARIO: the municipality's zone, when not the state's
     INfcePtr NFC;
     TNFCCfg NFCCfg;
     TSATCfg SATCfg;

@@ -204,6 +204,13 @@ int TEcf::IdEcf() {
     FProduto->DefineEcfModel(ImpNow());
     FTrace = ini.ReadLetra("SISTEMA", "TRACE", "N");
     FMultCx = ini.ReadFlag("SISTEMA", "MULTI", "N");
+    // A municipality whose legal time is not its state's names its zone (America/Noronha).
+    FZonaLegal = StrAllTrim(ini.ReadString("SISTEMA", "FUSO HORARIO", ""));
+    if (!FZonaLegal.empty() && !ZonaConhecida(FZonaLegal)) {
+        GravaLog("config.ini: [SISTEMA] FUSO HORARIO desconhecido: " + FZonaLegal);
+        Op().TfMessQPara("FUSO HORÁRIO DESCONHECIDO: " + FZonaLegal, "USANDO O DO ESTADO");
+        FZonaLegal.clear();
+    }
     FReimp = ini.ReadLetra("MENU", "BANCO DE DADOS", "N");
 
     // 9. Electronic fiscal documents.

@@ -72,11 +72,12 @@ Currency moeda(const TResultSetPtr& rs, const char* campo) {
 
 TDateTime nfce::SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
 
-void nfce::Log(const std::string& prefixo, const std::string& mensagem) {
+void nfce::Log(const TEcf& ecf, const std::string& prefixo, const std::string& mensagem) {
     try {
+        const std::string pasta = ecf.Pastas().Log();
         std::error_code ec;
-        std::filesystem::create_directories(Caminhos::Log(), ec);
-        std::ofstream f(Caminhos::Log() + prefixo + FormatDateTime("yyyymmddhhnnss", Now()) + ".log",
+        std::filesystem::create_directories(pasta, ec);
+        std::ofstream f(pasta + prefixo + FormatDateTime("yyyymmddhhnnss", ecf.Agora()) + ".log",
                         std::ios::app);
         f << "Erro : " << mensagem << "\r\n";
     } catch (...) {
@@ -90,7 +91,9 @@ bool nfce::Compoe(TEcf& ecf, int trn, nfe::TNFCe& n, std::string& erro) {
     n.ide.serie = ecf.ecf();
     n.ide.nNF = ecf.Cupom();
     n.ide.cNF = nfe::SorteiaCNF(ecf.Cupom());
-    n.ide.dhEmi = ecf.Agora();
+    const THoraLegal agora = ecf.AgoraLegal();
+    n.ide.dhEmi = agora.local;
+    n.ide.fuso = agora.Fuso();
     n.ide.tpAmb = emi.CrtDig.Amb == 1 ? 1 : 2;
     n.ide.natOp = "VENDA";
     n.ide.verProc = "ZORBAL PDV " + ecf.VersaoApl();
@@ -265,7 +268,7 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
     op.AcoCfeMostra("CONFIGURANDO PARAMETROS", "");
     if (local) {
         const int cert = NFC->ConfigCertDig();
-        if (cert == -1) nfce::Log("log-CERTIF", motor->UltimoErro());
+        if (cert == -1) nfce::Log(*this, "log-CERTIF", motor->UltimoErro());
         if (cert == -1 || cert == -2) {
             op.AcoCfeMostraCrt("Problemas com o Certificado Digital");
             op.TfMessQPara("Problemas com o Certificado Digital", motor->UltimoErro());
@@ -297,7 +300,7 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
             AvisaSistema();
         } catch (const std::exception& e) {
             AvisaSistema();  // a number drawn and rolled back is not kept in memory either
-            nfce::Log("log-NUMERO", e.what());
+            nfce::Log(*this, "log-NUMERO", e.what());
             op.TfMessQPara("NFC-e NÃO NUMERADA", e.what());
             return -1;
         }
@@ -314,11 +317,11 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
             if (!nfce::Compoe(*this, trn, nota, erro)) throw nfe::ECampo("", erro);
             doc.xml = motor->GeraXML(nota);
         } catch (const nfe::ECampo& e) {
-            nfce::Log("log-VALIDA", e.what());
+            nfce::Log(*this, "log-VALIDA", e.what());
             op.TfMessQPara("NFC-e NÃO GERADA", e.what());
             return -3;
         } catch (const std::exception& e) {
-            nfce::Log("log-VALIDA", e.what());
+            nfce::Log(*this, "log-VALIDA", e.what());
             op.TfMessQPara("NFC-e NÃO GERADA", e.what());
             return -1;
         }
@@ -338,7 +341,7 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
         op.AcoCfeMostra("Validando Documento", "");
         std::string erro;
         if (!motor->ValidaXML(doc.xml, erro)) {
-            nfce::Log("log-VALIDA", erro);
+            nfce::Log(*this, "log-VALIDA", erro);
             op.TfMessQPara("NFC-e NÃO VALIDADA", erro.substr(0, erro.find('\n')));
             return -3;
         }
@@ -350,7 +353,7 @@ int TEcf::MontarNFC(int trn, int _MOD_) {
         op.AcoCfeMostra("Assinando Documento", "");
         std::string erro;
         if (!motor->AssinaXML(doc.xml, erro)) {
-            nfce::Log("log-ASSINA", erro);
+            nfce::Log(*this, "log-ASSINA", erro);
             op.TfMessQPara("NFC-e NÃO ASSINADA", erro);
             return -4;
         }

@@ -16,7 +16,7 @@ namespace nfce {
 // FDHC when no contingency is running (01/01/2001 00:00:00).
 TDateTime SemContingencia();
 // "Erro : " + message into <root>/log/<prefixo> + "yyyymmddhhnnss" + ".log".
-void Log(const std::string& prefixo, const std::string& mensagem);
+void Log(const TEcf& ecf, const std::string& prefixo, const std::string& mensagem);
 // The note of the stored sale `trn` (the core's stamp, number, consumer and branch), read
 // from its records; false with the message naming the field when they cannot make one.
 [[nodiscard]] bool Compoe(TEcf& ecf, int trn, nfe::TNFCe& nota, std::string& erro);

@@ -16,13 +16,6 @@
 
 namespace {
 
-// The state's offset from UTC for dhCont and dhEvento.
-std::string FusoDoEmitente(const TEcf& ecf) {
-    const std::string uf = ecf.Emi().CrtDig.UF.empty() ? ecf.Emi().mun.UF : ecf.Emi().CrtDig.UF;
-    const std::string f = nfe::FusoUF(uf);
-    return f.empty() ? std::string("-03:00") : f;
-}
-
 // A document of the store as the sending rules take it, and back.
 TDocNfce DocEnvio(TEcf& ecf, const TDocumentoFiscal& doc) {
     TDocNfce d;
@@ -48,10 +41,9 @@ TMeiosEnvio nfce::Meios(TEcf& ecf, INfceDocumento& motor, bool telaViva) {
     m.assina = [&motor](std::string& xml, std::string& erro) { return motor.AssinaXML(xml, erro); };
     m.assinaEvento = [&motor](std::string& xml, std::string& erro) { return motor.AssinaEvento(xml, erro); };
     if (telaViva) m.processa = [&ecf] { ecf.Op().ProcessMessages(); };
-    m.agora = [&ecf] { return ecf.Agora(); };
+    m.agora = [&ecf] { return ecf.AgoraLegal(); };
     m.pastaLog = ecf.Pastas().Log();
     m.pastaNotas = ecf.Pastas().CFe();
-    m.fuso = FusoDoEmitente(ecf);
     return m;
 }
 
@@ -59,7 +51,7 @@ int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
     if (!motor.Sefaz().Disponivel()) {
         // An engine without web services signs and keeps the note; nothing is sent, and
         // nothing is issued in contingency on a terminal that could never send it.
-        Log("log-ENVIO-" + std::to_string(ecf.Cupom()) + "-",
+        Log(ecf, "log-ENVIO-" + std::to_string(ecf.Cupom()) + "-",
             "NFC-e: envio à SEFAZ não disponível neste terminal");
         return GravaXML(ecf, doc) == kXmlGravado ? -6 : -1;
     }
@@ -136,7 +128,7 @@ int TEcf::ColheTransferencia() {
     const TResultadoTransf r = t.emCurso.get();
     FDHC = r.dhc;
     for (const auto& k : r.recusados) t.recusados.insert(k);
-    if (!r.erro.empty()) nfce::Log("log-TRANSF-", r.erro);
+    if (!r.erro.empty()) nfce::Log(*this, "log-TRANSF-", r.erro);
     return r.concluidos;
 }
 

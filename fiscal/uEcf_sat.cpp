@@ -733,7 +733,8 @@ TEcf::TResAtivacaoSat TEcf::AtivarSAT() {
     try {
         if (!SAT || !SAT->Disponivel() || SAT->Inicializar() != 0) return res;
         const TSatParametros& p = SATParametros;
-        const int cUF = StrToIntDef(FEmi.mun.UFIBGE, 35);
+        // The emitter's state (UFIBGE comes from the table of states); SP when it has none.
+        const int cUF = StrToIntDef(FEmi.mun.UFIBGE, 0);
         TRespostaSat r = SAT->AtivarSAT(1, SATGetcodigoDeAtivacao(), p.emitCNPJ, cUF > 0 ? cUF : 35);
         if (!r.Valida()) return res;
         res.ativacao = r.Codigo();

@@ -36,7 +36,7 @@ std::string zeros(int v, int n) {
 std::string nomeDe(const std::string& caminho) { return fs::path(caminho).filename().string(); }
 
 void registraFalha(const TDependenciasEcf& d, const std::string& texto) {
-    GravaLogErro(d.Pastas().Log(), d.Agora(), "NFP: " + texto);
+    GravaLogErro(d.Pastas().Log(), DeTimePoint(d.Instante()), "NFP: " + texto);
 }
 
 // One row of cdrez000.

@@ -64,8 +64,15 @@ std::string TEnvioNfce::NotaDe(const std::string& xml) {
     return xml.substr(i, f + 6 - i);
 }
 
+THoraLegal TEnvioNfce::Agora() const {
+    return m_.agora ? m_.agora() : HoraLegal(std::chrono::system_clock::now(), "");
+}
+
+// A legal time of the emitter's place (dhCont, FDHC) with the place's offset now.
 std::string TEnvioNfce::Formata(TDateTime dt) const {
-    return FormatDateTime("yyyy-mm-dd", dt) + "T" + FormatDateTime("hh:nn:ss", dt) + m_.fuso;
+    THoraLegal h = Agora();
+    h.local = dt;
+    return h.Layout();
 }
 
 template <class F>
@@ -86,18 +93,50 @@ void TEnvioNfce::Pausa(int ms) {
 
 void TEnvioNfce::Log(int cup, const std::string& msg) {
     erro_ = msg;
+    Registra(cup, msg);
+}
+
+void TEnvioNfce::Registra(int cup, const std::string& msg) {
     if (m_.pastaLog.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(m_.pastaLog, ec);
-    const TDateTime agora = m_.agora ? m_.agora() : Now();
     std::ofstream o(m_.pastaLog + "log-ENVIO-" + std::to_string(cup) + "-" +
-                        FormatDateTime("yyyymmddhhnnss", agora) + ".log",
+                        FormatDateTime("yyyymmddhhnnss", Agora().local) + ".log",
                     std::ios::app);
     o << "Erro : " << msg << "\n";
 }
 
 std::string TEnvioNfce::ArquivoNota(const std::string& chave) const {
     return m_.pastaNotas.empty() ? std::string() : m_.pastaNotas + chave + "-nfe.xml";
+}
+
+std::string TEnvioNfce::ArquivoSubstituida(const std::string& chave) const {
+    return m_.pastaNotas.empty() ? std::string() : m_.pastaNotas + kPastaSubstituidas + chave + "-nfe.xml";
+}
+
+std::string TEnvioNfce::LeNota(const std::string& chave) const {
+    const std::string n = LeArquivo(ArquivoNota(chave));
+    return n.empty() ? LeArquivo(ArquivoSubstituida(chave)) : n;
+}
+
+void TEnvioNfce::Substitui(int cup, const std::string& velha, const std::string& nova,
+                           const std::string& notaNova) {
+    if (m_.pastaNotas.empty() || velha.empty() || velha == nova) return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The standing note: its file back from the replaced ones, or written now.
+    if (fs::exists(ArquivoSubstituida(nova), ec) && !fs::exists(ArquivoNota(nova), ec)) {
+        fs::rename(ArquivoSubstituida(nova), ArquivoNota(nova), ec);
+        if (ec) Registra(cup, "NFC-e " + nova + " não voltou de " + kPastaSubstituidas + ": " + ec.message());
+    }
+    Guarda(nova, notaNova);
+    const std::string arq = ArquivoNota(velha);
+    if (!fs::exists(arq, ec)) return;
+    fs::create_directories(m_.pastaNotas + kPastaSubstituidas, ec);
+    fs::rename(arq, ArquivoSubstituida(velha), ec);
+    if (ec)
+        Registra(cup, "NFC-e substituída " + velha + " não movida para " + kPastaSubstituidas + ": " +
+                          ec.message());
 }
 
 void TEnvioNfce::Guarda(const std::string& chave, const std::string& nota) {
@@ -141,10 +180,11 @@ int TEnvioNfce::EnviaNota(TDocNfce& d, TDateTime& dhc) {
             // ours under another key (539: a note re-made in contingency whose first form did
             // arrive after all).
             const std::string outra = r.cStat == 539 ? ChaveNoMotivo(r.xMotivo) : d.chave;
-            const std::string guardada = outra == d.chave ? nota : LeArquivo(ArquivoNota(outra));
+            const std::string guardada = outra == d.chave ? nota : LeNota(outra);
             if (!outra.empty() && !guardada.empty()) {
                 const TRespostaSefaz q = Espera([&] { return sefaz.ConsultaProtocolo(outra); });
                 if (q.Autorizada()) {
+                    Substitui(d.cup, d.chave, outra, NotaDe(guardada));
                     d.chave = outra;
                     Autorizada(d, NotaDe(guardada), q.protocolo);
                     return kAutorizado;
@@ -188,7 +228,7 @@ int TEnvioNfce::Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, con
     // First failure: the note is issued again in offline contingency.
     if (MesmoInstante(dhc, DataSemContingencia())) {
         TDateTime emi = DeDataLayout(TextoDe(nota, "dhEmi"));
-        dhc = emi != 0 ? emi : (m_.agora ? m_.agora() : Now());
+        dhc = emi != 0 ? emi : Agora().local;
     }
     const nfe::ws::TNotaContingencia c = nfe::ws::NotaEmContingencia(nota, Formata(dhc));
     if (!c.Ok()) {
@@ -204,6 +244,9 @@ int TEnvioNfce::Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, con
         Log(d.cup, erro.empty() ? std::string("assinatura não disponível") : erro);
         return kSemAssinatura;
     }
+    // The contingency note is the sale's document from now on; the online form it replaces
+    // leaves the notes' folder (kept apart for a 539, should it have arrived after all).
+    Substitui(d.cup, d.chave, c.chave, xml);
     d.xml = xml;
     d.chave = c.chave;
     d.sit = "F";
@@ -225,7 +268,7 @@ int TEnvioNfce::EnviaCancelamento(TDocNfce& d, TDateTime& dhc, TCancelamento& c)
     ev.tpAmb = std::atoi(TextoDe(nota, "tpAmb").c_str());
     ev.cnpj = d.chave.substr(6, 14);
     ev.chNFe = d.chave;
-    ev.dhEvento = Formata(m_.agora ? m_.agora() : Now());
+    ev.dhEvento = Agora().Layout();
     ev.nSeqEvento = 1;
     ev.nProt = nProt;
     ev.xJust = kJustCancelamento;

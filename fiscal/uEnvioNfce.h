@@ -35,6 +35,7 @@
 #include <string>
 
 #include "common/DateTime.h"
+#include "common/HoraLegal.h"
 #include "platform/nfe/INfceSefaz.h"
 
 // The document being sent.
@@ -52,12 +53,20 @@ struct TMeiosEnvio {
     std::function<bool(std::string& xml, std::string& erro)> assina;  // a note, in place (and its QR code)
     std::function<bool(std::string& xml, std::string& erro)> assinaEvento;  // an event, in place
     std::function<void()> processa;  // the screen's message pump while waiting; may be empty
-    std::function<TDateTime()> agora;
-    std::string pastaLog;         // "<root>/log/"
-    std::string pastaNotas;       // "<root>/CFe/": every note is kept here (<key>-nfe.xml) before it is sent
-    std::string fuso = "-03:00";  // the state's offset from UTC, for dhCont and dhEvento
-    int esperaConsultaMs = 300;   // pause before the protocol query after a lost answer
+    // The clock as the emitter's legal time (TEcf::AgoraLegal); empty: the machine's clock and zone.
+    std::function<THoraLegal()> agora;
+    std::string pastaLog;  // "<root>/log/"
+    // "<root>/CFe/": the note that stands for each sale is kept here (<key>-nfe.xml) from before
+    // it is first sent; a note replaced by another form of itself (the online form of a note
+    // issued again in contingency) goes to kPastaSubstituidas below it.
+    std::string pastaNotas;
+    int esperaConsultaMs = 300;  // pause before the protocol query after a lost answer
 };
+
+// The folder below pastaNotas of the notes replaced by another form of themselves. Nothing
+// reads it as the sale's document; a 539 for a number whose first form did arrive after
+// all finds that form here, and it then stands again (back in pastaNotas).
+inline constexpr const char* kPastaSubstituidas = "Substituidas/";
 
 // FDHC when no contingency is running: 01/01/2001 00:00:00.
 TDateTime DataSemContingencia();
@@ -93,11 +102,18 @@ class TEnvioNfce {
     int Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg);
     void Autorizada(TDocNfce& d, const std::string& nota, const std::string& protocolo);
     void Log(int cup, const std::string& msg);
+    void Registra(int cup, const std::string& msg);  // the log file alone
     std::string ArquivoNota(const std::string& chave) const;
+    std::string ArquivoSubstituida(const std::string& chave) const;
+    std::string LeNota(const std::string& chave) const;
     void Guarda(const std::string& chave, const std::string& nota);
+    // The note `nova` stands for the sale in place of `velha`: its file in pastaNotas, the
+    // other's in kPastaSubstituidas.
+    void Substitui(int cup, const std::string& velha, const std::string& nova, const std::string& notaNova);
     template <class F>
     auto Espera(F f) -> decltype(f());
     void Pausa(int ms);
+    THoraLegal Agora() const;
     std::string Formata(TDateTime dt) const;
 
     TMeiosEnvio m_;

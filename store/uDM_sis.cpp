@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/Estados.h"
 #include "common/Funcoes.h"
 #include "store/EDatabaseError.h"
 #include "store/TTransacao.h"
@@ -114,6 +115,7 @@ TCli MontaDadosEmi(const std::function<std::string(const char*)>& s) {
     c.mun.codIBGE = s("FilMunIBG");
     c.mun.nom = s("FilMun");
     c.mun.UF = s("FilUF");
+    if (const int cUF = CodigoUF(c.mun.UF)) c.mun.UFIBGE = std::to_string(cUF);
     c.mun.nac = "BRASIL";
     c.mun.nacIBGE = "1058";
     c.cep = s("FilCep");

@@ -1,7 +1,6 @@
 #include "platform/nfe/ChaveAcesso.h"
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -73,23 +72,6 @@ int SorteiaCNF(int nNF, const std::function<uint32_t()>& aleatorio) {
 int SorteiaCNF(int nNF) {
     std::random_device rd;  // the system's random source: cNF must not be guessable
     return SorteiaCNF(nNF, [&] { return uint32_t(rd()); });
-}
-
-int CodigoUF(const std::string& uf) {
-    static const std::map<std::string, int> t = {
-        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
-        {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
-        {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
-        {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
-    auto i = t.find(uf);
-    return i == t.end() ? 0 : i->second;
-}
-
-std::string FusoUF(const std::string& uf) {
-    // Legal time of each state (no daylight saving since 2019).
-    if (uf == "AC") return "-05:00";
-    if (uf == "AM" || uf == "RR" || uf == "RO" || uf == "MT" || uf == "MS") return "-04:00";
-    return "-03:00";
 }
 
 }  // namespace nfe

@@ -33,9 +33,4 @@ std::string MontaChave(const TPartesChave& p);
 int SorteiaCNF(int nNF, const std::function<uint32_t()>& aleatorio);
 int SorteiaCNF(int nNF);
 
-// cUF of a state abbreviation ("SP" -> 35); 0 when unknown.
-int CodigoUF(const std::string& uf);
-// The state's offset from UTC as the layout writes it ("-03:00").
-std::string FusoUF(const std::string& uf);
-
 }  // namespace nfe

@@ -28,7 +28,8 @@ struct TIdeNFCe {
     int serie = 1;
     int nNF = 0;
     int cNF = 0;          // 8 digits, random, never equal to nNF
-    TDateTime dhEmi = 0;  // local time of the emitter's state
+    TDateTime dhEmi = 0;  // legal time of the emitter's place (common/HoraLegal.h)
+    std::string fuso;     // its offset from UTC, as written after dhEmi and dhCont ("-03:00")
     TEmissao tpEmis = TEmissao::Normal;
     int tpAmb = 2;  // 1 production, 2 homologation
     std::string natOp = "VENDA";

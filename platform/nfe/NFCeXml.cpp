@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/Estados.h"
 #include "platform/nfe/ChaveAcesso.h"
 
 namespace nfe {
@@ -301,7 +302,10 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     pk.tpEmis = int(ide.tpEmis);
     pk.cNF = ide.cNF;
     const std::string chave = MontaChave(pk);
-    const std::string fuso = FusoUF(uf);
+    // The offset of the emitter's legal time at emission (common/HoraLegal.h): "-03:00".
+    const std::string& fuso = ide.fuso;
+    exige(fuso.size() == 6 && (fuso[0] == '-' || fuso[0] == '+') && fuso[3] == ':', "fuso",
+          "Fuso horário da emissão inválido: '" + fuso + "'");
     char cnf[16];
     std::snprintf(cnf, sizeof cnf, "%08d", ide.cNF);
 

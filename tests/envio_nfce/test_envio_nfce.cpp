@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "fiscal/uEnvioNfce.h"
 #include "platform/nfe/ws/NfceSefazWs.h"
@@ -62,7 +63,7 @@ class EnvioNfceTeste : public ::testing::Test {
             xml = AssinaEvento(xml);
             return true;
         };
-        m.agora = [] { return EncodeDateTime(2026, 12, 13, 10, 1, 0); };
+        m.agora = [] { return THoraLegal{EncodeDateTime(2026, 12, 13, 10, 1, 0), -180}; };
         m.pastaLog = dir + "/log/";
         m.pastaNotas = dir + "/CFe/";
         m.esperaConsultaMs = 300;
@@ -75,6 +76,17 @@ class EnvioNfceTeste : public ::testing::Test {
         d.xml = NotaAssinada(nNF);
         d.chave = Chave(nNF, 1, 12345678);
         return d;
+    }
+    // The keys of the notes number nNF kept in a folder (files <key>-nfe.xml).
+    static std::vector<std::string> NotasEm(const std::string& pasta, int nNF) {
+        std::vector<std::string> r;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(pasta, ec)) {
+            const std::string n = e.path().filename().string();
+            if (!e.is_regular_file() || n.size() != 52 || n.substr(44) != "-nfe.xml") continue;
+            if (std::stoi(n.substr(25, 9)) == nNF) r.push_back(n.substr(0, 44));
+        }
+        return r;
     }
     int Logs() const {
         int n = 0;
@@ -148,6 +160,13 @@ TEST_F(EnvioNfceTeste, EnviarANota) {
                                  FormatDateTime("hh:nn:ss", c.dhcDepois) + "-03:00</dhCont>"),
                       std::string::npos);
             EXPECT_EQ(ValidaComXmllint(d.xml, "nfe_v4.00.xsd"), "");
+            // One document for the sale in CFe/: the contingency note; the online form it
+            // replaced is kept apart, where nothing takes it for the sale's note.
+            EXPECT_EQ(NotasEm(dir + "/CFe/", nNF), std::vector<std::string>{d.chave});
+            EXPECT_EQ(NotasEm(dir + "/CFe/" + kPastaSubstituidas, nNF), std::vector<std::string>{chaveAntes});
+        }
+        if (c.resposta == 0) {
+            EXPECT_EQ(NotasEm(dir + "/CFe/", nNF), std::vector<std::string>{d.chave});
         }
         if (c.resposta != 0) EXPECT_GT(Logs(), logsAntes);
         ++nNF;
@@ -232,10 +251,37 @@ TEST_F(EnvioNfceTeste, ContingenciaDeNotaQueChegouDepois) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(srv.Notas().contains(original));
 
+    const std::string contingencia = d.chave;
+    EXPECT_EQ(NotasEm(dir + "/CFe/", 110), std::vector<std::string>{contingencia});
+    EXPECT_EQ(NotasEm(dir + "/CFe/" + kPastaSubstituidas, 110), std::vector<std::string>{original});
+
     EXPECT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
     EXPECT_EQ(d.sit, "O");
     EXPECT_EQ(d.chave, original);
     EXPECT_NE(d.xml.find("<tpEmis>1</tpEmis>"), std::string::npos);
     EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
     EXPECT_EQ(srv.Notas().size(), 1u);
+    // The first form stands again; the contingency note is the one kept apart now.
+    EXPECT_EQ(NotasEm(dir + "/CFe/", 110), std::vector<std::string>{original});
+    EXPECT_EQ(NotasEm(dir + "/CFe/" + kPastaSubstituidas, 110), std::vector<std::string>{contingencia});
+}
+
+// dhCont and dhEvento carry the offset of the emitter's legal time (here Manaus', -04:00),
+// not a fixed one.
+TEST_F(EnvioNfceTeste, ContingenciaEEventoNoFusoDoEmitente) {
+    TMeiosEnvio m = Meios();
+    m.agora = [] { return THoraLegal{EncodeDateTime(2026, 12, 13, 9, 1, 0), -240}; };
+    TEnvioNfce envio(m);
+    srv.Falha("fora");
+    TDocNfce d = Doc(120);
+    TDateTime dhc = EncodeDateTime(2026, 12, 13, 8, 45, 0);
+    ASSERT_EQ(envio.EnviaNota(d, dhc), -6);
+    EXPECT_NE(d.xml.find("<dhCont>2026-12-13T08:45:00-04:00</dhCont>"), std::string::npos);
+    srv.Limpa("fora");
+    ASSERT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
+    d.sit = "I";
+    TEnvioNfce::TCancelamento c;
+    ASSERT_EQ(envio.EnviaCancelamento(d, dhc, c), 0) << envio.UltimoErro();
+    EXPECT_NE(c.procEvento.find("<dhEvento>2026-12-13T09:01:00-04:00</dhEvento>"), std::string::npos)
+        << c.procEvento;
 }

@@ -58,7 +58,7 @@ class TransfTeste : public ::testing::Test {
             xml = AssinaEvento(xml);
             return true;
         };
-        m.agora = [] { return EncodeDateTime(2026, 12, 13, 10, 1, 0); };
+        m.agora = [] { return THoraLegal{EncodeDateTime(2026, 12, 13, 10, 1, 0), -180}; };
         m.pastaLog = Caminhos::Log();
         return m;
     }

@@ -29,6 +29,7 @@ class OperadorTeste : public OperadorScript {
 class RelogioFixo : public ISistema {
   public:
     explicit RelogioFixo(TDateTime t) : t_(ParaTimePoint(t)) {}
+    explicit RelogioFixo(std::chrono::system_clock::time_point t) : t_(t) {}
     std::chrono::system_clock::time_point Agora() const override { return t_; }
 
   private:

@@ -24,6 +24,7 @@ using venda_teste::kDHA;
 // The fiscal core with the NFC-e steps within reach of the tests.
 class TEcfNfce : public TEcf {
   public:
+    explicit TEcfNfce(TDependenciasEcf deps = {}) : TEcf(std::move(deps)) {}
     using TEcf::MontarNFC;
     // Takes the stored sale up as the reprint does and composes/signs/sends its note.
     int Emite(int trn) {
@@ -117,10 +118,10 @@ class NfceTeste : public venda_teste::VendaTeste {
              "0123456789ABCDEF0123456789ABCDEF"});
     }
     // Creates the core (our subclass) from the current files: IdEcf's answer.
-    int CriaNfce(const std::string& config) {
+    int CriaNfce(const std::string& config, TDependenciasEcf deps = {}) {
         Cabec(venda_teste::kCabec);
         GravaArquivo(Caminhos::ConfigIni(), config);
-        auto e = std::make_unique<TEcfNfce>();
+        auto e = std::make_unique<TEcfNfce>(std::move(deps));
         nfce = e.get();
         ecf = std::move(e);
         const int r = ecf->IdEcf();

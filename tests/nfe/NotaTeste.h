@@ -42,6 +42,7 @@ inline nfe::TNFCe Nota() {
     n.ide.nNF = 123;
     n.ide.cNF = 40302010;
     n.ide.dhEmi = EncodeDateTime(2026, 3, 5, 14, 30, 15);
+    n.ide.fuso = "-03:00";
     n.ide.tpAmb = 2;
     n.ide.verProc = "ZORBAL PDV 1.5.34";
     n.emitente = Emitente();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "common/HoraLegal.h"
 #include "fiscal/uEcf.h"
 #include "platform/escpos/EscPosDecoder.h"
 #include "platform/sat/CFeSat.h"
@@ -62,6 +63,10 @@ class SatTeste : public fiscal_teste::EcfTeste {
     void SetUp() override {
         EcfTeste::SetUp();
         setenv("SAT_EMULADOR_AGORA", "20260305143015", 1);
+        // The unit keeps São Paulo's legal time, and so does the core of an emitter in SP:
+        // the core's clock is the unit's instant, whatever zone the machine was set to.
+        DefineSistema(
+            std::make_shared<fiscal_teste::RelogioFixo>(*InstanteDoLayout("2026-03-05T14:30:15-03:00")));
         unsetenv("SAT_EMULADOR_FALHAS");
         unsetenv("SAT_EMULADOR_DIR");
         TFabricaDispositivos fab;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/HoraLegal.h"
 #include "fiscal/produto/uProdutoValores.h"
 #include "fiscal/uZrbSAT.h"
 #include "platform/sat/SatDriver.h"
@@ -388,6 +389,38 @@ TEST_F(Venda, ReimpressaoNaoEmiteDeNovo) {
     const std::string chave = Texto("select CupChv from cdcup00x where CupTrn=1");
     ASSERT_EQ(chave.size(), 44u);
     EXPECT_NE(e.find(chave.substr(0, 4) + " " + chave.substr(4, 4)), std::string::npos);
+}
+
+// The CF-e carries the sale's real instant in São Paulo's legal time, whether the machine
+// the unit is plugged into was set to UTC, to São Paulo's or to Manaus' time.
+TEST_F(Venda, HoraDoCFeEhAHoraLegalDoEstado) {
+    unsetenv("SAT_EMULADOR_AGORA");
+    struct VoltaTZ {
+        ~VoltaTZ() {
+            unsetenv("TZ");
+            tzset();
+        }
+    } volta;
+    int trn = 0;
+    for (const char* maquina : {"UTC", "America/Sao_Paulo", "America/Manaus"}) {
+        SCOPED_TRACE(maquina);
+        setenv("TZ", maquina, 1);
+        tzset();
+        ASSERT_EQ(Prepara(), 0);
+        SatTeste::Venda(++trn, {ItemSat{}}, kDinheiro);
+        const auto antes = std::chrono::system_clock::now() - std::chrono::seconds(1);
+        ASSERT_EQ(CodigoResultado(ecf->ReImprime(trn, 99, "S")), 0);
+        const auto depois = std::chrono::system_clock::now() + std::chrono::seconds(1);
+        const std::string xml = XmlGravado(trn);
+        const std::string d = Elemento(xml, "dEmi"), h = Elemento(xml, "hEmi");
+        ASSERT_EQ(d.size() + h.size(), 14u) << xml;
+        const std::string fuso = HoraLegal(antes, "America/Sao_Paulo").Fuso();
+        const auto lido =
+            InstanteDoLayout(d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "T" +
+                             h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2) + fuso);
+        ASSERT_TRUE(lido);
+        EXPECT_TRUE(*lido >= antes && *lido <= depois) << d << " " << h << " on a machine set to " << maquina;
+    }
 }
 
 TEST_F(Venda, RecusaDoSatMostraCodigoENadaGrava) {

@@ -5,6 +5,7 @@
 // answers by session. See README.md for the fault switches.
 #include "Emulador.h"
 
+#include <date/tz.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +21,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+
+#include "common/Estados.h"
 
 namespace sat_emulador {
 
@@ -77,12 +80,12 @@ std::string PastaEstado() {
     return pastaDaBiblioteca();
 }
 
-std::string Agora() {
+std::string Agora(const Estado& e) {
     if (const char* a = std::getenv("SAT_EMULADOR_AGORA"); a && std::string(a).size() == 14) return a;
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return deTm(tm);
+    const TEstado* uf = EstadoDoCodigo(std::atoi(e.cUF.c_str()));
+    const date::time_zone* z = date::locate_zone(uf ? uf->zona : std::string_view("America/Sao_Paulo"));
+    const auto local = z->to_local(date::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    return date::format("%Y%m%d%H%M%S", local);
 }
 
 std::string SomaSegundos(const std::string& dh, int64_t s) {
@@ -267,7 +270,7 @@ std::string cabecalho(int sessao, int prefixo, int sufixo, const std::string& ms
 }
 
 void registra(Estado& e, const std::string& linha) {
-    e.log.push_back(Agora() + " " + linha);
+    e.log.push_back(Agora(e) + " " + linha);
     if (e.log.size() > 500) e.log.erase(e.log.begin(), e.log.begin() + 100);
 }
 
@@ -417,7 +420,7 @@ SAT_EXPORTA const char* TesteFimAFim(int sessao, char* cod, char* dados) {
 SAT_EXPORTA const char* ConsultarStatusOperacional(int sessao, char* cod) {
     return executa(
         "ConsultarStatusOperacional", 10, sessao, cod, true, [&](Estado& e, const Falhas& f) -> std::string {
-            const std::string agora = Agora();
+            const std::string agora = Agora(e);
             const std::string dhUltima = SomaSegundos(agora, -int64_t(f.diasSemComunicacao) * 86400 - 60);
             std::string emissao = CertificadoEmissao(), venc = CertificadoVencimento();
             if (f.certificadoVencido) venc = SomaSegundos(agora, -86400);

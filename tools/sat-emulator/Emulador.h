@@ -73,8 +73,10 @@ Falhas LeFalhas();
 // Takes a line out of the switch file.
 void RetiraFalha(const std::string& prefixo);
 
-// The emulator's clock: $SAT_EMULADOR_AGORA ("yyyymmddhhnnss") or the machine's.
-std::string Agora();
+// The emulator's clock: $SAT_EMULADOR_AGORA ("yyyymmddhhnnss") or the legal time of the
+// unit's state (its cUF; a unit keeps the time of the state it serves, whatever zone the
+// machine it is plugged into was set to).
+std::string Agora(const Estado& e);
 // yyyymmddhhnnss plus or minus seconds.
 std::string SomaSegundos(const std::string& dh, int64_t segundos);
 int64_t SegundosEntre(const std::string& de, const std::string& ate);

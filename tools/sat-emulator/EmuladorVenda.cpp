@@ -440,7 +440,7 @@ ResultadoVenda ProcessaVenda(Estado& e, const std::string& dados) {
             "Rejeição: total pago (" + valor(pago) + ") menor que o total do CF-e (" + valor(vCFe) + ")");
 
     // ---- complete ----
-    const std::string agora = Agora();
+    const std::string agora = Agora(e);
     const int numero = e.ultimoCFe >= 999999 ? 1 : e.ultimoCFe + 1;
     char nCFe[16];
     std::snprintf(nCFe, sizeof nCFe, "%06d", numero);
@@ -545,7 +545,7 @@ ResultadoVenda ProcessaCancelamento(Estado& e, const std::string& chave, const s
     if (e.chaveUltimaVenda.empty() || chave != e.chaveUltimaVenda)
         return recusa(7002, "0000", "Cupom inválido: a chave não é a do último CF-e de venda emitido");
     if (e.ultimaVendaCancelada) return recusa(7002, "0000", "Cupom inválido: o último CF-e já foi cancelado");
-    const std::string agora = Agora();
+    const std::string agora = Agora(e);
     if (SegundosEntre(e.dhUltimaVenda, agora) > 30 * 60)
         return recusa(7007, "0000", "Tempo limite para cancelamento excedido (30 minutos)");
     Doc d(xmlReadMemory(dados.data(), int(dados.size()), "canc.xml", nullptr,

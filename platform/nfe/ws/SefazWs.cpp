@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Estados.h"
 #include "platform/curl/Curl.h"
 #include "platform/nfe/ProvedoresOpenSsl.h"
 
@@ -26,18 +27,6 @@ namespace {
 constexpr const char* kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kNsWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 constexpr const char* kNsSoap12 = "http://www.w3.org/2003/05/soap-envelope";
-
-// IBGE codes of the states (cUF of the access key and of consStatServ).
-int CodigoUF(const std::string& uf) {
-    static const std::pair<const char*, int> tabela[] = {
-        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
-        {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
-        {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
-        {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
-    for (const auto& [sigla, cod] : tabela)
-        if (uf == sigla) return cod;
-    return 0;
-}
 
 bool SoDigitos(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
