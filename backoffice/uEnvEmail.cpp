@@ -80,7 +80,7 @@ TContaEmail LeContaEmail(const std::string& arquivoIni) {
 TfEnvEmail::TfEnvEmail(IOperador& op, TContaEmail conta) : FOp(op), FConta(std::move(conta)) {}
 
 std::string TfEnvEmail::CorpoHtml() const {
-    const TDateTime agora = Now();
+    const TDateTime agora = quando > 0 ? quando : Now();
     std::vector<std::string> l = {
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"",
         "\"http://www.w3.org/TR/html4/loose.dtd\">",
@@ -149,7 +149,7 @@ bool TfEnvEmail::enviar() {
 }
 
 bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi,
-              const std::vector<std::string>& status, const std::string& nomArqLog) {
+              const std::vector<std::string>& status, const std::string& nomArqLog, TDateTime quando) {
     try {
         TfEnvEmail f(op, conta);
         f.corpo.push_back("Envio de LOG - Dados do SAT : <br>");
@@ -158,6 +158,7 @@ bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi,
         f.cli = emi;
         f.arq = nomArqLog;
         f.email = conta.Suporte;
+        f.quando = quando;
         return f.enviar();
     } catch (const std::exception&) {
         return false;

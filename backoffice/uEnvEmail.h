@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DateTime.h"
 #include "common/uStructs.h"
 #include "platform/mail/ClienteSmtp.h"
 
@@ -37,6 +38,9 @@ class TfEnvEmail {
     std::string email;               // recipients separated by ";"
     std::vector<std::string> corpo;  // body lines (HTML fragments)
     std::string assunto;
+    // The time the body shows as sent: the legal time of the emitter's place
+    // (TEcf::Agora); 0: the workstation's clock.
+    TDateTime quando = 0;
     bool mstErro = true;    // show failures to the operator
     std::string cc, anexo;  // not read when sending
 
@@ -44,7 +48,7 @@ class TfEnvEmail {
     // without showing anything. A failure shows "<class> - <message>" when mstErro.
     [[nodiscard]] bool enviar();
 
-    // The body as sent (the frame around `corpo`, dated with the workstation's clock).
+    // The body as sent (the frame around `corpo`, dated `quando`).
     [[nodiscard]] std::string CorpoHtml() const;
     // "<class> - <message>" of the last failure; empty after a success.
     const std::string& UltimoErro() const { return FUltimoErro; }
@@ -57,6 +61,7 @@ class TfEnvEmail {
 
 // The SAT log e-mail: the status lines of the last status query (as TEcf::StatusSAT()
 // keeps them) as the body, the log file attached, to the support mailbox, from the
-// emitter's name. True when the server accepted it.
+// emitter's name, dated `quando` (TfEnvEmail::quando). True when the server accepted it.
 [[nodiscard]] bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi,
-                            const std::vector<std::string>& status, const std::string& nomArqLog);
+                            const std::vector<std::string>& status, const std::string& nomArqLog,
+                            TDateTime quando = 0);

@@ -93,6 +93,11 @@ TEST_P(RelogioNfce, MesmoInstanteComAHoraLegalDoEmitente) {
         ASSERT_EQ(chave.size(), 44u);
         EXPECT_EQ(chave.substr(0, 2), std::to_string(CodigoUF(c.uf)));
         EXPECT_EQ(chave.substr(2, 4), c.aamm);
+        // The document's stamp in the store is the same legal time.
+        const std::string dh = c.dhEmi;
+        EXPECT_EQ(Sql("select CupDHI from cdcup00x where CupTrn=?", {trn})->Field(0).AsString(),
+                  dh.substr(0, 4) + dh.substr(5, 2) + dh.substr(8, 2) + dh.substr(11, 2) + dh.substr(14, 2) +
+                      dh.substr(17, 2));
     }
 }
 INSTANTIATE_TEST_SUITE_P(

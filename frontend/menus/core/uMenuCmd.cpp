@@ -237,7 +237,7 @@ bool TMenuCmd::Executa(const std::string& e) {
             } else {
                 FTela.Mensagem("LOG gerado : " + nome + " enviando...");
                 if (!EnviaLog(FEcf.Op(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
-                              nome))
+                              nome, FEcf.Agora()))
                     Msg(FEcf.Op(), "Erro no envio....");
             }
         }
