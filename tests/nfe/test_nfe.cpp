@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "common/Estados.h"
 #include "common/Paths.h"
 #include "common/ports/ISistema.h"
 #include "platform/nfe/ChaveAcesso.h"
@@ -197,7 +198,7 @@ TEST_P(NotaPorUf, QrEConsultaDaUfValidosNoEsquema) {
     const auto& [uf, amb] = GetParam();
     auto e = Emitente();
     e.mun.UF = uf;
-    e.mun.codIBGE = std::to_string(nfe::CodigoUF(uf)) + "00001";  // a town of the state
+    e.mun.codIBGE = std::to_string(CodigoUF(uf)) + "00001";  // a town of the state
     e.CrtDig.UF = uf;
     e.CrtDig.Amb = amb;
     Configura(e, kSerieModerno);
