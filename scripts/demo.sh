@@ -165,6 +165,7 @@ case "$fiscal" in
     /usr/bin/python3 tools/sefaz-server/server.py --host 127.0.0.1 --port "$porta_sefaz" --control-port 0 \
       --cert "$pki/servidor.pem" --key "$pki/servidor.key" --ca "$pki/ca.pem" \
       --schemas platform/nfe/schemas/PL_009_V4 --cscs <(echo "11222333000181 1 0123456789ABCDEF0123456789ABCDEF") \
+      --tolerancia-futuro 300 \
       --quiet >"$run/sefaz.out" 2>"$raiz/log/demo-sefaz.log" &
     pids+=($!)
     for _ in $(seq 100); do grep -q '^PORTA' "$run/sefaz.out" 2>/dev/null && break; sleep 0.1; done

@@ -51,7 +51,8 @@ case "${1:-start}" in
     }
     /usr/bin/python3 tools/sefaz-server/server.py --host 127.0.0.1 --port "$p" --control-port 0 \
       --cert "$PKI/servidor.pem" --key "$PKI/servidor.key" --ca "$PKI/ca.pem" \
-      --schemas platform/nfe/schemas/PL_009_V4 --cscs <(cscs) --quiet > "$RUN/server.out" 2> "$RUN/server.log" &
+      --schemas platform/nfe/schemas/PL_009_V4 --cscs <(cscs) --tolerancia-futuro 300 \
+      --quiet > "$RUN/server.out" 2> "$RUN/server.log" &
     echo $! > "$PIDFILE"
     for _ in $(seq 50); do grep -q '^CONTROLE' "$RUN/server.out" 2>/dev/null && break; sleep 0.1; done
     grep -q '^CONTROLE' "$RUN/server.out" || { echo "SEFAZ stand-in did not start: $RUN/server.log"; exit 1; }
