@@ -432,6 +432,47 @@ class TEcf {
     // Brings the fiscal printer back to the free state: 0; -1 blocked until midnight; -2 state unknown.
     [[nodiscard]] int LiberaECF();
 
+    // ---- pending documents (uEcf_pendentes.cpp) ---------------------------------------------
+    // A paid sale whose SAT or NFC-e document is due and not out yet is a pending document:
+    // the closing marks it in its header (PagPnd, the reason) in the same statement that
+    // closes it, and only an issued document (authorised, accepted, or printed in
+    // contingency) takes the mark away. A crash at any instant of the issue leaves it marked.
+    struct TDocPendente {
+        std::string dha;     // PagDHA
+        int trn = 0;         // PagTrn
+        std::string hora;    // "hh:nn:ss" of PagDHT
+        Currency total;      // PagTot
+        std::string sta;     // PagSta
+        std::string motivo;  // PagPnd: why it is not out
+    };
+    // The reason a sale's document is due and not issued yet, as it is first marked.
+    static constexpr const char* kEmissaoPendente = "EMISSAO NAO CONCLUIDA";
+    // Does a sale of this kind, paid with a hand-entered card (or not), to a consumer with a
+    // CPF (or not), get its SAT or NFC-e document? (The REG rule: "E" only with card or CPF.)
+    // `semImpressao`: issued without printing ("P" without card and CPF).
+    struct TRegraDocumento {
+        bool devido = false;
+        bool semImpressao = false;
+    };
+    TRegraDocumento RegraDocumento(bool cartao, bool cpf) const;
+    // The pending documents, oldest first; empty on a read error (logged).
+    std::vector<TDocPendente> DocumentosPendentes();
+    // How many there are; -1 when they could not be counted.
+    [[nodiscard]] int ContaDocumentosPendentes();
+    // Issues the document of one sale (a pending one, or the sale just concluded): the SAT's
+    // or the authority's answer first (a lost answer may have issued it), then a new send, or
+    // the NFC-e in offline contingency. Emitido also when the sale has nothing pending.
+    enum class TResPendente { Emitido, Pendente, NaoEncontrado };
+    [[nodiscard]] TResPendente EmiteDocumento(const std::string& dha, int trn);
+    // The start-up and the main screen's timer: issues at most `maximo` pending documents,
+    // stopping at the first one that stays pending. Answers how many were issued.
+    int EmitePendentes(int maximo);
+    // Cancels a pending sale (its records; no document was issued): 0, or 1 with the
+    // operator told (an NFC-e already signed may be at the authority: it is issued first).
+    [[nodiscard]] int CancelaPendente(const std::string& dha, int trn, int motivo);
+    // What the last failed issue said (the unit's or the authority's code and message).
+    void AnotaFalhaDocumento(const std::string& motivo) { FFalhaDoc = motivo; }
+
   protected:
     // Runs the statements of one cash operation in one transaction on the transaction
     // database (the data module's connection once it exists). False, with the operator
@@ -581,6 +622,9 @@ class TEcf {
     // A raw-path failure already told to the operator in the receipt being printed.
     bool FFalhaAvisada = false;
     std::string FMotivoReimp;
+    std::string FFalhaDoc;  // why the last SAT or NFC-e document was not issued
+    // The pending mark of a sale's header after an issue: cleared when issued, else the reason.
+    void AnotaPendencia(const std::string& dha, int trn, bool emitido);
 
     // ---- sale flow ---------------------------------------------------------------------------
     // uEcf_venda.cpp (state, opening, items, writers, device switching, drawer),

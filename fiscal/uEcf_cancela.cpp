@@ -164,13 +164,30 @@ int TEcf::LiberaECF() {
                 // concluded. A managerial report has no coupon: the printer only closes it.
                 _ecf->CancelaCupom();
                 std::string dha;
+                // Each sale cancelled here: the cashier is told which, for how much and what
+                // was already paid, and the log keeps it.
+                struct TCancelada {
+                    int trn;
+                    Currency itens, pago;
+                };
+                std::vector<TCancelada> canceladas;
                 const bool gravado = GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) {
+                    canceladas.clear();
                     auto sis = db.Consulta("select SisDHA from cdsis000");
                     if (!sis->IsEmpty()) dha = sis->Field(0).AsString();
                     auto abertas = db.Consulta("select CupCai,CupTrn from cdcup000");
                     for (abertas->First(); !abertas->Eof(); abertas->Next()) {
                         const int trn = int(abertas->FieldByName("CupTrn").AsInteger());
                         if (trn == 0) continue;
+                        auto v = db.Consulta(
+                            "select (select coalesce(sum(CupTot),0) from cdcup00d where CupDHA=? and "
+                            "CupTrn=? and "
+                            "CupDev='N'),(select coalesce(sum(PagVal),0) from cdpag000 where PagDHA=? and "
+                            "PagTrn=? "
+                            "and PagEsp not in ('TRC','DSC'))",
+                            {dha, trn, dha, trn});
+                        canceladas.push_back(
+                            {trn, v->Field(0).AsCurrency().Round2(), v->Field(1).AsCurrency().Round2()});
                         MarcaCancelada(db, dha, trn, 0);
                         db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?",
                                    {"N", dha, trn});
@@ -183,6 +200,16 @@ int TEcf::LiberaECF() {
                 if (gravado) {
                     for (int cx = 1; cx <= 4; ++cx) FaTrn[cx] = 0;
                     FTrn = 0;
+                    for (const auto& c : canceladas) {
+                        const std::string valor = FormatFloat("###,##0.00", c.itens);
+                        const std::string pago = FormatFloat("###,##0.00", c.pago);
+                        GravaLog("ECF: cupom deixado aberto cancelado na partida: venda " +
+                                 std::to_string(c.trn) + " de R$ " + valor + ", pago R$ " + pago);
+                        Op().TfMessQPara("VENDA " + std::to_string(c.trn) + " DE R$ " + valor + " CANCELADA",
+                                         c.pago.IsZero()
+                                             ? std::string("Cupom aberto na ECF: registre de novo")
+                                             : "Já pago R$ " + pago + ": registre de novo");
+                    }
                 }
                 return 0;
             }

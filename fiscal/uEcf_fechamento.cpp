@@ -37,10 +37,23 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
     const int trn = FTrn != 0 ? FTrn : FTrnFechada;
     if (FOnLine != ModoOnLine::Reimpressao) {
         const bool ok = GravaVenda("FECHAMENTO DA VENDA", [&](TSQLiteConexao& db) {
+            // A sale whose SAT or NFC-e document is due is closed as a pending document: the
+            // mark goes only when the document is out, so no crash leaves a paid sale without
+            // its document unnoticed.
+            std::string pendente;
+            if (FTip == "V" && EhDocumentoEletronico(TipoFiscal())) {
+                auto crt = db.Consulta(
+                    "select count(*) from cdpag000 where PagDHA=? and PagTrn=? and PagEsp in "
+                    "('CRT','DEB','CRE')",
+                    {FDHA, trn});
+                if (RegraDocumento(crt->Field(0).AsInteger() > 0, !StrAllTrim(FCons.cpf).empty()).devido)
+                    pendente = kEmissaoPendente;
+            }
             db.Executa(
-                "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N' where PagDHA=?   and "
-                "PagTrn=?",
-                {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), FDHA, trn});
+                "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N',PagPnd=? where "
+                "PagDHA=?   "
+                "and PagTrn=?",
+                {FTCup.Round2(), FDes.Round2(), (FTCup - FDes).Round2(), pendente, FDHA, trn});
             if (db.Alteradas() == 0)
                 throw std::runtime_error("venda " + std::to_string(trn) + " não encontrada");
         });
@@ -224,7 +237,8 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
     std::string dha;
     TResultSetPtr pags;
     try {
-        dha = FDados->SisDHA();
+        // The sale's own session: a pending document may come from a session closed since.
+        dha = FDHA;
         pags = Banco()->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
                                  {dha, trn});
     } catch (const std::exception& e) {
@@ -248,8 +262,20 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
         }
         Op().AcoCfeAbre(NomeDoDispositivo(imp));
         TResReImprime resposta = TResReImprime::Feito;
+        FFalhaDoc.clear();
+        bool emitido = false;
         try {
             const int r = imp == TDispositivo::Nfce ? MontarNFC(trn, _MOD_) : MontarSAT(FTrn, _MOD_);
+            // Out: accepted or authorised (0; 99 without printing), or an NFC-e printed in
+            // offline contingency (-6 with "F"/"H"). Anything else stays pending.
+            emitido = r == 0 || r == 99 || (r == -6 && (FSit == "F" || FSit == "H"));
+            if (!emitido && FFalhaDoc.empty())
+                FFalhaDoc = r == -7   ? "CERTIFICADO DIGITAL OU EQUIPAMENTO COM PROBLEMA"
+                            : r == -2 ? "DOCUMENTO GRAVADO NAO ENCONTRADO"
+                            : r == -3 ? "DOCUMENTO INVALIDO"
+                            : r == -4 ? "DOCUMENTO NAO ASSINADO"
+                            : r == -6 ? "NFC-e NAO ENVIADA"
+                                      : "ERRO " + std::to_string(r) + " NA EMISSAO";
             if (r == 0 || r == -6) {
                 Op().AcoCfeMostra("Imprimindo...", "");
                 // The document is issued; an acknowledgement whose paper failed was told by
@@ -263,8 +289,12 @@ TResReImprime TEcf::ReImprime(int trn, int _MOD_, const std::string& forcadoPedi
         } catch (const std::exception& e) {
             // A failure the document units did not catch is still a document not issued.
             Op().TfMessQPara(imp == TDispositivo::Nfce ? "NFC-e NÃO EMITIDA" : "CF-e NÃO EMITIDO", e.what());
+            FFalhaDoc = e.what();
+            emitido = false;
             resposta = TResReImprime::NaoEmitido;
         }
+        if (!emitido) resposta = TResReImprime::NaoEmitido;
+        AnotaPendencia(FDHA, trn, emitido);
         Op().AcoCfeFecha();
         return termina(resposta);
     }

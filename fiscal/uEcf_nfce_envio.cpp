@@ -66,8 +66,10 @@ int nfce::Envia(TEcf& ecf, INfceDocumento& motor, TDocumentoFiscal& doc) {
     // one with its protocol, a contingency one to print and send later, a refused one kept
     // for the office to see why.
     if (GravaXML(ecf, doc) != kXmlGravado) return -1;
-    if (r == TEnvioNfce::kRecusado || r == TEnvioNfce::kInvalido || r == TEnvioNfce::kSemAssinatura)
+    if (r == TEnvioNfce::kRecusado || r == TEnvioNfce::kInvalido || r == TEnvioNfce::kSemAssinatura) {
+        ecf.AnotaFalhaDocumento("NFC-e " + envio.UltimoErro());
         ecf.Op().TfMessQPara("NFC-e NÃO AUTORIZADA", envio.UltimoErro());
+    }
     return r;
 }
 

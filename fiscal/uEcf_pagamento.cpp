@@ -5,6 +5,8 @@
 // places. FTCup stays the items' total; FTPag starts at the discount (a surcharge is a
 // negative discount) and grows with every tender except the change ("TRC") and the
 // discount line ("DSC"), so what is still due is always FTCup - FTPag.
+#include <stdexcept>
+
 #include "common/DateTime.h"
 #include "common/FormatFloat.h"
 #include "common/Funcoes.h"
@@ -219,6 +221,11 @@ TResGravaPag TEcf::GravaPagamento(const TPagVenda& p) {
     const Currency total = FTCup.Round2();
     const Currency valor = p.val.Round2();
     const bool ok = GravaVenda("PAGAMENTO", [&](TSQLiteConexao& db) {
+        // A payment belongs to a sale still open: one closed (or cancelled) is never paid
+        // again, whatever the screen that asks believes.
+        auto cab = db.Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
+        if (cab->IsEmpty() || cab->Field(0).AsString() != "-")
+            throw std::runtime_error("venda " + std::to_string(FTrn) + " não está aberta");
         if (p.esp == "DSC") {
             db.Executa(
                 "insert into cdpag000 ( PagTrn,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot) "

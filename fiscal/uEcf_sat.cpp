@@ -309,6 +309,7 @@ int TEcf::MostraErroSAT(int err, const std::string& msg) {
         l2 = msg;
     }
     if (l1.empty() && l2.empty() && err > 0) return err;  // days without SEFAZ: no box
+    AnotaFalhaDocumento("SAT " + StrAllTrim(l1 + " " + l2));
     Op().TfMessQPara(l1, l2);
     return err;
 }
@@ -356,7 +357,8 @@ TCFeVenda TEcf::ComporCFe(int trn) {
     v.destNome = FEmi.CrtDig.Amb == 2 ? kNomeHomologacao : apara(FCons.nom);
     if (v.destNome.size() > 60) v.destNome.resize(60);
 
-    const std::string dha = FDados->SisDHA();
+    // The sale's own session (a pending document may come from a session closed since).
+    const std::string dha = FDHA;
     // 4. Items.
     auto itens = Banco()->Consulta(
         "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev=? order by CupSeq",
@@ -528,11 +530,15 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
         const int cert = FNFCServer == "LOCAL" ? StatusSatParaVenda() : kSatPronto;
         if (cert == kSatBloqueado || cert == kSatAssinaturaInvalida || cert == kSatOcupado) {
             Op().AcoCfeMostra("Problemas com o SAT", "T");
+            AnotaFalhaDocumento(cert == kSatOcupado     ? "SAT EM PROCESSAMENTO"
+                                : cert == kSatBloqueado ? "SAT BLOQUEADO " + FEstadoSat
+                                                        : "SAT ASSINATURA INVALIDA OU DESLIGADO");
             Op().Espera(3000);
             return kCfeProblemaSat;
         }
         if (cert == kSatSemResposta || cert == kSatCertificadoVencido) {
             Op().AcoCfeMostra("Problemas com o Certificado Digital", "T");
+            AnotaFalhaDocumento(cert == kSatSemResposta ? "SAT SEM RESPOSTA" : "CERTIFICADO DO SAT VENCIDO");
             Op().Espera(3000);
             return kCfeProblemaSat;
         }
@@ -543,7 +549,10 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
                 FEmi.CrtDig.Venc);
 
         // A sale whose answer was lost is settled before anything is sent.
-        if (RecuperaSessaoSAT(false) != 0) return kCfeRecusado;
+        if (RecuperaSessaoSAT(false) != 0) {
+            AnotaFalhaDocumento("SAT NAO INFORMOU A SESSAO PENDENTE");
+            return kCfeRecusado;
+        }
         // This sale may have been issued by that answer.
         if (FSit.empty()) {
             auto rs =
@@ -628,7 +637,11 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
         FSit = "O";
         if (GravaXML(*this, FDoc) != kXmlGravado)
             resultado = -1;
-        else if (imprime) {
+        else {
+            // The sale's document is out: no longer pending (and not printed a second time).
+            AnotaPendencia(dha, trn, true);
+        }
+        if (resultado == 0 && imprime) {
             if (auto lido = zorbal::sat::LeCFe(FDoc.xml)) ImprimeExtratoSAT(*lido);
         }
     } else {

@@ -207,11 +207,11 @@ int TEnvioNfce::EnviaNota(TDocNfce& d, TDateTime& dhc) {
             return Falhou(d, dhc, nota, r.erro);
         }
         if (q.Respondeu()) dhc = DataSemContingencia();
-        // Not known now (or the authority cannot be asked), but it may yet be: the note
-        // keeps its key and waits.
-        Log(d.cup, r.erro);
-        if (d.sit != "H") d.sit = "F";
-        return kContingencia;
+        // Its fate is not known now (the authority cannot be asked, or did not say): the
+        // customer leaves with a document all the same, the note re-made in offline
+        // contingency. The first form stays in CFe/: should it have been authorised after
+        // all, the contingency note's 539 names it and it becomes the sale's document.
+        return Falhou(d, dhc, nota, r.erro);
     }
     return Falhou(d, dhc, nota, r.erro);
 }

@@ -15,8 +15,10 @@
 //                                      -> 300 ms, then the protocol query: authorised -> as
 //                                         above; "not in the database" (217) -> the note never
 //                                         arrived: as not sent; no answer to the query either
-//                                         -> "F" with the note unchanged (same key: a 204 at
-//                                         the next send is resolved by the query)
+//                                         (its fate unknown) -> as not sent too: re-made in
+//                                         offline contingency and printed as such; the first
+//                                         form, kept in CFe/, is taken by the 539 of the next
+//                                         send when it was authorised after all
 //     not sent (no connection, TLS refused, service paused 108/109)
 //                                      -> first failure: the note re-made in offline
 //                                         contingency (tpEmis 9, dhCont = FDHC, set to the

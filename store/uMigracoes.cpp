@@ -256,6 +256,8 @@ const std::vector<TPassoMigracao>& MigracoesDat() {
          {"drop table if exists cdcup000;",
           "CREATE TABLE [cdcup000] ( [CupCai] INTEGER DEFAULT 0,[CupTrn] INTEGER DEFAULT 0);"}},
         {"01050534", {"alter table cdsis000 add SisCerTip CHAR(1) DEFAULT \"\";"}},
+        // A paid sale whose SAT or NFC-e document is due and not out: why (empty: none pending).
+        {"01050535", {"alter table cdcup00c add [PagPnd] CHAR(60) DEFAULT \"\";"}},
     };
     return passos;
 }
@@ -310,6 +312,8 @@ const std::vector<std::string>& IndicesDeApoioDat() {
         // The NFC-e documents still to send are counted on the clock's tick: by index, not by
         // reading every sale the terminal keeps.
         "CREATE INDEX IF NOT EXISTS ixcup00c_sta ON cdcup00c (PagSta)",
+        // And the pending documents, on the same tick.
+        "CREATE INDEX IF NOT EXISTS ixcup00c_pnd ON cdcup00c (PagPnd)",
         "CREATE INDEX IF NOT EXISTS ixcup00x_trn ON cdcup00x (CupDHA, CupTrn)",
         // The transfer program looks for what is still to send on every run: by index, not
         // by reading every record the terminal keeps (almost all are sent).

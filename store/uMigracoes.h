@@ -11,7 +11,7 @@ struct TPassoMigracao {
     bool pulaColunasExistentes = false;
 };
 
-inline constexpr const char* kVersaoDatAtual = "01050534";
+inline constexpr const char* kVersaoDatAtual = "01050535";
 inline constexpr const char* kVersaoIteAtual = "01050523";
 
 // Steps of the transaction database (tavri.dat), in ascending order of version.

@@ -240,8 +240,17 @@ TEST_F(Cancela, CupomDeixadoPorQuedaCancelaAVendaAberta) {
     Db().Executa("update cdsis000 set SisDHA=?,SisUsu='001',SisTrn=1", {kStamp});
     Db().Executa("insert into cdcup000 (CupCai,CupTrn) values (1,1)");
     Venda(1, 0, "", "N");
+    Db().Executa("update cdcup00d set CupTot=12.5 where CupTrn=1");
     Fiscal();
     EXPECT_NE(ImpressoFiscal().find("CUPOM FISCAL CANCELADO"), std::string::npos);
+    // The cashier is told which sale went, for how much and what was already paid; the log
+    // keeps it.
+    ASSERT_FALSE(op->mensagens.empty());
+    EXPECT_EQ(op->mensagens[0].first, "VENDA 1 DE R$ 25,00 CANCELADA");
+    EXPECT_EQ(op->mensagens[0].second, "Já pago R$ 30,00: registre de novo");
+    EXPECT_NE(fiscal_teste::LeArquivo(Caminhos::Log() + "logErro.log")
+                  .find("cupom deixado aberto cancelado na partida: venda 1 de R$ 25,00, pago R$ 30,00"),
+              std::string::npos);
     EXPECT_EQ(Conta("select count(*) from cdcup000"), 0);
     EXPECT_EQ(Texto("select PagDev||PagTrf from cdcup00c where PagTrn=1"), "SN");
     EXPECT_EQ(Conta("select count(*) from cdcup00d where CupTrn=1 and CupDev='S'"), 2);

@@ -84,5 +84,54 @@ TEST_F(EcfNfceSefaz, VendaEsperaATransferenciaEmCurso) {
     EXPECT_EQ(srv.Notas().size(), 2u);
 }
 
+// The closing marks a sale whose NFC-e is due as a pending document.
+void MarcaPendente(int trn) {
+    DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagDHA=? and PagTrn=?",
+                        {std::string(TEcf::kEmissaoPendente), kDHA, trn});
+}
+
+// A note the authority refuses (301) leaves the paid sale a pending document with the reason;
+// counted and listed, it is issued by the next try once the authority takes it.
+TEST_F(EcfNfceSefaz, NotaRecusadaFicaPendenteEAProximaTentativaEmite) {
+    const int trn = Grava(Simples());
+    MarcaPendente(trn);
+    srv.Falha("rejeita", std::to_string(SisNFC() + 1));
+    EXPECT_EQ(nfce->EmiteDocumento(kDHA, trn), TEcf::TResPendente::Pendente);
+    EXPECT_EQ(nfce->ContaDocumentosPendentes(), 1);
+    const auto pendentes = nfce->DocumentosPendentes();
+    ASSERT_EQ(pendentes.size(), 1u);
+    EXPECT_EQ(pendentes[0].trn, trn);
+    EXPECT_NE(pendentes[0].motivo.find("301"), std::string::npos) << pendentes[0].motivo;
+    EXPECT_EQ(pendentes[0].total, Currency::FromUnits(10));
+
+    srv.Limpa("rejeita");
+    EXPECT_EQ(nfce->EmitePendentes(5), 1);
+    EXPECT_EQ(Sta(trn), "O");
+    EXPECT_EQ(nfce->ContaDocumentosPendentes(), 0);
+    EXPECT_EQ(srv.Notas().size(), 1u);
+}
+
+// SEFAZ takes longer than the terminal waits, then authorises: the note's fate is unknown,
+// so it leaves in offline contingency with its DANFE printed — never "not authorised" — and
+// the transfer later finds the first form authorised: one note, the sale's document.
+TEST_F(EcfNfceSefaz, SefazEsgotaOTempoSaiEmContingenciaENuncaNaoAutorizada) {
+    const int trn = Grava(Simples());
+    MarcaPendente(trn);
+    srv.Falha("lento", "4000");
+    EXPECT_EQ(nfce->EmiteDocumento(kDHA, trn), TEcf::TResPendente::Emitido);
+    EXPECT_EQ(Sta(trn), "F");
+    EXPECT_NE(Xml(trn).find("<tpEmis>9</tpEmis>"), std::string::npos);
+    EXPECT_NE(Danfe().find("CONTING"), std::string::npos);
+    for (const auto& m : op->mensagens)
+        EXPECT_EQ(m.first.find("NÃO AUTORIZADA"), std::string::npos) << m.first;
+    EXPECT_EQ(nfce->ContaDocumentosPendentes(), 0);
+
+    srv.Limpa("lento");
+    nfce->SetDHC(nfce::SemContingencia());
+    EXPECT_EQ(Transfere(), 1);
+    EXPECT_EQ(Sta(trn), "O");
+    EXPECT_EQ(srv.Notas().size(), 1u);
+}
+
 }  // namespace
 }  // namespace nfce_teste

@@ -34,10 +34,29 @@ class QuedaNfce : public EcfNfceSefaz {
         }
         _exit(r == 0 && sta == "O" ? 0 : 3);
     }
+    // A fresh terminal whose start-up issues the pending documents (no operator).
+    [[noreturn]] void Partida(int trn) {
+        CriaDM();
+        auto t = std::make_unique<TEcfNfce>();
+        if (t->IdEcf() != 0) _exit(2);
+        t->SetDHA(kDHA);
+        t->SetTip("V");
+        t->SetDHC(nfce::SemContingencia());
+        static_cast<void>(t->EmitePendentes(1000));
+        auto rs = Sql("select PagSta,PagPnd from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn});
+        const bool ok = !rs->IsEmpty() && rs->Field(0).AsString() == "O" && rs->Field(1).AsString().empty();
+        if (!ok)
+            for (const auto& m : op->mensagens)
+                std::fprintf(stderr, "  %s | %s\n", m.first.c_str(), m.second.c_str());
+        _exit(ok ? 0 : 3);
+    }
     // Runs the terminal in a child; kills it after `us` microseconds (< 0: lets it end).
-    int Roda(int trn, long us) {
+    int Roda(int trn, long us, bool partida = false) {
         const pid_t pid = fork();
-        if (pid == 0) Terminal(trn);
+        if (pid == 0) {
+            if (partida) Partida(trn);
+            Terminal(trn);
+        }
         if (us >= 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(us));
             kill(pid, SIGKILL);
@@ -91,6 +110,44 @@ TEST_F(QuedaNfce, CemInstantesAleatoriosUmaNotaPorVenda) {
     auto rs = Sql("select CupChv from cdcup00x");
     for (rs->First(); !rs->Eof(); rs->Next())
         EXPECT_TRUE(notas.contains(rs->Field(0).AsString())) << rs->Field(0).AsString();
+}
+
+// Pending documents (paid sales whose note did not go out) issued by the start-up while SEFAZ
+// answers slowly, the terminal killed at random instants of it — before the send, while
+// SEFAZ works, before the answer is stored. The next start-up finishes each: authorised once,
+// the pending mark gone, one note per sale at SEFAZ.
+TEST_F(QuedaNfce, PendentesComSefazLentaMortaNaPartida) {
+    constexpr int kVendas = 20;
+    for (int i = 0; i < kVendas; ++i) {
+        const int trn = Grava(Simples());
+        DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagDHA=? and PagTrn=?",
+                            {std::string(TEcf::kEmissaoPendente), kDHA, trn});
+    }
+    ecf.reset();
+    nfce = nullptr;
+    LiberaDM();
+    const unsigned inicio = std::random_device{}();
+    std::mt19937 rnd(inicio);
+    SCOPED_TRACE("início aleatório " + std::to_string(inicio));
+    srv.Falha("lento", "300");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Roda(1, -1, true), 0);
+    const long duracao = long(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    std::uniform_int_distribution<long> instante(0, duracao + duracao / 5);
+    int mortos = 0;
+    for (int trn = 2; trn <= kVendas; ++trn) {
+        srv.Falha("lento", "300");
+        if (Roda(trn, instante(rnd), true) == -SIGKILL) ++mortos;
+        srv.Limpa("lento");
+        ASSERT_EQ(Roda(trn, -1, true), 0) << "venda " << trn;
+    }
+    EXPECT_GT(mortos, kVendas / 4);
+    CriaDM();
+    EXPECT_EQ(Sql("pragma integrity_check")->Field(0).AsString(), "ok");
+    EXPECT_EQ(Sql("select count(*) from cdcup00c where PagSta='O' and PagPnd=''")->Field(0).AsInteger(),
+              kVendas);
+    EXPECT_EQ(srv.Notas().size(), size_t(kVendas));
 }
 
 }  // namespace

@@ -173,18 +173,20 @@ TEST_F(EnvioNfceTeste, EnviarANota) {
     }
 }
 
-// A note whose answer never came and that the authority did not yet hold waits as "F"
-// with its key unchanged; sent again it gets 204, which the protocol query turns into "O".
-// The authority ends with exactly one note.
+// A note whose answer never came, and whose protocol query did not answer either, has an
+// unknown fate: it is re-made in offline contingency (a document the customer can take, never
+// "not authorised"). The first form was authorised after all: the contingency note's 539
+// names it and it becomes the sale's document. The authority ends with exactly one note.
 TEST_F(EnvioNfceTeste, RespostaPerdidaResolvidaNaTransferencia) {
-    srv.Falha("lento", "2500");  // past the 1.5 s time-out; authorised after the query
+    srv.Falha("lento", "2500");  // past the 1.5 s time-out, the query too; authorised after it
     TEnvioNfce envio(Meios());
     TDocNfce d = Doc(90);
     const std::string chave = d.chave;
     TDateTime dhc = DataSemContingencia();
     EXPECT_EQ(envio.EnviaNota(d, dhc), -6);
     EXPECT_EQ(d.sit, "F");
-    EXPECT_EQ(d.chave, chave);
+    EXPECT_EQ(d.chave[34], '9');
+    EXPECT_NE(d.xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
     srv.Limpa("lento");
     for (int i = 0; i < 50 && !srv.Notas().contains(chave); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -192,6 +194,7 @@ TEST_F(EnvioNfceTeste, RespostaPerdidaResolvidaNaTransferencia) {
 
     EXPECT_EQ(envio.EnviaNota(d, dhc), 0) << envio.UltimoErro();
     EXPECT_EQ(d.sit, "O");
+    EXPECT_EQ(d.chave, chave);
     EXPECT_EQ(srv.Notas().size(), 1u);
     EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
 }

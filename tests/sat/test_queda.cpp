@@ -21,15 +21,18 @@ namespace {
 
 class Queda : public SatTeste {
   protected:
-    // A fresh terminal in this process (the child): start-up, then the sale's reprint.
-    [[noreturn]] void Terminal(int trn) {
+    // A fresh terminal in this process (the child): start-up, then the sale's reprint; or,
+    // `partida`, the start-up alone, which issues the pending documents.
+    [[noreturn]] void Terminal(int trn, bool partida = false) {
         CriaDM();
         auto t = std::make_unique<TEcf>();
         if (t->IdEcf() != 0) _exit(2);
         t->SetDHA(kDHA);
-        const int r = CodigoResultado(t->ReImprime(trn, 1, "S"));
-        auto rs = DM().dbPDV->Consulta("select PagSta from cdcup00c where PagTrn=?", {trn});
-        const bool ok = r == 0 && !rs->IsEmpty() && rs->Field(0).AsString() == "O";
+        const int r =
+            partida ? (t->EmitePendentes(kVendas) >= 0 ? 0 : 1) : CodigoResultado(t->ReImprime(trn, 1, "S"));
+        auto rs = DM().dbPDV->Consulta("select PagSta,PagPnd from cdcup00c where PagTrn=?", {trn});
+        const bool ok = r == 0 && !rs->IsEmpty() && rs->Field(0).AsString() == "O" &&
+                        (!partida || rs->Field(1).AsString().empty());
         if (!ok) {
             std::fprintf(stderr, "venda %d: ReImprime %d, PagSta '%s'\n", trn, r,
                          rs->IsEmpty() ? "?" : rs->Field(0).AsString().c_str());
@@ -64,10 +67,11 @@ class Queda : public SatTeste {
         }
         _exit(ok ? 0 : 3);
     }
+    static constexpr int kVendas = 100;
     // Runs the terminal in a child; kills it after `us` microseconds (< 0: lets it end).
-    int Roda(int trn, long us) {
+    int Roda(int trn, long us, bool partida = false) {
         const pid_t pid = fork();
-        if (pid == 0) Terminal(trn);
+        if (pid == 0) Terminal(trn, partida);
         if (us >= 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(us));
             kill(pid, SIGKILL);
@@ -79,7 +83,6 @@ class Queda : public SatTeste {
 };
 
 TEST_F(Queda, CemInstantesAleatoriosNenhumCFeDuploNemPerdido) {
-    constexpr int kVendas = 100;
     ASSERT_EQ(Prepara(), 0);  // installs the emulator pack and records its version
     for (int i = 1; i <= kVendas; ++i) Venda(i, {ItemSat{}, ItemSat{}}, {{"DIN", Currency::FromUnits(60)}});
     ecf.reset();
@@ -140,6 +143,81 @@ TEST_F(Queda, CemInstantesAleatoriosNenhumCFeDuploNemPerdido) {
                            "adulterado.xml' >/dev/null 2>&1")
                               .c_str()),
               0);
+}
+
+// A sale closed with its document due is a pending document. The terminal killed at the
+// instants of the issue — before the sale data reaches the unit, after the unit issued it and
+// before the answer is stored — leaves it pending; the next start-up alone (no operator)
+// issues it, exactly once, and takes the mark away.
+TEST_F(Queda, MortoNaEmissaoAPartidaEmiteOPendenteUmaVez) {
+    struct Caso {
+        const char* falha;
+        bool emitidoAntesDaPartida;  // the unit already issued it when the terminal died
+    };
+    ASSERT_EQ(Prepara(), 0);  // installs the emulator pack and records its version
+    ecf.reset();
+    int trn = 0;
+    for (const Caso& c :
+         {Caso{"morre-antes=EnviarDadosVenda", false}, Caso{"morre=EnviarDadosVenda", true}}) {
+        SCOPED_TRACE(c.falha);
+        ++trn;
+        Venda(trn, {ItemSat{}}, {{"DIN", Currency::FromUnits(30)}});
+        DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagTrn=?", {TEcf::kEmissaoPendente, trn});
+        LiberaDM();
+        Falhas(std::string(c.falha) + "\n");
+        ASSERT_EQ(Roda(trn, -1, true), -SIGKILL);
+        CriaDM();
+        EXPECT_EQ(Texto("select PagPnd from cdcup00c where PagTrn=?", {trn}), TEcf::kEmissaoPendente);
+        EXPECT_EQ(Texto("select count(*) from cdcup00x where CupTrn=?", {trn}), "0");
+        nlohmann::json antes =
+            nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
+        EXPECT_EQ(antes["ultimoCFe"].get<int>(), c.emitidoAntesDaPartida ? trn : trn - 1);
+        LiberaDM();
+
+        Falhas("");
+        ASSERT_EQ(Roda(trn, -1, true), 0);
+        CriaDM();
+        EXPECT_EQ(Texto("select PagSta||'|'||PagPnd from cdcup00c where PagTrn=?", {trn}), "O|");
+        EXPECT_EQ(Texto("select count(*) from cdcup00x where CupTrn=?", {trn}), "1");
+        nlohmann::json depois =
+            nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
+        EXPECT_EQ(depois["ultimoCFe"].get<int>(), trn);  // one CF-e per sale
+    }
+}
+
+// Pending documents killed at random instants of the start-up that issues them: whatever the
+// instant, the next start-up finishes them, none twice and none lost.
+TEST_F(Queda, PartidaMortaEmInstantesAleatoriosNenhumPendentePerdido) {
+    constexpr int kPendentes = 30;
+    ASSERT_EQ(Prepara(), 0);
+    for (int i = 1; i <= kPendentes; ++i) {
+        Venda(i, {ItemSat{}}, {{"DIN", Currency::FromUnits(30)}});
+        DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagTrn=?", {TEcf::kEmissaoPendente, i});
+    }
+    ecf.reset();
+    LiberaDM();
+    Falhas("atraso=3\n");
+    const unsigned inicio = std::random_device{}();
+    std::mt19937 rnd(inicio);
+    SCOPED_TRACE("início aleatório " + std::to_string(inicio));
+    // One start-up issuing the first sale gives the span the instants are drawn over.
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Roda(1, -1, true), 0);
+    const long duracao = long(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    std::uniform_int_distribution<long> instante(0, duracao + duracao / 5);
+    for (int i = 2; i <= kPendentes; ++i) {
+        // The start-up takes the oldest pending document first: this one.
+        static_cast<void>(Roda(i, instante(rnd), true));
+        ASSERT_EQ(Roda(i, -1, true), 0) << "venda " << i;
+    }
+    CriaDM();
+    EXPECT_EQ(Texto("select count(*) from cdcup00c where PagSta='O' and PagPnd=''"),
+              std::to_string(kPendentes));
+    EXPECT_EQ(Texto("select count(distinct CupChv) from cdcup00x"), std::to_string(kPendentes));
+    nlohmann::json estado =
+        nlohmann::json::parse(fiscal_teste::LeArquivo(Caminhos::Bin() + "sat-emulador.json"));
+    EXPECT_EQ(estado["ultimoCFe"].get<int>(), kPendentes);
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ TEST(Migracoes, NewInstallationEndsAtCurrentVersionsWithTheExpectedTables) {
     TSQLiteConexao dat(Caminhos::TavriDat());
     EXPECT_EQ(colunas(dat, "cdcup000"), (std::vector<std::string>{"CupCai", "CupTrn"}));
     auto c00c = colunas(dat, "cdcup00c");
-    EXPECT_EQ(c00c.back(), "PagAut");
-    EXPECT_EQ(c00c.size(), 29u);
+    // The last column: the reason a paid sale's fiscal document is still pending.
+    EXPECT_EQ(c00c.back(), "PagPnd");
+    EXPECT_EQ(c00c.size(), 30u);
     // The sale header's key replaces a row written again with the same key.
     dat.Executa(
         "insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTot) values (1,1,'20261213100000',5,10)");
@@ -156,7 +157,8 @@ TEST_P(MigracaoDesde, EndsWithTheSameSchemaAndKeepsRows) {
 INSTANTIATE_TEST_SUITE_P(Versoes, MigracaoDesde,
                          ::testing::Values(Partida{"", ""}, Partida{"01050406", ""},
                                            Partida{"01050512", "01050519"}, Partida{"01050524", "01050521"},
-                                           Partida{"01050533", "01050523"}, Partida{"01050534", "01050523"}),
+                                           Partida{"01050533", "01050523"}, Partida{"01050534", "01050523"},
+                                           Partida{"01050535", "01050523"}),
                          [](const ::testing::TestParamInfo<Partida>& i) {
                              return std::string("dat_") + (*i.param.dat ? i.param.dat : "vazio") + "_ite_" +
                                     (*i.param.ite ? i.param.ite : "vazio");

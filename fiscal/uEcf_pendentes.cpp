@@ -1,0 +1,165 @@
+// Pending documents: paid sales whose SAT CF-e or NFC-e is due and not out yet.
+//
+// The closing of a sale marks its header (PagPnd) in the statement that closes it when its
+// document is due, so a crash at any later instant — before the unit is reached, during a
+// slow answer of the authority, before the answer is stored — leaves the sale marked. The
+// mark goes only when the document is out (accepted by the SAT, authorised, or printed in
+// offline contingency); a failed issue replaces it with the reason. The start-up and the
+// main screen's timer issue what is marked, the SAT's or the authority's answer asked
+// first (RecuperaSessaoSAT; the protocol query of a note already signed), so a document is
+// never issued twice.
+#include "common/FormatFloat.h"
+#include "common/LibFuncs.h"
+#include "common/ports/IOperador.h"
+#include "fiscal/uEcf.h"
+#include "store/SQLiteConexao.h"
+
+namespace {
+constexpr size_t kTamMotivo = 60;  // PagPnd CHAR(60)
+}  // namespace
+
+TEcf::TRegraDocumento TEcf::RegraDocumento(bool cartao, bool cpf) const {
+    TRegraDocumento r;
+    const TDispositivo d = TipoFiscal();
+    if (!EhDocumentoEletronico(d)) return r;
+    const std::string reg = (d == TDispositivo::Sat ? SATCfg.REG : NFCCfg.REG).substr(0, 1);
+    r.devido = cartao || cpf || reg != "E";
+    r.semImpressao = reg == "P" && !cartao && !cpf;
+    return r;
+}
+
+std::vector<TEcf::TDocPendente> TEcf::DocumentosPendentes() {
+    std::vector<TDocPendente> v;
+    try {
+        auto rs = Banco()->Consulta(
+            "select PagDHA,PagTrn,PagDHT,PagTot,PagSta,PagPnd from cdcup00c where PagPnd<>'' and PagDev='N' "
+            "order by PagDHA,PagTrn");
+        for (rs->First(); !rs->Eof(); rs->Next()) {
+            TDocPendente d;
+            d.dha = rs->FieldByName("PagDHA").AsString();
+            d.trn = int(rs->FieldByName("PagTrn").AsInteger());
+            const std::string dht = rs->FieldByName("PagDHT").AsString();
+            if (dht.size() >= 14)
+                d.hora = dht.substr(8, 2) + ":" + dht.substr(10, 2) + ":" + dht.substr(12, 2);
+            d.total = rs->FieldByName("PagTot").AsCurrency().Round2();
+            d.sta = rs->FieldByName("PagSta").AsString();
+            d.motivo = rs->FieldByName("PagPnd").AsString();
+            v.push_back(std::move(d));
+        }
+    } catch (const std::exception& e) {
+        GravaLog(std::string("documentos pendentes não lidos: ") + e.what());
+        v.clear();
+    }
+    return v;
+}
+
+int TEcf::ContaDocumentosPendentes() {
+    try {
+        auto rs = Banco()->Consulta("select count(*) from cdcup00c where PagPnd<>'' and PagDev='N'");
+        return int(rs->Field(0).AsInteger());
+    } catch (const std::exception& e) {
+        GravaLog(std::string("documentos pendentes não contados: ") + e.what());
+        return -1;
+    }
+}
+
+void TEcf::AnotaPendencia(const std::string& dha, int trn, bool emitido) {
+    std::string motivo;
+    if (!emitido) {
+        motivo = StrAllTrim(FFalhaDoc).empty() ? std::string(kEmissaoPendente) : StrAllTrim(FFalhaDoc);
+        if (motivo.size() > kTamMotivo) motivo.resize(kTamMotivo);
+    }
+    const std::string erro = Grava([&](TSQLiteConexao& db) {
+        db.Executa("update cdcup00c set PagPnd=? where PagDHA=? and PagTrn=? and PagDev='N'",
+                   {motivo, dha, trn});
+    });
+    // The document's own state (PagSta, cdcup00x) is stored already; a mark that did not
+    // change is corrected by the next issue, which finds the document out.
+    if (!erro.empty()) GravaLog("venda " + std::to_string(trn) + ": pendência não anotada: " + erro);
+}
+
+TEcf::TResPendente TEcf::EmiteDocumento(const std::string& dha, int trn) {
+    if (!EhDocumentoEletronico(TipoFiscal())) return TResPendente::Emitido;
+    // The issue replays the stored sale through the sale's own state: never while a sale is
+    // open on the current box (it waits until the box is free).
+    if (FTrn != 0 || (FCaixa >= 1 && FCaixa <= 4 && FaTrn[FCaixa] != 0)) return TResPendente::Pendente;
+    std::string pendente, cpf;
+    bool cartao = false;
+    try {
+        auto rs = Banco()->Consulta(
+            "select PagDev,PagPnd,PagCpf,(select count(*) from cdpag000 p where p.PagDHA=c.PagDHA and "
+            "p.PagTrn=c.PagTrn and p.PagEsp in ('CRT','DEB','CRE')) as crt from cdcup00c c where PagDHA=? "
+            "and "
+            "PagTrn=?",
+            {dha, trn});
+        if (rs->IsEmpty()) return TResPendente::NaoEncontrado;
+        if (rs->FieldByName("PagDev").AsString() != "N") return TResPendente::Emitido;
+        pendente = rs->FieldByName("PagPnd").AsString();
+        cpf = StrAllTrim(rs->FieldByName("PagCpf").AsString());
+        cartao = rs->FieldByName("crt").AsInteger() > 0;
+    } catch (const std::exception& e) {
+        GravaLog("venda " + std::to_string(trn) + ": pendência não lida: " + e.what());
+        return TResPendente::Pendente;
+    }
+    if (StrAllTrim(pendente).empty()) return TResPendente::Emitido;
+    const TRegraDocumento regra = RegraDocumento(cartao, !cpf.empty());
+    const std::string dhaAntes = FDHA;
+    FDHA = dha;
+    const bool trocou = ToFisc() == 1;
+    const TResReImprime r = ReImprime(trn, regra.semImpressao ? ModoOnLine::Reimpressao : 2, "N");
+    if (trocou) static_cast<void>(ToAntes());
+    FDHA = dhaAntes;
+    if (r != TResReImprime::Feito) return TResPendente::Pendente;
+    // Done by the replay's rules, but nothing issued (a sale without payments...): still marked.
+    try {
+        auto rs = Banco()->Consulta("select PagPnd from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
+        if (!rs->IsEmpty() && !StrAllTrim(rs->Field(0).AsString()).empty()) return TResPendente::Pendente;
+    } catch (const std::exception& e) {
+        GravaLog("venda " + std::to_string(trn) + ": pendência não lida: " + e.what());
+        return TResPendente::Pendente;
+    }
+    return TResPendente::Emitido;
+}
+
+int TEcf::EmitePendentes(int maximo) {
+    int emitidos = 0;
+    for (const auto& d : DocumentosPendentes()) {
+        if (emitidos >= maximo) break;
+        if (EmiteDocumento(d.dha, d.trn) != TResPendente::Emitido) break;
+        ++emitidos;
+    }
+    return emitidos;
+}
+
+int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {
+    std::string sta;
+    try {
+        auto rs = Banco()->Consulta("select PagSta,PagPnd,PagDev from cdcup00c where PagDHA=? and PagTrn=?",
+                                    {dha, trn});
+        if (rs->IsEmpty() || rs->FieldByName("PagDev").AsString() != "N") {
+            Op().TfMessQPara("VENDA NÃO ENCONTRADA", "Transação " + std::to_string(trn));
+            return 1;
+        }
+        sta = rs->FieldByName("PagSta").AsString();
+    } catch (const std::exception& e) {
+        Op().TfMessQPara("ERRO LENDO A VENDA !!!", e.what());
+        return 1;
+    }
+    // A note already signed may have reached the authority with its answer lost: its fate is
+    // settled (issued) before the sale is cancelled, so no authorised note is left behind a
+    // cancelled sale. The cancellation then goes through the note's own event.
+    if (TipoFiscal() == TDispositivo::Nfce && sta == "A" &&
+        EmiteDocumento(dha, trn) != TResPendente::Emitido) {
+        Op().TfMessQPara("NFC-e ASSINADA SEM RESPOSTA DA SEFAZ", "Cancele depois que for emitida");
+        return 1;
+    }
+    const std::string dhaAntes = FDHA;
+    const int trnAntes = FTrn;
+    FDHA = dha;
+    FTrn = trn;
+    const int r = CncCup(1, motivo);
+    FDHA = dhaAntes;
+    FTrn = trnAntes;
+    if (r == 0) GravaLog("venda " + std::to_string(trn) + " com documento pendente cancelada");
+    return r;
+}
