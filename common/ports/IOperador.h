@@ -10,6 +10,7 @@
 // so a partial implementation (the splash, a test) stays valid.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/Currency.h"
 #include "common/DateTime.h"
@@ -152,6 +153,8 @@ class IOperador {
     virtual TRespItemDev EscolheItemDev(int pdv, const std::string& dha, int trn) { return {}; }
     // Sales person (TFTrcVen): empty code and name when none.
     virtual TIdOper EscolheVendedor() { return {}; }
+    // A list to choose one line from (Enter), titled; the index chosen, -1 on Escape.
+    virtual int EscolheLinha(const std::string& titulo, const std::vector<std::string>& linhas) { return -1; }
     // Consumer identification (TFCons): all empty when abandoned.
     virtual TIdCons IdentificaConsumidor() { return {}; }
     // Discount on a sale total (TFDesc): the discount amount, 0 when abandoned.

@@ -24,10 +24,13 @@ void TOperadorQt::Espera(int ms) { QThread::msleep(ms); }
 // ---- dialogs ------------------------------------------------------------------
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "frontend/dialogs/uConfCncCup.h"
 #include "frontend/dialogs/uCons.h"
@@ -258,6 +261,29 @@ TIdOper TOperadorQt::EscolheVendedor() {
     TFTrcVen d(dono());
     d.exec();
     return {d.cod, d.nom, 0};
+}
+
+int TOperadorQt::EscolheLinha(const std::string& titulo, const std::vector<std::string>& linhas) {
+    // A plain list: the arrows move, Enter chooses, Escape leaves.
+    QDialog d(dono());
+    d.setObjectName("TFEscolheLinha");
+    d.setWindowTitle(QString::fromStdString(titulo));
+    auto* v = new QVBoxLayout(&d);
+    auto* rot = new QLabel(QString::fromStdString(titulo), &d);
+    auto* lista = new QListWidget(&d);
+    lista->setObjectName("lstLinhas");
+    lista->setFont(QFont("DejaVu Sans Mono"));
+    for (const auto& l : linhas) lista->addItem(QString::fromStdString(l));
+    if (!linhas.empty()) lista->setCurrentRow(0);
+    auto* dica = new QLabel(QString::fromUtf8("Enter escolhe   Esc sai"), &d);
+    v->addWidget(rot);
+    v->addWidget(lista);
+    v->addWidget(dica);
+    QObject::connect(lista, &QListWidget::itemActivated, &d, &QDialog::accept);
+    d.resize(760, 360);
+    lista->setFocus();
+    if (d.exec() != QDialog::Accepted) return -1;
+    return lista->currentRow();
 }
 
 TIdCons TOperadorQt::IdentificaConsumidor() {

@@ -51,6 +51,7 @@ class TOperadorQt : public IOperador {
     std::string PesquisaItem(const std::string& letra) override;
     TRespItemDev EscolheItemDev(int pdv, const std::string& dha, int trn) override;
     TIdOper EscolheVendedor() override;
+    int EscolheLinha(const std::string& titulo, const std::vector<std::string>& linhas) override;
     TIdCons IdentificaConsumidor() override;
     Currency PedeDesconto(Currency total) override;
 

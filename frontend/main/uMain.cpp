@@ -188,7 +188,12 @@ void TFMain::FormCreate() {
     // How many NFC-e documents wait to be sent, beside the fiscal device's picture.
     labPendFsc = Rot(barra_, "labPendFsc", Qt::AlignCenter);
     labPendFsc->setVisible(false);
-    for (QLabel* l : {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, labPendFsc, img2Prc})
+    // How many paid sales wait for their SAT or NFC-e document.
+    labDocPnd = Rot(barra_, "labDocPnd", Qt::AlignCenter);
+    labDocPnd->setStyleSheet("color: #ff6060;");
+    labDocPnd->setVisible(false);
+    for (QLabel* l :
+         {imgErr_Pap, imgErr_Net, imgFlt_Crg, imgErr_Imp, imgDspFsc, labPendFsc, labDocPnd, img2Prc})
         hb->addWidget(l);
     for (int i = 0; i < 4; ++i) {
         imgCx[i] = Rot(barra_, qPrintable(QString("imgCx%1").arg(i + 1)), Qt::AlignCenter);
@@ -354,6 +359,7 @@ void TFMain::aplicaFontes() {
     };
     for (QLabel* l : {labPDV, labUsu, labVen, imgVen}) fonte(l, 15);
     fonte(labPendFsc, 11);
+    fonte(labDocPnd, 11);
     fonte(labHora, 17);
     fonte(labData, 11, false);
     for (int i = 0; i < 4; ++i) fonte(labCx[i], 10);
@@ -627,6 +633,11 @@ void TFMain::DocsPendentes(int quantos) {
     ImgDspFsc(quantos > 0);
     labPendFsc->setText(QString::fromUtf8("%1 NFC-e a enviar").arg(quantos));
     labPendFsc->setVisible(quantos > 0);
+}
+void TFMain::DocsNaoEmitidos(int quantos) {
+    labDocPnd->setText(quantos == 1 ? QString::fromUtf8("1 documento pendente")
+                                    : QString::fromUtf8("%1 documentos pendentes").arg(quantos));
+    labDocPnd->setVisible(quantos > 0);
 }
 void TFMain::ImgFltCrg(bool v) { imgFlt_Crg->setVisible(v); }
 void TFMain::ImgErrPap(bool v) { imgErr_Pap->setVisible(v); }

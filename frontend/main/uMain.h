@@ -59,7 +59,7 @@ class TFMain : public QMainWindow, public IMainTela {
     QLabel *labPDV = nullptr, *labUsu = nullptr, *labVen = nullptr, *imgVen = nullptr, *labData = nullptr,
            *labHora = nullptr, *labMens = nullptr, *labTrcAnt = nullptr;
     QLabel *imgErr_Pap = nullptr, *imgErr_Net = nullptr, *imgFlt_Crg = nullptr, *imgErr_Imp = nullptr,
-           *imgDspFsc = nullptr, *img2Prc = nullptr, *labPendFsc = nullptr;
+           *imgDspFsc = nullptr, *img2Prc = nullptr, *labPendFsc = nullptr, *labDocPnd = nullptr;
     QLabel* imgCx[4] = {};
     QLabel* labCx[4] = {};
     QLabel* imgLogo = nullptr;
@@ -96,6 +96,7 @@ class TFMain : public QMainWindow, public IMainTela {
     bool ImgErrNetVisivel() const override;
     void ImgDspFsc(bool visivel) override;
     void DocsPendentes(int quantos) override;
+    void DocsNaoEmitidos(int quantos) override;
     void ImgFltCrg(bool visivel) override;
     void ImgErrPap(bool visivel) override;
     void TimerAtivo(bool ativo) override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -73,8 +74,11 @@ class TelaGravada : public IMainTela {
     void TimerAtivo(bool) override {}
     void Ajuda(const std::map<std::string, std::string>&) override {}
     void ConsultaPreco() override {}
+    // Runs when the payment screen opens (what it would find), before it answers.
+    std::function<void()> aoPagamento;
     TPagamentoTela Pagamento() override {
         ++pagamentos;
+        if (aoPagamento) aoPagamento();
         return respostaPagamento;
     }
     void Recebimentos() override {}
@@ -136,6 +140,20 @@ class MainVenda : public ::testing::Test {
         ecf.reset();
         LiberaDM();
         inst.reset();
+    }
+    // The program ended and started again on the same installation (the screen's side kept).
+    bool Reinicia() {
+        venda.reset();
+        ecf.reset();
+        LiberaDM();
+        tela.modos.clear();
+        tela.pagamentos = 0;
+        ecf = std::make_unique<TEcf>();
+        prod = std::make_shared<TProduto>();
+        CriaDM();
+        venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
+                                             nullptr, sistema);
+        return venda->FormShow();
     }
     OperadorScript& op() { return *inst->operador; }
     int64_t Conta(const std::string& sql) { return DM().dbPDV->Consulta(sql)->Field(0).AsInteger(); }
@@ -324,6 +342,54 @@ TEST_F(MainVenda, SemProgramaDeTransferenciaOIconeAcende) {
     venda->Comunicar();
     EXPECT_TRUE(tela.erroRede);
     EXPECT_TRUE(sistema.iniciados.empty());
+}
+
+// Killed while the finished sale's document was being issued (the screen still in the
+// payment mode): the restart never opens a payment screen for it ("TOTAL 0,00"), and a tender
+// aimed at it is refused; its header and payments stay as they were.
+TEST_F(MainVenda, RetomadaNuncaReabreVendaConcluidaParaPagamento) {
+    venda->edtCodExit("789100000001");
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(ecf->RegistraPagamento({"DIN", Currency::FromCents(3000)}, 2), TResRegistraPag::Aceito);
+    ASSERT_EQ(ecf->JaPago(2), TResJaPago::Pago);
+    ASSERT_EQ(ecf->GravaPagamento({"TRC", ecf->UltTrc()}), TResGravaPag::Gravado);
+    ASSERT_EQ(ecf->FechaCupom(2), TResFechamento::Fechado);
+    ASSERT_EQ(ecf->ConcluirVenda(), TResConclusao::Concluida);
+    const int trn = ecf->UltTrn();
+    DM().GravaSisMod(RegrasMain::Modo::Pagamento);
+
+    ASSERT_TRUE(Reinicia());
+    EXPECT_EQ(tela.pagamentos, 0);
+    EXPECT_EQ(venda->Modo(), RegrasMain::Modo::Venda);
+    EXPECT_EQ(ecf->TotCup(), Currency());
+    // Whatever a screen believes, the finished sale takes no payment.
+    ecf->SetTrn(trn);
+    EXPECT_EQ(ecf->GravaPagamento({"DIN", Currency::FromCents(100)}), TResGravaPag::NaoGravado);
+    EXPECT_EQ(Conta("select count(*) from cdpag000 where PagTrn=" + std::to_string(trn)), 2);
+    EXPECT_EQ(
+        DM().dbPDV->Consulta("select PagTot from cdcup00c where PagTrn=?", {trn})->Field(0).AsCurrency(),
+        Currency::FromCents(2490));
+}
+
+// Killed on the payment screen after a partial tender: the restart reopens it with the tender
+// already taken counted as paid, so Enter asks only for the rest and Escape cannot leave.
+TEST_F(MainVenda, PagamentoRetomadoContaOQueJaFoiPago) {
+    venda->edtCodExit("789100000001");
+    venda->edtCodExit("789100000003");
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(ecf->RegistraPagamento({"DIN", Currency::FromCents(500)}, 2), TResRegistraPag::Aceito);
+    DM().GravaSisMod(RegrasMain::Modo::Pagamento);
+
+    Currency total, pago;
+    tela.aoPagamento = [&] {
+        total = ecf->TotCup();
+        pago = ecf->TotPag();
+    };
+    tela.respostaPagamento = TPagamentoTela{false};
+    ASSERT_TRUE(Reinicia());
+    EXPECT_EQ(tela.pagamentos, 1);
+    EXPECT_EQ(total, Currency::FromCents(3340));
+    EXPECT_EQ(pago, Currency::FromCents(500));
 }
 
 }  // namespace

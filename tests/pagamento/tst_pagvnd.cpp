@@ -155,6 +155,25 @@ class TstPagVnd : public QObject {
                                 .arg(dentro.height())));
     }
 
+    // A sale taken up after a restart with 5,00 already paid: PAGO and RESTA show it at once,
+    // Escape does not leave, and Enter with no value pays only the rest.
+    void retomadaComPagamentoParcial() {
+        ecf_.FTPag = Currency::FromCents(500);
+        TfPagVnd& f = abre();
+        QCOMPARE(f.labPagTot->text(), QString("42,30"));
+        QCOMPARE(f.labPagPag->text(), QString("5,00"));
+        QCOMPARE(f.labPagRst->text(), QString("37,30"));
+        tecla(Qt::Key_Escape);
+        QVERIFY(f.isVisible());
+        tecla(Qt::Key_F4);
+        tecla(Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        auto l = linhas();
+        QCOMPARE(int(l.size()), 1);
+        QCOMPARE(l[0].esp, std::string("DIN"));
+        QCOMPARE(l[0].val, 37.30);
+    }
+
     // The keys that act now are always on screen, without F1.
     void faixaDeTeclas() {
         TfPagVnd& f = abre();

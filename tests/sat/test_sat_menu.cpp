@@ -202,4 +202,32 @@ TEST_F(MenuSat, AtivacaoRecusadaNuncaDizAtivado) {
     }
 }
 
+// DOCUMENTOS PENDENTES is on the operation menu whatever [MENU] BANCO DE DADOS says: it lists
+// each paid sale whose CF-e is not out with its reason; the operator issues one again (S) and
+// cancels another (N, then the cancellation confirmed).
+TEST_F(MenuSat, DocumentosPendentesEmiteUmECancelaOutro) {
+    ASSERT_EQ(Prepara(), 0);
+    for (int trn : {1, 2}) {
+        Venda(trn, {ItemSat{}}, {{"DIN", Currency::FromUnits(30)}});
+        DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagTrn=?", {"SAT EM PROCESSAMENTO", trn});
+    }
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    const auto l = menu->FazSubMenu(1, 0);
+    ASSERT_NE(std::find(l.begin(), l.end(), "DOCUMENTOS PENDENTES"), l.end());
+    op->linhasEscolhidas = {0, 0};  // the first of the list each time; then Escape
+    op->simNao = {true, false, true};
+    op->cancelamentos = {{"S", 0}};
+    EXPECT_TRUE(menu->Executa("DOCUMENTOS PENDENTES"));
+    ASSERT_GE(op->listas.size(), 2u);
+    ASSERT_EQ(op->listas[0].second.size(), 2u);
+    EXPECT_NE(op->listas[0].second[0].find("000001"), std::string::npos);
+    EXPECT_NE(op->listas[0].second[0].find("SAT EM PROCESSAMENTO"), std::string::npos);
+    EXPECT_NE(op->listas[0].second[0].find("25,90"), std::string::npos) << op->listas[0].second[0];
+    ASSERT_EQ(op->listas[1].second.size(), 1u);
+    EXPECT_EQ(Texto("select PagSta||'|'||PagPnd||'|'||PagDev from cdcup00c where PagTrn=1"), "O||N");
+    EXPECT_EQ(Texto("select PagDev from cdcup00c where PagTrn=2"), "S");
+    EXPECT_EQ(ecf->ContaDocumentosPendentes(), 0);
+    EXPECT_EQ(XmlGravado(2), "");
+}
+
 }  // namespace

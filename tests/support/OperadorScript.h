@@ -125,4 +125,11 @@ class OperadorScript : public IOperador {
     TIdOper EscolheVendedor() override { return tira(vendedores, TIdOper{}); }
     TIdCons IdentificaConsumidor() override { return tira(consumidores, TIdCons{}); }
     Currency PedeDesconto(Currency) override { return tira(descontos, Currency()); }
+    // The lists offered (titled), each with its lines; answers from `linhasEscolhidas`.
+    std::vector<std::pair<std::string, std::vector<std::string>>> listas;
+    std::deque<int> linhasEscolhidas;
+    int EscolheLinha(const std::string& t, const std::vector<std::string>& l) override {
+        listas.emplace_back(t, l);
+        return tira(linhasEscolhidas, -1);
+    }
 };

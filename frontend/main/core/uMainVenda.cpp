@@ -1,5 +1,6 @@
 #include "frontend/main/core/uMainVenda.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +30,9 @@ constexpr const char* kMascaraItens = "###0";
 constexpr const char* kProgramaTransf = "TavTrfPDV";
 
 TDateTime SemContingencia() { return EncodeDateTime(2001, 1, 1, 0, 0, 0); }
+// Pending documents issued at start-up, and the timer's ticks (6 s) between two issues.
+constexpr int kPendentesNaPartida = 5;
+constexpr int kTicksPendentes = 50;
 }  // namespace
 
 TConfigMain TConfigMain::Le(const std::string& configIni) {
@@ -103,11 +107,18 @@ bool TMainVenda::FormShow() {
         int m = DM().SisMod();
         if (m == Modo::Recebimento) m = Modo::Livre;
         // A sale left open on the box (the program ended in the middle of it) comes back on
-        // the screen with its items and totals, to be finished or cancelled.
-        if (FEcf->RetomaCaixa() != 0 && m != Modo::Pagamento) m = Modo::Venda;
+        // the screen with its items and totals, to be finished or cancelled; one in payment
+        // comes back to the payment screen with its tenders. A sale already paid never goes
+        // back to payment: with nothing open the payment mode is the sale mode.
+        const int aberta = FEcf->RetomaCaixa();
+        if (aberta != 0 && m != Modo::Pagamento) m = Modo::Venda;
+        if (aberta == 0 && m == Modo::Pagamento) m = Modo::Venda;
+        // Documents left pending (a crash during the issue, a unit that refused) go out now.
+        if (aberta == 0) documentosPendentes(kPendentesNaPartida);
         FazMOD(m);
         if (FFechando) return false;
     }
+    FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
     FTela.TimerAtivo(true);
     FazMOD(-1);
     FormActivate();
@@ -189,20 +200,21 @@ void TMainVenda::mostraTrocoAnterior() {
 
 void TMainVenda::modo2() {
     FTela.FocaLimbo();
-    FVenda.SetPag(Currency());
+    // The paid amount is the sale's own (its discount and the tenders already stored): a
+    // payment screen opened again, or after a restart, asks only for what is still due.
     EfesAtivo = false;
     const TPagamentoTela pag = FTela.Pagamento();
     if (pag.ok) {
         const TDispositivo dsp = FEcf->TipoFiscal();
         // A hand-entered card or a consumer CPF makes the sale go out on the fiscal device.
         const bool cartaoOuCpf = pag.UsouCrt || pag.UsouCpf || !FEcf->ConsCpf().empty();
-        const std::string reg = FVenda.QualReg();
         TResReImprime emitido = TResReImprime::Feito;
-        if (EhDocumentoEletronico(dsp) && (cartaoOuCpf || reg != "E")) {
-            const bool trocou = FVenda.ToFisc();
+        if (EhDocumentoEletronico(dsp)) {
+            // The closing marked the sale's document as due by the REG rule (RegraDocumento):
+            // it is issued now, and a document that does not go out stays pending.
             DM().AtualizaSis();
-            emitido = FVenda.ReImprime(FEcf->UltTrn(), (reg == "P" && !cartaoOuCpf) ? 99 : 2, "N");
-            if (trocou) FVenda.ToAntes();
+            if (FEcf->EmiteDocumento(FEcf->DHA(), FEcf->UltTrn()) != TEcf::TResPendente::Emitido)
+                emitido = TResReImprime::NaoEmitido;
         } else if (dsp == TDispositivo::Ecf &&
                    (FEcf->TipoAtual() != TDispositivo::Ecf || FEcf->OnLine() == ModoOnLine::SoRegistros) &&
                    cartaoOuCpf) {
@@ -219,10 +231,15 @@ void TMainVenda::modo2() {
         }
         if (emitido != TResReImprime::Feito) {
             // The sale is paid and concluded; its fiscal document is not out (the device's
-            // own message said why). It stays the last sale: the reprint issues it again.
+            // own message said why). An electronic one is a pending document, issued again by
+            // the terminal; a fiscal printer's replay is repeated by the reprint.
             DM().GravaLog("venda " + std::to_string(FEcf->UltTrn()) + ": documento fiscal não emitido");
-            FEcf->Op().TfMessQPara("DOCUMENTO FISCAL NÃO EMITIDO", "Emita de novo pela reimpressão");
+            if (EhDocumentoEletronico(dsp))
+                FEcf->Op().TfMessQPara("DOCUMENTO FISCAL PENDENTE", "Será emitido de novo automaticamente");
+            else
+                FEcf->Op().TfMessQPara("DOCUMENTO FISCAL NÃO EMITIDO", "Emita de novo pela reimpressão");
         }
+        FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
         mostraTrocoAnterior();
         FVenda.LimparCupomVenda();
         LimpaItemTela();
@@ -233,6 +250,19 @@ void TMainVenda::modo2() {
     FazMOD(Modo::Venda);
     FTela.Img2Prc(FVenda.ConsultDual() == 1);
     FTela.FocaCodigo();
+}
+
+void TMainVenda::documentosPendentes(int maximo) {
+    if (!EhDocumentoEletronico(FEcf->TipoFiscal())) return;
+    const int quantos = FEcf->ContaDocumentosPendentes();
+    if (quantos > 0 && maximo > 0 && FEcf->Trn() == 0 && FEcf->TotCup().IsZero()) {
+        // Keys wait while the document goes out (the issue keeps the screen painting).
+        const bool ligadas = FTeclasLigadas;
+        FTeclasLigadas = false;
+        static_cast<void>(FEcf->EmitePendentes(maximo));
+        FTeclasLigadas = ligadas;
+    }
+    FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
 }
 
 void TMainVenda::modo5() {
@@ -679,6 +709,15 @@ void TMainVenda::timHoraTimer() {
         // A run starts only while no contingency is running (the core checks FDHC); one
         // already on its way is collected whatever FDHC says now.
         if (pendentes) FVenda.TransfContingencia();
+    }
+    // Pending documents: counted on every tick, issued every five minutes while the box has
+    // no sale open and no window is over the screen.
+    const bool livre = (F_MOD_ == Modo::Livre || F_MOD_ == Modo::Venda) && EfesAtivo && FTeclasLigadas;
+    if (++FTickPendentes >= kTicksPendentes && livre) {
+        FTickPendentes = 0;
+        documentosPendentes(1);
+    } else if (EhDocumentoEletronico(FEcf->TipoFiscal())) {
+        FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
     }
     FTela.TimerAtivo(true);
     if (IdleTime() >= kOciosoMaxSeg) {

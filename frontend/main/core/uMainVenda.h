@@ -60,6 +60,8 @@ class IMainTela {
     virtual void ImgDspFsc(bool visivel) = 0;
     // NFC-e documents waiting to be sent (0: none): the fiscal device's picture and the count.
     virtual void DocsPendentes(int quantos) { ImgDspFsc(quantos > 0); }
+    // Paid sales whose SAT or NFC-e document is not out yet (0: none).
+    virtual void DocsNaoEmitidos(int quantos) {}
     virtual void ImgFltCrg(bool visivel) = 0;
     virtual void ImgErrPap(bool visivel) = 0;
     virtual void TimerAtivo(bool ativo) = 0;
@@ -152,6 +154,9 @@ class TMainVenda {
     void modo2();
     void modo5();
     void mostraTrocoAnterior();
+    // The pending documents: counted on the screen; issued (at most `maximo`) when the box
+    // has no sale open and the screen waits for a code.
+    void documentosPendentes(int maximo);
     void fatal(const std::string& l1, const std::string& l2 = "");
 
     IMainTela& FTela;
@@ -163,4 +168,5 @@ class TMainVenda {
     int F_MOD_ = 0;
     bool FTeclasLigadas = true;
     bool FFechando = false;
+    int FTickPendentes = 0;
 };

@@ -62,6 +62,7 @@ std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
             }
             if (sat || nfc) {
                 m.push_back(kSeparador);
+                m.push_back("DOCUMENTOS PENDENTES");
                 m.push_back("EXPORTAR XML DE VENDA");
             }
             if (sat) {
@@ -95,7 +96,9 @@ std::vector<std::string> TMenuCmd::FazSubMenu(int oque, int modo) {
             }
             if (FEcf.Reimp() == "S") m.push_back("REINDEX BCO DADOS");
         } else if (modo == 1) {
-            m.push_back(FEcf.Estado() == "Livre" ? "CANCELAR VENDA" : "CANCELAR VENDA ATUAL");
+            const bool livre = FEcf.Estado() == "Livre";
+            m.push_back(livre ? "CANCELAR VENDA" : "CANCELAR VENDA ATUAL");
+            if (livre && (sat || nfc)) m.push_back("DOCUMENTOS PENDENTES");
         } else if (modo == 2 || modo == 5) {
             m.push_back("CANCELAR VENDA");
         }
@@ -166,6 +169,8 @@ bool TMenuCmd::Executa(const std::string& e) {
             DM().GravaLog("devolução não gravada");
     } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
         Cancela(e == "CANCELAR VENDA ATUAL");
+    } else if (e == "DOCUMENTOS PENDENTES") {
+        DocumentosPendentes();
     } else if (e == "LEITURA X") {
         FTela.EscondePapel();
         if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
@@ -359,6 +364,37 @@ void TMenuCmd::Cancela(bool atual) {
         FEcf.LimparCupomVenda();
         FTela.LimpaVenda();
     }
+}
+
+void TMenuCmd::DocumentosPendentes() {
+    FTela.Timer(false);
+    for (;;) {
+        const auto docs = FEcf.DocumentosPendentes();
+        if (docs.empty()) {
+            Msg(FEcf.Op(), "NENHUM DOCUMENTO PENDENTE");
+            break;
+        }
+        std::vector<std::string> linhas;
+        for (const auto& d : docs)
+            linhas.push_back(FormatFloat("000000", double(d.trn)) + "  " + d.hora + "  R$ " + Masc(d.total) +
+                             "  " + d.motivo);
+        const int i = FEcf.Op().EscolheLinha("DOCUMENTOS PENDENTES", linhas);
+        if (i < 0 || i >= int(docs.size())) break;
+        const auto& d = docs[size_t(i)];
+        const std::string trn = "Transação " + std::to_string(d.trn) + "  R$ " + Masc(d.total);
+        if (FEcf.Op().TFMessageFec("   " + trn, "Emitir o documento agora ?", d.motivo)) {
+            if (FEcf.EmiteDocumento(d.dha, d.trn) == TEcf::TResPendente::Emitido)
+                Msg(FEcf.Op(), "DOCUMENTO EMITIDO", trn);
+            else
+                DM().GravaLog("documento pendente da venda " + std::to_string(d.trn) + " não emitido");
+        } else if (FEcf.Op().TFMessageFec("   CANCELAR VENDA", "Cancelar a venda ?", trn)) {
+            auto c = FEcf.Op().ConfirmaCancelamento(FEcf.MotCnc());
+            if (c.Resultado == "S" && FEcf.CancelaPendente(d.dha, d.trn, c.motivo) == 0)
+                Msg(FEcf.Op(), "VENDA CANCELADA", trn);
+        }
+    }
+    FTela.LimpaVenda();
+    FTela.Timer(true);
 }
 
 bool TMenuCmd::EncerraDia() {

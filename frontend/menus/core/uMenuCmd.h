@@ -86,6 +86,9 @@ class TMenuCmd {
     bool AbreCaixa(bool retornar);
     void Sangria(bool suprimento);
     void Cancela(bool atual);
+    // The paid sales whose SAT or NFC-e document is not out: chosen one by one, issued again
+    // or cancelled.
+    void DocumentosPendentes();
     bool EncerraDia();
     void ProgramaFormas();
     void Carga(int crg);

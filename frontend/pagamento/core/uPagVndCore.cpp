@@ -27,7 +27,12 @@ TPagVndCore::TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg) : FEcf(ecf), FDlg(dlg)
     UsouCpf = !FEcf.Consumidor().cpf.empty();
 }
 
-void TPagVndCore::Ativa() { FEst.labPagTot = MascPag(FEcf.TotCup()); }
+void TPagVndCore::Ativa() {
+    FEst.labPagTot = MascPag(FEcf.TotCup());
+    // A sale resumed with tenders already taken (a restart, the screen opened again): they
+    // show, and only the rest is asked for.
+    if (!FEcf.TotPag().IsZero()) mostraTotais();
+}
 
 void TPagVndCore::mostraTotais() {
     FEst.labPagPag = MascPag(FEcf.TotPag());
