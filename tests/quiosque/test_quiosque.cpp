@@ -121,8 +121,9 @@ class Terminal {
     Terminal(const Display& x, std::string raiz) : x_(x), raiz_(std::move(raiz)) {}
     ~Terminal() { Termina(pid_); }
 
-    // Starts the program and waits until its main screen has taken up its mode.
-    void Inicia() {
+    // Starts the program and waits until its main screen has taken up its mode; `pagamento`:
+    // the mode taken up is the payment, whose screen stays open over the main one.
+    void Inicia(bool pagamento = false) {
         const size_t antes = Conta(Le(raiz_ + "/log/pdv.log"), "Tela principal pronta");
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -136,6 +137,10 @@ class Terminal {
         env.push_back("QT_QPA_PLATFORM=xcb");
         pid_ = Lanca({ZORBAL_PDV_EXE}, env);
         ASSERT_GT(pid_, 0);
+        if (pagamento) {
+            ASSERT_TRUE(Espera([&] { return Janelas().size() == 2; }, 120s)) << "payment screen taken up";
+            return;
+        }
         ASSERT_TRUE(
             Espera([&] { return Conta(Le(raiz_ + "/log/pdv.log"), "Tela principal pronta") > antes; }, 120s))
             << Le(raiz_ + "/log/pdv.log");
@@ -349,6 +354,52 @@ TEST_F(Quiosque, ReciboNaoFiscalEVendaQueSobreviveAoKill9) {
     EXPECT_EQ(t->Numero("select count(distinct CupTrn) from cdcup00d"), 2);
     const std::string recibo = Le(t->Raiz() + "/tmp/recibo.prn");
     EXPECT_EQ(Conta(recibo, "DAV : "), 2u) << "two receipts, each with its head";
+}
+
+// Killed on the payment screen after a partial tender: the restart opens the payment screen
+// again with that tender counted, and Enter with no value pays only the rest — one sale, each
+// payment once, no change.
+TEST_F(Quiosque, PagamentoParcialSobreviveAoKill9) {
+    auto t = NovaInstalacao("NFISC");
+    t->Inicia();
+    Carga(*t);
+    AbreCaixa(*t);
+    const auto cod = t->Codigos(2);
+    ASSERT_EQ(cod.size(), 2u);
+    t->Tecla("F4");
+    Vende(*t, cod[0], 1);
+    Vende(*t, cod[1], 2);
+    const long long total =
+        t->Numero("select cast(round(sum(CupTot)*100) as integer) from cdcup00d where CupDev='N'");
+    ASSERT_GT(total, 100);
+    t->Tecla("F10");
+    ASSERT_TRUE(t->EsperaJanelas(2)) << "payment screen";
+    t->Tecla("F4");
+    t->Digita("1");
+    t->Tecla("Return");
+    ASSERT_TRUE(
+        Espera([&] { return t->Numero("select count(*) from cdpag000 where PagEsp='DIN'") == 1; }, 60s));
+    const long long parcial =
+        t->Numero("select cast(round(PagVal*100) as integer) from cdpag000 where PagEsp='DIN'");
+    ASSERT_GT(parcial, 0);
+    ASSERT_LT(parcial, total);
+
+    t->Mata();
+    t->Inicia(true);
+    t->Tecla("F4");
+    t->Tecla("Return");  // no value: what is still due
+    ASSERT_TRUE(Espera(
+        [&] {
+            return t->Numero("select count(*) from cdcup00c where PagTip='V' and PagDev='N'") == 1 &&
+                   t->Numero("select count(*) from cdcup000") == 0;
+        },
+        90s));
+    EXPECT_EQ(t->Numero("select count(*) from cdpag000 where PagEsp='DIN'"), 2);
+    EXPECT_EQ(t->Numero("select cast(round(sum(PagVal)*100) as integer) from cdpag000 where PagEsp='DIN'"),
+              total);
+    EXPECT_EQ(t->Numero("select count(*) from cdpag000 where PagEsp='TRC'"), 0) << "no change";
+    EXPECT_EQ(t->Numero("select cast(round(PagTot*100) as integer) from cdcup00c where PagTip='V'"), total);
+    EXPECT_TRUE(t->EsperaJanelas(1)) << "payment screen closes";
 }
 
 TEST_F(Quiosque, ImpressoraFiscalVirtualEmiteOCupom) {
