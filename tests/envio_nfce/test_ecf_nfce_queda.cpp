@@ -42,7 +42,7 @@ class QuedaNfce : public EcfNfceSefaz {
         t->SetDHA(kDHA);
         t->SetTip("V");
         t->SetDHC(nfce::SemContingencia());
-        static_cast<void>(t->EmitePendentes(1000));
+        static_cast<void>(t->EmitePendentes(1));  // the oldest: this sale
         auto rs = Sql("select PagSta,PagPnd from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, trn});
         const bool ok = !rs->IsEmpty() && rs->Field(0).AsString() == "O" && rs->Field(1).AsString().empty();
         if (!ok)

@@ -29,7 +29,7 @@ class Queda : public SatTeste {
         if (t->IdEcf() != 0) _exit(2);
         t->SetDHA(kDHA);
         const int r =
-            partida ? (t->EmitePendentes(kVendas) >= 0 ? 0 : 1) : CodigoResultado(t->ReImprime(trn, 1, "S"));
+            partida ? (t->EmitePendentes(1) >= 0 ? 0 : 1) : CodigoResultado(t->ReImprime(trn, 1, "S"));
         auto rs = DM().dbPDV->Consulta("select PagSta,PagPnd from cdcup00c where PagTrn=?", {trn});
         const bool ok = r == 0 && !rs->IsEmpty() && rs->Field(0).AsString() == "O" &&
                         (!partida || rs->Field(1).AsString().empty());
@@ -206,11 +206,13 @@ TEST_F(Queda, PartidaMortaEmInstantesAleatoriosNenhumPendentePerdido) {
     const long duracao = long(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
     std::uniform_int_distribution<long> instante(0, duracao + duracao / 5);
+    int mortos = 0;
     for (int i = 2; i <= kPendentes; ++i) {
         // The start-up takes the oldest pending document first: this one.
-        static_cast<void>(Roda(i, instante(rnd), true));
+        if (Roda(i, instante(rnd), true) == -SIGKILL) ++mortos;
         ASSERT_EQ(Roda(i, -1, true), 0) << "venda " << i;
     }
+    EXPECT_GT(mortos, kPendentes / 4);
     CriaDM();
     EXPECT_EQ(Texto("select count(*) from cdcup00c where PagSta='O' and PagPnd=''"),
               std::to_string(kPendentes));
