@@ -241,13 +241,23 @@ class TstHostil : public QObject {
         const auto antes = Conteudo(Caminhos::TavriDat(), {"cdsis000"});
         const auto iteAntes = Conteudo(Caminhos::TavriIte());
         QString busca;
+        bool abriuBusca = false;
         at->quando<TFItePsq>([&](TFItePsq& p) {
+            abriuBusca = true;
             digita(p.edtIte, texto);
             busca = p.edtIte->text();
             tecla(p.edtIte, Qt::Key_Escape);
         });
         at->aceitaMensagens();
-        escreve(texto);
+        // Typed until a letter opens the search, which takes the whole text; the keyboard is
+        // the main window's again once the search closes, so typing on would open one search
+        // per letter left.
+        ativa();
+        for (QChar c : texto) {
+            if (abriuBusca) break;
+            caractere(alvoEm(w.get()), c);
+        }
+        QCoreApplication::processEvents();
         aperta(Qt::Key_Return);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         semInesperados();
