@@ -7,6 +7,11 @@ cent, cancellations, cash movements, receipts on account, fiscal documents by mo
 tools/sefaz-server).
 
     concilia.py [--raiz DIR] [--dha yyyymmddhhnnss] [--sefaz http://127.0.0.1:PORT]
+                [--movimento FILE]
+
+With --movimento (the back-office stand-in's SQLite file of the movement, on the same
+machine), every sale is also compared one by one (header total and state, the sum of its
+tenders), so a difference names the sale.
 
 The installation is DIR, else TAVRI_PDV_ROOT, else ~/tavri/pdv; the back office is its
 config.ini [SERVER] (PRIMARIO, PORTA, PROTOCOLO, USUARIO, SENHA, DEBUG, VERIFICA CERTIFICADO,
@@ -115,6 +120,50 @@ class Retaguarda:
         return saida
 
 
+def vendas_local(db, pdv, dha):
+    """Each transaction of the session as the back office keys it: total, state, tenders."""
+    v = {}
+    for trn, tip, dev, tot in db.execute(
+            "select PagTrn,PagTip,PagDev,PagTot from cdcup00c where PagPdv=? and PagDHA=? "
+            "and (PagDev<>'-' or PagTip='R')", (pdv, dha)):
+        v[trn] = {"tipo": tip, "cancelada": dev == "S", "total": round(float(tot or 0), 2), "pagamentos": 0.0}
+    for trn, val in db.execute("select PagTrn,sum(PagVal) from cdpag000 where PagPdv=? and PagDHA=? and "
+                               "PagDev<>'S' group by PagTrn", (pdv, dha)):
+        if trn in v:
+            v[trn]["pagamentos"] = round(float(val or 0), 2)
+    return v
+
+
+def vendas_retaguarda(mov, pdv, dha):
+    v = {}
+    for trn, dados in mov.execute("select trn,dados from registros where conjunto='Cabecalhos' and pdv=? and dha=?",
+                                  (pdv, dha)):
+        d = json.loads(dados)
+        v[trn] = {"tipo": d.get("PagTip"), "cancelada": d.get("PagDev") == "S",
+                  "total": round(float(d.get("PagTot") or 0), 2), "pagamentos": 0.0}
+    for trn, dados in mov.execute("select trn,dados from registros where conjunto='Pagamentos' and pdv=? and dha=?",
+                                  (pdv, dha)):
+        d = json.loads(dados)
+        if trn in v and d.get("PagDev") != "S":
+            v[trn]["pagamentos"] = round(v[trn]["pagamentos"] + float(d.get("PagVal") or 0), 2)
+    return v
+
+
+def compara_vendas(local, remoto):
+    dif = []
+    for trn in sorted(set(local) | set(remoto)):
+        a, b = local.get(trn), remoto.get(trn)
+        nome = "venda" if (a or b)["tipo"] == "V" else "transação"
+        if a is None:
+            dif.append("%s %d: na retaguarda e não no terminal" % (nome, trn))
+        elif b is None:
+            dif.append("%s %d: no terminal (total %.2f) e não na retaguarda" % (nome, trn, a["total"]))
+        elif a != b:
+            dif.append("%s %d: terminal %s, retaguarda %s" % (nome, trn, json.dumps(a, sort_keys=True),
+                                                               json.dumps(b, sort_keys=True)))
+    return dif
+
+
 def compara(a, b, caminho=""):
     """The differences between two summaries, as lines."""
     dif = []
@@ -132,6 +181,7 @@ def main():
     ap.add_argument("--raiz", default=os.environ.get("TAVRI_PDV_ROOT") or os.path.expanduser("~/tavri/pdv"))
     ap.add_argument("--dha", help="only this cash session")
     ap.add_argument("--sefaz", help="the SEFAZ stand-in's control address, e.g. http://127.0.0.1:55410")
+    ap.add_argument("--movimento", help="the back-office stand-in's movement file (SQLite): sale by sale")
     args = ap.parse_args()
     cfg = le_config(args.raiz)
     try:
@@ -150,6 +200,12 @@ def main():
                 remoto = json.loads(bo.evento("ZrbTransf.cgi", "ResumoPDV",
                                               {"Token": token, "Filial": filial, "Pdv": pdv, "DHA": dha})["Resumo"])
                 dif = compara(local, remoto)
+                if args.movimento:
+                    mov = sqlite3.connect("file:%s?mode=ro" % args.movimento, uri=True, timeout=30)
+                    try:
+                        dif += compara_vendas(vendas_local(db, pdv, dha), vendas_retaguarda(mov, pdv, dha))
+                    finally:
+                        mov.close()
                 print("PDV %s caixa %s: %s" % (pdv, dha, "confere" if not dif else "DIFERENTE"))
                 for d in dif:
                     print("  " + d)
