@@ -613,7 +613,7 @@ class Dia:
                         corpo = ("<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
                                  "<soap12:Body></soap12:Body></soap12:Envelope>").encode()
                         c.sendall(("POST /ws/NFeStatusServico4.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                   "Content-Type: application/soap+xml; charset=utf-8; action=\"x\"\r\n"
+                                   "Content-Type: application/soap+xml; charset=utf-8\r\n"
                                    "Content-Length: %d\r\nConnection: close\r\n\r\n" % len(corpo)).encode() + corpo)
                         c.recv(1)
             except OSError:
@@ -837,7 +837,7 @@ def png(caminho, dia, largura=1000, altura=520):
         else:
             ret(xs(f.inicio_t), topo_v, max(xs(f.fim_t or dur), xs(f.inicio_t) + 2), base_l, cores[f.nome])
     # Sales per minute of the branch, per 10-second bucket.
-    balde = 10.0
+    balde = max(2.0, round(dur / 60.0))
     nb = int(dur // balde) + 1
     cont = [0] * nb
     for t in dia.terminais:
@@ -940,11 +940,11 @@ def relatorio(dia, dif, erros, comando):
     for t0, nome, texto in dia.notas:
         linhas.append("  - %.0f s %s: %s" % (t0, nome, texto))
     linhas += ["", "## Ao longo do dia", "", "![vendas por minuto e latência da SEFAZ](dia-de-loja.png)", "",
-               "Em cima: vendas por minuto da filial (barras de 10 s, escala até %.0f/min). Embaixo: latência de uma "
+               "Em cima: vendas por minuto da filial (barras de %.0f s, escala até %.0f/min). Embaixo: latência de uma "
                "consulta à SEFAZ a cada 2 s (linha, escala até %.1f s; pontos vermelhos: conexão recusada). "
                "Faixas: vermelho SEFAZ fora, laranja SEFAZ lenta, lilás SEFAZ perdendo respostas, azul retaguarda "
                "fora, amarelo gerenciador de cartão mudo; linha preta: terminal morto (SIGKILL). Marcas a cada minuto."
-               % (vmax, lmax), "", "## Conciliação (tools/concilia) por terminal", "", "```"]
+               % (max(2.0, round(dia.duracao / 60.0)), vmax, lmax), "", "## Conciliação (tools/concilia) por terminal", "", "```"]
     for t in dia.terminais:
         linhas.append(getattr(t, "concilia", ""))
     linhas += ["```", ""]
