@@ -127,8 +127,9 @@ def vendas_local(db, pdv, dha):
             "select PagTrn,PagTip,PagDev,PagTot from cdcup00c where PagPdv=? and PagDHA=? "
             "and (PagDev<>'-' or PagTip='R')", (pdv, dha)):
         v[trn] = {"tipo": tip, "cancelada": dev == "S", "total": round(float(tot or 0), 2), "pagamentos": 0.0}
-    for trn, val in db.execute("select PagTrn,sum(PagVal) from cdpag000 where PagPdv=? and PagDHA=? and "
-                               "PagDev<>'S' group by PagTrn", (pdv, dha)):
+    # The tenders net of the change given back.
+    for trn, val in db.execute("select PagTrn,sum(case when PagEsp='TRC' then -PagVal else PagVal end) from cdpag000 "
+                               "where PagPdv=? and PagDHA=? and PagDev<>'S' group by PagTrn", (pdv, dha)):
         if trn in v:
             v[trn]["pagamentos"] = round(float(val or 0), 2)
     return v
@@ -145,7 +146,8 @@ def vendas_retaguarda(mov, pdv, dha):
                                   (pdv, dha)):
         d = json.loads(dados)
         if trn in v and d.get("PagDev") != "S":
-            v[trn]["pagamentos"] = round(v[trn]["pagamentos"] + float(d.get("PagVal") or 0), 2)
+            val = float(d.get("PagVal") or 0)
+            v[trn]["pagamentos"] = round(v[trn]["pagamentos"] + (-val if d.get("PagEsp") == "TRC" else val), 2)
     return v
 
 
