@@ -379,10 +379,21 @@ class Terminal:
             if r["op"] == "venda":
                 self.vendas.append(r)
         self.dia.anota("mata", "PDV %d morto no meio da venda %s" % (self.n, ident))
+        antes = len(self.retomadas)
         self.reinicia()
-        for rt in self.retomadas[-1:]:
-            self.dia.anota("mata", "PDV %d: venda aberta (transação %s) retomada e cancelada=%s" %
-                           (self.n, rt["trn"], rt["cancelada"]))
+        if len(self.retomadas) > antes:
+            rt = self.retomadas[-1]
+            efeito = "venda aberta (transação %s) retomada na volta e %s" % (
+                rt["trn"], "cancelada" if rt["cancelada"] else "NÃO cancelada")
+        else:
+            concluida = any(v.get("id") == ident for v in self.vendas)
+            efeito = ("a venda %s concluiu antes da morte: nada a retomar" % ident if concluida else
+                      "a venda %s não tinha gravado nada: nada a retomar" % ident)
+        self.dia.anota("mata", "PDV %d: %s" % (self.n, efeito))
+        for f in self.dia.falhas:
+            if f.nome == "mata" and f.pdv in (0, self.n) and f.feita and not f.efeito:
+                f.efeito.append(efeito)
+                break
 
 
 def dinheiro_esperado(raiz):
@@ -980,7 +991,8 @@ def causa(dia, f):
         rec = sum(v.get("tef_recusas", 0) for v in vendas)
         return "%d cartões sem resposta do gerenciador pagos em dinheiro; nenhum cobrado (ver reconciliação)" % rec
     if f.nome == "mata":
-        return "o terminal voltou, a venda aberta foi retomada e cancelada; os documentos pendentes foram emitidos"
+        return ("o terminal voltou (pdv-venda de novo), %s; os documentos pendentes foram emitidos" %
+                ("; ".join(f.efeito) or "sem efeito registrado"))
     return ""
 
 

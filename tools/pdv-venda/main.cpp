@@ -183,8 +183,9 @@ struct TResultadoVenda {
 int CancelaAtual(TEcf& ecf) {
     const int r = ecf.CncCup(1, 0);
     if (r == 0) {
-        DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", ecf.Caixa()});
-        DM().Faz("delete from tmcom000");
+        if (!DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", ecf.Caixa()}) ||
+            !DM().Faz("delete from tmcom000"))
+            DM().GravaLog("venda cancelada " + std::to_string(ecf.Trn()) + ": linhas da caixa não limpas");
         if (ecf.ConcluirVenda() != TResConclusao::Concluida)
             DM().GravaLog("venda cancelada " + std::to_string(ecf.Trn()) + " não concluída");
     }
