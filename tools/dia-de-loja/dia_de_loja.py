@@ -350,7 +350,7 @@ class Terminal:
             r = self.le()
             if r is None or r["op"] == "inicio":
                 break
-        time.sleep(self.rnd.uniform(0.0, 0.25))
+        time.sleep(self.rnd.uniform(0.03, 0.15))  # inside a sale (median ~0.2 s)
         self.proc.kill()
         self.proc.wait()
         self.mortes += 1
@@ -989,7 +989,8 @@ def causa(dia, f):
                 % falhas)
     if f.nome == "tef-mudo":
         rec = sum(v.get("tef_recusas", 0) for v in vendas)
-        return "%d cartões sem resposta do gerenciador pagos em dinheiro; nenhum cobrado (ver reconciliação)" % rec
+        return ("%d cartões sem resposta do gerenciador (ou recusados) pagos em dinheiro; nenhum cobrado (ver "
+                "reconciliação)" % rec)
     if f.nome == "mata":
         return ("o terminal voltou (pdv-venda de novo), %s; os documentos pendentes foram emitidos" %
                 ("; ".join(f.efeito) or "sem efeito registrado"))
