@@ -38,6 +38,8 @@ class INfceDocumento {
     [[nodiscard]] virtual bool AssinaXML(std::string& xml, std::string& erro) = 0;
     // Signs an event (<evento> with infEvento Id="ID…") in place.
     [[nodiscard]] virtual bool AssinaEvento(std::string& xml, std::string& erro) = 0;
+    // Signs a request voiding numbers (<inutNFe> with infInut Id="ID…") in place.
+    [[nodiscard]] virtual bool AssinaInutilizacao(std::string& xml, std::string& erro) = 0;
     // The web services (never null; SefazIndisponivel() until one is given).
     virtual INfceSefaz& Sefaz() = 0;
     virtual void DefineSefaz(INfceSefazPtr s) = 0;

@@ -213,9 +213,18 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
 }
 
 bool TNfceMotor::AssinaEvento(std::string& xml, std::string& erro) {
-    const std::string id = idDe(xml, "infEvento");
+    return assinaPorId(xml, "infEvento", erro);
+}
+
+bool TNfceMotor::AssinaInutilizacao(std::string& xml, std::string& erro) {
+    return assinaPorId(xml, "infInut", erro);
+}
+
+// Signs the element `elemento` by its Id; the signature goes after it, in its parent.
+bool TNfceMotor::assinaPorId(std::string& xml, const char* elemento, std::string& erro) {
+    const std::string id = idDe(xml, elemento);
     if (id.empty()) {
-        erro = "evento sem Id";
+        erro = std::string(elemento) + " sem Id";
         return false;
     }
     const bool temModelo = xml.find("<Signature") != std::string::npos;

@@ -8,6 +8,7 @@ issued by the CA given with --ca), the services
     NFeConsultaProtocolo4/nfeConsultaNF     (protocol query by access key)
     NFeStatusServico4/nfeStatusServicoNF    (service status)
     NFeRecepcaoEvento4/nfeRecepcaoEvento    (cancellation event 110111)
+    NFeInutilizacao4/nfeInutilizacaoNF      (voiding a range of unused numbers)
 
 Every payload is validated against the NF-e 4.00 schemas and its XML signature is
 checked; a payload that fails gets the tax authority's own rejection codes (225 schema
@@ -70,12 +71,14 @@ SERVICOS = {
     "NFeConsultaProtocolo4": ("nfeConsultaNF", "consSitNFe_v4.00.xsd"),
     "NFeStatusServico4": ("nfeStatusServicoNF", "consStatServ_v4.00.xsd"),
     "NFeRecepcaoEvento4": ("nfeRecepcaoEvento", "envEventoCancNFe_v1.00.xsd"),
+    "NFeInutilizacao4": ("nfeInutilizacaoNF", "inutNFe_v4.00.xsd"),
 }
 
 # Answer texts of the tax authority's return-code table (NF-e/NFC-e manual, annex of codes).
 MOTIVOS = {
     100: "Autorizado o uso da NF-e",
     101: "Cancelamento de NF-e homologado",
+    102: "Inutilizacao de numero homologado",
     104: "Lote processado",
     107: "Servico em Operacao",
     108: "Servico Paralisado Momentaneamente (curto prazo)",
@@ -83,11 +86,14 @@ MOTIVOS = {
     128: "Lote de Evento Processado",
     135: "Evento registrado e vinculado a NF-e",
     204: "Rejeicao: Duplicidade de NF-e",
+    206: "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ",
     215: "Rejeicao: Falha no schema XML",
     217: "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
     222: "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado",
     225: "Rejeicao: Falha no Schema XML do lote de NFe",
+    241: "Rejeicao: Um numero da faixa ja foi utilizado",
     252: "Rejeicao: Ambiente informado diverge do Ambiente de recebimento",
+    256: "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ",
     297: "Rejeicao: Assinatura difere do calculado",
     301: "Uso Denegado: Irregularidade fiscal do emitente",
     501: "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao",
@@ -322,6 +328,7 @@ class Sefaz:
         self.falhas = {}
         self.notas = {}         # access key -> note record
         self.numeros = {}       # (cnpj, serie, nNF, tpAmb) -> access key of the authorised note
+        self.inutilizadas = []  # voided ranges: {CNPJ, mod, serie, nNFIni, nNFFin, tpAmb, ano, nProt, dhRecbto}
         self.pedidos = {s: 0 for s in SERVICOS}
         self.nprot = 0
         self.nrec = 0
@@ -330,7 +337,8 @@ class Sefaz:
     def estado(self):
         with self.lock:
             return {"falhas": dict(self.falhas), "pedidos": dict(self.pedidos), "conexoes": self.conexoes,
-                    "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()}}
+                    "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()},
+                    "inutilizadas": [dict(i) for i in self.inutilizadas]}
 
     def csc(self, cnpj, id_csc):
         """The CSC the emitter registered under that identifier, or None."""
@@ -342,6 +350,24 @@ class Sefaz:
     def proximo_prot(self):
         self.nprot += 1
         return "1%s%s%010d" % (self.cuf, datetime.date.today().strftime("%y"), self.nprot)
+
+    def inutilizada(self, cnpj, mod, serie, nnf, tpamb, fin=None):
+        """The voided range holding that number (or meeting nnf..fin), or None (under the lock)."""
+        fin = nnf if fin is None else fin
+        for i in self.inutilizadas:
+            if ((i["CNPJ"], i["mod"], i["serie"], i["tpAmb"]) == (cnpj, mod, serie, tpamb)
+                    and i["nNFIni"] <= fin and nnf <= i["nNFFin"]):
+                return i
+        return None
+
+    def usada(self, cnpj, mod, serie, ini, fin, tpamb):
+        """An access key of a note the authority holds (authorised, cancelled) numbered within
+        ini..fin, or None (under the lock)."""
+        for chave, n in self.notas.items():
+            if ((n["CNPJ"], chave[20:22], n["serie"], n["tpAmb"]) == (cnpj, "%02d" % mod, serie, tpamb)
+                    and ini <= n["nNF"] <= fin):
+                return chave
+        return None
 
     def proximo_rec(self):
         self.nrec += 1
@@ -566,6 +592,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                     % (NS_NFE, amb, VER_APLIC, cstat, motivo, sefaz.cuf, agora_utc3(), "0" * 44))
         if servico == "NFeStatusServico4":
             return self._status_xml(cstat, motivo)
+        if servico == "NFeInutilizacao4":
+            return self._ret_inut(cstat, motivo)
         return ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>0</idLote><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
                 '<cOrgao>%s</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
                 % (NS_NFE, amb, VER_APLIC, sefaz.cuf, cstat, motivo))
@@ -627,6 +655,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 chave_antes = sefaz.numeros.get((cnpj, serie, nnf, tpamb))
                 if num_rej is not None and int(num_rej) == int(nnf):
                     cstat, motivo, nprot = cstat_rej, MOTIVOS.get(cstat_rej, "Rejeicao"), None
+                elif sefaz.inutilizada(cnpj, int(chave[20:22] or 0), int(serie), int(nnf), tpamb):
+                    cstat, motivo, nprot = 206, MOTIVOS[206], None
                 elif chave_antes == chave:
                     cstat, nprot = 204, None
                     motivo = "%s [nRec:%s]" % (MOTIVOS[204], sefaz.notas[chave]["nRec"])
@@ -719,6 +749,54 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                '<cOrgao>%s</cOrgao><cStat>128</cStat><xMotivo>%s</xMotivo>%s</retEnvEvento>'
                % (NS_NFE, idlote, sefaz.ambiente, VER_APLIC, sefaz.cuf, MOTIVOS[128], ret))
         return xml, False
+
+
+    def _ret_inut(self, cstat, motivo, pedido=None, nprot=None, dh=None):
+        """retInutNFe: the request's fields echoed when it was read, the protocol when voided."""
+        sefaz = self.server.sefaz
+        campos = ""
+        if pedido:
+            campos = ("<ano>%s</ano><CNPJ>%s</CNPJ><mod>%d</mod><serie>%d</serie><nNFIni>%d</nNFIni><nNFFin>%d</nNFFin>"
+                      % (pedido["ano"], pedido["CNPJ"], pedido["mod"], pedido["serie"], pedido["nNFIni"],
+                         pedido["nNFFin"]))
+        return ('<retInutNFe versao="4.00" xmlns="%s"><infInut><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
+                '<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>%s<dhRecbto>%s</dhRecbto>%s</infInut></retInutNFe>'
+                % (NS_NFE, sefaz.ambiente, VER_APLIC, cstat, motivo, sefaz.cuf, campos, dh or agora_utc3(),
+                   "<nProt>%s</nProt>" % nprot if nprot else ""))
+
+    def _NFeInutilizacao4(self, carga, falhas):
+        """Voids a range of numbers of the emitter: 102 once; a range holding a number of a note
+        the authority holds is refused (241), one reaching into a range voided before too (256)."""
+        sefaz = self.server.sefaz
+        doc = self._valida("NFeInutilizacao4", carga, 215)
+        self._pausado("NFeInutilizacao4", falhas)
+        inut = doc.getroot()
+        inf = inut.find("{%s}infInut" % NS_NFE)
+        q = lambda c: txt(inf, "n:" + c)
+        pedido = {"CNPJ": q("CNPJ"), "mod": int(q("mod")), "serie": int(q("serie")), "nNFIni": int(q("nNFIni")),
+                  "nNFFin": int(q("nNFFin")), "tpAmb": int(q("tpAmb")), "ano": q("ano")}
+        cert = re.sub(r"\s+", "", txt(inut, "{%s}Signature/{%s}KeyInfo/{%s}X509Data/{%s}X509Certificate"
+                                      % ((NS_DS,) * 4)))
+        nprot = dh = None
+        if pedido["tpAmb"] != sefaz.ambiente:
+            cstat = 252
+        elif not verifica_assinatura(doc, inf):
+            cstat = 297
+        elif q("cUF") != sefaz.cuf:
+            cstat = 226
+        elif (cnpj_do_certificado(cert) or "")[:8] != pedido["CNPJ"][:8]:
+            cstat = 213
+        else:
+            chaves = (pedido["CNPJ"], pedido["mod"], pedido["serie"])
+            with sefaz.lock:
+                if sefaz.usada(*chaves, pedido["nNFIni"], pedido["nNFFin"], pedido["tpAmb"]):
+                    cstat = 241
+                elif sefaz.inutilizada(*chaves, pedido["nNFIni"], pedido["tpAmb"], pedido["nNFFin"]):
+                    cstat = 256
+                else:
+                    cstat, nprot, dh = 102, sefaz.proximo_prot(), agora_utc3()
+                    sefaz.inutilizadas.append(dict(pedido, nProt=nprot, dhRecbto=dh))
+        return self._ret_inut(cstat, MOTIVOS[cstat], pedido, nprot, dh), False
 
 
 def _limpa(texto):
