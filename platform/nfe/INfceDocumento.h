@@ -32,7 +32,8 @@ class INfceDocumento {
     // The unsigned note (with its empty signature); raises nfe::ECampo naming the field
     // when the record cannot make a valid note.
     virtual std::string GeraXML(const nfe::TNFCe& nota) = 0;
-    // Validates a note (signed or not) or an nfeProc against the schemas.
+    // Validates a note (signed or not), an nfeProc or a request voiding numbers (inutNFe)
+    // against the schemas.
     [[nodiscard]] virtual bool ValidaXML(const std::string& xml, std::string& erro) = 0;
     // Signs the note in place and completes its QR code and key-lookup address (infNFeSupl).
     [[nodiscard]] virtual bool AssinaXML(std::string& xml, std::string& erro) = 0;

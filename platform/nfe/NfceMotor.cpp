@@ -134,7 +134,11 @@ std::string TNfceMotor::GeraXML(const nfe::TNFCe& nota) { return nfe::GeraNFCe(n
 
 bool TNfceMotor::ValidaXML(const std::string& xml, std::string& erro) {
     const bool proc = xml.find("<nfeProc") != std::string::npos;
-    auto r = nfe::ValidaContraEsquema(xml, pastaEsquemas_, proc ? nfe::kEsquemaProcNFe : nfe::kEsquemaNFe);
+    const bool inut = !proc && xml.find("<inutNFe") != std::string::npos;
+    auto r = nfe::ValidaContraEsquema(xml, pastaEsquemas_,
+                                      inut   ? nfe::kEsquemaInutilizacao
+                                      : proc ? nfe::kEsquemaProcNFe
+                                             : nfe::kEsquemaNFe);
     erro = r.mensagem;
     return r.ok;
 }
