@@ -246,7 +246,7 @@ def _chave_da_concatenacao(sefaz, n, agora):
 
 @regra(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
 def _uf_autorizadora(sefaz, n, agora):
-    return n.ide["cUF"] != sefaz.cuf
+    return n.ide["cUF"] not in sefaz.cufs
 
 
 @regra(703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
@@ -265,7 +265,7 @@ def _digito_da_chave(sefaz, n, agora):
 
 @regra(247, "Rejeicao: Sigla da UF do Emitente diverge da UF autorizadora")
 def _sigla_da_uf(sefaz, n, agora):
-    return CUF.get(n.uf_emit) != sefaz.cuf
+    return CUF.get(n.uf_emit) not in sefaz.cufs
 
 
 @regra(598, "Rejeicao: NF-e emitida em ambiente de homologacao com Razao Social do destinatario diferente de "
@@ -316,7 +316,9 @@ class Sefaz:
     def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None):
         self.lock = threading.Lock()
         self.ambiente = ambiente
-        self.cuf = cuf
+        # The states this authority serves (a shared authority serves several): "35" or "12,27,...".
+        self.cufs = tuple(c.strip() for c in str(cuf).split(",") if c.strip())
+        self.cuf = self.cufs[0]
         self.cscs = cscs or {}  # CNPJ -> {idCSC (int): CSC}; never shown on the control port
         self.tolerancia_futuro = tolerancia_futuro  # seconds; None: dhEmi is not checked
         self.schemas = {}
@@ -782,7 +784,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             cstat = 252
         elif not verifica_assinatura(doc, inf):
             cstat = 297
-        elif q("cUF") != sefaz.cuf:
+        elif q("cUF") not in sefaz.cufs:
             cstat = 226
         elif (cnpj_do_certificado(cert) or "")[:8] != pedido["CNPJ"][:8]:
             cstat = 213
@@ -975,7 +977,9 @@ def main():
     ap.add_argument("--ca", required=True, help="CA that issues the terminals' certificates (PEM)")
     ap.add_argument("--schemas", required=True, help="folder of the NF-e 4.00 schemas")
     ap.add_argument("--ambiente", type=int, default=2, help="1 production, 2 homologation (default)")
-    ap.add_argument("--cuf", default="35", help="IBGE code of the authority's state")
+    ap.add_argument("--cuf", default="35",
+                    help="IBGE code of the authority's state, or the comma-separated codes of the states a "
+                         "shared authority serves (the first answers in cUF)")
     ap.add_argument("--csc", action="append", default=[], metavar="CNPJ:ID:CSC",
                     help="a CSC the emitter registered with this authority (repeatable)")
     ap.add_argument("--cscs", metavar="FILE", help='file of CSCs, one "CNPJ ID CSC" a line (# comments)')
@@ -989,8 +993,8 @@ def main():
     a = ap.parse_args()
 
     TEMPO_CORPO = a.tempo_corpo
-    if a.cuf not in CUF.values():
-        ap.error("--cuf: not the IBGE code of a state")
+    if not a.cuf or any(c.strip() not in CUF.values() for c in a.cuf.split(",")):
+        ap.error("--cuf: not the IBGE code of a state (or a comma-separated list of them)")
     sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
