@@ -77,6 +77,7 @@ SERVICOS = {
 # Answer texts of the tax authority's return-code table (NF-e/NFC-e manual, annex of codes).
 MOTIVOS = {
     100: "Autorizado o uso da NF-e",
+    150: "Autorizado o uso da NF-e, autorizacao fora de prazo",
     101: "Cancelamento de NF-e homologado",
     102: "Inutilizacao de numero homologado",
     104: "Lote processado",
@@ -257,6 +258,26 @@ def _emissao_no_futuro(sefaz, n, agora):
     return dh is None or dh > agora + datetime.timedelta(seconds=sefaz.tolerancia_futuro)
 
 
+@regra(704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada")
+def _emissao_atrasada(sefaz, n, agora):
+    """A normal NFC-e (tpEmis 1) is sent as it is issued: one whose dhEmi is older than the receipt
+    minus the tolerance (the manual's is 5 minutes) is refused. A note issued in offline
+    contingency (tpEmis 9) is exempt: it is taken late (150 after 24 hours)."""
+    if sefaz.tolerancia_atraso is None or n.ide["mod"] != "65" or n.ide["tpEmis"] != "1":
+        return False
+    dh = hora_da_nota(n.ide["dhEmi"])
+    return dh is None or dh < agora - datetime.timedelta(seconds=sefaz.tolerancia_atraso)
+
+
+def fora_de_prazo(sefaz, nota, agora):
+    """A contingency NFC-e received more than 24 hours after its emission is authorised out of
+    time (150), when the emission-delay rule is on."""
+    if sefaz.tolerancia_atraso is None or nota.ide["tpEmis"] == "1":
+        return False
+    dh = hora_da_nota(nota.ide["dhEmi"])
+    return dh is not None and dh < agora - datetime.timedelta(hours=24)
+
+
 @regra(253, "Rejeicao: Digito Verificador da chave de acesso composta invalida")
 def _digito_da_chave(sefaz, n, agora):
     base, _ = n.concatenacao()
@@ -313,7 +334,8 @@ def primeira_recusa(sefaz, nota, agora):
 class Sefaz:
     """The authority's state: notes, events, faults. One lock for everything."""
 
-    def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None):
+    def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None, tolerancia_atraso=None,
+                 relogio=None):
         self.lock = threading.Lock()
         self.ambiente = ambiente
         # The states this authority serves (a shared authority serves several): "35" or "12,27,...".
@@ -321,6 +343,8 @@ class Sefaz:
         self.cuf = self.cufs[0]
         self.cscs = cscs or {}  # CNPJ -> {idCSC (int): CSC}; never shown on the control port
         self.tolerancia_futuro = tolerancia_futuro  # seconds; None: dhEmi is not checked
+        self.tolerancia_atraso = tolerancia_atraso  # seconds; None: a late dhEmi is not checked (704)
+        self.relogio = relogio  # the authority's fixed clock for the rules (a datetime), or None
         self.schemas = {}
         for servico, (_, xsd) in SERVICOS.items():
             self.schemas[servico] = etree.XMLSchema(etree.parse(os.path.join(schemas, xsd)))
@@ -341,6 +365,10 @@ class Sefaz:
             return {"falhas": dict(self.falhas), "pedidos": dict(self.pedidos), "conexoes": self.conexoes,
                     "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()},
                     "inutilizadas": [dict(i) for i in self.inutilizadas]}
+
+    def agora(self):
+        """The receipt time the rules compare with: the fixed clock, else the machine's."""
+        return self.relogio or datetime.datetime.now(datetime.timezone.utc)
 
     def csc(self, cnpj, id_csc):
         """The CSC the emitter registered under that identifier, or None."""
@@ -643,7 +671,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             cstat, motivo, nprot = 252, MOTIVOS[252], None
         elif not verifica_assinatura(doc, inf):
             cstat, motivo, nprot = 297, MOTIVOS[297], None
-        elif (recusa := primeira_recusa(sefaz, Nota(nfe), datetime.datetime.now(datetime.timezone.utc))):
+        elif (recusa := primeira_recusa(sefaz, Nota(nfe), sefaz.agora())):
             cstat, motivo, nprot = recusa, MOTIVOS[recusa], None
         else:
             rejeita = falhas.get("rejeita")
@@ -666,10 +694,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                     cstat, nprot = 539, None
                     motivo = "%s [chNFe:%s][nRec:%s]" % (MOTIVOS[539], chave_antes, sefaz.notas[chave_antes]["nRec"])
                 else:
-                    cstat, motivo, nprot = 100, MOTIVOS[100], sefaz.proximo_prot()
+                    cstat = 150 if fora_de_prazo(sefaz, Nota(nfe), sefaz.agora()) else 100
+                    motivo, nprot = MOTIVOS[cstat], sefaz.proximo_prot()
                     sefaz.numeros[(cnpj, serie, nnf, tpamb)] = chave
                     sefaz.notas[chave] = {"nNF": int(nnf), "serie": int(serie), "CNPJ": cnpj, "tpEmis": int(tpemis),
-                                          "tpAmb": tpamb, "nProt": nprot, "nRec": nrec, "cStat": 100,
+                                          "tpAmb": tpamb, "nProt": nprot, "nRec": nrec, "cStat": cstat, "cStatAut": cstat,
                                           "dhRecbto": agora_utc3(), "digVal": digval, "eventos": [],
                                           "xml": carga}
                     perder = "perde-resposta" in falhas
@@ -699,7 +728,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             return (cab + '<cStat>217</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>'
                     '<chNFe>%s</chNFe></retConsSitNFe>' % (MOTIVOS[217], sefaz.cuf, agora_utc3(), chave)), False
         cstat = nota["cStat"]
-        prot = self._prot_xml(chave, nota["tpAmb"], 100, MOTIVOS[100], nota["nProt"], nota["digVal"],
+        aut = nota.get("cStatAut", 100)
+        prot = self._prot_xml(chave, nota["tpAmb"], aut, MOTIVOS[aut], nota["nProt"], nota["digVal"],
                               nota["dhRecbto"])
         eventos = "".join(e["proc"] for e in nota["eventos"])
         return (cab + '<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>'
@@ -986,6 +1016,12 @@ def main():
     ap.add_argument("--tolerancia-futuro", type=int, metavar="SECONDS",
                     help="refuse (703) a note issued later than its receipt plus SECONDS (the manual's is 300); "
                          "without it the emission time is not checked")
+    ap.add_argument("--tolerancia-atraso", type=int, metavar="SECONDS",
+                    help="refuse (704) a normal NFC-e issued earlier than its receipt minus SECONDS (the manual's "
+                         "is 300), and authorise a contingency one received over 24 hours late with 150; without it "
+                         "the delay is not checked")
+    ap.add_argument("--relogio", metavar="AAAA-MM-DDThh:mm:ss-03:00",
+                    help="the authority's fixed clock for the rules on emission time (default: the machine's)")
     ap.add_argument("--tempo-corpo", type=float, default=10.0, metavar="SECONDS",
                     help="how long a client may take to send the body it announced (answered 408 after)")
     ap.add_argument("--fault", action="append", default=[], metavar="NAME[=VALUE]")
@@ -995,7 +1031,11 @@ def main():
     TEMPO_CORPO = a.tempo_corpo
     if not a.cuf or any(c.strip() not in CUF.values() for c in a.cuf.split(",")):
         ap.error("--cuf: not the IBGE code of a state (or a comma-separated list of them)")
-    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro)
+    relogio = hora_da_nota(a.relogio) if a.relogio else None
+    if a.relogio and relogio is None:
+        ap.error("--relogio: not a date-time with its offset")
+    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro, a.tolerancia_atraso,
+                  relogio)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(a.cert, a.key)
