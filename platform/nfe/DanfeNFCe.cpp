@@ -238,11 +238,12 @@ void secaoIdentificacao(Linhas& l, const Partes& p, const TOpcoesDanfe& o) {
                   std::atoi(txt(p.ide, {"serie"}).c_str()));
     l.push_back("<ce><n>" + std::string(num) + "</n>");
     l.push_back("<ce>" + dataBr(txt(p.ide, {"dhEmi"})));
-    if (p.conting) {
-        l.push_back("<ce><n>EMITIDA EM CONTINGÊNCIA</n>");
+    if (p.conting) l.push_back("<ce><n>EMITIDA EM CONTINGÊNCIA</n>");
+    if (p.conting && !p.prot) {
         l.push_back("<ce>Pendente de autorização");
         if (!o.via.empty()) l.push_back("<ce><n>" + o.via + "</n>");
     } else if (p.prot) {
+        // Authorised (a contingency note too, once the authority took it): its protocol.
         l.push_back("<ce>Protocolo de Autorização: " + txt(p.prot, {"nProt"}));
         l.push_back("<ce>Data de Autorização: " + dataBr(txt(p.prot, {"dhRecbto"})));
     }
