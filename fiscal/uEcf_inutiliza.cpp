@@ -26,6 +26,10 @@ namespace {
 // request's own answer.
 constexpr int kHomologada = 102;
 constexpr int kJaInutilizada = 256;
+// 241 "Um número da faixa já foi utilizado": a number of the range is a note at the authority.
+constexpr int kNumeroUsado = 241;
+// 108/109: the service is paused; nothing was processed.
+constexpr bool Paralisado(int cStat) { return cStat == 108 || cStat == 109; }
 // The largest range one request may carry (the manual's limit on nNFFin - nNFIni + 1).
 constexpr int kMaxFaixa = 2000;
 
@@ -87,6 +91,11 @@ void GravaInutilizacao(TSQLiteConexao& db, const TInutilizacao& i, const std::st
         "(?,?,?,?,?,?,?,?,?,?)",
         {i.faixa.serie, i.faixa.ano, i.faixa.ini, i.faixa.fin, i.sta, i.cStat, i.xMotivo, i.nProt, dhi, xml});
     t.Confirma();
+}
+
+void ApagaInutilizacao(TSQLiteConexao& db, const TFaixaInutil& f) {
+    CriaTabelaInutilizacoes(db);
+    db.Executa("delete from cdinu000 where InuSer=? and InuIni=?", {f.serie, f.ini});
 }
 
 std::vector<TFaixaInutil> FaixasAInutilizar(TSQLiteConexao& db, int serie, int anoAtual) {
@@ -224,9 +233,11 @@ TResInutilizacao InutilizaNumerosSemUso(TEcf& ecf) {
             break;
         }
         const TRespostaSefaz resp = motor->Sefaz().Inutiliza(xml);
-        if (!resp.Respondeu()) {
+        if (!resp.Respondeu() || Paralisado(resp.cStat)) {
             ++r.semResposta;
-            nfce::Log(ecf, "log-INUTILIZA-", "faixa " + faixaTxt + " sem resposta da SEFAZ: " + resp.erro);
+            nfce::Log(ecf, "log-INUTILIZA-",
+                      "faixa " + faixaTxt + " sem resposta da SEFAZ: " +
+                          (resp.Respondeu() ? std::to_string(resp.cStat) + " - " + resp.xMotivo : resp.erro));
             r.faixas.push_back(i);
             break;  // the authority is out of reach: the rest waits for the next time
         }
@@ -242,7 +253,11 @@ TResInutilizacao InutilizaNumerosSemUso(TEcf& ecf) {
             i.sta = "I";
             ++r.inutilizadas;
         } else {
-            i.sta = "R";
+            // A number of the range is in use or voided at the authority: the range is kept as
+            // refused, for a person to look at. Any other refusal (the request, the
+            // certificate, the environment) is the terminal's to fix: the range is forgotten
+            // and found again at the next closing.
+            i.sta = resp.cStat == kNumeroUsado || resp.cStat == kJaInutilizada ? "R" : "";
             ++r.recusadas;
             const std::string msg =
                 "faixa " + faixaTxt + ": " + std::to_string(resp.cStat) + " - " + resp.xMotivo;
@@ -250,7 +265,10 @@ TResInutilizacao InutilizaNumerosSemUso(TEcf& ecf) {
             ecf.Op().TfMessQPara("INUTILIZAÇÃO RECUSADA", msg);
         }
         try {
-            GravaInutilizacao(*ecf.Banco(), i, xml, dhi);
+            if (i.sta.empty())
+                ApagaInutilizacao(*ecf.Banco(), i.faixa);
+            else
+                GravaInutilizacao(*ecf.Banco(), i, xml, dhi);
         } catch (const std::exception& e) {
             r.erro = std::string("inutilização não gravada: ") + e.what();
             ecf.GravaLog(r.erro);

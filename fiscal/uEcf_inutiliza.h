@@ -15,10 +15,12 @@
 // from another program starts past numbers this terminal never saw).
 //
 // Each range is stored (cdinu000) before it is sent, with the authority's answer after:
-// "I" voided (102, the procInutNFe kept), "R" refused (the cStat and xMotivo kept, shown and
-// logged; not tried again: a refusal means a number of it is in use at the authority, which
-// a person must look at), "P" sent with no answer (tried again; a 256 "already voided" then
-// is the lost answer of the first try). So nothing is voided twice across restarts.
+// "I" voided (102, the procInutNFe kept), "R" refused because a number of it is in use or
+// voided at the authority (241, 256: the cStat and xMotivo kept, shown and logged; not tried
+// again, a person must look at it), "P" sent with no answer or to a paused service (tried
+// again; a 256 "already voided" then is the lost answer of the first try). Any other refusal
+// (request, certificate, environment) is shown and logged and the range forgotten, to be
+// found and sent again at the next closing. So nothing is voided twice across restarts.
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ struct TFaixaInutil {
 // A range as stored, with what the authority answered.
 struct TInutilizacao {
     TFaixaInutil faixa;
-    std::string sta;  // "I" voided, "R" refused, "P" sent without an answer
+    std::string sta;  // "I" voided, "R" refused for its numbers, "P" sent without an answer
     int cStat = 0;
     std::string xMotivo;
     std::string nProt;
@@ -67,6 +69,8 @@ std::vector<TFaixaInutil> FaixasAInutilizar(TSQLiteConexao& db, int serie, int a
 // Stores (replaces) the range with its state and answer; `xml` the procInutNFe or the request.
 void GravaInutilizacao(TSQLiteConexao& db, const TInutilizacao& i, const std::string& xml,
                        const std::string& dhi);
+// Forgets the range (a request refused for a reason of its own, to be made again).
+void ApagaInutilizacao(TSQLiteConexao& db, const TFaixaInutil& f);
 // Every stored range of the series, in number order.
 std::vector<TInutilizacao> InutilizacoesGravadas(TSQLiteConexao& db, int serie);
 

@@ -136,6 +136,26 @@ TEST_F(EcfInutiliza, RespostaPerdidaReenviadaE256ContaComoInutilizada) {
     EXPECT_EQ(srv.Estado()["inutilizadas"].size(), 1u);
 }
 
+// A paused service (108) processed nothing: the range waits as sent without an answer and goes
+// again, voided then.
+TEST_F(EcfInutiliza, ServicoParalisadoTentaDeNovo) {
+    (void)Autorizada();
+    const int b = CanceladaComNumero();
+    (void)Autorizada();
+    srv.Falha("paralisado", "108");
+    const nfce::TResInutilizacao r = nfce::InutilizaNumerosSemUso(*nfce);
+    EXPECT_EQ(r.semResposta, 1);
+    ASSERT_EQ(Gravadas().size(), 1u);
+    EXPECT_EQ(Gravadas()[0].sta, "P");
+    srv.Limpa("paralisado");
+    const nfce::TResInutilizacao de_novo = nfce::InutilizaNumerosSemUso(*nfce);
+    EXPECT_TRUE(de_novo.Ok()) << de_novo.erro;
+    ASSERT_EQ(Gravadas().size(), 1u);
+    EXPECT_EQ(Gravadas()[0].sta, "I");
+    EXPECT_EQ(Gravadas()[0].cStat, 102);
+    EXPECT_EQ(Gravadas()[0].faixa.ini, Cup(b));
+}
+
 // The day's closing voids the numbers the day left without a note.
 TEST_F(EcfInutiliza, EncerramentoDoDiaInutiliza) {
     (void)Autorizada();
