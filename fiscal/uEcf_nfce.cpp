@@ -391,9 +391,12 @@ int nfce::Imprime(TEcf& ecf, const TDocumentoFiscal& doc) {
         const auto& imp = ecf.NfcCfg().IMP;
         p.SetColunas(imp.POSColunas > 0 ? imp.POSColunas : 48);
         p.Ativar();
+        // Two copies while the contingency note waits for the authority; an authorised one
+        // (sent at once after a 704) is printed once, with its protocol.
         std::vector<std::string> vias =
-            contingencia ? std::vector<std::string>{"Via do Consumidor", "Via do Estabelecimento"}
-                         : std::vector<std::string>{""};
+            contingencia && !autorizada
+                ? std::vector<std::string>{"Via do Consumidor", "Via do Estabelecimento"}
+                : std::vector<std::string>{""};
         for (const auto& via : vias) {
             nfe::TOpcoesDanfe o;
             o.colunas = p.Colunas();

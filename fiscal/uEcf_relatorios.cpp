@@ -7,6 +7,7 @@
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
+#include "fiscal/uEcf_inutiliza.h"
 #include "store/SQLiteConexao.h"
 
 namespace {
@@ -80,6 +81,13 @@ int TEcf::ReducaoZ() {
         db.Executa("update cdsis000 set SisDHA=?,SisUsu=?,SisTrn=0", {"", ""});
     });
     if (!ok) return 1;
+    // The NFC-e numbers the day left without a note are voided with it (uEcf_inutiliza.h): a
+    // shop closes its day once, within the authority's deadline, with nobody to remember it.
+    // A refusal is shown and logged there; the day stays closed whatever the answer.
+    if (TipoFiscal() == TDispositivo::Nfce && FNFCServer == "LOCAL") {
+        const nfce::TResInutilizacao inut = nfce::InutilizaNumerosSemUso(*this);
+        if (!inut.erro.empty()) GravaLog(inut.erro);
+    }
     FOper.niv = 0;
     FCodVendedor = FOper.cod;
     FNomVendedor = FOper.nom;

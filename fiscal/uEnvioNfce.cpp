@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* kJustCancelamento = "DESFAZIMENTO DO NEGOCIO PELO CLIENTE";
+// 704 "Rejeição: NFC-e com Data-Hora de emissão atrasada" (the NF-e/NFC-e manual's table of
+// return codes): a normal note (tpEmis 1) sent after the authority's tolerance.
+constexpr int kEmissaoAtrasada = 704;
 
 std::string TextoDe(const std::string& xml, const std::string& tag) {
     const std::string abre = "<" + tag + ">";
@@ -191,6 +194,16 @@ int TEnvioNfce::EnviaNota(TDocNfce& d, TDateTime& dhc) {
                 }
             }
         }
+        if (r.cStat == kEmissaoAtrasada && TextoDe(nota, "tpEmis") == "1") {
+            // A normal note is taken only within minutes of its emission; the sale stands at
+            // its own time, so its note is the one issued in offline contingency, which the
+            // authority takes late. The authority is up: the terminal's FDHC stays unset.
+            TDateTime dhcNota = DataSemContingencia();
+            const int f = Falhou(d, dhcNota, nota, std::to_string(r.cStat) + " - " + r.xMotivo,
+                                 nfe::ws::kJustificativaAtraso);
+            if (f != kContingencia) return f;
+            return EnviaNota(d, dhc);
+        }
         Log(d.cup, std::to_string(r.cStat) + " - " + r.xMotivo);
         return kRecusado;
     }
@@ -216,7 +229,8 @@ int TEnvioNfce::EnviaNota(TDocNfce& d, TDateTime& dhc) {
     return Falhou(d, dhc, nota, r.erro);
 }
 
-int TEnvioNfce::Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg) {
+int TEnvioNfce::Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg,
+                       const std::string& xJust) {
     Log(d.cup, msg);
     if (d.sit == "F" || d.sit == "H") {
         if (MesmoInstante(dhc, DataSemContingencia())) {
@@ -230,7 +244,8 @@ int TEnvioNfce::Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, con
         TDateTime emi = DeDataLayout(TextoDe(nota, "dhEmi"));
         dhc = emi != 0 ? emi : Agora().local;
     }
-    const nfe::ws::TNotaContingencia c = nfe::ws::NotaEmContingencia(nota, Formata(dhc));
+    const nfe::ws::TNotaContingencia c = nfe::ws::NotaEmContingencia(
+        nota, Formata(dhc), xJust.empty() ? std::string(nfe::ws::kJustificativaContingencia) : xJust);
     if (!c.Ok()) {
         Log(d.cup, c.erro);
         return kRecusado;

@@ -25,6 +25,13 @@
 //                                         note's emission when unset, xJust "Sem Sinal de
 //                                         Internet"), validated, signed, "F"; already "F"/"H":
 //                                         FDHC kept; answer -6 (printed as contingency)
+//     refused as issued too late (704: a normal note older than the authority's few minutes)
+//                                      -> the sale stands at its own time: the note re-made in
+//                                         offline contingency (dhCont its emission, xJust
+//                                         "Autorizacao nao obtida no prazo de emissao"), which
+//                                         the authority takes late, and sent at once: authorised
+//                                         -> as above; not answered -> "F" as any contingency.
+//                                         FDHC is not set by the refusal (the authority is up)
 //     refused for its content          -> status kept, -1, the operator told by the caller
 //   sending the cancellation (EnviaCancelamento), event 110111 with the justification
 //   "DESFAZIMENTO DO NEGOCIO PELO CLIENTE": 101/128/135/573 -> "C", 501 -> "J", other codes
@@ -101,7 +108,8 @@ class TEnvioNfce {
     static std::string NotaDe(const std::string& xml);
 
   private:
-    int Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg);
+    int Falhou(TDocNfce& d, TDateTime& dhc, const std::string& nota, const std::string& msg,
+               const std::string& xJust = {});
     void Autorizada(TDocNfce& d, const std::string& nota, const std::string& protocolo);
     void Log(int cup, const std::string& msg);
     void Registra(int cup, const std::string& msg);  // the log file alone

@@ -134,51 +134,54 @@ std::string MontaNfeProc(const std::string& nfeAssinada, const std::string& prot
            "</nfeProc>";
 }
 
-std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe& o) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "nota.xml", "UTF-8", XML_PARSE_NONET);
-    if (!doc) throw std::runtime_error("NFC-e ilegível");
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(doc, xmlFreeDoc);
-    xmlNodePtr raiz = xmlDocGetRootElement(doc);
-    xmlNodePtr nfe = xmlStrEqual(raiz->name, BAD_CAST "nfeProc") ? filho(raiz, "NFe") : raiz;
-    xmlNodePtr prot =
-        xmlStrEqual(raiz->name, BAD_CAST "nfeProc") ? desce(raiz, {"protNFe", "infProt"}) : nullptr;
-    xmlNodePtr inf = filho(nfe, "infNFe");
-    if (!inf) throw std::runtime_error("XML não é uma NFC-e");
-    xmlNodePtr ide = filho(inf, "ide"), emit = filho(inf, "emit"), tot = desce(inf, {"total", "ICMSTot"});
-    const int c = o.colunas;
-    std::vector<std::string> l;
-    const bool homolog = txt(ide, {"tpAmb"}) == "2";
-    const bool conting = txt(ide, {"tpEmis"}) == "9";
+namespace {
 
-    // I - emitter
-    l.push_back("<ce><n>" + txt(emit, {"xNome"}) + "</n>");
-    l.push_back("<ce>CNPJ: " + cnpjFmt(txt(emit, {"CNPJ"})) + "  IE: " + txt(emit, {"IE"}));
-    xmlNodePtr end = filho(emit, "enderEmit");
+// The parts of the note the DANFE reads.
+struct Partes {
+    xmlNodePtr nfe = nullptr, prot = nullptr, inf = nullptr, ide = nullptr, emit = nullptr, tot = nullptr;
+    bool homolog = false, conting = false;
+};
+
+using Linhas = std::vector<std::string>;
+
+void avisoHomologacao(Linhas& l) {
+    // Two lines: as one (53 characters) it would pass a 48-column paper.
+    l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO</n>");
+    l.push_back("<ce><n>SEM VALOR FISCAL</n>");
+}
+
+// I - emitter
+void secaoEmitente(Linhas& l, const Partes& p) {
+    l.push_back("<ce><n>" + txt(p.emit, {"xNome"}) + "</n>");
+    l.push_back("<ce>CNPJ: " + cnpjFmt(txt(p.emit, {"CNPJ"})) + "  IE: " + txt(p.emit, {"IE"}));
+    xmlNodePtr end = filho(p.emit, "enderEmit");
     l.push_back("<ce>" + txt(end, {"xLgr"}) + ", " + txt(end, {"nro"}) + " - " + txt(end, {"xBairro"}));
     l.push_back("<ce>" + txt(end, {"xMun"}) + " - " + txt(end, {"UF"}));
     l.push_back("<linha>");
     l.push_back("<ce><c>Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica</c>");
     l.push_back("<linha>");
-    if (homolog) {
-        // Two lines: as one (53 characters) it would pass a 48-column paper.
-        l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO</n>");
-        l.push_back("<ce><n>SEM VALOR FISCAL</n>");
-    }
+    if (p.homolog) avisoHomologacao(l);
+}
 
-    // II - items, one per line
+// II - items, one per line; answers how many.
+int secaoItens(Linhas& l, const Partes& p, int c) {
     l.push_back("<c>" + lado("CÓDIGO DESCRIÇÃO", "QTDE UN  VL UNIT  VL TOTAL", c * 4 / 3) + "</c>");
     int nItens = 0;
-    for (xmlNodePtr det = inf->children; det; det = det->next) {
+    for (xmlNodePtr det = p.inf->children; det; det = det->next) {
         if (det->type != XML_ELEMENT_NODE || !xmlStrEqual(det->name, BAD_CAST "det")) continue;
         ++nItens;
-        xmlNodePtr p = filho(det, "prod");
-        const std::string dir = qtd(txt(p, {"qCom"})) + " " + txt(p, {"uCom"}) + " x " +
-                                valor(txt(p, {"vUnCom"})) + " " + valor(txt(p, {"vProd"}));
-        l.push_back("<c>" + lado(txt(p, {"cProd"}) + " " + txt(p, {"xProd"}), dir, c * 4 / 3) + "</c>");
+        xmlNodePtr pr = filho(det, "prod");
+        const std::string dir = qtd(txt(pr, {"qCom"})) + " " + txt(pr, {"uCom"}) + " x " +
+                                valor(txt(pr, {"vUnCom"})) + " " + valor(txt(pr, {"vProd"}));
+        l.push_back("<c>" + lado(txt(pr, {"cProd"}) + " " + txt(pr, {"xProd"}), dir, c * 4 / 3) + "</c>");
     }
     l.push_back("<linha>");
+    return nItens;
+}
 
-    // III - totals and payments
+// III - totals and payments
+void secaoTotais(Linhas& l, const Partes& p, int c, int nItens) {
+    xmlNodePtr tot = p.tot;
     l.push_back(lado("QTD. TOTAL DE ITENS", std::to_string(nItens), c));
     l.push_back(lado("VALOR TOTAL R$", valor(txt(tot, {"vProd"})), c));
     if (std::atof(txt(tot, {"vDesc"}).c_str()) > 0)
@@ -187,7 +190,7 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
         l.push_back(lado("Acréscimos R$", valor(txt(tot, {"vOutro"})), c));
     l.push_back("<n>" + lado("VALOR A PAGAR R$", valor(txt(tot, {"vNF"})), c) + "</n>");
     l.push_back(lado("FORMA DE PAGAMENTO", "VALOR PAGO R$", c));
-    xmlNodePtr pag = filho(inf, "pag");
+    xmlNodePtr pag = filho(p.inf, "pag");
     for (xmlNodePtr d = pag ? pag->children : nullptr; d; d = d->next) {
         if (d->type != XML_ELEMENT_NODE || !xmlStrEqual(d->name, BAD_CAST "detPag")) continue;
         std::string nome = txt(d, {"tPag"}) == "99" && !txt(d, {"xPag"}).empty()
@@ -198,22 +201,26 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
     if (std::atof(txt(pag, {"vTroco"}).c_str()) > 0)
         l.push_back(lado("Troco R$", valor(txt(pag, {"vTroco"})), c));
     l.push_back("<linha>");
+}
 
-    // IV - key lookup
+// IV - key lookup
+void secaoChave(Linhas& l, const Partes& p) {
     const std::string id = [&] {
-        xmlChar* v = xmlGetProp(inf, BAD_CAST "Id");
+        xmlChar* v = xmlGetProp(p.inf, BAD_CAST "Id");
         std::string s = v ? reinterpret_cast<const char*>(v) : "";
         xmlFree(v);
         return s.size() > 3 ? s.substr(3) : s;
     }();
-    xmlNodePtr supl = filho(nfe, "infNFeSupl");
+    xmlNodePtr supl = filho(p.nfe, "infNFeSupl");
     l.push_back("<ce><n>Consulte pela Chave de Acesso em</n>");
     l.push_back("<ce><c>" + txt(supl, {"urlChave"}) + "</c>");
     l.push_back("<ce><c>" + ChaveEmGrupos(id) + "</c>");
     l.push_back("<linha>");
+}
 
-    // V - consumer
-    xmlNodePtr dest = filho(inf, "dest");
+// V - consumer
+void secaoConsumidor(Linhas& l, const Partes& p) {
+    xmlNodePtr dest = filho(p.inf, "dest");
     if (!dest) {
         l.push_back("<ce>CONSUMIDOR NÃO IDENTIFICADO");
     } else {
@@ -222,38 +229,66 @@ std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe&
         if (!txt(dest, {"xNome"}).empty()) l.push_back("<ce><c>" + txt(dest, {"xNome"}) + "</c>");
     }
     l.push_back("<linha>");
+}
 
-    // VI - identification and protocol, or the contingency warning
+// VI - identification and protocol, or the contingency warning
+void secaoIdentificacao(Linhas& l, const Partes& p, const TOpcoesDanfe& o) {
     char num[64];
-    std::snprintf(num, sizeof num, "NFC-e nº %09d Série %03d", std::atoi(txt(ide, {"nNF"}).c_str()),
-                  std::atoi(txt(ide, {"serie"}).c_str()));
+    std::snprintf(num, sizeof num, "NFC-e nº %09d Série %03d", std::atoi(txt(p.ide, {"nNF"}).c_str()),
+                  std::atoi(txt(p.ide, {"serie"}).c_str()));
     l.push_back("<ce><n>" + std::string(num) + "</n>");
-    l.push_back("<ce>" + dataBr(txt(ide, {"dhEmi"})));
-    if (conting) {
-        l.push_back("<ce><n>EMITIDA EM CONTINGÊNCIA</n>");
+    l.push_back("<ce>" + dataBr(txt(p.ide, {"dhEmi"})));
+    if (p.conting) l.push_back("<ce><n>EMITIDA EM CONTINGÊNCIA</n>");
+    if (p.conting && !p.prot) {
         l.push_back("<ce>Pendente de autorização");
         if (!o.via.empty()) l.push_back("<ce><n>" + o.via + "</n>");
-    } else if (prot) {
-        l.push_back("<ce>Protocolo de Autorização: " + txt(prot, {"nProt"}));
-        l.push_back("<ce>Data de Autorização: " + dataBr(txt(prot, {"dhRecbto"})));
+    } else if (p.prot) {
+        // Authorised (a contingency note too, once the authority took it): its protocol.
+        l.push_back("<ce>Protocolo de Autorização: " + txt(p.prot, {"nProt"}));
+        l.push_back("<ce>Data de Autorização: " + dataBr(txt(p.prot, {"dhRecbto"})));
     }
-    if (homolog) {
-        // Two lines: as one (53 characters) it would pass a 48-column paper.
-        l.push_back("<ce><n>EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO</n>");
-        l.push_back("<ce><n>SEM VALOR FISCAL</n>");
-    }
+    if (p.homolog) avisoHomologacao(l);
+}
 
-    // VII - QR code
-    const std::string qr = txt(supl, {"qrCode"});
+// VII - QR code; VIII - approximate taxes (Law 12,741/2012) and the additional information
+void secaoQrETributos(Linhas& l, const Partes& p) {
+    const std::string qr = txt(filho(p.nfe, "infNFeSupl"), {"qrCode"});
     if (!qr.empty()) l.push_back("<ce><qrcode>" + qr + "</qrcode>");
-
-    // VIII - approximate taxes (Law 12,741/2012)
-    const std::string trib = txt(tot, {"vTotTrib"});
+    const std::string trib = txt(p.tot, {"vTotTrib"});
     if (std::atof(trib.c_str()) > 0) {
         l.push_back("<c>Tributos Totais Incidentes (Lei Federal 12.741/2012): R$ " + valor(trib) + "</c>");
     }
-    const std::string cpl = txt(inf, {"infAdic", "infCpl"});
+    const std::string cpl = txt(p.inf, {"infAdic", "infCpl"});
     if (!cpl.empty()) l.push_back("<c>" + cpl + "</c>");
+}
+
+}  // namespace
+
+std::vector<std::string> LinhasDanfe(const std::string& xml, const TOpcoesDanfe& o) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), int(xml.size()), "nota.xml", "UTF-8", XML_PARSE_NONET);
+    if (!doc) throw std::runtime_error("NFC-e ilegível");
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(doc, xmlFreeDoc);
+    xmlNodePtr raiz = xmlDocGetRootElement(doc);
+    Partes p;
+    const bool proc = xmlStrEqual(raiz->name, BAD_CAST "nfeProc");
+    p.nfe = proc ? filho(raiz, "NFe") : raiz;
+    p.prot = proc ? desce(raiz, {"protNFe", "infProt"}) : nullptr;
+    p.inf = filho(p.nfe, "infNFe");
+    if (!p.inf) throw std::runtime_error("XML não é uma NFC-e");
+    p.ide = filho(p.inf, "ide");
+    p.emit = filho(p.inf, "emit");
+    p.tot = desce(p.inf, {"total", "ICMSTot"});
+    p.homolog = txt(p.ide, {"tpAmb"}) == "2";
+    p.conting = txt(p.ide, {"tpEmis"}) == "9";
+
+    Linhas l;
+    secaoEmitente(l, p);
+    const int nItens = secaoItens(l, p, o.colunas);
+    secaoTotais(l, p, o.colunas, nItens);
+    secaoChave(l, p);
+    secaoConsumidor(l, p);
+    secaoIdentificacao(l, p, o);
+    secaoQrETributos(l, p);
     return l;
 }
 

@@ -10,6 +10,7 @@ namespace nfe {
 inline constexpr const char* kEsquemaNFe = "nfe_v4.00.xsd";          // <NFe>
 inline constexpr const char* kEsquemaProcNFe = "procNFe_v4.00.xsd";  // <nfeProc>
 inline constexpr const char* kEsquemaEvento = "envEventoCancNFe_v1.00.xsd";
+inline constexpr const char* kEsquemaInutilizacao = "inutNFe_v4.00.xsd";  // <inutNFe>
 
 struct TResultadoValidacao {
     bool ok = false;

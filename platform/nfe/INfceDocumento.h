@@ -32,12 +32,15 @@ class INfceDocumento {
     // The unsigned note (with its empty signature); raises nfe::ECampo naming the field
     // when the record cannot make a valid note.
     virtual std::string GeraXML(const nfe::TNFCe& nota) = 0;
-    // Validates a note (signed or not) or an nfeProc against the schemas.
+    // Validates a note (signed or not), an nfeProc or a request voiding numbers (inutNFe)
+    // against the schemas.
     [[nodiscard]] virtual bool ValidaXML(const std::string& xml, std::string& erro) = 0;
     // Signs the note in place and completes its QR code and key-lookup address (infNFeSupl).
     [[nodiscard]] virtual bool AssinaXML(std::string& xml, std::string& erro) = 0;
     // Signs an event (<evento> with infEvento Id="ID…") in place.
     [[nodiscard]] virtual bool AssinaEvento(std::string& xml, std::string& erro) = 0;
+    // Signs a request voiding numbers (<inutNFe> with infInut Id="ID…") in place.
+    [[nodiscard]] virtual bool AssinaInutilizacao(std::string& xml, std::string& erro) = 0;
     // The web services (never null; SefazIndisponivel() until one is given).
     virtual INfceSefaz& Sefaz() = 0;
     virtual void DefineSefaz(INfceSefazPtr s) = 0;

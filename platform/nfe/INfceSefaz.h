@@ -1,7 +1,8 @@
 #pragma once
 // The NFC-e web services as the fiscal core uses them: one signed note sent for
 // authorisation (a synchronous batch of one), the protocol of a note queried by its
-// access key, and a signed event (cancellation, 110111) sent. The SOAP client over
+// access key, a signed event (cancellation, 110111) sent, and a signed request voiding a
+// range of numbers no note will use (inutilização, inutNFe). The SOAP client over
 // TLS with the A1 certificate lives in platform/nfe/ws/; until a terminal carries it,
 // SefazIndisponivel() answers every call with TRespostaSefaz::Situacao::Indisponivel.
 //
@@ -18,11 +19,11 @@ struct TRespostaSefaz {
         Indisponivel,  // this terminal has no web-service client
     };
     Situacao situacao = Situacao::Indisponivel;
-    int cStat = 0;  // of the note (protNFe/infProt) or of the event (retEvento/infEvento)
+    int cStat = 0;  // of the note (protNFe/infProt), the event (retEvento/infEvento) or the voiding (infInut)
     std::string xMotivo;
     std::string nProt;      // protocol number when authorised / registered
     std::string dhRecbto;   // as the service wrote it
-    std::string protocolo;  // the <protNFe> (or <retEvento>) element as answered, to keep with the note
+    std::string protocolo;  // the <protNFe> (<retEvento>, <retInutNFe>) element as answered, to keep
     std::string erro;       // transport or local error text when not answered
 
     bool Respondeu() const { return situacao == Situacao::Respondeu; }
@@ -51,6 +52,9 @@ class INfceSefaz {
     [[nodiscard]] virtual TRespostaSefaz ConsultaProtocolo(const std::string& chave) = 0;
     // The signed <evento> element (the engine's AssinaEvento signs it).
     [[nodiscard]] virtual TRespostaSefaz EnviaEvento(const std::string& eventoAssinado) = 0;
+    // The signed <inutNFe> element (the engine's AssinaInutilizacao signs it): cStat 102 when
+    // the range is voided. A client without the service answers Indisponivel.
+    [[nodiscard]] virtual TRespostaSefaz Inutiliza(const std::string& inutAssinado);
 };
 using INfceSefazPtr = std::shared_ptr<INfceSefaz>;
 

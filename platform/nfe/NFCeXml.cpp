@@ -249,24 +249,30 @@ void pisCofins(xmlNodePtr imposto, bool pis, const std::string& cst, Currency bc
     }
 }
 
-}  // namespace
+// ---- the steps of a note -------------------------------------------------------------------
 
-TNFCeGerada GeraNFCe(const TNFCe& nota) {
+// What the emitter and the identification give the key and the groups, checked.
+struct Conferido {
+    std::string cnpj, uf, cMun, ie, cep;
+    int cUF = 0;
+    bool offline = false;
+};
+
+// Checks what the note cannot go without, in the order the operator is told about it.
+Conferido ConfereNota(const TNFCe& nota) {
     const TIdeNFCe& ide = nota.ide;
     const TCli& e = nota.emitente;
-    const bool homologacao = ide.tpAmb == 2;
-
-    // ---- what the key and the emitter need -------------------------------------------
-    const std::string cnpj = digitos(e.CNJPPF);
-    exige(cnpj.size() == 14, "CNPJ", "CNPJ do emitente (FilCGC) ausente ou inválido: '" + e.CNJPPF + "'");
-    const std::string uf = e.mun.UF;
-    const int cUF = CodigoUF(uf);
-    exige(cUF != 0, "UF", "UF do emitente (FilUF) inválida: '" + uf + "'");
-    const std::string cMun = digitos(e.mun.codIBGE);
-    exige(cMun.size() == 7 && cMun.substr(0, 2) == std::to_string(cUF), "cMun",
+    Conferido c;
+    c.cnpj = digitos(e.CNJPPF);
+    exige(c.cnpj.size() == 14, "CNPJ", "CNPJ do emitente (FilCGC) ausente ou inválido: '" + e.CNJPPF + "'");
+    c.uf = e.mun.UF;
+    c.cUF = CodigoUF(c.uf);
+    exige(c.cUF != 0, "UF", "UF do emitente (FilUF) inválida: '" + c.uf + "'");
+    c.cMun = digitos(e.mun.codIBGE);
+    exige(c.cMun.size() == 7 && c.cMun.substr(0, 2) == std::to_string(c.cUF), "cMun",
           "Código do município do emitente (FilMunIBG) inválido: '" + e.mun.codIBGE + "'");
-    const std::string ie = digitos(e.ins);
-    exige(ie.size() >= 2 && ie.size() <= 14, "IE",
+    c.ie = digitos(e.ins);
+    exige(c.ie.size() >= 2 && c.ie.size() <= 14, "IE",
           "Inscrição estadual do emitente (FilIns) ausente ou inválida: '" + e.ins + "'");
     exige(e.CRT == "1" || e.CRT == "2" || e.CRT == "3", "CRT",
           "Regime tributário do emitente (FilCrt) inválido: '" + e.CRT + "'");
@@ -274,8 +280,8 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     exige(texto(e.ender).size() >= 2, "xLgr", "Endereço do emitente (FilEnd) ausente");
     exige(!texto(e.bai).empty(), "xBairro", "Bairro do emitente (FilBai) ausente");
     exige(!texto(e.mun.nom).empty(), "xMun", "Município do emitente (FilMun) ausente");
-    const std::string cep = digitos(e.cep);
-    exige(cep.size() == 8, "CEP", "CEP do emitente (FilCep) inválido: '" + e.cep + "'");
+    c.cep = digitos(e.cep);
+    exige(c.cep.size() == 8, "CEP", "CEP do emitente (FilCep) inválido: '" + e.cep + "'");
     exige(ide.nNF >= 1 && ide.nNF <= 999999999, "nNF",
           "Número da NFC-e fora da faixa: " + std::to_string(ide.nNF));
     exige(ide.serie >= 0 && ide.serie <= 999, "serie",
@@ -284,18 +290,22 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
           "Código numérico da NFC-e deve diferir do número");
     exige(!nota.itens.empty(), "det", "Venda sem itens");
     exige(!nota.pags.empty(), "detPag", "Venda sem pagamentos");
-    const bool offline = ide.tpEmis == TEmissao::Offline;
-    if (offline)
+    c.offline = ide.tpEmis == TEmissao::Offline;
+    if (c.offline)
         exige(ide.dhCont > 0 && texto(ide.xJust, 256).size() >= 15, "xJust",
               "Contingência sem data ou justificativa");
+    return c;
+}
 
+// The access key of the note; then the emission's offset is checked.
+std::string ChaveDaNota(const TIdeNFCe& ide, const Conferido& c) {
     int ano, mes, dia;
     DecodeDate(ide.dhEmi, ano, mes, dia);
     TPartesChave pk;
-    pk.cUF = cUF;
+    pk.cUF = c.cUF;
     pk.ano = ano;
     pk.mes = mes;
-    pk.cnpj = cnpj;
+    pk.cnpj = c.cnpj;
     pk.modelo = 65;
     pk.serie = ide.serie;
     pk.nNF = ide.nNF;
@@ -306,18 +316,15 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     const std::string& fuso = ide.fuso;
     exige(fuso.size() == 6 && (fuso[0] == '-' || fuso[0] == '+') && fuso[3] == ':', "fuso",
           "Fuso horário da emissão inválido: '" + fuso + "'");
+    return chave;
+}
+
+void GrupoIde(xmlNodePtr inf, const TIdeNFCe& ide, const Conferido& c, const std::string& chave) {
     char cnf[16];
     std::snprintf(cnf, sizeof cnf, "%08d", ide.cNF);
-
-    Construtor b;
-    xmlNodePtr nfe = b.raiz("NFe", kNsNFe);
-    xmlNodePtr inf = C::el(nfe, "infNFe");
-    C::at(inf, "versao", "4.00");
-    C::at(inf, "Id", "NFe" + chave);
-
-    // ---- ide ---------------------------------------------------------------------------
+    const std::string& fuso = ide.fuso;
     xmlNodePtr x = C::el(inf, "ide");
-    C::tx(x, "cUF", std::to_string(cUF));
+    C::tx(x, "cUF", std::to_string(c.cUF));
     C::tx(x, "cNF", cnf);
     C::tx(x, "natOp", texto(ide.natOp));
     C::tx(x, "mod", "65");
@@ -326,7 +333,7 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     C::tx(x, "dhEmi", dataHora(ide.dhEmi, fuso));
     C::tx(x, "tpNF", "1");
     C::tx(x, "idDest", "1");
-    C::tx(x, "cMunFG", cMun);
+    C::tx(x, "cMunFG", c.cMun);
     C::tx(x, "tpImp", "4");
     C::tx(x, "tpEmis", std::to_string(int(ide.tpEmis)));
     C::tx(x, "cDV", chave.substr(43));
@@ -337,29 +344,30 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     C::tx(x, "indIntermed", "0");
     C::tx(x, "procEmi", "0");
     C::tx(x, "verProc", texto(ide.verProc.empty() ? std::string("ZORBAL PDV") : ide.verProc, 20));
-    if (offline) {
+    if (c.offline) {
         C::tx(x, "dhCont", dataHora(ide.dhCont, fuso));
         C::tx(x, "xJust", texto(ide.xJust, 256));
     }
+}
 
-    // ---- emit --------------------------------------------------------------------------
-    x = C::el(inf, "emit");
-    C::tx(x, "CNPJ", cnpj);
+void GrupoEmit(xmlNodePtr inf, const TCli& e, const Conferido& c) {
+    xmlNodePtr x = C::el(inf, "emit");
+    C::tx(x, "CNPJ", c.cnpj);
     C::tx(x, "xNome", texto(e.raz));
     if (!texto(e.nom).empty()) C::tx(x, "xFant", texto(e.nom));
     xmlNodePtr end = C::el(x, "enderEmit");
     C::tx(end, "xLgr", texto(e.ender));
     C::tx(end, "nro", texto(e.endNum).empty() ? std::string("SN") : texto(e.endNum));
     C::tx(end, "xBairro", texto(e.bai));
-    C::tx(end, "cMun", cMun);
+    C::tx(end, "cMun", c.cMun);
     C::tx(end, "xMun", texto(e.mun.nom));
-    C::tx(end, "UF", uf);
-    C::tx(end, "CEP", cep);
+    C::tx(end, "UF", c.uf);
+    C::tx(end, "CEP", c.cep);
     C::tx(end, "cPais", "1058");
     C::tx(end, "xPais", "BRASIL");
     const std::string fone = digitos(e.tel);
     if (fone.size() >= 6 && fone.size() <= 14) C::tx(end, "fone", fone);
-    C::tx(x, "IE", ie);
+    C::tx(x, "IE", c.ie);
     // The layout takes the CNAE only together with the municipal registration.
     const std::string im = texto(e.insMun, 15), cnae = digitos(e.CNAE);
     if (!im.empty() && cnae.size() == 7) {
@@ -367,13 +375,15 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
         C::tx(x, "CNAE", cnae);
     }
     C::tx(x, "CRT", e.CRT);
+}
 
-    // ---- dest --------------------------------------------------------------------------
+// dest (when the consumer is identified) and the authorised readers (autXML).
+void GrupoDest(xmlNodePtr inf, const TNFCe& nota, bool homologacao) {
     const std::string doc = digitos(nota.destDoc);
     if (!doc.empty()) {
         exige(doc.size() == 11 || doc.size() == 14, "CPF",
               "CPF/CNPJ do consumidor inválido: '" + nota.destDoc + "'");
-        x = C::el(inf, "dest");
+        xmlNodePtr x = C::el(inf, "dest");
         C::tx(x, doc.size() == 11 ? "CPF" : "CNPJ", doc);
         const std::string nome = homologacao ? std::string(kNomeHomologacao) : texto(nota.destNome);
         if (nome.size() >= 2) C::tx(x, "xNome", nome);
@@ -384,68 +394,77 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
         if (d.size() != 14) continue;
         C::tx(C::el(inf, "autXML"), "CNPJ", d);
     }
+}
 
-    // ---- det ---------------------------------------------------------------------------
+// prod of item `n`; adds it to the totals.
+void GrupoProd(xmlNodePtr det, const TItemNFCe& it, int n, bool homologacao, Totais& t) {
+    const std::string num = std::to_string(n);
+    xmlNodePtr p = C::el(det, "prod");
+    exige(!texto(it.cProd).empty(), "cProd", "Código (CupInt) do item " + num + " ausente");
+    C::tx(p, "cProd", texto(it.cProd));
+    const std::string ean = digitos(it.cEAN);
+    const std::string gtin = it.cEAN == ean && gtinValido(ean) ? ean : "SEM GTIN";
+    C::tx(p, "cEAN", gtin);
+    std::string xProd = texto(it.xProd, 120);
+    if (homologacao && n == 1) xProd = kProdHomologacao;
+    exige(!xProd.empty(), "xProd", "Descrição (CupDsc) do item " + num + " ausente");
+    C::tx(p, "xProd", xProd);
+    const std::string ncm = digitos(it.NCM);
+    exige(it.NCM.size() == 8 && ncm.size() == 8, "NCM",
+          "NCM (CupNCM) do item " + num + " ausente ou inválido: '" + it.NCM + "'");
+    C::tx(p, "NCM", ncm);
+    const std::string cest = digitos(it.CEST);
+    if (cest.size() == 7) C::tx(p, "CEST", cest);
+    const std::string cfop = digitos(it.CFOP);
+    exige(cfop.size() == 4 && cfop[0] == '5', "CFOP",
+          "CFOP (CupCFOP) do item " + num + " ausente ou inválido para a NFC-e: '" + it.CFOP + "'");
+    C::tx(p, "CFOP", cfop);
+    const std::string und = texto(it.uCom, 6);
+    exige(!und.empty(), "uCom", "Unidade (CupUND) do item " + num + " ausente");
+    exige(it.qCom > 0, "qCom", "Quantidade (CupQtd) do item " + num + " deve ser positiva");
+    exige(it.vProd.Sign() > 0, "vProd", "Total (CupTot) do item " + num + " deve ser positivo");
+    C::tx(p, "uCom", und);
+    C::tx(p, "qCom", DecD(it.qCom, 4));
+    C::tx(p, "vUnCom", Dec(it.vUnCom, 4));
+    C::tx(p, "vProd", Dec(it.vProd));
+    C::tx(p, "cEANTrib", gtin);
+    C::tx(p, "uTrib", und);
+    C::tx(p, "qTrib", DecD(it.qCom, 4));
+    C::tx(p, "vUnTrib", Dec(it.vUnCom, 4));
+    if (it.vDesc.Round(2).Sign() > 0) C::tx(p, "vDesc", Dec(it.vDesc));
+    if (it.vOutro.Round(2).Sign() > 0) C::tx(p, "vOutro", Dec(it.vOutro));
+    C::tx(p, "indTot", "1");
+    t.vProd += it.vProd.Round(2);
+    t.vDesc += it.vDesc.Round(2);
+    t.vOutro += it.vOutro.Round(2);
+}
+
+// One det per item (prod and imposto); answers the totals.
+Totais GruposDet(xmlNodePtr inf, const TNFCe& nota, bool homologacao) {
     Totais t;
     int n = 0;
     for (const auto& it : nota.itens) {
         ++n;
-        const std::string num = std::to_string(n);
         xmlNodePtr det = C::el(inf, "det");
-        C::at(det, "nItem", num);
-        xmlNodePtr p = C::el(det, "prod");
-        exige(!texto(it.cProd).empty(), "cProd", "Código (CupInt) do item " + num + " ausente");
-        C::tx(p, "cProd", texto(it.cProd));
-        const std::string ean = digitos(it.cEAN);
-        const std::string gtin = it.cEAN == ean && gtinValido(ean) ? ean : "SEM GTIN";
-        C::tx(p, "cEAN", gtin);
-        std::string xProd = texto(it.xProd, 120);
-        if (homologacao && n == 1) xProd = kProdHomologacao;
-        exige(!xProd.empty(), "xProd", "Descrição (CupDsc) do item " + num + " ausente");
-        C::tx(p, "xProd", xProd);
-        const std::string ncm = digitos(it.NCM);
-        exige(it.NCM.size() == 8 && ncm.size() == 8, "NCM",
-              "NCM (CupNCM) do item " + num + " ausente ou inválido: '" + it.NCM + "'");
-        C::tx(p, "NCM", ncm);
-        const std::string cest = digitos(it.CEST);
-        if (cest.size() == 7) C::tx(p, "CEST", cest);
-        const std::string cfop = digitos(it.CFOP);
-        exige(cfop.size() == 4 && cfop[0] == '5', "CFOP",
-              "CFOP (CupCFOP) do item " + num + " ausente ou inválido para a NFC-e: '" + it.CFOP + "'");
-        C::tx(p, "CFOP", cfop);
-        const std::string und = texto(it.uCom, 6);
-        exige(!und.empty(), "uCom", "Unidade (CupUND) do item " + num + " ausente");
-        exige(it.qCom > 0, "qCom", "Quantidade (CupQtd) do item " + num + " deve ser positiva");
-        exige(it.vProd.Sign() > 0, "vProd", "Total (CupTot) do item " + num + " deve ser positivo");
-        C::tx(p, "uCom", und);
-        C::tx(p, "qCom", DecD(it.qCom, 4));
-        C::tx(p, "vUnCom", Dec(it.vUnCom, 4));
-        C::tx(p, "vProd", Dec(it.vProd));
-        C::tx(p, "cEANTrib", gtin);
-        C::tx(p, "uTrib", und);
-        C::tx(p, "qTrib", DecD(it.qCom, 4));
-        C::tx(p, "vUnTrib", Dec(it.vUnCom, 4));
-        if (it.vDesc.Round(2).Sign() > 0) C::tx(p, "vDesc", Dec(it.vDesc));
-        if (it.vOutro.Round(2).Sign() > 0) C::tx(p, "vOutro", Dec(it.vOutro));
-        C::tx(p, "indTot", "1");
-        t.vProd += it.vProd.Round(2);
-        t.vDesc += it.vDesc.Round(2);
-        t.vOutro += it.vOutro.Round(2);
-
+        C::at(det, "nItem", std::to_string(n));
+        GrupoProd(det, it, n, homologacao, t);
         xmlNodePtr imp = C::el(det, "imposto");
         if (it.vTotTrib.Round(2).Sign() > 0) {
             C::tx(imp, "vTotTrib", Dec(it.vTotTrib));
             t.vTotTrib += it.vTotTrib.Round(2);
         }
-        icms(imp, it, e.CRT, n, t);
+        icms(imp, it, nota.emitente.CRT, n, t);
         pisCofins(imp, true, it.pisCST, it.pisBC, it.pPIS, it.vPIS, n, t.vPIS);
         pisCofins(imp, false, it.cofCST, it.cofBC, it.pCOFINS, it.vCOFINS, n, t.vCOFINS);
     }
+    return t;
+}
 
-    // ---- total -------------------------------------------------------------------------
+// total/ICMSTot; answers vNF.
+Currency GrupoTotal(xmlNodePtr inf, const Totais& t) {
     const Currency vNF = t.vProd - t.vDesc + t.vOutro;
     exige(vNF.Sign() > 0, "vNF", "Total da NFC-e deve ser positivo");
-    x = C::el(C::el(inf, "total"), "ICMSTot");
+    xmlNodePtr x = C::el(C::el(inf, "total"), "ICMSTot");
     C::tx(x, "vBC", Dec(t.vBC));
     C::tx(x, "vICMS", Dec(t.vICMS));
     C::tx(x, "vICMSDeson", "0.00");
@@ -466,9 +485,11 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     C::tx(x, "vOutro", Dec(t.vOutro));
     C::tx(x, "vNF", Dec(vNF));
     if (t.vTotTrib.Sign() > 0) C::tx(x, "vTotTrib", Dec(t.vTotTrib));
+    return vNF;
+}
 
-    // ---- transp, pag -------------------------------------------------------------------
-    C::tx(C::el(inf, "transp"), "modFrete", "9");
+// pag: one detPag per payment, the change; the payments less the change make vNF.
+void GrupoPag(xmlNodePtr inf, const TNFCe& nota, Currency vNF) {
     xmlNodePtr pag = C::el(inf, "pag");
     Currency somaPag;
     for (const auto& pg : nota.pags) {
@@ -494,12 +515,10 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
           "Pagamentos (" + Dec(somaPag) + ") menos troco (" + Dec(troco) + ") diferem do total da NFC-e (" +
               Dec(vNF) + ")");
     if (troco.Sign() > 0) C::tx(pag, "vTroco", Dec(troco));
+}
 
-    // ---- infAdic -----------------------------------------------------------------------
-    const std::string cpl = texto(nota.infCpl, 5000);
-    if (!cpl.empty()) C::tx(C::el(inf, "infAdic"), "infCpl", cpl);
-
-    // ---- the signature to be filled ------------------------------------------------------
+// The signature to be filled (enveloped, C14N, RSA-SHA1), referencing the note.
+void ModeloAssinatura(xmlNodePtr nfe, const std::string& chave) {
     xmlNodePtr sig = xmlNewChild(nfe, nullptr, BAD_CAST "Signature", nullptr);
     xmlSetNs(sig, xmlNewNs(sig, BAD_CAST kNsDSig, nullptr));
     xmlNodePtr si = C::el(sig, "SignedInfo");
@@ -515,7 +534,30 @@ TNFCeGerada GeraNFCe(const TNFCe& nota) {
     C::tx(ref, "DigestValue", "");
     C::tx(sig, "SignatureValue", "");
     C::tx(C::el(C::el(sig, "KeyInfo"), "X509Data"), "X509Certificate", "");
+}
 
+}  // namespace
+
+TNFCeGerada GeraNFCe(const TNFCe& nota) {
+    const bool homologacao = nota.ide.tpAmb == 2;
+    const Conferido c = ConfereNota(nota);
+    const std::string chave = ChaveDaNota(nota.ide, c);
+
+    Construtor b;
+    xmlNodePtr nfe = b.raiz("NFe", kNsNFe);
+    xmlNodePtr inf = C::el(nfe, "infNFe");
+    C::at(inf, "versao", "4.00");
+    C::at(inf, "Id", "NFe" + chave);
+    GrupoIde(inf, nota.ide, c, chave);
+    GrupoEmit(inf, nota.emitente, c);
+    GrupoDest(inf, nota, homologacao);
+    const Totais t = GruposDet(inf, nota, homologacao);
+    const Currency vNF = GrupoTotal(inf, t);
+    C::tx(C::el(inf, "transp"), "modFrete", "9");
+    GrupoPag(inf, nota, vNF);
+    const std::string cpl = texto(nota.infCpl, 5000);
+    if (!cpl.empty()) C::tx(C::el(inf, "infAdic"), "infCpl", cpl);
+    ModeloAssinatura(nfe, chave);
     return {b.serializa(nfe), chave, vNF};
 }
 

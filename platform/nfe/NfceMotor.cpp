@@ -134,7 +134,11 @@ std::string TNfceMotor::GeraXML(const nfe::TNFCe& nota) { return nfe::GeraNFCe(n
 
 bool TNfceMotor::ValidaXML(const std::string& xml, std::string& erro) {
     const bool proc = xml.find("<nfeProc") != std::string::npos;
-    auto r = nfe::ValidaContraEsquema(xml, pastaEsquemas_, proc ? nfe::kEsquemaProcNFe : nfe::kEsquemaNFe);
+    const bool inut = !proc && xml.find("<inutNFe") != std::string::npos;
+    auto r = nfe::ValidaContraEsquema(xml, pastaEsquemas_,
+                                      inut   ? nfe::kEsquemaInutilizacao
+                                      : proc ? nfe::kEsquemaProcNFe
+                                             : nfe::kEsquemaNFe);
     erro = r.mensagem;
     return r.ok;
 }
@@ -213,9 +217,18 @@ bool TNfceMotor::AssinaXML(std::string& xml, std::string& erro) {
 }
 
 bool TNfceMotor::AssinaEvento(std::string& xml, std::string& erro) {
-    const std::string id = idDe(xml, "infEvento");
+    return assinaPorId(xml, "infEvento", erro);
+}
+
+bool TNfceMotor::AssinaInutilizacao(std::string& xml, std::string& erro) {
+    return assinaPorId(xml, "infInut", erro);
+}
+
+// Signs the element `elemento` by its Id; the signature goes after it, in its parent.
+bool TNfceMotor::assinaPorId(std::string& xml, const char* elemento, std::string& erro) {
+    const std::string id = idDe(xml, elemento);
     if (id.empty()) {
-        erro = "evento sem Id";
+        erro = std::string(elemento) + " sem Id";
         return false;
     }
     const bool temModelo = xml.find("<Signature") != std::string::npos;

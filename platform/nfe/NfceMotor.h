@@ -30,12 +30,14 @@ class TNfceMotor : public INfce, public INfceDocumento {
     [[nodiscard]] bool ValidaXML(const std::string& xml, std::string& erro) override;
     [[nodiscard]] bool AssinaXML(std::string& xml, std::string& erro) override;
     [[nodiscard]] bool AssinaEvento(std::string& xml, std::string& erro) override;
+    [[nodiscard]] bool AssinaInutilizacao(std::string& xml, std::string& erro) override;
     INfceSefaz& Sefaz() override { return *sefaz_; }
 
     const nfe::TTabelaUrls& Urls() const { return urls_; }
     std::string PastaEsquemas() const;
 
   private:
+    bool assinaPorId(std::string& xml, const char* elemento, std::string& erro);
     TNfceParametros p_;
     INfceSefazPtr sefaz_;
     nfe::TAssinador assinador_;

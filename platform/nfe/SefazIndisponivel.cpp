@@ -2,6 +2,13 @@
 
 namespace {
 
+TRespostaSefaz Indisponivel() {
+    TRespostaSefaz r;
+    r.situacao = TRespostaSefaz::Situacao::Indisponivel;
+    r.erro = "NFC-e: envio à SEFAZ não disponível neste terminal";
+    return r;
+}
+
 class TSefazIndisponivel : public INfceSefaz {
   public:
     bool Disponivel() const override { return false; }
@@ -11,14 +18,11 @@ class TSefazIndisponivel : public INfceSefaz {
     TRespostaSefaz EnviaEvento(const std::string&) override { return nao(); }
 
   private:
-    static TRespostaSefaz nao() {
-        TRespostaSefaz r;
-        r.situacao = TRespostaSefaz::Situacao::Indisponivel;
-        r.erro = "NFC-e: envio à SEFAZ não disponível neste terminal";
-        return r;
-    }
+    static TRespostaSefaz nao() { return Indisponivel(); }
 };
 
 }  // namespace
+
+TRespostaSefaz INfceSefaz::Inutiliza(const std::string&) { return Indisponivel(); }
 
 INfceSefazPtr SefazIndisponivel() { return std::make_shared<TSefazIndisponivel>(); }

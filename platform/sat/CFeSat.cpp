@@ -340,6 +340,95 @@ std::string XmlCancelamento(const TCFeCancelamento& c) {
     return doc(d);
 }
 
+namespace {
+
+// ide, emit and the emitter's address.
+void leIdentificacao(xmlNodePtr inf, TCFeLido& c) {
+    xmlNodePtr ide = acha(inf, "ide");
+    c.cUF = texto(ide, "cUF");
+    c.cNF = texto(ide, "cNF");
+    c.nserieSAT = texto(ide, "nserieSAT");
+    c.nCFe = texto(ide, "nCFe");
+    c.dEmi = texto(ide, "dEmi");
+    c.hEmi = texto(ide, "hEmi");
+    c.tpAmb = texto(ide, "tpAmb");
+    c.numeroCaixa = texto(ide, "numeroCaixa");
+    c.signAC = texto(ide, "signAC");
+    c.assinaturaQRCODE = texto(ide, "assinaturaQRCODE");
+
+    xmlNodePtr emit = acha(inf, "emit");
+    c.emitCNPJ = texto(emit, "CNPJ");
+    c.emitIE = texto(emit, "IE");
+    c.emitIM = texto(emit, "IM");
+    c.emitNome = texto(emit, "xNome");
+    c.emitFant = texto(emit, "xFant");
+    xmlNodePtr end = acha(emit, "enderEmit");
+    c.emitLgr = texto(end, "xLgr");
+    c.emitNro = texto(end, "nro");
+    c.emitCpl = texto(end, "xCpl");
+    c.emitBairro = texto(end, "xBairro");
+    c.emitMun = texto(end, "xMun");
+    c.emitCEP = texto(end, "CEP");
+}
+
+void leDestinatario(xmlNodePtr inf, TCFeLido& c) {
+    xmlNodePtr dest = acha(inf, "dest");
+    c.destDoc = texto(dest, "CNPJ");
+    if (c.destDoc.empty()) c.destDoc = texto(dest, "CPF");
+    c.destNome = texto(dest, "xNome");
+}
+
+// One item per det, in document order.
+void leItens(xmlNodePtr inf, TCFeLido& c) {
+    for (xmlNodePtr n = inf->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, X("det")) != 0) continue;
+        TCFeLido::Item it;
+        it.nItem = std::atoi(atributo(n, "nItem").c_str());
+        xmlNodePtr prod = acha(n, "prod");
+        it.cProd = texto(prod, "cProd");
+        it.xProd = texto(prod, "xProd");
+        it.uCom = texto(prod, "uCom");
+        it.qCom = std::atof(texto(prod, "qCom").c_str());
+        it.vUnCom = LeValorSat(texto(prod, "vUnCom"));
+        it.vProd = LeValorSat(texto(prod, "vProd"));
+        it.vDesc = LeValorSat(texto(prod, "vDesc"));
+        it.vOutro = LeValorSat(texto(prod, "vOutro"));
+        it.vItem = LeValorSat(texto(prod, "vItem"));
+        it.vRatDesc = LeValorSat(texto(prod, "vRatDesc"));
+        it.vItem12741 = LeValorSat(texto(acha(n, "imposto"), "vItem12741"));
+        c.itens.push_back(std::move(it));
+    }
+}
+
+void leTotais(xmlNodePtr inf, TCFeLido& c) {
+    xmlNodePtr total = acha(inf, "total");
+    xmlNodePtr tot = acha(total, "ICMSTot");
+    c.vICMS = LeValorSat(texto(tot, "vICMS"));
+    c.vProd = LeValorSat(texto(tot, "vProd"));
+    c.vDesc = LeValorSat(texto(tot, "vDesc"));
+    c.vPIS = LeValorSat(texto(tot, "vPIS"));
+    c.vCOFINS = LeValorSat(texto(tot, "vCOFINS"));
+    c.vOutro = LeValorSat(texto(tot, "vOutro"));
+    c.vCFe = LeValorSat(texto(total, "vCFe"));
+    xmlNodePtr da = acha(total, "DescAcrEntr");
+    c.vDescSubtot = LeValorSat(texto(da, "vDescSubtot"));
+    c.vAcresSubtot = LeValorSat(texto(da, "vAcresSubtot"));
+    c.vCFeLei12741 = LeValorSat(texto(total, "vCFeLei12741"));
+}
+
+// The means of payment and the change.
+void lePagamentos(xmlNodePtr inf, TCFeLido& c) {
+    xmlNodePtr pgto = acha(inf, "pgto");
+    if (pgto)
+        for (xmlNodePtr n = pgto->children; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, X("MP")) != 0) continue;
+            c.pagamentos.push_back({texto(n, "cMP"), LeValorSat(texto(n, "vMP"))});
+        }
+    c.vTroco = LeValorSat(texto(pgto, "vTroco"));
+}
+
+}  // namespace
+
 std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
     auto falha = [&](const std::string& e) -> std::optional<TCFeLido> {
         if (erro) *erro = e;
@@ -368,77 +457,11 @@ std::optional<TCFeLido> LeCFe(const std::string& xml, std::string* erro) {
     c.assinado = assinatura != nullptr;
     c.certificado = texto(acha(acha(acha(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"));
 
-    xmlNodePtr ide = acha(inf, "ide");
-    c.cUF = texto(ide, "cUF");
-    c.cNF = texto(ide, "cNF");
-    c.nserieSAT = texto(ide, "nserieSAT");
-    c.nCFe = texto(ide, "nCFe");
-    c.dEmi = texto(ide, "dEmi");
-    c.hEmi = texto(ide, "hEmi");
-    c.tpAmb = texto(ide, "tpAmb");
-    c.numeroCaixa = texto(ide, "numeroCaixa");
-    c.signAC = texto(ide, "signAC");
-    c.assinaturaQRCODE = texto(ide, "assinaturaQRCODE");
-
-    xmlNodePtr emit = acha(inf, "emit");
-    c.emitCNPJ = texto(emit, "CNPJ");
-    c.emitIE = texto(emit, "IE");
-    c.emitIM = texto(emit, "IM");
-    c.emitNome = texto(emit, "xNome");
-    c.emitFant = texto(emit, "xFant");
-    xmlNodePtr end = acha(emit, "enderEmit");
-    c.emitLgr = texto(end, "xLgr");
-    c.emitNro = texto(end, "nro");
-    c.emitCpl = texto(end, "xCpl");
-    c.emitBairro = texto(end, "xBairro");
-    c.emitMun = texto(end, "xMun");
-    c.emitCEP = texto(end, "CEP");
-
-    xmlNodePtr dest = acha(inf, "dest");
-    c.destDoc = texto(dest, "CNPJ");
-    if (c.destDoc.empty()) c.destDoc = texto(dest, "CPF");
-    c.destNome = texto(dest, "xNome");
-
-    for (xmlNodePtr n = inf->children; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, X("det")) != 0) continue;
-        TCFeLido::Item it;
-        it.nItem = std::atoi(atributo(n, "nItem").c_str());
-        xmlNodePtr prod = acha(n, "prod");
-        it.cProd = texto(prod, "cProd");
-        it.xProd = texto(prod, "xProd");
-        it.uCom = texto(prod, "uCom");
-        it.qCom = std::atof(texto(prod, "qCom").c_str());
-        it.vUnCom = LeValorSat(texto(prod, "vUnCom"));
-        it.vProd = LeValorSat(texto(prod, "vProd"));
-        it.vDesc = LeValorSat(texto(prod, "vDesc"));
-        it.vOutro = LeValorSat(texto(prod, "vOutro"));
-        it.vItem = LeValorSat(texto(prod, "vItem"));
-        it.vRatDesc = LeValorSat(texto(prod, "vRatDesc"));
-        it.vItem12741 = LeValorSat(texto(acha(n, "imposto"), "vItem12741"));
-        c.itens.push_back(std::move(it));
-    }
-
-    xmlNodePtr total = acha(inf, "total");
-    xmlNodePtr tot = acha(total, "ICMSTot");
-    c.vICMS = LeValorSat(texto(tot, "vICMS"));
-    c.vProd = LeValorSat(texto(tot, "vProd"));
-    c.vDesc = LeValorSat(texto(tot, "vDesc"));
-    c.vPIS = LeValorSat(texto(tot, "vPIS"));
-    c.vCOFINS = LeValorSat(texto(tot, "vCOFINS"));
-    c.vOutro = LeValorSat(texto(tot, "vOutro"));
-    c.vCFe = LeValorSat(texto(total, "vCFe"));
-    xmlNodePtr da = acha(total, "DescAcrEntr");
-    c.vDescSubtot = LeValorSat(texto(da, "vDescSubtot"));
-    c.vAcresSubtot = LeValorSat(texto(da, "vAcresSubtot"));
-    c.vCFeLei12741 = LeValorSat(texto(total, "vCFeLei12741"));
-
-    xmlNodePtr pgto = acha(inf, "pgto");
-    if (pgto)
-        for (xmlNodePtr n = pgto->children; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, X("MP")) != 0) continue;
-            c.pagamentos.push_back({texto(n, "cMP"), LeValorSat(texto(n, "vMP"))});
-        }
-    c.vTroco = LeValorSat(texto(pgto, "vTroco"));
+    leIdentificacao(inf, c);
+    leDestinatario(inf, c);
+    leItens(inf, c);
+    leTotais(inf, c);
+    lePagamentos(inf, c);
     c.infCpl = texto(acha(inf, "infAdic"), "infCpl");
     (void)achaFundo;
     return c;

@@ -24,8 +24,8 @@ class EcfNfceSefaz : public NfceTeste {
         {
             std::ofstream t(Caminhos::Dat() + "nfce-ws.local.ini");
             t << "[SP-2]\n";
-            for (const char* s :
-                 {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4", "NFeRecepcaoEvento4"})
+            for (const char* s : {"NFeAutorizacao4", "NFeConsultaProtocolo4", "NFeStatusServico4",
+                                  "NFeRecepcaoEvento4", "NFeInutilizacao4"})
                 t << s << "=" << srv.Url(s) << "\n";
         }
         // The stand-in's emitter: its A1 certificate (issued by the stand-in's CA) alone in

@@ -2,7 +2,8 @@
 // terminal's own engine and web-service client as the device factory makes them: the note
 // authorised and printed, the offline contingency when SEFAZ cannot be reached, and the
 // pending document taken to "O" by the transfer the main screen's timer runs on a worker
-// thread.
+// thread, and the note that reaches the authority too late (704).
+#include "common/ports/ISistema.h"
 #include "tests/envio_nfce/EcfNfceSefaz.h"
 
 namespace nfce_teste {
@@ -131,6 +132,54 @@ TEST_F(EcfNfceSefaz, SefazEsgotaOTempoSaiEmContingenciaENuncaNaoAutorizada) {
     EXPECT_EQ(Transfere(), 1);
     EXPECT_EQ(Sta(trn), "O");
     EXPECT_EQ(srv.Notas().size(), 1u);
+}
+
+}  // namespace
+}  // namespace nfce_teste
+
+namespace nfce_teste {
+namespace {
+
+class RelogioFixo : public ISistema {
+  public:
+    explicit RelogioFixo(std::chrono::system_clock::time_point t) : t_(t) {}
+    std::chrono::system_clock::time_point Agora() const override { return t_; }
+
+  private:
+    std::chrono::system_clock::time_point t_;
+};
+
+// The sale's note reaches the authority twenty minutes after its emission: refused as late
+// (704), it goes as issued in offline contingency at the sale's time, is authorised at once and
+// printed once with its protocol; the terminal is not left in contingency.
+TEST_F(EcfNfceSefaz, NotaAtrasadaEmitidaEmContingenciaEAutorizada) {
+    srv.Para();
+    srv.Inicia({"--tolerancia-atraso", "300", "--relogio", "2026-12-13T10:20:00-03:00"});
+    {
+        std::ofstream t(Caminhos::Dat() + "nfce-ws.local.ini");
+        t << "[SP-2]\nNFeAutorizacao4=" << srv.Url("NFeAutorizacao4")
+          << "\nNFeConsultaProtocolo4=" << srv.Url("NFeConsultaProtocolo4") << "\n";
+    }
+    TDependenciasEcf deps;
+    // 2026-12-13 10:00:00 in Sao Paulo (-03:00).
+    deps.sistema = std::make_shared<RelogioFixo>(std::chrono::system_clock::from_time_t(1797166800));
+    ASSERT_EQ(
+        CriaNfce(ConfigNfc("CA SEFAZ=" + sefazteste::Pki() + "/ca.pem\nTEMPO LIMITE SEFAZ=3000\n"), deps), 0);
+    nfce->SetDHC(nfce::SemContingencia());
+    const int trn = Grava(Simples());
+    ASSERT_EQ(nfce->Emite(trn), 0) << (op->mensagens.empty() ? "" : op->mensagens.back().second);
+    EXPECT_EQ(Sta(trn), "O");
+    const std::string xml = Xml(trn);
+    EXPECT_EQ(xml.rfind("<nfeProc", 0), 0u);
+    EXPECT_NE(xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
+    EXPECT_NE(xml.find("<dhEmi>2026-12-13T10:00:00-03:00</dhEmi>"), std::string::npos) << xml.substr(0, 600);
+    EXPECT_NE(xml.find("<cStat>100</cStat>"), std::string::npos);
+    EXPECT_EQ(srv.Estado()["pedidos"]["NFeAutorizacao4"], 2);
+    EXPECT_EQ(nfce->DHC(), nfce::SemContingencia());
+    const std::string danfe = Danfe();
+    EXPECT_NE(danfe.find("Protocolo"), std::string::npos);
+    EXPECT_EQ(danfe.find("Pendente"), std::string::npos);
+    EXPECT_EQ(danfe.find("Via do Estabelecimento"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // cancellation (C, J, not sent), with "H" going through "I" to "C".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -287,4 +288,69 @@ TEST_F(EnvioNfceTeste, ContingenciaEEventoNoFusoDoEmitente) {
     ASSERT_EQ(envio.EnviaCancelamento(d, dhc, c), 0) << envio.UltimoErro();
     EXPECT_NE(c.procEvento.find("<dhEvento>2026-12-13T09:01:00-04:00</dhEvento>"), std::string::npos)
         << c.procEvento;
+}
+
+// A normal note the authority takes only within five minutes of its emission (704): sent in
+// time it is authorised as it is; sent late it is refused, and the sale's note goes as issued in
+// offline contingency at its own time, sent at once and authorised (150 when over a day late);
+// the terminal does not enter contingency for it (FDHC stays unset: the authority is up).
+TEST_F(EnvioNfceTeste, EmissaoAtrasadaVaiEmContingenciaEEAutorizada) {
+    struct Caso {
+        const char* nome;
+        const char* relogio;  // the authority's clock; the notes' dhEmi is 2026-12-13T10:00:00-03:00
+        int cStat;            // of the note the authority holds
+        char tpEmis;          // of that note
+    };
+    const Caso casos[] = {
+        {"no prazo", "2026-12-13T10:04:00-03:00", 100, '1'},
+        {"atrasada", "2026-12-13T10:20:00-03:00", 100, '9'},
+        {"um dia depois", "2026-12-14T10:30:00-03:00", 150, '9'},
+    };
+    int nNF = 300;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        srv.Para();
+        srv.Inicia({"--tolerancia-atraso", "300", "--relogio", c.relogio});
+        {
+            std::ofstream t(dir + "/nfce-ws.ini");
+            t << "[SP-2]\nNFeAutorizacao4=" << srv.Url("NFeAutorizacao4")
+              << "\nNFeConsultaProtocolo4=" << srv.Url("NFeConsultaProtocolo4") << "\n";
+        }
+        TSefazParametros p;
+        p.uf = "SP";
+        p.ambiente = 2;
+        p.certificado = Pki() + "/a1-legado.p12";
+        p.senha = kSenhaA1;
+        p.cnpj = kCnpj;
+        p.tabelaEnderecos = dir + "/nfce-ws.ini";
+        sefaz->Configura(p);
+
+        TEnvioNfce envio(Meios());
+        TDocNfce d = Doc(nNF);
+        const std::string chaveAntes = d.chave;
+        TDateTime dhc = DataSemContingencia();
+        EXPECT_EQ(envio.EnviaNota(d, dhc), TEnvioNfce::kAutorizado) << envio.UltimoErro();
+        EXPECT_EQ(d.sit, "O");
+        EXPECT_LT(std::abs(dhc - DataSemContingencia()), 1e-6);
+        EXPECT_EQ(d.chave[34], c.tpEmis);
+        EXPECT_EQ(d.xml.rfind("<nfeProc", 0), 0u);
+        EXPECT_EQ(ValidaComXmllint(d.xml, "procNFe_v4.00.xsd"), "");
+        // The late note went twice: refused (704), then as issued in contingency.
+        EXPECT_EQ(srv.Estado()["pedidos"]["NFeAutorizacao4"], c.tpEmis == '9' ? 2 : 1);
+        const auto notas = srv.Notas();
+        ASSERT_EQ(notas.size(), 1u);
+        ASSERT_TRUE(notas.contains(d.chave));
+        EXPECT_EQ(notas[d.chave]["cStat"], c.cStat);
+        EXPECT_NE(d.xml.find("<cStat>" + std::to_string(c.cStat) + "</cStat>"), std::string::npos);
+        if (c.tpEmis == '9') {
+            EXPECT_NE(d.xml.find("<xJust>Autorizacao nao obtida no prazo de emissao</xJust>"),
+                      std::string::npos);
+            EXPECT_NE(d.xml.find("<dhCont>2026-12-13T10:00:00-03:00</dhCont>"), std::string::npos);
+            EXPECT_NE(d.xml.find("<dhEmi>2026-12-13T10:00:00-03:00</dhEmi>"), std::string::npos);
+            EXPECT_EQ(NotasEm(dir + "/CFe/" + kPastaSubstituidas, nNF), std::vector<std::string>{chaveAntes});
+        } else {
+            EXPECT_EQ(d.chave, chaveAntes);
+        }
+        ++nNF;
+    }
 }

@@ -12,6 +12,7 @@
 #include "common/Paths.h"
 #include "common/ports/ISistema.h"
 #include "platform/nfe/ChaveAcesso.h"
+#include "platform/nfe/DanfeNFCe.h"
 #include "platform/nfe/Esquemas.h"
 #include "platform/nfe/NFCeXml.h"
 #include "platform/nfe/NfceMotor.h"
@@ -109,6 +110,37 @@ TEST_F(MotorTeste, NotaValidaAssinadaEVerificadaPeloXmlsec1) {
     ASSERT_NE(i, std::string::npos);
     adulterada.replace(i, 16, "<vNF>42.31</vNF>");
     EXPECT_FALSE(VerificaComXmlsec1(adulterada, dir.path(), ca, &saida)) << saida;
+}
+
+// The DANFE of a note issued in offline contingency says it waits for the authority, per copy;
+// once the authority took it (a 704 sent again at once, or the transfer), it carries the protocol.
+TEST_F(MotorTeste, DanfeDaContingenciaPendenteEAutorizada) {
+    ASSERT_EQ(motor.ConfigCertDig(), 0);
+    nfe::TNFCe n = Nota();
+    n.ide.tpEmis = nfe::TEmissao::Offline;
+    n.ide.dhCont = n.ide.dhEmi;
+    n.ide.xJust = "Autorizacao nao obtida no prazo de emissao";
+    const std::string xml = Assinada(n);
+    auto tem = [](const std::vector<std::string>& l, const std::string& t) {
+        for (const auto& x : l)
+            if (x.find(t) != std::string::npos) return true;
+        return false;
+    };
+    nfe::TOpcoesDanfe o;
+    o.via = "Via do Consumidor";
+    const auto pendente = nfe::LinhasDanfe(xml, o);
+    EXPECT_TRUE(tem(pendente, "EMITIDA EM CONTINGÊNCIA"));
+    EXPECT_TRUE(tem(pendente, "Pendente de autorização"));
+    EXPECT_TRUE(tem(pendente, "Via do Consumidor"));
+    EXPECT_FALSE(tem(pendente, "Protocolo"));
+    const std::string prot =
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>X</verAplic><chNFe>1</chNFe>"
+        "<dhRecbto>2026-03-05T14:45:00-03:00</dhRecbto><nProt>135260000000001</nProt><cStat>100</cStat>"
+        "<xMotivo>ok</xMotivo></infProt></protNFe>";
+    const auto autorizada = nfe::LinhasDanfe(nfe::MontaNfeProc(xml, prot), {});
+    EXPECT_TRUE(tem(autorizada, "EMITIDA EM CONTINGÊNCIA"));
+    EXPECT_FALSE(tem(autorizada, "Pendente de autorização"));
+    EXPECT_TRUE(tem(autorizada, "Protocolo de Autorização: 135260000000001"));
 }
 
 TEST_F(MotorTeste, QrCodeV2NormalEOfflineRecalculados) {

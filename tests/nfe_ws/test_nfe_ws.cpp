@@ -1,12 +1,16 @@
-// The SEFAZ web-service client against the stand-in, over TLS with the test PKI: the four
+// The SEFAZ web-service client against the stand-in, over TLS with the test PKI: the five
 // services, what each failure of the transport means for the caller, the rejections of
 // the content, and the TLS rules (client certificate, server verification).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "platform/nfe/Assinador.h"
+#include "platform/nfe/Esquemas.h"
 #include "platform/nfe/ws/Contingencia.h"
 #include "platform/nfe/ws/SefazWs.h"
 #include "tests/support/sefaz/ServidorSefaz.h"
@@ -17,7 +21,8 @@ using namespace sefazteste;
 namespace {
 
 constexpr TServicoSefaz kServicos[] = {TServicoSefaz::Autorizacao, TServicoSefaz::ConsultaProtocolo,
-                                       TServicoSefaz::StatusServico, TServicoSefaz::RecepcaoEvento};
+                                       TServicoSefaz::StatusServico, TServicoSefaz::RecepcaoEvento,
+                                       TServicoSefaz::Inutilizacao};
 
 TSefazCfg CfgPara(const ServidorSefaz& s, const std::string& p12 = "a1.p12") {
     TSefazCfg c;
@@ -362,4 +367,137 @@ TEST_F(SefazWsTeste, NotaRefeitaEmContingenciaEAutorizada) {
 
     EXPECT_FALSE(NotaEmContingencia("<NFe/>", "2026-12-13T10:00:00-03:00").Ok());
     EXPECT_FALSE(NotaEmContingencia("não é xml", "2026-12-13T10:00:00-03:00").Ok());
+}
+
+// ---- voiding unused numbers (inutNFe) ------------------------------------------------------
+
+namespace {
+
+TPedidoInutilizacao Pedido(int ini, int fin) {
+    TPedidoInutilizacao p;
+    p.cUF = 35;
+    p.tpAmb = 2;
+    p.ano = 26;
+    p.cnpj = kCnpj;
+    p.mod = 65;
+    p.serie = 1;
+    p.nNFIni = ini;
+    p.nNFFin = fin;
+    p.xJust = "Numeracao nao utilizada: venda cancelada";
+    return p;
+}
+
+// The request signed by the terminal's own signer with the test A1 certificate.
+std::string Assinada(const TPedidoInutilizacao& p) {
+    nfe::TAssinador a;
+    EXPECT_TRUE(a.CarregaArquivo(Pki() + "/a1.p12", kSenhaA1)) << a.Erro();
+    std::string xml = MontaInutilizacao(p);
+    EXPECT_TRUE(a.AssinaXml(xml, IdInutilizacao(p), true)) << a.Erro();
+    return xml;
+}
+
+// xmlsec1 --verify, trusting the test CA: empty when the signature holds.
+std::string VerificaAssinatura(const std::string& xml) {
+    char nome[] = "/tmp/inutXXXXXX";
+    const int fd = mkstemp(nome);
+    if (fd < 0) return "mkstemp";
+    close(fd);
+    {
+        std::ofstream f(nome, std::ios::binary);
+        f << xml;
+    }
+    const std::string cmd = "xmlsec1 --verify --id-attr:Id infInut --trusted-pem '" + Pki() + "/ca.pem' '" +
+                            std::string(nome) + "' 2>&1";
+    std::string saida;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) saida += buf;
+    const int rc = p ? pclose(p) : -1;
+    std::remove(nome);
+    return rc == 0 ? std::string() : saida + " (rc " + std::to_string(rc) + ")";
+}
+
+}  // namespace
+
+// The request has the layout's Id (41 digits after "ID"), is valid against the official
+// schema with its signature, and the signature verifies with the certificate it carries.
+TEST(Inutilizacao, PedidoValidoNoEsquemaEAssinaturaConfere) {
+    const TPedidoInutilizacao p = Pedido(7, 12);
+    EXPECT_EQ(IdInutilizacao(p), "ID3526" + std::string(kCnpj) + "65001000000007000000012");
+    const std::string xml = Assinada(p);
+    EXPECT_EQ(ValidaComXmllint(xml, "inutNFe_v4.00.xsd"), "");
+    const auto v = nfe::ValidaContraEsquema(xml, Esquemas() + "/", "inutNFe_v4.00.xsd");
+    EXPECT_TRUE(v.ok) << v.mensagem;
+    EXPECT_EQ(VerificaAssinatura(xml), "");
+    std::string adulterada = xml;
+    adulterada.replace(adulterada.find("<nNFFin>12<"), 11, "<nNFFin>13<");
+    EXPECT_NE(VerificaAssinatura(adulterada), "");
+}
+
+// What the layout refuses is refused before anything is built.
+TEST(Inutilizacao, CamposForaDoLeiauteRecusados) {
+    struct Caso {
+        const char* nome;
+        void (*muda)(TPedidoInutilizacao&);
+    };
+    const Caso casos[] = {
+        {"justificativa curta", [](TPedidoInutilizacao& p) { p.xJust = "curta demais.."; }},
+        {"justificativa com branco", [](TPedidoInutilizacao& p) { p.xJust = " " + p.xJust; }},
+        {"justificativa longa", [](TPedidoInutilizacao& p) { p.xJust = std::string(256, 'x'); }},
+        {"faixa invertida", [](TPedidoInutilizacao& p) { p.nNFIni = 9; }},
+        {"número zero", [](TPedidoInutilizacao& p) { p.nNFIni = 0; }},
+        {"série", [](TPedidoInutilizacao& p) { p.serie = 1000; }},
+        {"CNPJ", [](TPedidoInutilizacao& p) { p.cnpj = "1122233300018"; }},
+        {"UF", [](TPedidoInutilizacao& p) { p.cUF = 99; }},
+    };
+    for (const auto& c : casos) {
+        TPedidoInutilizacao p = Pedido(5, 8);
+        c.muda(p);
+        EXPECT_FALSE(ErrosInutilizacao(p).empty()) << c.nome;
+        EXPECT_THROW((void)MontaInutilizacao(p), std::invalid_argument) << c.nome;
+    }
+    TPedidoInutilizacao p = Pedido(5, 5);
+    p.xJust = "Venda <cancelada> & nao emitida";
+    const std::string xml = MontaInutilizacao(p);
+    EXPECT_NE(xml.find("Venda &lt;cancelada&gt; &amp; nao emitida"), std::string::npos) << xml;
+}
+
+// A free range is voided once (102, with a protocol; the request and the answer make a valid
+// procInutNFe); the same range again is refused (256); a range holding an authorised number is
+// refused (241) and voids nothing; a voided number cannot be authorised (206).
+TEST_F(SefazWsTeste, InutilizaUmaVezERecusaNumeroUsado) {
+    TSefazWs ws(CfgPara(srv));
+    const std::string pedido = Assinada(Pedido(20, 22));
+    const TRetornoInutilizacao r = ws.Inutiliza(pedido);
+    ASSERT_EQ(r.envio, TEnvio::Respondido) << r.erro;
+    EXPECT_TRUE(r.Homologada()) << r.cStat << " " << r.xMotivo;
+    EXPECT_TRUE(SoDigitos(r.nProt, 15)) << r.nProt;
+    EXPECT_EQ(ValidaComXmllint(MontaProcInut(pedido, r.retInutXml), "procInutNFe_v4.00.xsd"), "");
+    ASSERT_EQ(srv.Estado()["inutilizadas"].size(), 1u);
+    EXPECT_EQ(srv.Estado()["inutilizadas"][0]["nNFIni"], 20);
+
+    const TRetornoInutilizacao de_novo = ws.Inutiliza(Assinada(Pedido(22, 23)));
+    EXPECT_EQ(de_novo.cStat, 256) << de_novo.xMotivo;
+
+    const TAutorizacao a = ws.Autoriza(NotaAssinada(31), 1);
+    ASSERT_TRUE(a.prot && a.prot->Autorizado());
+    const TRetornoInutilizacao usado = ws.Inutiliza(Assinada(Pedido(30, 32)));
+    ASSERT_EQ(usado.envio, TEnvio::Respondido) << usado.erro;
+    EXPECT_EQ(usado.cStat, 241) << usado.xMotivo;
+    EXPECT_FALSE(usado.Homologada());
+    EXPECT_TRUE(usado.nProt.empty());
+    EXPECT_EQ(srv.Estado()["inutilizadas"].size(), 1u);
+
+    const TAutorizacao inutilizada = ws.Autoriza(NotaAssinada(21), 2);
+    ASSERT_TRUE(inutilizada.prot.has_value());
+    EXPECT_EQ(inutilizada.prot->cStat, 206) << inutilizada.prot->xMotivo;
+}
+
+// A request whose signature does not match its content is refused (297).
+TEST_F(SefazWsTeste, InutilizacaoAdulteradaRecusada) {
+    TSefazWs ws(CfgPara(srv));
+    std::string pedido = Assinada(Pedido(40, 40));
+    pedido.replace(pedido.find("<nNFFin>40<"), 11, "<nNFFin>41<");
+    EXPECT_EQ(ws.Inutiliza(pedido).cStat, 297);
+    EXPECT_EQ(srv.Estado()["inutilizadas"].size(), 0u);
 }

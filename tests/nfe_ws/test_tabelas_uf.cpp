@@ -20,7 +20,8 @@ using namespace nfe::ws;
 namespace {
 
 constexpr TServicoSefaz kServicos[] = {TServicoSefaz::Autorizacao, TServicoSefaz::ConsultaProtocolo,
-                                       TServicoSefaz::StatusServico, TServicoSefaz::RecepcaoEvento};
+                                       TServicoSefaz::StatusServico, TServicoSefaz::RecepcaoEvento,
+                                       TServicoSefaz::Inutilizacao};
 
 const std::vector<std::string> kUfs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
                                        "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",

@@ -154,7 +154,7 @@ class StandIn(unittest.TestCase):
              "--control-port", "0", "--quiet", "--cert", cls.pki["servidor.pem"], "--key", cls.pki["servidor.key"],
              "--ca", cls.pki["ca.pem"], "--schemas", os.path.join(FONTE, "platform/nfe/schemas/PL_009_V4"),
              "--cuf", "35", "--ambiente", "2", "--csc", "%s:1:%s" % (CNPJ, CSC), "--cscs", cscs,
-             "--tolerancia-futuro", "300", "--tempo-corpo", str(TEMPO_CORPO)],
+             "--tolerancia-futuro", "300", "--tolerancia-atraso", "300", "--tempo-corpo", str(TEMPO_CORPO)],
             stdout=subprocess.PIPE, text=True)
         cls.porta = int(cls.proc.stdout.readline().split()[1])
         cls.controle = int(cls.proc.stdout.readline().split()[1])
@@ -216,6 +216,9 @@ class StandIn(unittest.TestCase):
             ("certificado de outro CNPJ", {"assinante": "outro-cnpj"}, 213),
             ("sigla da UF de outro estado", {"uf": "PR"}, 247),
             ("emitida uma hora no futuro", {"dhemi": agora_sp(3600)}, 703),
+            ("emitida dez minutos antes", {"dhemi": agora_sp(-600)}, 704),
+            ("contingencia emitida dez minutos antes", {"tpemis": "9", "dhemi": agora_sp(-600)}, 100),
+            ("contingencia emitida dois dias antes", {"tpemis": "9", "dhemi": agora_sp(-2 * 86400)}, 150),
             ("nome do destinatario em homologacao",
              {"dest": dest_cpf % "<xNome>NFCE EMITIDA EM AMBIENTE DE HOMOLOGACAO-SEM VALOR FISCAL</xNome>"}, 598),
             ("primeiro item em homologacao", {"xprod": "ARROZ 5KG"}, 373),
@@ -230,7 +233,7 @@ class StandIn(unittest.TestCase):
                 lote_, cstat, motivo = self.autoriza(nfe)
                 self.assertEqual(lote_, 104, motivo)
                 self.assertEqual(cstat, esperado, motivo)
-                if esperado == 100:
+                if esperado in (100, 150):
                     autorizadas.add(chave)
                 else:
                     self.assertTrue(motivo.startswith("Rejeicao: "), motivo)
@@ -243,6 +246,8 @@ class StandIn(unittest.TestCase):
         self.assertEqual(self.autoriza(nfe)[2], "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
         _, nfe = nota(self.pki, 301, dhemi=agora_sp(3600))
         self.assertEqual(self.autoriza(nfe)[2], "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
+        _, nfe = nota(self.pki, 303, dhemi=agora_sp(-3600))
+        self.assertEqual(self.autoriza(nfe)[2], "Rejeicao: NFC-e com Data-Hora de emissao atrasada")
         _, nfe = nota(self.pki, 302, dest="<dest><CPF>12345678909</CPF><xNome>JOAO</xNome>"
                                           "<indIEDest>9</indIEDest></dest>")
         self.assertEqual(self.autoriza(nfe)[2], "Rejeicao: NF-e emitida em ambiente de homologacao com Razao Social "

@@ -8,6 +8,7 @@ issued by the CA given with --ca), the services
     NFeConsultaProtocolo4/nfeConsultaNF     (protocol query by access key)
     NFeStatusServico4/nfeStatusServicoNF    (service status)
     NFeRecepcaoEvento4/nfeRecepcaoEvento    (cancellation event 110111)
+    NFeInutilizacao4/nfeInutilizacaoNF      (voiding a range of unused numbers)
 
 Every payload is validated against the NF-e 4.00 schemas and its XML signature is
 checked; a payload that fails gets the tax authority's own rejection codes (225 schema
@@ -70,12 +71,15 @@ SERVICOS = {
     "NFeConsultaProtocolo4": ("nfeConsultaNF", "consSitNFe_v4.00.xsd"),
     "NFeStatusServico4": ("nfeStatusServicoNF", "consStatServ_v4.00.xsd"),
     "NFeRecepcaoEvento4": ("nfeRecepcaoEvento", "envEventoCancNFe_v1.00.xsd"),
+    "NFeInutilizacao4": ("nfeInutilizacaoNF", "inutNFe_v4.00.xsd"),
 }
 
 # Answer texts of the tax authority's return-code table (NF-e/NFC-e manual, annex of codes).
 MOTIVOS = {
     100: "Autorizado o uso da NF-e",
+    150: "Autorizado o uso da NF-e, autorizacao fora de prazo",
     101: "Cancelamento de NF-e homologado",
+    102: "Inutilizacao de numero homologado",
     104: "Lote processado",
     107: "Servico em Operacao",
     108: "Servico Paralisado Momentaneamente (curto prazo)",
@@ -83,11 +87,14 @@ MOTIVOS = {
     128: "Lote de Evento Processado",
     135: "Evento registrado e vinculado a NF-e",
     204: "Rejeicao: Duplicidade de NF-e",
+    206: "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ",
     215: "Rejeicao: Falha no schema XML",
     217: "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
     222: "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado",
     225: "Rejeicao: Falha no Schema XML do lote de NFe",
+    241: "Rejeicao: Um numero da faixa ja foi utilizado",
     252: "Rejeicao: Ambiente informado diverge do Ambiente de recebimento",
+    256: "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ",
     297: "Rejeicao: Assinatura difere do calculado",
     301: "Uso Denegado: Irregularidade fiscal do emitente",
     501: "Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao",
@@ -240,7 +247,7 @@ def _chave_da_concatenacao(sefaz, n, agora):
 
 @regra(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora")
 def _uf_autorizadora(sefaz, n, agora):
-    return n.ide["cUF"] != sefaz.cuf
+    return n.ide["cUF"] not in sefaz.cufs
 
 
 @regra(703, "Rejeicao: Data-Hora de Emissao posterior ao horario de recebimento")
@@ -251,6 +258,26 @@ def _emissao_no_futuro(sefaz, n, agora):
     return dh is None or dh > agora + datetime.timedelta(seconds=sefaz.tolerancia_futuro)
 
 
+@regra(704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada")
+def _emissao_atrasada(sefaz, n, agora):
+    """A normal NFC-e (tpEmis 1) is sent as it is issued: one whose dhEmi is older than the receipt
+    minus the tolerance (the manual's is 5 minutes) is refused. A note issued in offline
+    contingency (tpEmis 9) is exempt: it is taken late (150 after 24 hours)."""
+    if sefaz.tolerancia_atraso is None or n.ide["mod"] != "65" or n.ide["tpEmis"] != "1":
+        return False
+    dh = hora_da_nota(n.ide["dhEmi"])
+    return dh is None or dh < agora - datetime.timedelta(seconds=sefaz.tolerancia_atraso)
+
+
+def fora_de_prazo(sefaz, nota, agora):
+    """A contingency NFC-e received more than 24 hours after its emission is authorised out of
+    time (150), when the emission-delay rule is on."""
+    if sefaz.tolerancia_atraso is None or nota.ide["tpEmis"] == "1":
+        return False
+    dh = hora_da_nota(nota.ide["dhEmi"])
+    return dh is not None and dh < agora - datetime.timedelta(hours=24)
+
+
 @regra(253, "Rejeicao: Digito Verificador da chave de acesso composta invalida")
 def _digito_da_chave(sefaz, n, agora):
     base, _ = n.concatenacao()
@@ -259,7 +286,7 @@ def _digito_da_chave(sefaz, n, agora):
 
 @regra(247, "Rejeicao: Sigla da UF do Emitente diverge da UF autorizadora")
 def _sigla_da_uf(sefaz, n, agora):
-    return CUF.get(n.uf_emit) != sefaz.cuf
+    return CUF.get(n.uf_emit) not in sefaz.cufs
 
 
 @regra(598, "Rejeicao: NF-e emitida em ambiente de homologacao com Razao Social do destinatario diferente de "
@@ -307,12 +334,17 @@ def primeira_recusa(sefaz, nota, agora):
 class Sefaz:
     """The authority's state: notes, events, faults. One lock for everything."""
 
-    def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None):
+    def __init__(self, schemas, ambiente, cuf, cscs=None, tolerancia_futuro=None, tolerancia_atraso=None,
+                 relogio=None):
         self.lock = threading.Lock()
         self.ambiente = ambiente
-        self.cuf = cuf
+        # The states this authority serves (a shared authority serves several): "35" or "12,27,...".
+        self.cufs = tuple(c.strip() for c in str(cuf).split(",") if c.strip())
+        self.cuf = self.cufs[0]
         self.cscs = cscs or {}  # CNPJ -> {idCSC (int): CSC}; never shown on the control port
         self.tolerancia_futuro = tolerancia_futuro  # seconds; None: dhEmi is not checked
+        self.tolerancia_atraso = tolerancia_atraso  # seconds; None: a late dhEmi is not checked (704)
+        self.relogio = relogio  # the authority's fixed clock for the rules (a datetime), or None
         self.schemas = {}
         for servico, (_, xsd) in SERVICOS.items():
             self.schemas[servico] = etree.XMLSchema(etree.parse(os.path.join(schemas, xsd)))
@@ -322,6 +354,7 @@ class Sefaz:
         self.falhas = {}
         self.notas = {}         # access key -> note record
         self.numeros = {}       # (cnpj, serie, nNF, tpAmb) -> access key of the authorised note
+        self.inutilizadas = []  # voided ranges: {CNPJ, mod, serie, nNFIni, nNFFin, tpAmb, ano, nProt, dhRecbto}
         self.pedidos = {s: 0 for s in SERVICOS}
         self.nprot = 0
         self.nrec = 0
@@ -330,7 +363,12 @@ class Sefaz:
     def estado(self):
         with self.lock:
             return {"falhas": dict(self.falhas), "pedidos": dict(self.pedidos), "conexoes": self.conexoes,
-                    "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()}}
+                    "notas": {k: {c: v for c, v in n.items() if c != "xml"} for k, n in self.notas.items()},
+                    "inutilizadas": [dict(i) for i in self.inutilizadas]}
+
+    def agora(self):
+        """The receipt time the rules compare with: the fixed clock, else the machine's."""
+        return self.relogio or datetime.datetime.now(datetime.timezone.utc)
 
     def csc(self, cnpj, id_csc):
         """The CSC the emitter registered under that identifier, or None."""
@@ -342,6 +380,24 @@ class Sefaz:
     def proximo_prot(self):
         self.nprot += 1
         return "1%s%s%010d" % (self.cuf, datetime.date.today().strftime("%y"), self.nprot)
+
+    def inutilizada(self, cnpj, mod, serie, nnf, tpamb, fin=None):
+        """The voided range holding that number (or meeting nnf..fin), or None (under the lock)."""
+        fin = nnf if fin is None else fin
+        for i in self.inutilizadas:
+            if ((i["CNPJ"], i["mod"], i["serie"], i["tpAmb"]) == (cnpj, mod, serie, tpamb)
+                    and i["nNFIni"] <= fin and nnf <= i["nNFFin"]):
+                return i
+        return None
+
+    def usada(self, cnpj, mod, serie, ini, fin, tpamb):
+        """An access key of a note the authority holds (authorised, cancelled) numbered within
+        ini..fin, or None (under the lock)."""
+        for chave, n in self.notas.items():
+            if ((n["CNPJ"], chave[20:22], n["serie"], n["tpAmb"]) == (cnpj, "%02d" % mod, serie, tpamb)
+                    and ini <= n["nNF"] <= fin):
+                return chave
+        return None
 
     def proximo_rec(self):
         self.nrec += 1
@@ -566,6 +622,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                     % (NS_NFE, amb, VER_APLIC, cstat, motivo, sefaz.cuf, agora_utc3(), "0" * 44))
         if servico == "NFeStatusServico4":
             return self._status_xml(cstat, motivo)
+        if servico == "NFeInutilizacao4":
+            return self._ret_inut(cstat, motivo)
         return ('<retEnvEvento versao="1.00" xmlns="%s"><idLote>0</idLote><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
                 '<cOrgao>%s</cOrgao><cStat>%d</cStat><xMotivo>%s</xMotivo></retEnvEvento>'
                 % (NS_NFE, amb, VER_APLIC, sefaz.cuf, cstat, motivo))
@@ -613,7 +671,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             cstat, motivo, nprot = 252, MOTIVOS[252], None
         elif not verifica_assinatura(doc, inf):
             cstat, motivo, nprot = 297, MOTIVOS[297], None
-        elif (recusa := primeira_recusa(sefaz, Nota(nfe), datetime.datetime.now(datetime.timezone.utc))):
+        elif (recusa := primeira_recusa(sefaz, Nota(nfe), sefaz.agora())):
             cstat, motivo, nprot = recusa, MOTIVOS[recusa], None
         else:
             rejeita = falhas.get("rejeita")
@@ -627,6 +685,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 chave_antes = sefaz.numeros.get((cnpj, serie, nnf, tpamb))
                 if num_rej is not None and int(num_rej) == int(nnf):
                     cstat, motivo, nprot = cstat_rej, MOTIVOS.get(cstat_rej, "Rejeicao"), None
+                elif sefaz.inutilizada(cnpj, int(chave[20:22] or 0), int(serie), int(nnf), tpamb):
+                    cstat, motivo, nprot = 206, MOTIVOS[206], None
                 elif chave_antes == chave:
                     cstat, nprot = 204, None
                     motivo = "%s [nRec:%s]" % (MOTIVOS[204], sefaz.notas[chave]["nRec"])
@@ -634,10 +694,11 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                     cstat, nprot = 539, None
                     motivo = "%s [chNFe:%s][nRec:%s]" % (MOTIVOS[539], chave_antes, sefaz.notas[chave_antes]["nRec"])
                 else:
-                    cstat, motivo, nprot = 100, MOTIVOS[100], sefaz.proximo_prot()
+                    cstat = 150 if fora_de_prazo(sefaz, Nota(nfe), sefaz.agora()) else 100
+                    motivo, nprot = MOTIVOS[cstat], sefaz.proximo_prot()
                     sefaz.numeros[(cnpj, serie, nnf, tpamb)] = chave
                     sefaz.notas[chave] = {"nNF": int(nnf), "serie": int(serie), "CNPJ": cnpj, "tpEmis": int(tpemis),
-                                          "tpAmb": tpamb, "nProt": nprot, "nRec": nrec, "cStat": 100,
+                                          "tpAmb": tpamb, "nProt": nprot, "nRec": nrec, "cStat": cstat, "cStatAut": cstat,
                                           "dhRecbto": agora_utc3(), "digVal": digval, "eventos": [],
                                           "xml": carga}
                     perder = "perde-resposta" in falhas
@@ -667,7 +728,8 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             return (cab + '<cStat>217</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto>'
                     '<chNFe>%s</chNFe></retConsSitNFe>' % (MOTIVOS[217], sefaz.cuf, agora_utc3(), chave)), False
         cstat = nota["cStat"]
-        prot = self._prot_xml(chave, nota["tpAmb"], 100, MOTIVOS[100], nota["nProt"], nota["digVal"],
+        aut = nota.get("cStatAut", 100)
+        prot = self._prot_xml(chave, nota["tpAmb"], aut, MOTIVOS[aut], nota["nProt"], nota["digVal"],
                               nota["dhRecbto"])
         eventos = "".join(e["proc"] for e in nota["eventos"])
         return (cab + '<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF><dhRecbto>%s</dhRecbto><chNFe>%s</chNFe>'
@@ -719,6 +781,54 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                '<cOrgao>%s</cOrgao><cStat>128</cStat><xMotivo>%s</xMotivo>%s</retEnvEvento>'
                % (NS_NFE, idlote, sefaz.ambiente, VER_APLIC, sefaz.cuf, MOTIVOS[128], ret))
         return xml, False
+
+
+    def _ret_inut(self, cstat, motivo, pedido=None, nprot=None, dh=None):
+        """retInutNFe: the request's fields echoed when it was read, the protocol when voided."""
+        sefaz = self.server.sefaz
+        campos = ""
+        if pedido:
+            campos = ("<ano>%s</ano><CNPJ>%s</CNPJ><mod>%d</mod><serie>%d</serie><nNFIni>%d</nNFIni><nNFFin>%d</nNFFin>"
+                      % (pedido["ano"], pedido["CNPJ"], pedido["mod"], pedido["serie"], pedido["nNFIni"],
+                         pedido["nNFFin"]))
+        return ('<retInutNFe versao="4.00" xmlns="%s"><infInut><tpAmb>%d</tpAmb><verAplic>%s</verAplic>'
+                '<cStat>%d</cStat><xMotivo>%s</xMotivo><cUF>%s</cUF>%s<dhRecbto>%s</dhRecbto>%s</infInut></retInutNFe>'
+                % (NS_NFE, sefaz.ambiente, VER_APLIC, cstat, motivo, sefaz.cuf, campos, dh or agora_utc3(),
+                   "<nProt>%s</nProt>" % nprot if nprot else ""))
+
+    def _NFeInutilizacao4(self, carga, falhas):
+        """Voids a range of numbers of the emitter: 102 once; a range holding a number of a note
+        the authority holds is refused (241), one reaching into a range voided before too (256)."""
+        sefaz = self.server.sefaz
+        doc = self._valida("NFeInutilizacao4", carga, 215)
+        self._pausado("NFeInutilizacao4", falhas)
+        inut = doc.getroot()
+        inf = inut.find("{%s}infInut" % NS_NFE)
+        q = lambda c: txt(inf, "n:" + c)
+        pedido = {"CNPJ": q("CNPJ"), "mod": int(q("mod")), "serie": int(q("serie")), "nNFIni": int(q("nNFIni")),
+                  "nNFFin": int(q("nNFFin")), "tpAmb": int(q("tpAmb")), "ano": q("ano")}
+        cert = re.sub(r"\s+", "", txt(inut, "{%s}Signature/{%s}KeyInfo/{%s}X509Data/{%s}X509Certificate"
+                                      % ((NS_DS,) * 4)))
+        nprot = dh = None
+        if pedido["tpAmb"] != sefaz.ambiente:
+            cstat = 252
+        elif not verifica_assinatura(doc, inf):
+            cstat = 297
+        elif q("cUF") not in sefaz.cufs:
+            cstat = 226
+        elif (cnpj_do_certificado(cert) or "")[:8] != pedido["CNPJ"][:8]:
+            cstat = 213
+        else:
+            chaves = (pedido["CNPJ"], pedido["mod"], pedido["serie"])
+            with sefaz.lock:
+                if sefaz.usada(*chaves, pedido["nNFIni"], pedido["nNFFin"], pedido["tpAmb"]):
+                    cstat = 241
+                elif sefaz.inutilizada(*chaves, pedido["nNFIni"], pedido["tpAmb"], pedido["nNFFin"]):
+                    cstat = 256
+                else:
+                    cstat, nprot, dh = 102, sefaz.proximo_prot(), agora_utc3()
+                    sefaz.inutilizadas.append(dict(pedido, nProt=nprot, dhRecbto=dh))
+        return self._ret_inut(cstat, MOTIVOS[cstat], pedido, nprot, dh), False
 
 
 def _limpa(texto):
@@ -897,13 +1007,21 @@ def main():
     ap.add_argument("--ca", required=True, help="CA that issues the terminals' certificates (PEM)")
     ap.add_argument("--schemas", required=True, help="folder of the NF-e 4.00 schemas")
     ap.add_argument("--ambiente", type=int, default=2, help="1 production, 2 homologation (default)")
-    ap.add_argument("--cuf", default="35", help="IBGE code of the authority's state")
+    ap.add_argument("--cuf", default="35",
+                    help="IBGE code of the authority's state, or the comma-separated codes of the states a "
+                         "shared authority serves (the first answers in cUF)")
     ap.add_argument("--csc", action="append", default=[], metavar="CNPJ:ID:CSC",
                     help="a CSC the emitter registered with this authority (repeatable)")
     ap.add_argument("--cscs", metavar="FILE", help='file of CSCs, one "CNPJ ID CSC" a line (# comments)')
     ap.add_argument("--tolerancia-futuro", type=int, metavar="SECONDS",
                     help="refuse (703) a note issued later than its receipt plus SECONDS (the manual's is 300); "
                          "without it the emission time is not checked")
+    ap.add_argument("--tolerancia-atraso", type=int, metavar="SECONDS",
+                    help="refuse (704) a normal NFC-e issued earlier than its receipt minus SECONDS (the manual's "
+                         "is 300), and authorise a contingency one received over 24 hours late with 150; without it "
+                         "the delay is not checked")
+    ap.add_argument("--relogio", metavar="AAAA-MM-DDThh:mm:ss-03:00",
+                    help="the authority's fixed clock for the rules on emission time (default: the machine's)")
     ap.add_argument("--tempo-corpo", type=float, default=10.0, metavar="SECONDS",
                     help="how long a client may take to send the body it announced (answered 408 after)")
     ap.add_argument("--fault", action="append", default=[], metavar="NAME[=VALUE]")
@@ -911,9 +1029,13 @@ def main():
     a = ap.parse_args()
 
     TEMPO_CORPO = a.tempo_corpo
-    if a.cuf not in CUF.values():
-        ap.error("--cuf: not the IBGE code of a state")
-    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro)
+    if not a.cuf or any(c.strip() not in CUF.values() for c in a.cuf.split(",")):
+        ap.error("--cuf: not the IBGE code of a state (or a comma-separated list of them)")
+    relogio = hora_da_nota(a.relogio) if a.relogio else None
+    if a.relogio and relogio is None:
+        ap.error("--relogio: not a date-time with its offset")
+    sefaz = Sefaz(a.schemas, a.ambiente, a.cuf, le_cscs(a.csc, a.cscs), a.tolerancia_futuro, a.tolerancia_atraso,
+                  relogio)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.minimum_version = ssl.TLSVersion.TLSv1_2
     ctx.load_cert_chain(a.cert, a.key)

@@ -14,6 +14,8 @@ namespace nfe::ws {
 
 // "Sem Sinal de Internet": the justification the terminal gives.
 inline constexpr const char* kJustificativaContingencia = "Sem Sinal de Internet";
+// Why a note refused for its late emission (704) is issued again in offline contingency.
+inline constexpr const char* kJustificativaAtraso = "Autorizacao nao obtida no prazo de emissao";
 
 struct TNotaContingencia {
     std::string xml;    // the unsigned note (empty signature template), or empty on error

@@ -39,6 +39,8 @@ const char* NomeServico(TServicoSefaz s) {
             return "NFeStatusServico4";
         case TServicoSefaz::RecepcaoEvento:
             return "NFeRecepcaoEvento4";
+        case TServicoSefaz::Inutilizacao:
+            return "NFeInutilizacao4";
     }
     return "";
 }
@@ -53,6 +55,8 @@ const char* MetodoServico(TServicoSefaz s) {
             return "nfeStatusServicoNF";
         case TServicoSefaz::RecepcaoEvento:
             return "nfeRecepcaoEvento";
+        case TServicoSefaz::Inutilizacao:
+            return "nfeInutilizacaoNF";
     }
     return "";
 }

@@ -9,6 +9,7 @@
 //   NFeConsultaProtocolo4=https://...
 //   NFeStatusServico4=https://...
 //   NFeRecepcaoEvento4=https://...
+//   NFeInutilizacao4=https://...
 //   USA=SVRS               ; optional: take the services missing here from section SVRS-2
 //
 // An installation reads the program's table, then <root>/dat/nfce-ws.ini when one was put
@@ -21,7 +22,7 @@
 
 namespace nfe::ws {
 
-enum class TServicoSefaz { Autorizacao, ConsultaProtocolo, StatusServico, RecepcaoEvento };
+enum class TServicoSefaz { Autorizacao, ConsultaProtocolo, StatusServico, RecepcaoEvento, Inutilizacao };
 
 // "NFeAutorizacao4" ...: the service name, which is also the key in the table and the last
 // part of the WSDL namespace.

@@ -101,4 +101,18 @@ TRespostaSefaz TNfceSefazWs::EnviaEvento(const std::string& eventoAssinado) {
     return s;
 }
 
+TRespostaSefaz TNfceSefazWs::Inutiliza(const std::string& inutAssinado) {
+    auto ws = Cliente();
+    const TRetornoInutilizacao r = ws->Inutiliza(inutAssinado);
+    if (!r.Respondido()) return Falha(r);
+    TRespostaSefaz s;
+    s.situacao = TRespostaSefaz::Situacao::Respondeu;
+    s.cStat = r.cStat;
+    s.xMotivo = r.xMotivo;
+    s.nProt = r.nProt;
+    s.dhRecbto = r.dhRecbto;
+    s.protocolo = r.retInutXml;
+    return s;
+}
+
 }  // namespace nfe::ws

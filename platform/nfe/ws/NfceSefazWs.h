@@ -33,6 +33,7 @@ class TNfceSefazWs : public INfceSefaz {
     [[nodiscard]] TRespostaSefaz Autoriza(const std::string& nfeAssinada, const std::string& chave) override;
     [[nodiscard]] TRespostaSefaz ConsultaProtocolo(const std::string& chave) override;
     [[nodiscard]] TRespostaSefaz EnviaEvento(const std::string& eventoAssinado) override;
+    [[nodiscard]] TRespostaSefaz Inutiliza(const std::string& inutAssinado) override;
 
   private:
     std::shared_ptr<TSefazWs> Cliente();

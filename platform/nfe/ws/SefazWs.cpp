@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/Estados.h"
 #include "platform/curl/Curl.h"
@@ -216,6 +218,49 @@ std::string MontaEventoCancelamento(const TEventoCancelamento& e) {
       << "</xJust></detEvento></infEvento>"
       << "</evento>";
     return o.str();
+}
+
+std::string ErrosInutilizacao(const TPedidoInutilizacao& p) {
+    std::string e;
+    auto erro = [&e](const std::string& m) { e += m + "\n"; };
+    if (p.cUF < 11 || p.cUF > 53) erro("cUF inválido: " + std::to_string(p.cUF));
+    if (p.tpAmb != 1 && p.tpAmb != 2) erro("tpAmb inválido: " + std::to_string(p.tpAmb));
+    if (p.ano < 0 || p.ano > 99) erro("ano inválido: " + std::to_string(p.ano));
+    if (p.cnpj.size() != 14 || !SoDigitos(p.cnpj)) erro("CNPJ inválido");
+    if (p.mod != 55 && p.mod != 65) erro("modelo inválido: " + std::to_string(p.mod));
+    if (p.serie < 0 || p.serie > 999) erro("série inválida: " + std::to_string(p.serie));
+    if (p.nNFIni < 1 || p.nNFIni > 999999999 || p.nNFFin < 1 || p.nNFFin > 999999999 || p.nNFIni > p.nNFFin)
+        erro("faixa inválida: " + std::to_string(p.nNFIni) + " a " + std::to_string(p.nNFFin));
+    const auto branco = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    if (p.xJust.size() < 15 || p.xJust.size() > 255 || branco(p.xJust.front()) || branco(p.xJust.back()))
+        erro("justificativa deve ter de 15 a 255 caracteres, sem brancos nas pontas");
+    if (!e.empty()) e.pop_back();
+    return e;
+}
+
+std::string IdInutilizacao(const TPedidoInutilizacao& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "ID%02d%02d%s%02d%03d%09d%09d", p.cUF, p.ano, p.cnpj.c_str(), p.mod,
+                  p.serie, p.nNFIni, p.nNFFin);
+    return buf;
+}
+
+std::string MontaInutilizacao(const TPedidoInutilizacao& p) {
+    if (std::string e = ErrosInutilizacao(p); !e.empty()) throw std::invalid_argument(e);
+    char ano[4];
+    std::snprintf(ano, sizeof ano, "%02d", p.ano);
+    std::ostringstream o;
+    o << "<inutNFe versao=\"4.00\" xmlns=\"" << kNsNFe << "\"><infInut Id=\"" << IdInutilizacao(p)
+      << "\"><tpAmb>" << p.tpAmb << "</tpAmb><xServ>INUTILIZAR</xServ><cUF>" << p.cUF << "</cUF><ano>" << ano
+      << "</ano><CNPJ>" << p.cnpj << "</CNPJ><mod>" << p.mod << "</mod><serie>" << p.serie
+      << "</serie><nNFIni>" << p.nNFIni << "</nNFIni><nNFFin>" << p.nNFFin << "</nNFFin><xJust>"
+      << Escapa(p.xJust) << "</xJust></infInut></inutNFe>";
+    return o.str();
+}
+
+std::string MontaProcInut(const std::string& inutAssinado, const std::string& retInut) {
+    return std::string("<ProcInutNFe versao=\"4.00\" xmlns=\"") + kNsNFe + "\">" +
+           SemDeclaracao(inutAssinado) + SemDeclaracao(retInut) + "</ProcInutNFe>";
 }
 
 std::string MontaProcNFe(const std::string& nfeAssinada, const std::string& protNFe) {
@@ -549,6 +594,31 @@ TRetornoEvento TSefazWs::EnviaEvento(const std::string& eventoAssinado, std::int
         r.nProtEvento = TextoFilho(inf, "nProt");
         r.retEventoXml = ComoDocumento(ret);
     }
+    return r;
+}
+
+TRetornoInutilizacao TSefazWs::Inutiliza(const std::string& inutAssinado) {
+    TRetornoInutilizacao r;
+    if (std::string e = CarregaCertificado(); !e.empty()) {
+        r.envio = TEnvio::Certificado;
+        r.erro = e;
+        return r;
+    }
+    std::lock_guard<std::mutex> trava(mutex_);
+    const Chamada c =
+        ExecutaSoap(impl_->h, cfg_, impl_->certPem, impl_->chavePem, TServicoSefaz::Inutilizacao,
+                    SemDeclaracao(inutAssinado), cfg_.timeoutConsultaMs);
+    DocXml doc(c.carga);
+    xmlNodePtr raiz = nullptr;
+    if (!Preenche(r, c, raiz, doc)) return r;
+    // The answer's status is infInut's, not the root's.
+    xmlNodePtr inf = Filho(raiz, "infInut");
+    if (!inf) return r;
+    r.cStat = Inteiro(TextoFilho(inf, "cStat"));
+    r.xMotivo = TextoFilho(inf, "xMotivo");
+    r.nProt = TextoFilho(inf, "nProt");
+    r.dhRecbto = TextoFilho(inf, "dhRecbto");
+    r.retInutXml = ComoDocumento(raiz);
     return r;
 }
 

@@ -6,6 +6,7 @@
 //   NFeConsultaProtocolo4/nfeConsultaNF    the protocol of a note, by access key
 //   NFeStatusServico4/nfeStatusServicoNF   whether the service is up
 //   NFeRecepcaoEvento4/nfeRecepcaoEvento   a signed event (cancellation 110111)
+//   NFeInutilizacao4/nfeInutilizacaoNF     a signed request voiding a range of unused numbers
 //
 // Transport: HTTPS with the emitter's A1 certificate (PKCS#12) as the client certificate,
 // loaded once per client; old-format files (RC2-40) need OpenSSL's legacy provider, which
@@ -97,6 +98,14 @@ struct TRetornoEvento : TRetornoWs {
     std::string retEventoXml;  // the retEvento element, with the NF-e namespace declared
 };
 
+// retInutNFe/infInut: 102 the range is voided (nProt its protocol); any other code refused it.
+struct TRetornoInutilizacao : TRetornoWs {
+    std::string nProt;
+    std::string dhRecbto;
+    std::string retInutXml;  // the retInutNFe element, with the NF-e namespace declared
+    bool Homologada() const { return Respondido() && cStat == 102; }
+};
+
 // The access key a duplicate rejection points at: 539 carries the authorised note's key as
 // "[chNFe:...]" in xMotivo; 204 is the very note sent. Empty when there is none.
 std::string ChaveDaDuplicidade(const TProtocoloNFe& prot);
@@ -119,6 +128,8 @@ class TSefazWs {
     [[nodiscard]] TStatusServico StatusServico();
     // One signed evento element, in a batch of one.
     [[nodiscard]] TRetornoEvento EnviaEvento(const std::string& eventoAssinado, std::int64_t idLote);
+    // One signed inutNFe element (MontaInutilizacao, signed). cStat/xMotivo are infInut's.
+    [[nodiscard]] TRetornoInutilizacao Inutiliza(const std::string& inutAssinado);
 
   private:
     struct Impl;
@@ -145,6 +156,29 @@ struct TEventoCancelamento {
 std::string MontaEventoCancelamento(const TEventoCancelamento& e);
 // The Id the event's signature references ("ID110111<key><nn>").
 std::string IdEventoCancelamento(const std::string& chave, int nSeqEvento);
+
+// The request voiding the numbers nNFIni..nNFFin of a series (inutNFe 4.00), unsigned: infInut
+// with Id "ID" + cUF(2) + ano(2) + CNPJ(14) + mod(2) + serie(3) + nNFIni(9) + nNFFin(9). The
+// signature (enveloped, referencing that Id) goes after infInut, inside inutNFe.
+struct TPedidoInutilizacao {
+    int cUF = 0;  // IBGE code of the emitter's state
+    int tpAmb = 2;
+    int ano = 0;       // the year the numbers belong to, two digits (26 for 2026)
+    std::string cnpj;  // the emitter's, 14 digits
+    int mod = 65;
+    int serie = 0;               // 0 to 999
+    int nNFIni = 0, nNFFin = 0;  // 1 to 999999999, nNFIni <= nNFFin
+    std::string xJust;           // 15 to 255 characters, no blanks at either end
+};
+// The fields out of the layout's bounds, one per line; empty when the request can be made.
+std::string ErrosInutilizacao(const TPedidoInutilizacao& p);
+std::string IdInutilizacao(const TPedidoInutilizacao& p);
+// The inutNFe element; raises std::invalid_argument with ErrosInutilizacao's text when the
+// request cannot be made. The text values are escaped here.
+std::string MontaInutilizacao(const TPedidoInutilizacao& p);
+// ProcInutNFe (so the official schema names it): the signed request and the authority's retInutNFe, the
+// document kept.
+std::string MontaProcInut(const std::string& inutAssinado, const std::string& retInut);
 
 // nfeProc: the signed note and its protocol, the document the law requires to be kept.
 std::string MontaProcNFe(const std::string& nfeAssinada, const std::string& protNFe);
