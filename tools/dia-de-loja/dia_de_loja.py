@@ -731,7 +731,7 @@ def confere(dia):
                     for it in (v.values() if isinstance(v, dict) else v):
                         try:
                             if str(it.get("serie", "")).lstrip("0") == serie.lstrip("0"):
-                                inut.update(range(int(it["inicio"]), int(it["fim"]) + 1))
+                                inut.update(range(int(it["nNFIni"]), int(it["nNFFin"]) + 1))
                         except (AttributeError, KeyError, ValueError, TypeError):
                             pass
             for num in falta:
