@@ -730,8 +730,11 @@ class TEcf {
     // answer, or the local one of cdcli000 when the back office cannot be reached.
     TSaldoCliente SaldoCliente(int cliente);
     // This terminal's movements on the customer's account not yet taken by the transfer
-    // program: receivables credited less account sales, with the account's sign.
+    // program (never sent, or refused by the back office and set aside): receivables
+    // credited less account sales, with the account's sign.
     Currency MovimentosNaoEnviados(int cliente);
+    // How many of those the back office refused (flag "R"); -1 when they cannot be read.
+    int MovimentosRecusados(int cliente);
     // A tender, or the discount ("DSC": value and used value both the discount), of the open
     // receivable, stored and then counted as paid (pagar in mode 5).
     [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);

@@ -10,6 +10,9 @@ struct TSaldoCliente {
     enum class Origem { Retaguarda, Local };
     Currency saldo;
     Origem origem = Origem::Retaguarda;
+    // This customer's movements the back office refused (transfer flag "R"): they are in
+    // `saldo` but not at the back office until someone puts them right there.
+    int recusados = 0;
     // What the customer owes: -saldo, never below zero.
     Currency Devido() const { return saldo < Currency() ? -saldo : Currency(); }
 };

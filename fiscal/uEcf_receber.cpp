@@ -7,7 +7,9 @@
 // on a balance B the account stands at B + T; the header keeps its magnitude (PagSld) and
 // the customer's local balance (cdcli000.CliSal) the signed value, so the balance shown
 // when the back office cannot be reached is the one this terminal last knew.
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "common/DateTime.h"
 #include "common/ports/IOperador.h"
@@ -17,6 +19,10 @@
 
 namespace {
 constexpr const char* kRecebimento = "RECEBIMENTO";
+// The transfer flags of a movement the back office does not hold: never sent ("N") or
+// refused and set aside ("R"). A refused record is not sent again on its own, so leaving it
+// out would lose it from the balance for good.
+constexpr const char* kForaDaRetaguarda = "in ('N','R')";
 }  // namespace
 
 TSaldoCliente TEcf::SaldoCliente(int cliente) {
@@ -37,9 +43,11 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
         // movements still waiting for it are added, so a payment or an account sale made
         // here today is in the balance at once.
         r.saldo = (Currency::FromDouble(s) + MovimentosNaoEnviados(cliente)).Round(4);
+        r.recusados = std::max(0, MovimentosRecusados(cliente));
         return r;
     }
     r.origem = TSaldoCliente::Origem::Local;
+    r.recusados = std::max(0, MovimentosRecusados(cliente));
     try {
         auto rs = Banco()->Consulta("select CliSal from cdcli000 where CliCod=?", {cliente});
         if (!rs->IsEmpty()) r.saldo = rs->FieldByName("CliSal").AsCurrency().Round2();
@@ -56,21 +64,36 @@ Currency TEcf::MovimentosNaoEnviados(int cliente) {
         // Payments on the account: the amount each concluded receivable credited (its
         // subtotal T; the change and the discount are not the customer's credit).
         auto cre = db.Consulta(
-            "select coalesce(sum(PagSub),0) as v from cdcup00c where PagCli=? and PagTip='R' and PagTrf='N' "
-            "and "
-            "coalesce(PagDev,'N')<>'S'",
+            std::string("select coalesce(sum(PagSub),0) as v from cdcup00c where PagCli=? and PagTip='R' and "
+                        "PagTrf ") +
+                kForaDaRetaguarda + " and coalesce(PagDev,'N')<>'S'",
             {cliente});
         // Account sales: the part of each "COR" tender used to pay its sale.
         auto deb = db.Consulta(
-            "select coalesce(sum(PagUsd),0) as v from cdpag000 where PagCli=? and PagTip='V' and "
-            "PagEsp='COR' "
-            "and PagTrf='N' and coalesce(PagDev,'N')<>'S'",
+            std::string("select coalesce(sum(PagUsd),0) as v from cdpag000 where PagCli=? and PagTip='V' and "
+                        "PagEsp='COR' and PagTrf ") +
+                kForaDaRetaguarda + " and coalesce(PagDev,'N')<>'S'",
             {cliente});
         return (cre->FieldByName("v").AsCurrency() - deb->FieldByName("v").AsCurrency()).Round2();
     } catch (const std::exception& e) {
         GravaLog("saldo do cliente " + std::to_string(cliente) + ": movimentos locais não lidos (" +
                  e.what() + ")");
         return Currency();
+    }
+}
+
+int TEcf::MovimentosRecusados(int cliente) {
+    try {
+        const TSQLiteConexaoPtr conexao = Banco();
+        auto rs = conexao->Consulta(
+            "select (select count(*) from cdcup00c where PagCli=? and PagTip='R' and PagTrf='R' and "
+            "coalesce(PagDev,'N')<>'S') + (select count(*) from cdpag000 where PagCli=? and PagTip='V' and "
+            "PagEsp='COR' and PagTrf='R' and coalesce(PagDev,'N')<>'S') as n",
+            {cliente, cliente});
+        return int(rs->FieldByName("n").AsInteger());
+    } catch (const std::exception& e) {
+        GravaLog("saldo do cliente " + std::to_string(cliente) + ": recusados não lidos (" + e.what() + ")");
+        return -1;
     }
 }
 

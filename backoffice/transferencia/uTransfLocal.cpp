@@ -23,22 +23,42 @@ struct TTabela {
     const char* dha;
     const char* trn;
     const char* ordem;               // order of the rows within a transaction
-    std::vector<const char*> flags;  // transfer flags: never sent, set on the answer
+    std::vector<const char*> flags;  // transfer flags: never sent, set on the answer (none: the
+                                     // rows go with their transaction's header)
+    const char* filial;              // the branch as the record carries it
 };
 
 const TTabela& Tabela(TConjunto c) {
     static const TTabela t[kConjuntos] = {
-        {TConjunto::Cabecalhos, "cdcup00c", "PagPdv", "PagDHA", "PagTrn", "rowid", {"PagTrf"}},
-        {TConjunto::Itens, "cdcup00d", "CupPdv", "CupDHA", "CupTrn", "CupSeq,rowid", {"CupTrf"}},
-        {TConjunto::Pagamentos, "cdpag000", "PagPdv", "PagDHA", "PagTrn", "PagSeq,rowid", {"PagTrf"}},
-        {TConjunto::Documentos, "cdcup00x", "CupPdv", "CupDHA", "CupTrn", "rowid", {"CupTrf", "CupTrfInt"}},
+        {TConjunto::Cabecalhos, "cdcup00c", "PagPdv", "PagDHA", "PagTrn", "rowid", {"PagTrf"}, "PagFil"},
+        {TConjunto::Itens, "cdcup00d", "CupPdv", "CupDHA", "CupTrn", "CupSeq,rowid", {"CupTrf"}, "CupFil"},
+        {TConjunto::Pagamentos,
+         "cdpag000",
+         "PagPdv",
+         "PagDHA",
+         "PagTrn",
+         "PagSeq,rowid",
+         {"PagTrf"},
+         "PagFil"},
+        {TConjunto::Documentos,
+         "cdcup00x",
+         "CupPdv",
+         "CupDHA",
+         "CupTrn",
+         "rowid",
+         {"CupTrf", "CupTrfInt"},
+         "CupFil"},
         {TConjunto::Cancelamentos,
          "cdcup00xc",
          "CupPdv",
          "CupDHA",
          "CupTrn",
          "rowid",
-         {"CupTrf", "CupTrfInt"}},
+         {"CupTrf", "CupTrfInt"},
+         "CupFil"},
+        // One terminal's card transactions: the table has no terminal column (TefPdv is added).
+        {TConjunto::Cartoes, "cdtef000", nullptr, "TefDHA", "TefTrn", "TefSeq,rowid", {}, "TefFil"},
+        {TConjunto::Comandas, "tmcom000", "ComPdv", "CupDHA", "CupTrn", "ComCom,rowid", {}, "ComFil"},
     };
     return t[int(c)];
 }
@@ -134,6 +154,10 @@ const char* NomeConjunto(TConjunto c) {
             return "Documentos";
         case TConjunto::Cancelamentos:
             return "Cancelamentos";
+        case TConjunto::Cartoes:
+            return "Cartoes";
+        case TConjunto::Comandas:
+            return "Comandas";
     }
     return "";
 }
@@ -146,7 +170,8 @@ std::vector<TChaveUnidade> TMovimentoLocal::Pendentes() {
     std::string sql;
     for (int c = 0; c < kConjuntos; ++c) {
         const TTabela& t = Tabela(TConjunto(c));
-        if (c) sql += " union ";
+        if (t.flags.empty()) continue;
+        if (!sql.empty()) sql += " union ";
         sql += std::string("select ") + t.pdv + "," + t.dha + "," + t.trn + " from " + t.nome + " where " +
                CondicaoPendente(t);
     }
@@ -205,6 +230,23 @@ TUnidade TMovimentoLocal::Le(const TChaveUnidade& k, bool& aberta) {
         ++linhas;
     }
     if (linhas == 0 && !cabPendente) u.registros.clear();
+    // The card transactions and comandas of a transaction go with its header, as they stand.
+    if (!u.registros.empty() && u.registros.front().conjunto == TConjunto::Cabecalhos) {
+        const TTabela& tt = Tabela(TConjunto::Cartoes);
+        auto tef = FDb.Consulta(std::string("select rowid,* from ") + tt.nome + " where " + tt.dha +
+                                    "=? and " + tt.trn + "=? order by " + tt.ordem,
+                                {k.dha, k.trn});
+        for (tef->First(); !tef->Eof(); tef->Next()) {
+            TRegistro r = Registro(TConjunto::Cartoes, tt, *tef, false);
+            r.dados["TefPdv"] = k.pdv;
+            u.registros.push_back(std::move(r));
+        }
+        const TTabela& tm = Tabela(TConjunto::Comandas);
+        auto com = consulta(tm, "");
+        for (com->First(); !com->Eof(); com->Next())
+            u.registros.push_back(Registro(TConjunto::Comandas, tm, *com, false));
+    }
+    for (TRegistro& r : u.registros) r.dados[Tabela(r.conjunto).filial] = FFilial;
     // Header, items, payments, documents, cancellations: the order of the sets.
     std::stable_sort(u.registros.begin(), u.registros.end(), [](const TRegistro& a, const TRegistro& b) {
         return int(a.conjunto) < int(b.conjunto);
@@ -240,6 +282,39 @@ int TMovimentoLocal::Marca(const std::vector<std::pair<const TRegistro*, TSituac
     }
     t.Confirma();
     return marcados;
+}
+
+int TMovimentoLocal::DeLado() {
+    int n = 0;
+    for (int c = 0; c < kConjuntos; ++c) {
+        const TTabela& t = Tabela(TConjunto(c));
+        if (t.flags.empty()) continue;
+        std::string cond;
+        for (const char* f : t.flags) cond += std::string(cond.empty() ? "" : " or ") + f + "='R'";
+        n += int(FDb.Consulta(std::string("select count(*) from ") + t.nome + " where " + cond)
+                     ->Field(0)
+                     .AsInteger());
+    }
+    return n;
+}
+
+int TMovimentoLocal::Reenvia() {
+    int n = 0;
+    TTransacao tr(FDb);
+    for (int c = 0; c < kConjuntos; ++c) {
+        const TTabela& t = Tabela(TConjunto(c));
+        if (t.flags.empty()) continue;
+        std::string set, cond;
+        for (const char* f : t.flags) {
+            set += std::string(set.empty() ? "" : ",") + f + "=case when " + f + "='R' then 'N' else " + f +
+                   " end";
+            cond += std::string(cond.empty() ? "" : " or ") + f + "='R'";
+        }
+        FDb.Executa(std::string("update ") + t.nome + " set " + set + " where " + cond);
+        n += FDb.Alteradas();
+    }
+    tr.Confirma();
+    return n;
 }
 
 }  // namespace Transf

@@ -10,6 +10,14 @@
 //   cdpag000  payments and cash movements    PagTrf   (INI, FIM, SAN, SUP, DEV ...)
 //   cdcup00x  fiscal XML of each document    CupTrf, CupTrfInt
 //   cdcup00xc fiscal XML of cancellations    CupTrf, CupTrfInt
+// and, without flags of their own, the rows that belong to a transaction and go with its
+// header whenever it goes (as they stand then; the back office keys them and answers "JA"
+// for a row it already has):
+//   cdtef000  card transactions (TEF)        keyed by TefDHA, TefTrn, TefSeq (+ TefPdv, added)
+//   tmcom000  comandas rung up in the sale   keyed by ComPdv, CupDHA, CupTrn, ComCom
+//
+// The branch is the terminal's (config.ini [SISTEMA] FILIAL): the till's rows leave
+// PagFil/CupFil at their default, so every record goes with the branch it is sent for.
 //
 // A transaction still being rung up (its header open: PagDev "-", or a receipt on
 // account without its total yet) is left for a later run: its rows still change. Its
@@ -31,8 +39,8 @@ class TSQLiteConexao;
 
 namespace Transf {
 
-enum class TConjunto { Cabecalhos, Itens, Pagamentos, Documentos, Cancelamentos };
-constexpr int kConjuntos = 5;
+enum class TConjunto { Cabecalhos, Itens, Pagamentos, Documentos, Cancelamentos, Cartoes, Comandas };
+constexpr int kConjuntos = 7;
 // The dataset name of a set in the event (and in the back office's answer).
 const char* NomeConjunto(TConjunto c);
 
@@ -70,7 +78,8 @@ enum class TSituacao { Gravado, JaTinha, Recusado };
 
 class TMovimentoLocal {
   public:
-    explicit TMovimentoLocal(TSQLiteConexao& db) : FDb(db) {}
+    // `filial`: the terminal's branch, written into every record sent.
+    TMovimentoLocal(TSQLiteConexao& db, int filial) : FDb(db), FFilial(filial) {}
 
     // The transactions with a record waiting, in the order they happened (session, then
     // transaction number).
@@ -84,8 +93,16 @@ class TMovimentoLocal {
     // was sent keeps its flag. Returns how many rows were flagged.
     int Marca(const std::vector<std::pair<const TRegistro*, TSituacao>>& respostas);
 
+    // The records the back office refused and that wait, set aside, for someone to put them
+    // right: how many there are now.
+    int DeLado();
+    // Puts every record set aside back among those to send ("R" -> "N"), for when the cause
+    // was mended at the back office. Returns how many rows went back.
+    int Reenvia();
+
   private:
     TSQLiteConexao& FDb;
+    int FFilial;
 };
 
 }  // namespace Transf

@@ -48,6 +48,7 @@ bool TTransferencia::envia(std::vector<TUnidade>& lote, TResumo& r) {
 TResumo TTransferencia::Executa() {
     TResumo r;
     try {
+        r.deLado = FLocal.DeLado();
         const std::vector<TChaveUnidade> pendentes = FLocal.Pendentes();
         if (pendentes.empty()) return r;
         if (!FBo.Entra(r.erro)) {
@@ -85,6 +86,7 @@ TResumo TTransferencia::Executa() {
             }
         }
         FBo.Sai();
+        r.deLado = FLocal.DeLado();
     } catch (const std::exception& e) {
         r.saida = TSaida::FalhaLocal;
         r.erro = e.what();
@@ -98,7 +100,8 @@ std::string LinhaLog(const TResumo& r, std::chrono::milliseconds duracao) {
     std::string l = "gravados=" + std::to_string(r.gravados) + " ja=" + std::to_string(r.jaTinha) +
                     " recusados=" + std::to_string(r.recusados) + " lotes=" + std::to_string(r.lotes) +
                     " abertas=" + std::to_string(r.abertas) + " restantes=" + std::to_string(r.restantes) +
-                    " saida=" + std::to_string(int(r.saida)) + " ms=" + std::to_string(duracao.count());
+                    " de_lado=" + std::to_string(r.deLado) + " saida=" + std::to_string(int(r.saida)) +
+                    " ms=" + std::to_string(duracao.count());
     if (!r.erro.empty()) l += " erro=" + r.erro;
     return l;
 }

@@ -28,6 +28,7 @@ struct TResumo {
     int lotes = 0;
     int abertas = 0;    // transactions still being rung up, left for later
     int restantes = 0;  // transactions left waiting because the run stopped
+    int deLado = 0;     // records refused now or before, set aside until someone mends them
     std::string erro;
     std::vector<std::string> recusas;  // "<set> <terminal>/<session>/<transaction>: <reason>"
 };

@@ -24,6 +24,7 @@
 #include "ServidorBO.h"
 #include "backoffice/transferencia/uSaidaTransf.h"
 #include "backoffice/transferencia/uTransfLocal.h"
+#include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
@@ -31,20 +32,14 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/support/Instalacao.h"
+#include "tests/support/LojaTeste.h"
 
 namespace {
 
 using Transf::TSaida;
 
-void Grava(const std::string& caminho, const std::string& texto) {
-    std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
-    f << texto;
-}
-
-std::string Le(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using loja_teste::GravaTexto;
+using loja_teste::LeTexto;
 
 constexpr const char* kUsuario = "loja12";
 constexpr const char* kSenha = "s3nha-da-loja-12";
@@ -61,30 +56,15 @@ class Transferencia : public ::testing::Test {
         movimento = dados.Caminho() + "/movimento.db";
         bo.Inicia({"--movimento", movimento, "--user", kUsuario, "--password", kSenha});
         porta = bo.Porta();
-        Grava(Caminhos::ConfigIni(),
-              "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\n"
-              "[SISTEMA]\nFILIAL=1\nPDV=3\n[MENU]\nBANCO DE DADOS=S\n");
-        ApontaRetaguarda(Caminhos::Raiz(), porta);
-        // The service account of this shop, not the terminal's built-in one.
-        std::string ini = Le(Caminhos::ConfigIni());
-        ini.replace(ini.find("[SERVER]\n"), 9,
-                    "[SERVER]\nUSUARIO=" + std::string(kUsuario) + "\nSENHA=" + std::string(kSenha) + "\n");
-        Grava(Caminhos::ConfigIni(), ini);
-        TSQLiteConexao ite(Caminhos::TavriIte());
-        ite.Executa(
-            "insert into cdicm000 (IcmCod,IcmDsc,IcmAlq,IcmBas,IcmImp) values (1,'TRIB 18',18,100,'18')");
-        const char* item =
-            "insert into cdite000 "
-            "(IteCod,IteInt,IteDsc,IteDsd,IteUnd,IteTip,IteGrp,IteVnd,IteVnp,IteImp,IteNCM,"
-            "IteEmb,IteBai) values (?,?,?,'','UN','N','B',?,?,1,'22030000',1,1)";
-        ite.Executa(item, {789100000001LL, 1, "ARROZ TIPO 1 5KG", 24.90, 24.90});
-        ite.Executa(item, {789100000003LL, 3, "FEIJAO 1KG", 8.50, 8.50});
-        ite.Executa(item, {789100000004LL, 4, "CAFE D'OURO 500G", 15.75, 15.75});
-        TSQLiteConexao dat(Caminhos::TavriDat());
-        dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
-        dat.Executa(
-            "insert into cdcli000 (CliCod,CliNom,CliEnd,CliBai,CliCpf,CliLim,CliSal) "
-            "values (12,'JOSE DA SILVA','RUA A 1','CENTRO','52998224725',500,-80)");
+        GravaTexto(Caminhos::ConfigIni(),
+                   "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\n[POSPRINTER]\nPORTA=FILE:tmp/recibo.prn\n"
+                   "[SISTEMA]\nFILIAL=1\nPDV=3\n[MENU]\nBANCO DE DADOS=S\n");
+        loja_teste::ApontaRetaguardaComConta(porta, kUsuario, kSenha);
+        loja_teste::CadastraItens({{789100000001LL, 1, "ARROZ TIPO 1 5KG", 24.90},
+                                   {789100000003LL, 3, "FEIJAO 1KG", 8.50},
+                                   {789100000004LL, 4, "CAFE D'OURO 500G", 15.75}});
+        loja_teste::CadastraOperador("007", "MARIA", 5);
+        loja_teste::CadastraCliente({12, "JOSE DA SILVA", "RUA A 1", "CENTRO", "52998224725", 500, -80});
         ecf = std::make_unique<TEcf>();
         CriaDM();
         ASSERT_EQ(ecf->IdEcf(), 0);
@@ -144,17 +124,19 @@ class Transferencia : public ::testing::Test {
     }
 
     // The program as the terminal starts it: the installation's root, no arguments but the
-    // batch size. `matarEmMs`: kill it (SIGKILL) after that long, unless it ended first;
-    // `aposUmLote`: the clock starts when the first batch of the run was flagged.
-    int Roda(int lote = 0, int matarEmMs = -1, bool aposUmLote = false) {
+    // batch size (and `opcao`, when given). `matarEmMs`: kill it (SIGKILL) after that long,
+    // unless it ended first; `aposUmLote`: the clock starts when the first batch of the run
+    // was flagged.
+    int Roda(int lote = 0, int matarEmMs = -1, bool aposUmLote = false, const char* opcao = nullptr) {
         const pid_t pid = fork();
         if (pid == 0) {
             setenv("TAVRI_PDV_ROOT", Caminhos::Raiz().c_str(), 1);
             const std::string n = std::to_string(lote);
-            if (lote > 0)
-                execl(kPrograma.c_str(), kPrograma.c_str(), "--lote", n.c_str(), (char*)nullptr);
-            else
-                execl(kPrograma.c_str(), kPrograma.c_str(), (char*)nullptr);
+            std::vector<const char*> args{kPrograma.c_str()};
+            if (lote > 0) args.insert(args.end(), {"--lote", n.c_str()});
+            if (opcao) args.push_back(opcao);
+            args.push_back(nullptr);
+            execv(kPrograma.c_str(), const_cast<char* const*>(args.data()));
             _exit(127);
         }
         int st = 0;
@@ -198,6 +180,9 @@ class Transferencia : public ::testing::Test {
             "from cdpag000 p");
         junta("Documentos", "select CupPdv,CupDHA,CupTrn,0,0,CupTrf||CupTrfInt from cdcup00x");
         junta("Cancelamentos", "select CupPdv,CupDHA,CupTrn,0,0,CupTrf||CupTrfInt from cdcup00xc");
+        // Without flags of their own: they go with their sale's header (this till is terminal 3).
+        junta("Cartoes", "select 3,TefDHA,TefTrn,TefSeq,0,'S' from cdtef000");
+        junta("Comandas", "select ComPdv,CupDHA,CupTrn,ComCom,0,'S' from tmcom000");
         return m;
     }
 
@@ -228,24 +213,13 @@ class Transferencia : public ::testing::Test {
     }
 
     // tools/concilia over this installation and its back office: 0 everything agrees.
-    int Concilia() {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string tool = std::string(ZORBAL_SOURCE_DIR) + "/tools/concilia/concilia.py";
-            execl("/usr/bin/python3", "/usr/bin/python3", tool.c_str(), "--raiz", Caminhos::Raiz().c_str(),
-                  (char*)nullptr);
-            _exit(127);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
+    int Concilia() { return loja_teste::ExecutaNaRaiz(loja_teste::Concilia()); }
 
     int64_t Enviados() {
         return DM().dbPDV->Consulta("select count(*) from cdcup00d where CupTrf='S'")->Field(0).AsInteger();
     }
 
-    std::string Log() { return Le(Caminhos::Log() + "TavTrfPDV.log"); }
+    std::string Log() { return LeTexto(Caminhos::Log() + "TavTrfPDV.log"); }
 
     std::unique_ptr<InstalacaoTeste> inst;
     PastaTemp dados;
@@ -346,13 +320,145 @@ TEST_F(Transferencia, RecusadoFicaDeLadoSemSegurarOResto) {
     const auto antes = Retaguarda();
     ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
     EXPECT_EQ(Retaguarda(), antes);
+    // Every run counts what still waits set aside, so it is never out of sight.
+    EXPECT_NE(Log().rfind("de_lado=1 "), std::string::npos) << Log();
+
+    // Sent again on request: still without a header, refused again and set aside again; once
+    // its header is there, it goes.
+    ASSERT_EQ(Roda(0, -1, false, "--reenvia-recusados"), int(TSaida::ComRecusas)) << Log();
+    EXPECT_NE(Log().rfind("reenviados 1 recusados; "), std::string::npos) << Log();
+    EXPECT_EQ(db.Consulta("select CupTrf from cdcup00d where CupTrn=77")->Field(0).AsString(), "R");
+    db.Executa(
+        "insert into cdcup00c (PagFil,PagPdv,PagDHA,PagTrn,PagTip,PagDev,PagTot,PagTrf) "
+        "values (1,3,'20260101000000',77,'V','N',1,'N')");
+    db.Executa("update cdcup00d set CupDHA='20260101000000' where CupTrn=77");
+    ASSERT_EQ(Roda(0, -1, false, "--reenvia-recusados"), int(TSaida::Enviado)) << Log();
+    EXPECT_EQ(db.Consulta("select CupTrf from cdcup00d where CupTrn=77")->Field(0).AsString(), "S");
+    EXPECT_NE(Log().rfind("de_lado=0 "), std::string::npos) << Log();
+}
+
+// A receivable the back office refused is still the customer's payment: the balance keeps
+// it (the back office does not have it) and tells how many such movements there are.
+TEST_F(Transferencia, RecebimentoRecusadoFicaNoSaldoLocal) {
+    // The terminal's own back-office link asks the balance (the stand-in knows none: 0).
+    InstalaRetaguardaDM();
+    struct Desfaz {
+        ~Desfaz() { DefineRetaguardaDM(nullptr); }
+    } desfaz;
+    Recebe(Currency::FromUnits(40));
+    // The stand-in's balance of customer 12 is 0: what shows is this terminal's own.
+    TSaldoCliente s = ecf->SaldoCliente(12);
+    ASSERT_EQ(s.origem, TSaldoCliente::Origem::Retaguarda);
+    EXPECT_EQ(s.saldo, Currency::FromUnits(40));
+    EXPECT_EQ(s.recusados, 0);
+
+    // The back office refuses every record of the receivable, through the transfer's own
+    // flagging of a refusal.
+    Transf::TMovimentoLocal local(*DM().dbPDV, 1);
+    std::vector<Transf::TUnidade> lidas;
+    for (const auto& k : local.Pendentes()) {
+        bool aberta = false;
+        lidas.push_back(local.Le(k, aberta));
+    }
+    std::vector<std::pair<const Transf::TRegistro*, Transf::TSituacao>> resp;
+    for (const auto& u : lidas)
+        for (const auto& r : u.registros)
+            resp.emplace_back(&r, u.trn == 0 ? Transf::TSituacao::Gravado : Transf::TSituacao::Recusado);
+    ASSERT_GT(local.Marca(resp), 0);
+    EXPECT_GT(local.DeLado(), 0);
+    s = ecf->SaldoCliente(12);
+    EXPECT_EQ(s.saldo, Currency::FromUnits(40));
+    EXPECT_EQ(s.recusados, 1);
+
+    // Taken at last: the back office has it (its balance would say so), nothing is added.
+    ASSERT_GT(local.Reenvia(), 0);
+    ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
+    s = ecf->SaldoCliente(12);
+    EXPECT_EQ(s.saldo, Currency());
+    EXPECT_EQ(s.recusados, 0);
+}
+
+// Card transactions and comandas go with their sale's header, the branch is the terminal's
+// on every record, and a cancellation sent later carries the card rows as they stand then.
+TEST_F(Transferencia, CartoesEComandasVaoComAVendaNaFilialDoTerminal) {
+    // This terminal is branch 2; the till's rows still carry the columns' default 1.
+    std::string ini = LeTexto(Caminhos::ConfigIni());
+    ini.replace(ini.find("FILIAL=1"), 8, "FILIAL=2");
+    GravaTexto(Caminhos::ConfigIni(), ini);
+    ecf->SetTip("V");
+    TVendaEcf venda(*ecf);
+    TProduto produto;
+    produto.Setecf_model(ecf->ImpNow());
+    produto.cod = "789100000001";
+    produto.Setqtd(1);
+    ASSERT_EQ(produto.busca(), ResultadoProduto::Pronto);
+    ASSERT_EQ(venda.ImpCab(1, "N"), TResAbertura::Aberta);
+    ASSERT_EQ(venda.vender(produto), TResVenda::Registrada);
+    ASSERT_EQ(venda.SalvarItemNoCupom(), TResItem::Gravado);
+    const int trn = ecf->Trn();
+    ASSERT_EQ(ecf->LigaComanda(501, 17), TResLigaComanda::Ligada);
+    ASSERT_EQ(ecf->LigaComanda(502, 18), TResLigaComanda::Ligada);
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(ecf->RegistraPagamento({"TEF", Currency::FromCents(2490)}, 2), TResRegistraPag::Aceito);
+    // The card transaction's row, as the card route stores it once approved.
+    DM().dbPDV->Executa(
+        "insert into cdtef000 (TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefTot,TefAut,TefSit) "
+        "values (?,?,1,'REDE X','000123',24.90,'AUT9','T')",
+        {ecf->DHA(), trn});
+    ASSERT_EQ(ecf->JaPago(2), TResJaPago::Pago);
+    ASSERT_EQ(ecf->FechaCupom(2), TResFechamento::Fechado);
+    ASSERT_EQ(ecf->ConcluirVenda(), TResConclusao::Concluida);
+
+    ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
+    ConfereTudoEnviado();
+    TSQLiteConexao r(movimento);
+    auto conta = [&](const char* sql) { return r.Consulta(sql)->Field(0).AsInteger(); };
+    EXPECT_EQ(conta("select count(*) from registros where filial<>2"), 0);
+    // Every record names the branch it was sent for, whatever column it keeps it in.
+    EXPECT_EQ(conta("select count(*) from registros where coalesce(json_extract(dados,'$.PagFil'),"
+                    "json_extract(dados,'$.CupFil'),json_extract(dados,'$.TefFil'),"
+                    "json_extract(dados,'$.ComFil'))<>2"),
+              0);
+    EXPECT_EQ(conta("select count(*) from registros where conjunto='Cabecalhos' and "
+                    "json_extract(dados,'$.PagFil')=2"),
+              1);
+    auto rs = r.Consulta(
+        "select pdv,trn,seq,json_extract(dados,'$.TefNSU'),json_extract(dados,'$.TefSit') from registros "
+        "where conjunto='Cartoes'");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field(0).AsInteger(), 3);
+    EXPECT_EQ(rs->Field(1).AsInteger(), trn);
+    EXPECT_EQ(rs->Field(2).AsInteger(), 1);
+    EXPECT_EQ(rs->Field(3).AsString(), "000123");
+    EXPECT_EQ(rs->Field(4).AsString(), "T");
+    rs = r.Consulta(
+        "select seq,json_extract(dados,'$.ComNum') from registros where conjunto='Comandas' "
+        "order by seq");
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Field(0).AsInteger(), 17);
+    EXPECT_EQ(rs->Field(1).AsInteger(), 501);
+    EXPECT_EQ(Concilia(), 0);
+
+    // Nothing changed: the next run sends nothing, not even the card rows.
+    ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
+    EXPECT_NE(Log().rfind("gravados=0 ja=0 recusados=0 lotes=0"), std::string::npos) << Log();
+
+    // The sale is cancelled and its card reversed: the header goes again, the card row with it.
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    DM().dbPDV->Executa("update cdtef000 set TefSit='C' where TefTrn=?", {trn});
+    ASSERT_EQ(Roda(), int(TSaida::Enviado)) << Log();
+    rs = r.Consulta("select json_extract(dados,'$.TefSit'),versoes from registros where conjunto='Cartoes'");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field(0).AsString(), "C");
+    EXPECT_EQ(rs->Field(1).AsInteger(), 2);
+    EXPECT_EQ(Concilia(), 0);
 }
 
 // The answer for a row the till changed after it was read (a cancellation between the
 // send and the answer) does not flag it: it keeps "N" and goes again, as it is now.
 TEST_F(Transferencia, LinhaMudadaDepoisDeLidaNaoEMarcada) {
     const int trn = Vende({"789100000001", "789100000003"}, Currency::FromCents(3340));
-    Transf::TMovimentoLocal local(*DM().dbPDV);
+    Transf::TMovimentoLocal local(*DM().dbPDV, 1);
     const auto pend = local.Pendentes();
     ASSERT_EQ(pend.size(), 2u);  // the opening (transaction 0) and the sale
     bool aberta = true;

@@ -16,7 +16,7 @@ import re
 import sqlite3
 import threading
 
-CONJUNTOS = ("Cabecalhos", "Itens", "Pagamentos", "Documentos", "Cancelamentos")
+CONJUNTOS = ("Cabecalhos", "Itens", "Pagamentos", "Documentos", "Cancelamentos", "Cartoes", "Comandas")
 
 # The columns that name a record, per set: terminal, cash session (DHA), transaction and,
 # where the set has several rows per transaction, the sequence (and the order among rows
@@ -27,11 +27,20 @@ CHAVES = {
     "Pagamentos": ("PagPdv", "PagDHA", "PagTrn", "PagSeq", "PagOrd"),
     "Documentos": ("CupPdv", "CupDHA", "CupTrn", None, None),
     "Cancelamentos": ("CupPdv", "CupDHA", "CupTrn", None, None),
+    # Card transactions (cdtef000, TefPdv added by the terminal) and comandas rung up in a
+    # sale (tmcom000): they go with their sale's header.
+    "Cartoes": ("TefPdv", "TefDHA", "TefTrn", "TefSeq", None),
+    "Comandas": ("ComPdv", "CupDHA", "CupTrn", "ComCom", None),
 }
+
+# The column that names the branch in each set: a record sent for one branch that names
+# another is refused.
+FILIAIS = {"Cabecalhos": "PagFil", "Itens": "CupFil", "Pagamentos": "PagFil", "Documentos": "CupFil",
+           "Cancelamentos": "CupFil", "Cartoes": "TefFil", "Comandas": "ComFil"}
 
 # Sets whose records belong to a transaction with a header (a sale, a receipt on account,
 # a withdrawal or an addition); payments without one are cash movements of their own.
-PRECISAM_CABECALHO = ("Itens", "Documentos", "Cancelamentos")
+PRECISAM_CABECALHO = ("Itens", "Documentos", "Cancelamentos", "Cartoes", "Comandas")
 
 DHA = re.compile(r"^\d{14}$")
 
@@ -111,6 +120,13 @@ class Movimento:
             return None, "transação inválida: %r" % (trn,)
         if conjunto == "Itens" and seq < 1:
             return None, "sequência de item inválida: %r" % (seq,)
+        fil = reg.get(FILIAIS[conjunto])
+        if fil is not None:
+            try:
+                if _inteiro(fil) != filial:
+                    return None, "filial do registro (%r) diferente da do lote (%d)" % (fil, filial)
+            except ValueError:
+                return None, "filial do registro inválida: %r" % (fil,)
         return (filial, pdv, dha, trn, seq, ord_), None
 
     def recebe(self, filial, conjuntos):
@@ -228,6 +244,25 @@ class Movimento:
             p = por_especie.setdefault(esp, {"quantidade": 0, "total": 0.0})
             p["quantidade"] += 1
             p["total"] = round(p["total"] + val, 2)
+        # The sales by the state of their fiscal document (PagSta), the card transactions and
+        # the comandas of the sales not cancelled.
+        estados = {}
+        for (_p, _d, trn), cab in situacao.items():
+            if cab.get("PagTip") == "V":
+                sta = cab.get("PagSta") or "-"
+                estados[sta] = estados.get(sta, 0) + 1
+        cartoes = {"quantidade": 0, "total": 0.0}
+        comandas = 0
+        for conjunto, _f, _p, _d, trn, _s, _o, dados, _v in regs:
+            cab = situacao.get((_p, _d, trn))
+            if conjunto not in ("Cartoes", "Comandas") or cab is None or cab.get("PagDev") == "S":
+                continue
+            if conjunto == "Comandas":
+                comandas += 1
+            else:
+                cartoes["quantidade"] += 1
+                cartoes["total"] = round(cartoes["total"] + float(dados.get("TefTot") or 0), 2)
         return {"vendas": vendas, "total_vendas": round(total_vendas, 2), "canceladas": canceladas,
                 "recebimentos": recebimentos, "pagamentos": por_especie, "movimentos": movimentos,
-                "documentos": documentos, "documentos_cancelados": cancelamentos}
+                "documentos": documentos, "documentos_cancelados": cancelamentos,
+                "estados": estados, "cartoes": cartoes, "comandas": comandas}

@@ -79,9 +79,29 @@ def resumo_local(db, pdv, dha):
         modelo = "NFC-e" if chave[20:22] == "65" else ("CF-e" if chave[20:22] == "59" else "outro")
         documentos[modelo] = documentos.get(modelo, 0) + 1
     canc = db.execute("select count(*) from cdcup00xc where CupPdv=? and CupDHA=?", (pdv, dha)).fetchone()[0]
+    estados, cartoes, comandas = estados_cartoes_comandas(db, cab, pdv, dha)
     return {"vendas": vendas, "total_vendas": total, "canceladas": canceladas, "recebimentos": recebimentos,
             "pagamentos": pagamentos, "movimentos": movimentos, "documentos": documentos,
-            "documentos_cancelados": canc}
+            "documentos_cancelados": canc, "estados": estados, "cartoes": cartoes, "comandas": comandas}
+
+
+def estados_cartoes_comandas(db, cab, pdv, dha):
+    """The sales by the state of their fiscal document (PagSta), and the card transactions
+    (cdtef000) and comandas (tmcom000) of the sales not cancelled."""
+    estados = {}
+    for trn, sta in db.execute("select PagTrn,PagSta from cdcup00c where PagPdv=? and PagDHA=?", (pdv, dha)):
+        if trn in cab and cab[trn][1] == "V":
+            sta = sta or "-"
+            estados[sta] = estados.get(sta, 0) + 1
+    vivas = {trn for trn, r in cab.items() if r[2] != "S"}
+    cartoes = {"quantidade": 0, "total": 0.0}
+    for trn, tot in db.execute("select TefTrn,TefTot from cdtef000 where TefDHA=?", (dha,)):
+        if trn in vivas:
+            cartoes["quantidade"] += 1
+            cartoes["total"] = round(cartoes["total"] + float(tot or 0), 2)
+    comandas = sum(1 for (trn,) in db.execute("select CupTrn from tmcom000 where ComPdv=? and CupDHA=?", (pdv, dha))
+                   if trn in vivas)
+    return estados, cartoes, comandas
 
 
 class Retaguarda:

@@ -4,7 +4,13 @@
 // the terminal how the run went (backoffice/transferencia/uSaidaTransf.h); one line per
 // run goes to <root>/log/TavTrfPDV.log.
 //
-//   TavTrfPDV [--lote N]     N: records per batch (50)
+//   TavTrfPDV [--lote N] [--reenvia-recusados]
+//     --lote N               records per batch (50)
+//     --reenvia-recusados    the records the back office refused (set aside, "R", each
+//                            with its reason in the log) go again in this run: for when
+//                            the cause was mended at the back office
+//
+// Every run's log line counts the records still set aside (de_lado=N).
 //
 // The installation root is TAVRI_PDV_ROOT, else ~/tavri/pdv, as for the terminal; the
 // back office is config.ini's [SERVER] (address, credentials, TLS).
@@ -81,8 +87,10 @@ int main(int argc, char** argv) {
     using Transf::TSaida;
     const auto inicio = std::chrono::steady_clock::now();
     Transf::TCfgTransf cfg;
+    bool reenvia = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--reenvia-recusados") reenvia = true;
         if (a == "--lote" && i + 1 < argc) {
             const long n = std::strtol(argv[++i], nullptr, 10);
             if (n > 0) cfg.maxRegistros = size_t(n);
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
         return int(TSaida::OutraCopia);
     }
     Transf::TResumo r;
+    std::string antes;
     try {
         std::error_code ec;
         if (!std::filesystem::exists(Caminhos::TavriDat(), ec))
@@ -108,7 +117,8 @@ int main(int argc, char** argv) {
         // go again and are answered "already have it". The write lock is held for the updates
         // alone, not for an fsync, so the till never waits on the disk for the transfer.
         db.Executa("PRAGMA synchronous=NORMAL");
-        Transf::TMovimentoLocal local(db);
+        Transf::TMovimentoLocal local(db, filial);
+        if (reenvia) antes = "reenviados " + std::to_string(local.Reenvia()) + " recusados; ";
         Transf::TRetaguardaTransf bo(filial, pdv, dsp);
         Transf::TTransferencia t(local, bo, cfg);
         r = t.Executa();
@@ -116,8 +126,8 @@ int main(int argc, char** argv) {
         r.saida = TSaida::FalhaLocal;
         r.erro = e.what();
     }
-    std::string texto = Transf::LinhaLog(
-        r, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio));
+    std::string texto = antes + Transf::LinhaLog(r, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::steady_clock::now() - inicio));
     for (const auto& rec : r.recusas) texto += "\n  recusado " + rec;
     Registra(texto);
     return int(r.saida);

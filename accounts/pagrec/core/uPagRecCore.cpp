@@ -46,6 +46,13 @@ bool TPagRecCore::Abre() {
             FEst.aviso = "Sem Comunicação com Retaguarda - saldo local do cadastro";
             FEcf.Op().TfMessNPara("Sem Comunicação com Retaguarda", "Usando o saldo local do cadastro", 3000);
         }
+        if (FSaldo.recusados > 0) {
+            // In the balance, but not at the back office: the operator (and the shop's
+            // office) must know the account there is short of them.
+            FEst.aviso = std::to_string(FSaldo.recusados) + " movimento(s) recusado(s) pela Retaguarda";
+            FEcf.Op().TfMessNPara("Movimentos Recusados pela Retaguarda",
+                                  std::to_string(FSaldo.recusados) + " no saldo, aguardando correção", 3000);
+        }
         mostraCliente();
     }
     return aCliente.cod != 0;
