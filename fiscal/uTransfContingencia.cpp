@@ -1,5 +1,6 @@
 #include "fiscal/uTransfContingencia.h"
 
+#include "fiscal/uFlagTransf.h"
 #include "store/SQLiteConexao.h"
 #include "store/TTransacao.h"
 
@@ -11,13 +12,17 @@ std::string ChaveDe(const std::string& xml) {
 }
 
 // The document's new XML and letter, and for a cancellation its event, in one transaction.
+// The header and the XML row change: when the back office already had them, they go again.
 void Grava(TSQLiteConexao& db, int pdv, const std::string& dha, int trn, const TDocNfce& d,
            const TEnvioNfce::TCancelamento* canc) {
+    using FlagTransf::AposMudancaSql;
     TTransacao t(db);
-    db.Executa("update cdcup00x set CupXML=?,CupChv=? where CupPdv=? and CupDHA=? and CupTrn=?",
+    db.Executa("update cdcup00x set CupXML=?,CupChv=?,CupTrf=" + AposMudancaSql("CupTrf") +
+                   ",CupTrfInt=" + AposMudancaSql("CupTrfInt") + " where CupPdv=? and CupDHA=? and CupTrn=?",
                {d.xml, d.chave, pdv, dha, trn});
+    const std::string trf = ",PagTrf=" + AposMudancaSql("PagTrf");
     if (canc) {
-        db.Executa("update cdcup00c set  PagSta=?,PagDoc=? where PagDHA=?   and PagTrn=?",
+        db.Executa("update cdcup00c set  PagSta=?,PagDoc=?" + trf + " where PagDHA=?   and PagTrn=?",
                    {d.sit, canc->nProt, dha, trn});
         if (!canc->procEvento.empty()) {
             db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {pdv, dha, trn});
@@ -27,7 +32,8 @@ void Grava(TSQLiteConexao& db, int pdv, const std::string& dha, int trn, const T
                 {pdv, dha, trn, canc->procEvento, d.chave});
         }
     } else {
-        db.Executa("update cdcup00c set  PagSta=? where PagDHA=?   and PagTrn=?", {d.sit, dha, trn});
+        db.Executa("update cdcup00c set  PagSta=?" + trf + " where PagDHA=?   and PagTrn=?",
+                   {d.sit, dha, trn});
     }
     t.Confirma();
 }

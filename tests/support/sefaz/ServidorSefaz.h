@@ -36,6 +36,8 @@ class ServidorSefaz {
     void Para();
     bool Ativo() const { return pid_ > 0; }
     int Porta() const { return porta_; }
+    // The control port (plain HTTP on loopback: GET/POST /__control).
+    int PortaControle() const { return controle_; }
     // https://127.0.0.1:<port>/ws/<service>.asmx
     std::string Url(const std::string& servico) const;
 
