@@ -9,6 +9,7 @@
 
 #include "common/Estados.h"
 #include "common/HoraLegal.h"
+#include "tests/support/ZonaDaMaquina.h"
 
 namespace {
 
@@ -25,27 +26,6 @@ system_clock::time_point Utc(int a, int m, int d, int h, int mi, int s) {
     t.tm_sec = s;
     return system_clock::from_time_t(timegm(&t));
 }
-
-// The machine's zone for the length of a test (gtest runs the tests on one thread).
-class ZonaDaMaquina {
-  public:
-    explicit ZonaDaMaquina(const char* tz) {
-        if (const char* v = std::getenv("TZ")) antes_ = v, tinha_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZonaDaMaquina() {
-        if (tinha_)
-            setenv("TZ", antes_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string antes_;
-    bool tinha_ = false;
-};
 
 }  // namespace
 

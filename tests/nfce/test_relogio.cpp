@@ -8,6 +8,7 @@
 #include "common/HoraLegal.h"
 #include "common/ports/ISistema.h"
 #include "tests/nfce/NfceTeste.h"
+#include "tests/support/ZonaDaMaquina.h"
 
 namespace nfce_teste {
 namespace {
@@ -22,27 +23,6 @@ class RelogioFixo : public ISistema {
 
   private:
     system_clock::time_point t_;
-};
-
-// The machine's zone for a while (the tests run on one thread).
-class ZonaDaMaquina {
-  public:
-    explicit ZonaDaMaquina(const char* tz) {
-        if (const char* v = std::getenv("TZ")) antes_ = v, tinha_ = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZonaDaMaquina() {
-        if (tinha_)
-            setenv("TZ", antes_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::string antes_;
-    bool tinha_ = false;
 };
 
 struct CasoEmitente {
