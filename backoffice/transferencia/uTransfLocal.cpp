@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <tuple>
 #include <variant>
@@ -256,32 +257,59 @@ TUnidade TMovimentoLocal::Le(const TChaveUnidade& k, bool& aberta) {
 
 int TMovimentoLocal::Marca(const std::vector<std::pair<const TRegistro*, TSituacao>>& respostas) {
     // Each flag is set by one statement that also finds the row as it was sent: column by
-    // column, compared by SQLite under the write lock, which is held for these updates only.
-    int marcados = 0;
-    TTransacao t(FDb);
+    // column, compared by SQLite under the write lock. The statements are made before the
+    // lock is taken, and the lock is held for a few of them at a time: the till waits for
+    // at most that many updates. Rows flagged before a crash stay flagged; the others go
+    // again and the back office answers "already have it".
+    struct TMarca {
+        std::string sql;
+        Valores v;
+    };
+    std::vector<TMarca> marcas;
     for (const auto& [r, sit] : respostas) {
         if (!r->pendente) continue;
         const TTabela& tab = Tabela(r->conjunto);
         const std::string letra = sit == TSituacao::Recusado ? "R" : "S";
-        std::string sql = std::string("update ") + tab.nome + " set ";
-        Valores v;
+        TMarca m{std::string("update ") + tab.nome + " set ", {}};
         for (size_t i = 0; i < tab.flags.size(); ++i) {
-            sql += std::string(i ? "," : "") + tab.flags[i] + "=?";
-            v.push_back(letra);
+            m.sql += std::string(i ? "," : "") + tab.flags[i] + "=?";
+            m.v.push_back(letra);
         }
-        sql += " where rowid=?";
-        v.push_back(r->rowid);
+        m.sql += " where rowid=?";
+        m.v.push_back(r->rowid);
         // Column names come from the table itself (select *), never from outside.
         for (size_t i = 0; i < r->colunas.size(); ++i) {
-            sql += " and \"" + r->colunas[i] + "\" is ?";
-            v.push_back(r->valores[i]);
+            m.sql += " and \"" + r->colunas[i] + "\" is ?";
+            m.v.push_back(r->valores[i]);
         }
-        FDb.Executa(sql, v);
-        // A row changed by the till since it was read keeps its flag: it goes again as it is now.
-        marcados += FDb.Alteradas();
+        marcas.push_back(std::move(m));
     }
-    t.Confirma();
+    int marcados = 0;
+    for (size_t i = 0; i < marcas.size(); i += kMarcasPorTransacao) {
+        const auto inicio = std::chrono::steady_clock::now();
+        TTransacao t(FDb);
+        // From here to the commit the till cannot write.
+        const auto trava = std::chrono::steady_clock::now();
+        for (size_t k = i; k < std::min(marcas.size(), i + kMarcasPorTransacao); ++k) {
+            FDb.Executa(marcas[k].sql, marcas[k].v);
+            // A row changed by the till since it was read keeps its flag: it goes again as it is now.
+            marcados += FDb.Alteradas();
+        }
+        t.Confirma();
+        const auto fim = std::chrono::steady_clock::now();
+        FTravas.push_back(std::chrono::duration<double, std::milli>(fim - trava).count());
+        FEsperaMaxMs =
+            std::max(FEsperaMaxMs, std::chrono::duration<double, std::milli>(trava - inicio).count());
+    }
     return marcados;
+}
+
+double TMovimentoLocal::TravaMs(double q) const {
+    if (FTravas.empty()) return 0;
+    std::vector<double> v = FTravas;
+    const size_t i = std::min(v.size() - 1, size_t(q * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(i), v.end());
+    return v[i];
 }
 
 int TMovimentoLocal::DeLado() {

@@ -26,8 +26,8 @@
 //
 // The terminal keeps selling while this runs. Reading takes a short read transaction
 // (the write-ahead journal lets the till write meanwhile); the flags of one batch are set
-// in one short write transaction, and only on rows still exactly as they were sent: a row
-// the till changed in between keeps its flag and goes again in a later run.
+// in short write transactions of a few rows each, and only on rows still exactly as they
+// were sent: a row the till changed in between keeps its flag and goes again in a later run.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -73,6 +73,10 @@ struct TChaveUnidade {
     auto operator<=>(const TChaveUnidade&) const = default;
 };
 
+// How many flags one write transaction sets: the till waits for the write lock at most
+// that long (a few row updates, no disk flush).
+constexpr size_t kMarcasPorTransacao = 8;
+
 // What the back office said of one record.
 enum class TSituacao { Gravado, JaTinha, Recusado };
 
@@ -88,9 +92,10 @@ class TMovimentoLocal {
     // it waits any more. `aberta` tells the caller which.
     TUnidade Le(const TChaveUnidade& k, bool& aberta);
 
-    // Sets the flags of the records the back office answered for, in one transaction:
-    // "S" for stored or already there, "R" for refused. A row that no longer holds what
-    // was sent keeps its flag. Returns how many rows were flagged.
+    // Sets the flags of the records the back office answered for, a few rows per write
+    // transaction (kMarcasPorTransacao): "S" for stored or already there, "R" for refused.
+    // A row that no longer holds what was sent keeps its flag. Returns how many rows were
+    // flagged.
     int Marca(const std::vector<std::pair<const TRegistro*, TSituacao>>& respostas);
 
     // The records the back office refused and that wait, set aside, for someone to put them
@@ -100,9 +105,17 @@ class TMovimentoLocal {
     // was mended at the back office. Returns how many rows went back.
     int Reenvia();
 
+    // How long this object held the write lock (from its "begin immediate" to the commit):
+    // the `q` quantile of its write transactions (1: the longest), and the longest it waited
+    // for the lock, in milliseconds.
+    double TravaMs(double q) const;
+    double EsperaMaxMs() const { return FEsperaMaxMs; }
+
   private:
     TSQLiteConexao& FDb;
     int FFilial;
+    std::vector<double> FTravas;
+    double FEsperaMaxMs = 0;
 };
 
 }  // namespace Transf

@@ -1,5 +1,7 @@
 #include "backoffice/transferencia/uTransferencia.h"
 
+#include <cstdio>
+
 namespace Transf {
 
 namespace {
@@ -41,6 +43,9 @@ bool TTransferencia::envia(std::vector<TUnidade>& lote, TResumo& r) {
         }
     }
     FLocal.Marca(respostas);
+    r.travaMaxMs = FLocal.TravaMs(1);
+    r.travaP99Ms = FLocal.TravaMs(0.99);
+    r.esperaMaxMs = FLocal.EsperaMaxMs();
     lote.clear();
     return true;
 }
@@ -102,6 +107,12 @@ std::string LinhaLog(const TResumo& r, std::chrono::milliseconds duracao) {
                     " abertas=" + std::to_string(r.abertas) + " restantes=" + std::to_string(r.restantes) +
                     " de_lado=" + std::to_string(r.deLado) + " saida=" + std::to_string(int(r.saida)) +
                     " ms=" + std::to_string(duracao.count());
+    if (r.lotes > 0) {
+        char t[96];
+        std::snprintf(t, sizeof t, " trava_max_ms=%.2f trava_p99_ms=%.2f espera_max_ms=%.2f", r.travaMaxMs,
+                      r.travaP99Ms, r.esperaMaxMs);
+        l += t;
+    }
     if (!r.erro.empty()) l += " erro=" + r.erro;
     return l;
 }

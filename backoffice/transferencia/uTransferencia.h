@@ -26,9 +26,12 @@ struct TResumo {
     int jaTinha = 0;    // the back office already had them (a send repeated after a loss)
     int recusados = 0;  // refused and set aside
     int lotes = 0;
-    int abertas = 0;    // transactions still being rung up, left for later
-    int restantes = 0;  // transactions left waiting because the run stopped
-    int deLado = 0;     // records refused now or before, set aside until someone mends them
+    int abertas = 0;         // transactions still being rung up, left for later
+    int restantes = 0;       // transactions left waiting because the run stopped
+    int deLado = 0;          // records refused now or before, set aside until someone mends them
+    double travaMaxMs = 0;   // the longest the run held the till's write lock
+    double travaP99Ms = 0;   // and its 99th percentile
+    double esperaMaxMs = 0;  // the longest it waited for it
     std::string erro;
     std::vector<std::string> recusas;  // "<set> <terminal>/<session>/<transaction>: <reason>"
 };

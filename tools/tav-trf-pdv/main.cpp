@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
         // go again and are answered "already have it". The write lock is held for the updates
         // alone, not for an fsync, so the till never waits on the disk for the transfer.
         db.Executa("PRAGMA synchronous=NORMAL");
+        // Nor does a commit of this program copy the journal back into the database (with its
+        // fsyncs): the till's own commits do that, as they always have.
+        db.Executa("PRAGMA wal_autocheckpoint=0");
         Transf::TMovimentoLocal local(db, filial);
         if (reenvia) antes = "reenviados " + std::to_string(local.Reenvia()) + " recusados; ";
         Transf::TRetaguardaTransf bo(filial, pdv, dsp);

@@ -156,6 +156,16 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("  das quais esperando a retaguarda (chamadas MovimentoPDV): %.1f s\n", msBo / 1000);
+    // The program's own word on how long it held the till's write lock (its log line).
+    {
+        std::ifstream f(Caminhos::Log() + "TavTrfPDV.log");
+        std::string ultima;
+        for (std::string l; std::getline(f, l);)
+            if (l.find(" trava_max_ms=") != std::string::npos) ultima = l;
+        const auto p = ultima.find(" trava_max_ms=");
+        if (p != std::string::npos)
+            std::printf("  trava de escrita do programa:%s\n", ultima.substr(p).c_str());
+    }
     std::printf(
         "caixa antes:   %zu vendas; espera da trava max %.2f ms p99 %.2f ms; escrita max %.2f ms p99 %.2f "
         "ms\n",
