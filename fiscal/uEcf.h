@@ -719,6 +719,12 @@ class TEcf {
     // Whether comanda `com` is already linked to the open sale (false with no sale open, or
     // when the store cannot be read: LigaComanda checks again inside its transaction).
     [[nodiscard]] bool ComandaNaVenda(int com);
+    // The comandas linked to the open sale are taken off it (the sale is cancelled), in one
+    // transaction; the links of other sales stay for the transfer program. False when
+    // nothing could be stored (logged).
+    [[nodiscard]] bool DesligaComandas();
+    // The same for sale `trn` of session `dha`, inside the caller's transaction.
+    void DesligaComandasDe(class TSQLiteConexao& db, const std::string& dha, int trn);
 
     // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
     // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its

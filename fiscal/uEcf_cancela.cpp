@@ -189,11 +189,11 @@ int TEcf::LiberaECF() {
                         canceladas.push_back(
                             {trn, v->Field(0).AsCurrency().Round2(), v->Field(1).AsCurrency().Round2()});
                         MarcaCancelada(db, dha, trn, 0);
+                        DesligaComandasDe(db, dha, trn);
                         db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?",
                                    {"N", dha, trn});
                     }
                     db.Executa("delete from cdcup000");
-                    db.Executa("delete from tmcom000");
                 });
                 // Not stored (the operator told): the boxes keep the sales the records still
                 // hold open, so a restart finds them as they are.

@@ -1,6 +1,7 @@
 // The link between comandas imported into a sale and that sale (tmcom000). The
 // external transfer program reads it to close the orders behind the comandas;
-// cancelling the sale empties it (uEcf_cancela.cpp, the operation menu).
+// cancelling a sale takes its own links off (uEcf_cancela.cpp, the operation menu), never
+// those of the other sales, which may still wait for the transfer.
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 
@@ -36,4 +37,13 @@ TResLigaComanda TEcf::LigaComanda(int num, int com) {
     });
     if (jaLigada) return TResLigaComanda::JaLigada;
     return ok ? TResLigaComanda::Ligada : TResLigaComanda::NaoGravada;
+}
+
+void TEcf::DesligaComandasDe(TSQLiteConexao& db, const std::string& dha, int trn) {
+    db.Executa("delete from tmcom000 where ComPdv=? and CupDHA=? and CupTrn=?", {FEcf, dha, trn});
+}
+
+bool TEcf::DesligaComandas() {
+    if (FTrn == 0 || FDHA.empty()) return true;
+    return GravaVenda("VÍNCULO DA COMANDA", [&](TSQLiteConexao& db) { DesligaComandasDe(db, FDHA, FTrn); });
 }

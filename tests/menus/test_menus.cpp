@@ -88,9 +88,12 @@ INSTANTIATE_TEST_SUITE_P(Modos, MenuPorModo,
                                            CasoModo{"Tecnico99", 99, false, {}}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// "CANCELAR VENDA ATUAL" takes the comandas imported into the sale off with it.
+// "CANCELAR VENDA ATUAL" takes the comandas imported into the sale off with it, and only
+// those: an earlier sale's link still waits for the transfer program.
 TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
     Abre();
+    DM().dbPDV->Executa("insert into tmcom000 (ComNum,ComCom,ComPdv,CupDHA,CupTrn) values (6001,9,?,?,777)",
+                        {ecf->ecf(), ecf->DHA()});
     ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
     ASSERT_EQ(ecf->LigaComanda(7001, 1), TResLigaComanda::Ligada);
     ASSERT_EQ(ecf->LigaComanda(7002, 2), TResLigaComanda::Ligada);
@@ -98,7 +101,8 @@ TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
     tela.modo = 1;
     op->cancelamentos.push_back({"S", 0});
     EXPECT_TRUE(menu->Executa("CANCELAR VENDA ATUAL"));
-    EXPECT_EQ(Sql("select count(*) from tmcom000")->Field(0).AsInteger(), 0);
+    EXPECT_EQ(Sql("select count(*) from tmcom000 where CupTrn<>777")->Field(0).AsInteger(), 0);
+    EXPECT_EQ(Sql("select count(*) from tmcom000 where CupTrn=777 and ComCom=9")->Field(0).AsInteger(), 1);
 }
 
 TEST_F(Menus, TecnicoDaImpressoraFiscal) {

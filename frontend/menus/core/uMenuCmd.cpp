@@ -356,7 +356,9 @@ void TMenuCmd::Cancela(bool atual) {
         FTela.LimpaTrocoAnterior();
         Msg(FEcf.Op(), "VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
         DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
-        DM().Faz("delete from tmcom000");
+        // Only this sale's comandas: the others' links still wait for the transfer.
+        if (!FEcf.DesligaComandas())
+            DM().GravaLog("comandas da venda " + std::to_string(FEcf.Trn()) + " não desligadas");
         // The sale is cancelled on the device and in its rows; a concluding the store refused
         // (told by the core) leaves the box's pointer, which the next start clears.
         if (FEcf.ConcluirVenda() != TResConclusao::Concluida)
