@@ -212,8 +212,9 @@ int TEcf::nfSubTotalizacupom(Currency des) {
     if (des.IsZero()) return 0;
     std::string d = FormatFloat(kMascaraValor, des.Abs());
     LinhaRecibo("DESCONTO                R$" + espacos(W - tam(d) - 26) + d);
-    FTCup += des;
-    t = FormatFloat(kMascaraValor, FTCup);
+    // The adjusted total is printed only: the sale's total stays the items' total (the
+    // discount is counted in the payments).
+    t = FormatFloat(kMascaraValor, FTCup + des);
     LinhaRecibo(espacos(24) + "R$" + espacos(W - tam(t) - 26) + t);
     return 0;
 }

@@ -165,7 +165,12 @@ TEST_F(Recibo, SubtotalComESemDesconto) {
     ASSERT_EQ(Linhas().size(), 6u);
     EXPECT_EQ(Linhas()[4], "DESCONTO                R$                 34,50");
     EXPECT_EQ(Linhas()[5], "                        R$              1.200,00");
-    EXPECT_EQ(ecf->TotCup(), Currency::FromCents(120000));
+    // Printing never changes the sale: its total stays the items' total, and a second
+    // subtotal prints the same figures.
+    EXPECT_EQ(ecf->TotCup(), Currency::FromCents(123450));
+    ecf->nfSubTotalizacupom(Currency::FromCents(-3450));
+    ASSERT_EQ(Linhas().size(), 10u);
+    EXPECT_EQ(Linhas()[9], "                        R$              1.200,00");
 }
 
 struct CasoPagamento {
