@@ -36,6 +36,7 @@
 #include "fiscal/uEcfResultados.h"
 #include "fiscal/uEcf_documentos.h"
 #include "fiscal/uPagVenda.h"
+#include "fiscal/uRepositorioVenda.h"
 #include "fiscal/uTotaisVenda.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/escpos/CodePage.h"
@@ -106,6 +107,8 @@ class TEcf {
     THoraLegal AgoraLegal() const;
     TDateTime Agora() const { return AgoraLegal().local; }
     TSQLiteConexaoPtr Banco() const { return FDeps.Banco(); }
+    // The sale's records on that database: every read and write of a sale's rows.
+    TRepositorioVenda Vendas() const { return TRepositorioVenda(Banco()); }
     TFabricaDispositivos Dispositivos() const { return FDeps.Dispositivos(); }
     TPastas Pastas() const { return FDeps.Pastas(); }
     // Appends a line to the installation's error log (log/logErro.log), stamped by the core's
@@ -478,9 +481,9 @@ class TEcf {
     // database (the data module's connection once it exists). False, with the operator
     // told `oque` could not be stored, when any of them failed; nothing is then kept.
     [[nodiscard]] bool GravaNoBanco(const std::string& oque,
+                                    const std::function<void(TEscritaVenda&)>& passos);
+    [[nodiscard]] bool GravaNoBanco(const std::string& oque,
                                     const std::function<void(class TSQLiteConexao&)>& passos);
-    // The sale (stamp, transaction) flagged as cancelled in its header, payments and items.
-    void MarcaCancelada(class TSQLiteConexao& db, const std::string& dha, int trn, int motivo);
     // The withdrawal (true) or addition: header, movement, receipt.
     [[nodiscard]] int MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor,
                                      const TIdOper& aut);
@@ -724,7 +727,7 @@ class TEcf {
     // nothing could be stored (logged).
     [[nodiscard]] bool DesligaComandas();
     // The same for sale `trn` of session `dha`, inside the caller's transaction.
-    void DesligaComandasDe(class TSQLiteConexao& db, const std::string& dha, int trn);
+    void DesligaComandasDe(TEscritaVenda& w, const std::string& dha, int trn);
 
     // ---- receivables (uEcf_receber.cpp) ------------------------------------------------------
     // A payment towards a customer's account runs in mode 5 with kind "R": ImpCab(5) opens its
@@ -752,12 +755,10 @@ class TEcf {
     [[nodiscard]] TResRecebimento DescartaRecebimento();
 
   protected:
-    // The row writers shared by the sale's and the receivable's payments; each runs inside the
-    // caller's transaction, so the sequence read and the insert hold the same write lock.
-    int ProximaSeqPag(class TSQLiteConexao& db);
-    void InsereTroco(class TSQLiteConexao& db, Currency valor, const std::string& agora, Currency total);
-    void InsereTender(class TSQLiteConexao& db, const TPagVenda& p, Currency valor, Currency usado,
-                      const std::string& agora, Currency total);
+    // The payment row of the open sale or receivable for the tender `p` (the records write it,
+    // its sequence computed inside their transaction).
+    TPagamentoNovo PagamentoNovo(const TPagVenda& p, Currency valor, Currency usado, const std::string& agora,
+                                 Currency total) const;
     // The part of a tender that pays what is still due (the rest is change).
     Currency PorcaoUsada(Currency valor) const;
 
@@ -813,12 +814,42 @@ class TEcf {
     void TiraLinha(const TParcelaVenda& p);
     void RegraOffline();
     bool NoDispositivo(int _MOD_) const { return FOnLine != ModoOnLine::SoRegistros && _MOD_ != 5; }
-    [[nodiscard]] bool GravaVenda(const std::string& oque,
-                                  const std::function<void(class TSQLiteConexao&)>& passos);
-    // The one way the core writes: `passos` in one transaction on its connection. Empty when
-    // stored; else why not (nothing is then kept). GravaNoBanco and GravaVenda tell the
+    [[nodiscard]] bool GravaVenda(const std::string& oque, const std::function<void(TEscritaVenda&)>& passos);
+    // The one way the core writes: `passos` in one transaction of the sale's records. Empty
+    // when stored; else why not (nothing is then kept). GravaNoBanco and GravaVenda tell the
     // operator and the log each in their own words.
-    std::string Grava(const std::function<void(class TSQLiteConexao&)>& passos);
+    std::string Grava(const std::function<void(TEscritaVenda&)>& passos);
+    // Whether a result of the records was stored; else the operator and the log are told.
+    [[nodiscard]] bool Gravou(const std::string& oque, const TResGravacaoVenda& r);
+    // The sale's state a replay on the device borrows and gives back.
+    struct TEstadoVenda {
+        int trn = 0;
+        std::string tip;
+        TTotaisVenda totais;
+        Currency des, pag, sld, pagos;
+    };
+    TEstadoVenda EstadoVenda() const;
+    void DefineEstadoVenda(const TEstadoVenda& e);
+    // The steps of closing (FechaCupom): the header's totals stored, then the device's closing.
+    [[nodiscard]] bool GravaFechamento(int trn);
+    [[nodiscard]] TResFechamento FechaNoDispositivo(int _MOD_);
+    // The steps of a replay (ReImprime): the stored header, the document or the printer.
+    struct TVendaLida {
+        Currency des, tot, sld;
+        std::string cancel = "S";  // absent until found
+    };
+    TVendaLida LeVendaParaReplay(int trn);
+    [[nodiscard]] TResReImprime EmiteDocumentoGravado(int trn, int _MOD_, TDispositivo imp,
+                                                      const std::vector<TPagamentoGravado>& pags);
+    [[nodiscard]] TResReImprime RepeteNaImpressora(int trn, int _MOD_, const std::string& forcado,
+                                                   const TVendaLida& venda,
+                                                   const std::vector<TPagamentoGravado>& pags);
+    // The one replay of a stored sale on the current device (ReImprime, ReImprimeTEF): its
+    // lines not returned, then (comPagamento) its tenders, each handed to `aoPagar` once the
+    // device took it. Empty when every step went through; else what failed.
+    std::string RepeteVenda(const std::vector<TLinhaGravada>& linhas,
+                            const std::vector<TPagamentoGravado>& pags, bool comPagamento, int _MOD_,
+                            const std::function<void(const TPagamentoGravado&)>& aoPagar = {});
     // One consumer field of the open sale's header (coluna: a name of this unit's own).
     void gravaConsumidor(const char* coluna, const class Valor& v);
     std::string LegendaPagamento(const std::string& esp);

@@ -37,16 +37,31 @@ std::string agora(TDateTime t) { return FormatDateTime("yyyymmddhhnnss", t); }
 // Amounts as the movements have always been written: "###,##0.00" read back as a decimal.
 std::string valorAnsi(Currency v) { return ToAnsi(FormatFloat("###,##0.00", v)); }
 
-std::string campoSis(TSQLiteConexao& db, const std::string& campo) {
-    auto rs = db.Consulta("select " + campo + " from cdsis000");
-    if (rs->IsEmpty()) return {};
-    return rs->Field(0).AsString();
-}
-
 }  // namespace
 
-bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
+bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TEscritaVenda&)>& passos) {
     const std::string erro = Grava(passos);
+    if (erro.empty()) {
+        AvisaSistema();
+        return true;
+    }
+    GravaLog(oque + " : " + erro);
+    Op().TfMessQPara("ERRO GRAVANDO " + oque + " !!!", "OPERACAO NAO REGISTRADA");
+    return false;
+}
+
+bool TEcf::GravaNoBanco(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
+    // The day's and the documents' own tables (uEcf_relatorios.cpp, uEcf_sat.cpp).
+    std::string erro;
+    try {
+        const TSQLiteConexaoPtr conexao = Banco();
+        TTransacao t(*conexao);
+        passos(*conexao);
+        t.Confirma();
+    } catch (const std::exception& e) {
+        erro = e.what();
+        if (erro.empty()) erro = "erro sem descrição";
+    }
     if (erro.empty()) {
         AvisaSistema();
         return true;
@@ -62,8 +77,7 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
     std::string stamp;
     if (!AbrindoCaixa) {
         try {
-            TSQLiteConexaoPtr db = Banco();
-            stamp = campoSis(*db, "SisDHA");
+            stamp = Vendas().Sessao();
         } catch (const std::exception&) {
             Op().TfMessQPara("ERRO LENDO O CAIXA ABERTO !!!", "VERIFIQUE O BANCO DE DADOS");
             return -1;
@@ -71,54 +85,23 @@ int TEcf::IdOper(const std::string& cod, const std::string& nom, int niv, Curren
     } else {
         stamp = agora(Agora());
         const std::string oque = abrindo ? "ABERTURA DE CAIXA" : "FECHAMENTO DE CAIXA";
-        const bool ok = GravaNoBanco(oque, [&](TSQLiteConexao& db) {
-            const std::string now = agora(Agora());
-            int trn = 0;
+        const bool ok = GravaNoBanco(oque, [&](TEscritaVenda& w) {
+            TMovimentoCaixa m;
+            m.dht = agora(Agora());
+            m.pdv = FEcf;
+            m.val = valorAnsi(Valor);
+            const bool retoma = Valor == kRetomaTurno;
             if (abrindo) {
-                if (Valor != kRetomaTurno) {
-                    db.Executa(
-                        "insert into cdpag000 ( "
-                        "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
-                        "values ( ?,0,0,?,?,?,?,?,?)",
-                        {kTrnAbertura, stamp, now, kEspAbertura, valorAnsi(Valor), FEcf, codigo});
-                    if (FFecPrc == "S")
-                        db.Executa("insert into cdatv000 ( AtvOpe,AtvNom,AtvDHA) values (?,?,?)",
-                                   {cod, nom, stamp});
-                    trn = 0;
-                } else {
-                    // Resuming: the shift's own stamp and the transaction saved when it was
-                    // suspended. An operator without a suspended shift takes an empty stamp.
-                    auto rs =
-                        db.Consulta("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {codigo});
-                    stamp.clear();
-                    if (!rs->IsEmpty()) {
-                        stamp = rs->FieldByName("AtvDHA").AsString();
-                        trn = int(rs->FieldByName("AtvTrn").AsInteger());
-                    }
-                }
-                // One day record per date. A resumed shift without a stamp has no date.
-                const std::string data = stamp.substr(0, 8);
-                if (!data.empty()) {
-                    auto rez = db.Consulta("select RezDat from cdrez000 where RezDat=?", {data});
-                    if (rez->IsEmpty())
-                        db.Executa("insert into cdrez000 ( RezFil,RezDat) values ( ?,?)", {FFil, data});
-                }
-                db.Executa("update cdsis000 set SisDHA=?,SisUsu=?,SisTrn=?", {stamp, cod, trn});
+                m.trn = kTrnAbertura;
+                m.dha = stamp;
+                m.esp = kEspAbertura;
+                m.ope = codigo;
+                w.AbreTurno(m, retoma, cod, nom, FFecPrc == "S", FFil, stamp);
             } else {
-                const std::string usu = StrAllTrim(campoSis(db, "SisUsu"));
-                if (Valor != kRetomaTurno) {
-                    db.Executa(
-                        "insert into cdpag000 ( "
-                        "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
-                        "values ( ?,0,0,?,?,?,?,?,?)",
-                        {kTrnFechamento, FDHA, now, kEspFechamento, valorAnsi(Valor), FEcf, usu});
-                    db.Executa("delete from cdatv000 where AtvOpe=?", {usu});
-                } else {
-                    // Suspending for a partial closing: the shift keeps its last transaction.
-                    db.Executa("update cdatv000 set  AtvTrn=(select SisTrn from cdsis000) where AtvOpe=?",
-                               {usu});
-                }
-                db.Executa("update cdsis000 set SisDHA=?,SisUsu=?,SisTrn=0", {"", ""});
+                m.trn = kTrnFechamento;
+                m.dha = FDHA;
+                m.esp = kEspFechamento;
+                w.FechaTurno(m, retoma);
             }
         });
         if (!ok) return -1;
@@ -182,20 +165,18 @@ std::vector<std::string> reciboCaixa(bool sangria, Currency valor, const std::st
 int TEcf::MovimentoCaixa(bool sangria, const std::string& mot, Currency Valor, const TIdOper& aut) {
     if (Valor <= Currency()) return 0;
     int trn = 0;
-    const bool ok = GravaNoBanco(sangria ? "SANGRIA" : "SUPRIMENTO", [&](TSQLiteConexao& db) {
-        trn = ProximaTransacao(db);
-        const std::string now = agora(Agora());
-        const std::string valor = Val2Ansi(Valor);
-        db.Executa(
-            "insert into cdcup00c ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagPdv,PagOpe,PagTip,PagVen,PagTot) "
-            "values ( ?,0,0,?,?,?,?,?,?,?)",
-            {trn, FDHA, now, FEcf, FOper.cod, sangria ? "S" : "U", aut.cod, valor});
-        db.Executa(
-            "insert into cdpag000 ( "
-            "PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagNom,PagVal,PagPdv,PagOpe,PagTot) "
-            "values ( ?,0,0,?,?,?,?,?,?,?,?)",
-            {trn, FDHA, now, sangria ? kEspSangria : kEspSuprimento, mot, valor, FEcf, aut.cod, valor});
-    });
+    TMovimentoCaixa m;
+    m.dha = FDHA;
+    m.dht = agora(Agora());
+    m.pdv = FEcf;
+    m.ope = FOper.cod;
+    m.tip = sangria ? "S" : "U";
+    m.ven = aut.cod;
+    m.val = Val2Ansi(Valor);
+    m.esp = sangria ? kEspSangria : kEspSuprimento;
+    m.nom = mot;
+    const bool ok = GravaNoBanco(sangria ? "SANGRIA" : "SUPRIMENTO",
+                                 [&](TEscritaVenda& w) { trn = w.MovimentoComCabecalho(m); });
     if (!ok) return -1;
     SetTrn(trn);
     // The movement is stored; a receipt that did not print is said so, the movement stands.
@@ -215,13 +196,14 @@ int TEcf::FazSuprimento(const std::string& mot, Currency Valor, const TIdOper& a
 int TEcf::FazDevolucao(Currency Valor) {
     if (Valor <= Currency()) return 0;
     int trn = 0;
-    const bool ok = GravaNoBanco("DEVOLUCAO", [&](TSQLiteConexao& db) {
-        trn = ProximaTransacao(db);
-        db.Executa(
-            "insert into cdpag000 ( PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe) "
-            "values ( ?,0,0,?,?,?,?,?,?)",
-            {trn, FDHA, agora(Agora()), kEspDevolucao, valorAnsi(Valor), FEcf, FOper.cod});
-    });
+    TMovimentoCaixa m;
+    m.dha = FDHA;
+    m.dht = agora(Agora());
+    m.esp = kEspDevolucao;
+    m.val = valorAnsi(Valor);
+    m.pdv = FEcf;
+    m.ope = FOper.cod;
+    const bool ok = GravaNoBanco("DEVOLUCAO", [&](TEscritaVenda& w) { trn = w.Movimento(m); });
     if (!ok) return -1;
     SetTrn(trn);
     return 0;
@@ -244,8 +226,7 @@ int TEcf::TrocaCaixa(int caixa) {
     const bool cabecalho = RetomaVenda();
     std::vector<TLinhaGravada> linhas;
     try {
-        TSQLiteConexaoPtr db = Banco();
-        linhas = LinhasGravadas(*db, FDHA, FTrn);
+        linhas = Vendas().Linhas(FDHA, FTrn);
     } catch (const std::exception&) {
         Op().TfMessQPara("ERRO LENDO A VENDA DO CAIXA !!!", "VERIFIQUE O BANCO DE DADOS");
     }
@@ -283,8 +264,7 @@ int TEcf::RetomaCaixa() {
     // A sale closed before the process ended, whose conclusion was all that was missing, is
     // concluded now rather than offered again.
     try {
-        auto cab = Banco()->Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, trn});
-        if (!cab->IsEmpty() && cab->FieldByName("PagDev").AsString() == "N") {
+        if (Vendas().SituacaoDaVenda(FDHA, trn).value_or("") == "N") {
             FTrn = trn;
             FTrnFechada = trn;
             // A conclusion refused now was told to the operator; the sale stays open on the

@@ -10,67 +10,19 @@
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
-
-namespace {
-
-// The new status of the fiscal document of a cancelled sale.
-std::string novoStatus(const std::string& sta, bool sat) {
-    if (sta == "F") return "H";              // issued in contingency: send it, then cancel it
-    if (sta == "O") return sat ? "C" : "I";  // SAT cancels here; the NFC-e event goes with the transfer
-    if (sta.empty()) return "C";
-    return sta;
-}
-
-// "N" while never transmitted ("N" or "-"), "O" once transmitted.
-std::string flagTransmissao(const std::string& atual) { return atual == "N" || atual == "-" ? "N" : "O"; }
-
-}  // namespace
-
-void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, int motivo) {
-    auto cab = db.Consulta(
-        "select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
-    if (!cab->IsEmpty()) {
-        const std::string sta =
-            novoStatus(cab->FieldByName("PagSta").AsString(), TipoFiscal() == TDispositivo::Sat);
-        db.Executa("update cdcup00c set  PagDev=?,PagTrf=?,PagMot=?,PagSta=? where PagDHA=? and PagTrn=?",
-                   {"S", flagTransmissao(cab->FieldByName("PagTrf").AsString()), motivo, sta, dha, trn});
-    }
-    auto pags = db.Consulta("select rowid,PagTrf,PagDev,PagDHT from cdpag000 where PagDHA=? and PagTrn=?",
-                            {dha, trn});
-    for (pags->First(); !pags->Eof(); pags->Next())
-        db.Executa("update cdpag000 set  PagDev=?,PagTrf=? where PagDHA=? and PagTrn=? and PagDHT=?",
-                   {"S", flagTransmissao(pags->FieldByName("PagTrf").AsString()), dha, trn,
-                    pags->FieldByName("PagDHT").AsString()});
-    auto itens = db.Consulta(
-        "select rowid,CupDHA,CupTrn,CupSeq,CupTrf,CupDev from cdcup00d where CupDHA=? and CupTrn=?",
-        {dha, trn});
-    for (itens->First(); !itens->Eof(); itens->Next()) {
-        std::string flag = flagTransmissao(itens->FieldByName("CupTrf").AsString());
-        // An item returned before and already transmitted as such has nothing new to send.
-        if (flag == "O" && itens->FieldByName("CupDev").AsString() == "S") flag = "S";
-        db.Executa("update cdcup00d set  CupDev=?,CupTrf=?,CupMot=? where CupDHA=? and CupTrn=? and CupSeq=?",
-                   {"S", flag, motivo, dha, trn, itens->FieldByName("CupSeq").AsInteger()});
-    }
-}
 
 int TEcf::CncCup(int _MOD_, int motivo) {
     Tela().LabMenTexto("");
     int cupom = 0, dav = 0;
     Currency total;
     try {
-        TSQLiteConexaoPtr db = Banco();
+        TRepositorioVenda vendas = Vendas();
         AvisaSistema();
-        if (FTrn == 0) {
-            auto rs = db->Consulta("select SisTrn from cdsis000");
-            if (!rs->IsEmpty()) FTrn = int(rs->Field(0).AsInteger());
-        }
-        auto cab = db->Consulta("select PagCup,PagDav,PagTot from cdcup00c where PagDHA=? and PagTrn=?",
-                                {FDHA, FTrn});
-        if (!cab->IsEmpty()) {
-            cupom = int(cab->FieldByName("PagCup").AsInteger());
-            dav = int(cab->FieldByName("PagDav").AsInteger());
-            total = cab->FieldByName("PagTot").AsCurrency().Round2();
+        if (FTrn == 0) FTrn = vendas.UltimaTransacao();
+        if (const auto cab = vendas.Cabecalho(FDHA, FTrn)) {
+            cupom = cab->cup;
+            dav = cab->dav;
+            total = cab->tot;
         }
     } catch (const std::exception&) {
         Op().TfMessQPara("ERRO LENDO A VENDA !!!", "CANCELAMENTO NAO REALIZADO");
@@ -95,8 +47,8 @@ int TEcf::CncCup(int _MOD_, int motivo) {
         Op().AcoCfeFecha();
         if (r != 0) return 1;
     }
-    if (!GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) { MarcaCancelada(db, dha, trn, motivo); }))
-        return 1;
+    const bool sat = TipoFiscal() == TDispositivo::Sat;
+    if (!GravaNoBanco("CANCELAMENTO", [&](TEscritaVenda& w) { w.Cancela(dha, trn, motivo, sat); })) return 1;
     // The change of a sale no longer made is not shown as the last one.
     FTrcAnt = Currency();
     // Cards approved for this sale and not yet confirmed are undone (the operator told).
@@ -166,34 +118,9 @@ int TEcf::LiberaECF() {
                 std::string dha;
                 // Each sale cancelled here: the cashier is told which, for how much and what
                 // was already paid, and the log keeps it.
-                struct TCancelada {
-                    int trn;
-                    Currency itens, pago;
-                };
-                std::vector<TCancelada> canceladas;
-                const bool gravado = GravaNoBanco("CANCELAMENTO", [&](TSQLiteConexao& db) {
-                    canceladas.clear();
-                    auto sis = db.Consulta("select SisDHA from cdsis000");
-                    if (!sis->IsEmpty()) dha = sis->Field(0).AsString();
-                    auto abertas = db.Consulta("select CupCai,CupTrn from cdcup000");
-                    for (abertas->First(); !abertas->Eof(); abertas->Next()) {
-                        const int trn = int(abertas->FieldByName("CupTrn").AsInteger());
-                        if (trn == 0) continue;
-                        auto v = db.Consulta(
-                            "select (select coalesce(sum(CupTot),0) from cdcup00d where CupDHA=? and "
-                            "CupTrn=? and "
-                            "CupDev='N'),(select coalesce(sum(PagVal),0) from cdpag000 where PagDHA=? and "
-                            "PagTrn=? "
-                            "and PagEsp not in ('TRC','DSC'))",
-                            {dha, trn, dha, trn});
-                        canceladas.push_back(
-                            {trn, v->Field(0).AsCurrency().Round2(), v->Field(1).AsCurrency().Round2()});
-                        MarcaCancelada(db, dha, trn, 0);
-                        DesligaComandasDe(db, dha, trn);
-                        db.Executa("update cdcup00c set PagTrf=? where PagDHA=? and PagTrn=?",
-                                   {"N", dha, trn});
-                    }
-                    db.Executa("delete from cdcup000");
+                std::vector<TVendaAberta> canceladas;
+                const bool gravado = GravaNoBanco("CANCELAMENTO", [&](TEscritaVenda& w) {
+                    canceladas = w.CancelaAbertas(dha, TipoFiscal() == TDispositivo::Sat, FEcf);
                 });
                 // Not stored (the operator told): the boxes keep the sales the records still
                 // hold open, so a restart finds them as they are.

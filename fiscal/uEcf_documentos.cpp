@@ -12,8 +12,6 @@
 #include "common/Paths.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
-#include "store/TTransacao.h"
 
 namespace {
 
@@ -97,37 +95,28 @@ int GravaXML(TEcf& ecf, TDocumentoFiscal& doc) {
 int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
     CompletaDocumento(doc);
     const bool sat = ecf.ImpNow() == "SAT";
-    try {
-        const TSQLiteConexaoPtr conexao = ecf.Banco();
-        TSQLiteConexao& db = *conexao;
-        TTransacao t(db);
-        db.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
-                   {ecf.ecf(), ecf.DHA(), ecf.Trn()});
-        // The document number is left unset, as the stored rows always had it.
-        db.Executa("insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupXML,CupChv,CupSes) values (?,?,?,?,?,?)",
-                   {ecf.ecf(), ecf.DHA(), ecf.Trn(), doc.xml, doc.chave, sat ? doc.sessao : 0});
-        t.Confirma();
-        return kXmlGravado;
-    } catch (const std::exception& e) {
-        ecf.GravaLog("cancelamento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + e.what());
-        return kXmlNaoGravado;
-    }
+    TDocumentoGravado d;
+    d.xml = doc.xml;
+    d.chv = doc.chave;
+    d.ses = sat ? doc.sessao : 0;
+    const TResGravacaoVenda r = ecf.Vendas().Grava(
+        [&](TEscritaVenda& w) { w.GravaDocumentoCancelamento(ecf.ecf(), ecf.DHA(), ecf.Trn(), d); });
+    if (r.Gravada()) return kXmlGravado;
+    ecf.GravaLog("cancelamento da venda " + std::to_string(ecf.Trn()) + " não gravado: " + r.erro);
+    return kXmlNaoGravado;
 }
 
 int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     const std::string arquivo = ecf.Pastas().Tmp() + "CFE.xml";
     try {
-        auto rs = ecf.Banco()->Consulta(
-            "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and "
-            "CupTrn=?",
-            {ecf.ecf(), ecf.DHA(), ecf.Trn()});
-        if (rs->IsEmpty()) return kXmlAusente;
+        const auto g = ecf.Vendas().DocumentoSAT(ecf.ecf(), ecf.DHA(), ecf.Trn());
+        if (!g) return kXmlAusente;
         doc = TDocumentoFiscal{};
-        doc.xml = rs->FieldByName("CupXML").AsString();
-        doc.chave = rs->FieldByName("CupChv").AsString();
-        doc.numero = int(rs->FieldByName("CupCup").AsInteger());
-        doc.serieSAT = rs->FieldByName("CupSer").AsString();
-        doc.sessao = int(rs->FieldByName("CupSes").AsInteger());
+        doc.xml = g->xml;
+        doc.chave = g->chv;
+        doc.numero = g->cup;
+        doc.serieSAT = g->ser;
+        doc.sessao = g->ses;
         CompletaDocumento(doc);
         std::error_code ec;
         std::filesystem::create_directories(ecf.Pastas().Tmp(), ec);
@@ -145,14 +134,12 @@ int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
 
 bool RecuperaXMLCanc(TEcf& ecf, TDocumentoFiscal& d) {
     try {
-        auto rs = ecf.Banco()->Consulta(
-            "select CupXML,CupChv,CupSes from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?",
-            {ecf.ecf(), ecf.DHA(), ecf.Trn()});
-        if (rs->IsEmpty()) return false;
+        const auto g = ecf.Vendas().DocumentoCancelamento(ecf.ecf(), ecf.DHA(), ecf.Trn());
+        if (!g) return false;
         d = TDocumentoFiscal{};
-        d.xml = rs->FieldByName("CupXML").AsString();
-        d.chave = rs->FieldByName("CupChv").AsString();
-        d.sessao = int(rs->FieldByName("CupSes").AsInteger());
+        d.xml = g->xml;
+        d.chave = g->chv;
+        d.sessao = g->ses;
         CompletaDocumento(d);
         return true;
     } catch (const std::exception&) {

@@ -13,10 +13,8 @@
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
 
 namespace {
-const char* const kOnde = " where PagDHA=?   and PagTrn=?";
 // A difference under one cent counts as paid.
 constexpr Currency kTolerancia = Currency::FromRaw(80);
 }  // namespace
@@ -33,9 +31,8 @@ void TEcf::SetDesconto(Currency v) {
     FDes = v;
     FTPag = v + FPagos;
     if (FTrn > 0)
-        static_cast<void>(GravaVenda("DESCONTO", [&](TSQLiteConexao& db) {
-            db.Executa(std::string("update cdcup00c set  PagDes=?") + kOnde, {FDes.Round2(), FDHA, FTrn});
-        }));
+        static_cast<void>(GravaVenda(
+            "DESCONTO", [&](TEscritaVenda& w) { w.DefineCampo(FDHA, FTrn, "PagDes", FDes.Round2()); }));
 }
 
 TResIniciaPag TEcf::IniciaPag(int _MOD_) {
@@ -62,10 +59,7 @@ TResIniciaPag TEcf::IniciaPag(int _MOD_) {
     } else if (TipoAtual() == TDispositivo::NaoFiscal && !FSubTotalizado) {
         // The receipt prints the total, the adjustment and the new total; the sale total
         // itself stays the items' total (the discount is counted in FTPag).
-        const Currency total = FTCup;
-        const int r = nfSubTotalizacupom(-FDes);
-        FTCup = total;
-        if (r != 0) return TResIniciaPag::ErroDevice;
+        if (nfSubTotalizacupom(-FDes) != 0) return TResIniciaPag::ErroDevice;
     }
     FSubTotalizado = true;
     // Tenders already registered (a payment screen opened again, a sale resumed after a
@@ -149,58 +143,29 @@ int TEcf::FrmPag(const std::string& frmPagto) {
 
 // ---- payment rows -----------------------------------------------------------------------------
 
-int TEcf::ProximaSeqPag(TSQLiteConexao& db) {
-    // The card rows count too: a card undone (its tender row gone, its cdtef000 row kept
-    // as cancelled) keeps its sequence, so the next card of the sale never shares it.
-    auto rs = db.Consulta(
-        "select max(coalesce((select Max(PagSeq) from cdpag000 where PagDHA=?1 and PagTrn=?2),0),"
-        "coalesce((select Max(TefSeq) from cdtef000 where TefDHA=?1 and TefTrn=?2),0)) as PagSeq",
-        {FDHA, FTrn});
-    if (rs->IsEmpty()) return 1;
-    return int(rs->FieldByName("PagSeq").AsInteger()) + 1;
-}
-
-void TEcf::InsereTroco(TSQLiteConexao& db, Currency valor, const std::string& agora, Currency total) {
-    // A sale has one change row: written again (a sale resumed after a restart and paid
-    // anew), it replaces the one already there. A zero change only takes a stale row away.
-    db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagEsp='TRC'", {FDHA, FTrn});
-    if (valor.IsZero()) return;
-    db.Executa(
-        "insert into cdpag000 ( "
-        "PagTrn,PagSeq,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot,PagTip) "
-        "values ( ?,?,?,?,?,?,?,?,?,?,?)",
-        {FTrn, ProximaSeqPag(db), FCup, FDHA, agora, std::string("TRC"), valor, FEcf, FOper.cod, total,
-         FTip});
-}
-
-void TEcf::InsereTender(TSQLiteConexao& db, const TPagVenda& p, Currency valor, Currency usado,
-                        const std::string& agora, Currency total) {
-    std::string cols =
-        "PagTrn,PagSeq,PagCup,PagDHA,PagTip,PagDHT,PagEsp,PagVal,PagUsd,PagPdv,PagOpe,PagCli,PagTot,"
-        "PagCpf,PagNom,PagEnd";
-    Valores v{FTrn,      p.seq > 0 ? p.seq : ProximaSeqPag(db),
-              FCup,      FDHA,
-              FTip,      agora,
-              p.esp,     valor,
-              usado,     FEcf,
-              FOper.cod, FCons.cli,
-              total,     FCons.cpf,
-              FCons.nom, FCons.ender};
-    // Cards keep the brand and instalments + authentication; cheques the bank, the
-    // cheque number and its date.
-    const bool cartao = p.esp == "CRT" || p.esp == "DEB" || p.esp == "CRE";
-    if (cartao || p.esp == "CHQ") {
-        cols += ",PagBco,PagDoc";
-        v.push_back(p.bco);
-        v.push_back(p.doc);
-    }
-    if (p.esp == "CHQ") {
-        cols += ",PagDtv";
-        v.push_back(p.dtv);
-    }
-    std::string marcas;
-    for (size_t i = 0; i < v.size(); ++i) marcas += i ? ",?" : "?";
-    db.Executa("insert into cdpag000 ( " + cols + ") values ( " + marcas + ")", v);
+TPagamentoNovo TEcf::PagamentoNovo(const TPagVenda& p, Currency valor, Currency usado,
+                                   const std::string& agora, Currency total) const {
+    TPagamentoNovo n;
+    n.dha = FDHA;
+    n.trn = FTrn;
+    n.seq = p.seq;
+    n.cup = FCup;
+    n.tip = FTip;
+    n.dht = agora;
+    n.esp = p.esp;
+    n.val = valor;
+    n.usd = usado;
+    n.pdv = FEcf;
+    n.ope = FOper.cod;
+    n.cli = FCons.cli;
+    n.tot = total;
+    n.cpf = FCons.cpf;
+    n.nom = FCons.nom;
+    n.ender = FCons.ender;
+    n.bco = p.bco;
+    n.doc = p.doc;
+    n.dtv = p.dtv;
+    return n;
 }
 
 Currency TEcf::PorcaoUsada(Currency valor) const {
@@ -220,26 +185,10 @@ TResGravaPag TEcf::GravaPagamento(const TPagVenda& p) {
     // of its own).
     const Currency total = FTCup.Round2();
     const Currency valor = p.val.Round2();
-    const bool ok = GravaVenda("PAGAMENTO", [&](TSQLiteConexao& db) {
-        // A payment belongs to a sale still open: one closed (or cancelled) is never paid
-        // again, whatever the screen that asks believes.
-        auto cab = db.Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {FDHA, FTrn});
-        if (cab->IsEmpty() || cab->Field(0).AsString() != "-")
-            throw std::runtime_error("venda " + std::to_string(FTrn) + " não está aberta");
-        if (p.esp == "DSC") {
-            db.Executa(
-                "insert into cdpag000 ( PagTrn,PagCup,PagDHA,PagDHT,PagEsp,PagVal,PagPdv,PagOpe,PagTot) "
-                "values "
-                "( ?,?,?,?,?,?,?,?,?)",
-                {FTrn, FCup, FDHA, agora, p.esp, valor, FEcf, FOper.cod, total});
-            return;
-        }
-        if (p.esp == "TRC") {
-            InsereTroco(db, valor, agora, total);
-            return;
-        }
-        InsereTender(db, p, valor, PorcaoUsada(valor), agora, total);
-    });
+    // The tender's row in the records; the change and discount rows keep no used part.
+    const Currency usado = p.esp == "DSC" || p.esp == "TRC" ? Currency() : PorcaoUsada(valor);
+    const bool ok =
+        Gravou("PAGAMENTO", Vendas().GravaPagamento(PagamentoNovo(p, valor, usado, agora, total)));
     return ok ? TResGravaPag::Gravado : TResGravaPag::NaoGravado;
 }
 
@@ -249,13 +198,7 @@ TResRegistraPag TEcf::RegistraPagamento(const TPagVenda& p, int _MOD_) {
     // Refused by the device: the row just written goes again. A row that cannot be taken
     // out (the operator told by GravaVenda) is a tender the device never took: the sale's
     // payments read back after a restart would count it, so it is logged for the office.
-    const bool retirada = GravaVenda("PAGAMENTO RECUSADO", [&](TSQLiteConexao& db) {
-        db.Executa(
-            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 "
-            "where "
-            "PagDHA=? and PagTrn=?)",
-            {FDHA, FTrn, FDHA, FTrn});
-    });
+    const bool retirada = Gravou("PAGAMENTO RECUSADO", Vendas().RemoveUltimoPagamento(FDHA, FTrn));
     if (!retirada)
         GravaLog("venda " + std::to_string(FTrn) + ": pagamento " + p.esp +
                  " recusado pelo dispositivo ficou gravado");
@@ -266,30 +209,21 @@ bool TEcf::RetomaVenda() {
     const int trn = FaTrn[FCaixa];
     if (trn <= 0) return false;
     try {
-        const TSQLiteConexaoPtr conexao = Banco();
-        TSQLiteConexao& db = *conexao;
-        auto cab = db.Consulta(
-            "select PagDes,PagDev,PagCup,PagDav,PagTip,PagCli,PagCpf,PagNom,PagEnd from cdcup00c where "
-            "PagDHA=? and "
-            "PagTrn=?",
-            {FDHA, trn});
-        if (cab->IsEmpty()) return false;
+        TRepositorioVenda vendas = Vendas();
+        const auto cab = vendas.Cabecalho(FDHA, trn);
+        if (!cab) return false;
         FTrn = trn;
-        FDes = cab->FieldByName("PagDes").AsCurrency().Round2();
-        FCup = int(cab->FieldByName("PagCup").AsInteger());
-        FDav = int(cab->FieldByName("PagDav").AsInteger());
-        FTip = cab->FieldByName("PagTip").AsString();
+        FDes = cab->des;
+        FCup = cab->cup;
+        FDav = cab->dav;
+        FTip = cab->tip;
         // The consumer identified for the sale goes on with it.
-        FCons.cli = int(cab->FieldByName("PagCli").AsInteger());
-        FCons.cpf = cab->FieldByName("PagCpf").AsString();
-        FCons.nom = cab->FieldByName("PagNom").AsString();
-        FCons.ender = cab->FieldByName("PagEnd").AsString();
-        DefineTotais(TotaisDasLinhas(LinhasGravadas(db, FDHA, trn)));
-        auto pags = db.Consulta(
-            "select coalesce(sum(PagVal),0) as v from cdpag000 where PagDHA=? and PagTrn=? and PagEsp not in "
-            "('TRC','DSC')",
-            {FDHA, trn});
-        FPagos = pags->FieldByName("v").AsCurrency().Round2();
+        FCons.cli = cab->cli;
+        FCons.cpf = cab->cpf;
+        FCons.nom = cab->nom;
+        FCons.ender = cab->ender;
+        DefineTotais(TotaisDasLinhas(vendas.Linhas(FDHA, trn)));
+        FPagos = vendas.Pago(FDHA, trn);
         FTPag = FDes + FPagos;
     } catch (const std::exception&) {
         return false;

@@ -12,7 +12,6 @@
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
 
 namespace {
 constexpr size_t kTamMotivo = 60;  // PagPnd CHAR(60)
@@ -31,19 +30,15 @@ TEcf::TRegraDocumento TEcf::RegraDocumento(bool cartao, bool cpf) const {
 std::vector<TEcf::TDocPendente> TEcf::DocumentosPendentes() {
     std::vector<TDocPendente> v;
     try {
-        auto rs = Banco()->Consulta(
-            "select PagDHA,PagTrn,PagDHT,PagTot,PagSta,PagPnd from cdcup00c where PagPnd<>'' and PagDev='N' "
-            "order by PagDHA,PagTrn");
-        for (rs->First(); !rs->Eof(); rs->Next()) {
+        for (const auto& g : Vendas().DocumentosPendentes()) {
             TDocPendente d;
-            d.dha = rs->FieldByName("PagDHA").AsString();
-            d.trn = int(rs->FieldByName("PagTrn").AsInteger());
-            const std::string dht = rs->FieldByName("PagDHT").AsString();
-            if (dht.size() >= 14)
-                d.hora = dht.substr(8, 2) + ":" + dht.substr(10, 2) + ":" + dht.substr(12, 2);
-            d.total = rs->FieldByName("PagTot").AsCurrency().Round2();
-            d.sta = rs->FieldByName("PagSta").AsString();
-            d.motivo = rs->FieldByName("PagPnd").AsString();
+            d.dha = g.dha;
+            d.trn = g.trn;
+            if (g.dht.size() >= 14)
+                d.hora = g.dht.substr(8, 2) + ":" + g.dht.substr(10, 2) + ":" + g.dht.substr(12, 2);
+            d.total = g.tot;
+            d.sta = g.sta;
+            d.motivo = g.pnd;
             v.push_back(std::move(d));
         }
     } catch (const std::exception& e) {
@@ -55,8 +50,7 @@ std::vector<TEcf::TDocPendente> TEcf::DocumentosPendentes() {
 
 int TEcf::ContaDocumentosPendentes() {
     try {
-        auto rs = Banco()->Consulta("select count(*) from cdcup00c where PagPnd<>'' and PagDev='N'");
-        return int(rs->Field(0).AsInteger());
+        return Vendas().ContaDocumentosPendentes();
     } catch (const std::exception& e) {
         GravaLog(std::string("documentos pendentes não contados: ") + e.what());
         return -1;
@@ -69,10 +63,7 @@ void TEcf::AnotaPendencia(const std::string& dha, int trn, bool emitido) {
         motivo = StrAllTrim(FFalhaDoc).empty() ? std::string(kEmissaoPendente) : StrAllTrim(FFalhaDoc);
         if (motivo.size() > kTamMotivo) motivo.resize(kTamMotivo);
     }
-    const std::string erro = Grava([&](TSQLiteConexao& db) {
-        db.Executa("update cdcup00c set PagPnd=? where PagDHA=? and PagTrn=? and PagDev='N'",
-                   {motivo, dha, trn});
-    });
+    const std::string erro = Grava([&](TEscritaVenda& w) { w.MarcaPendente(dha, trn, motivo); });
     // The document's own state (PagSta, cdcup00x) is stored already; a mark that did not
     // change is corrected by the next issue, which finds the document out.
     if (!erro.empty()) GravaLog("venda " + std::to_string(trn) + ": pendência não anotada: " + erro);
@@ -86,17 +77,12 @@ TEcf::TResPendente TEcf::EmiteDocumento(const std::string& dha, int trn) {
     std::string pendente, cpf;
     bool cartao = false;
     try {
-        auto rs = Banco()->Consulta(
-            "select PagDev,PagPnd,PagCpf,(select count(*) from cdpag000 p where p.PagDHA=c.PagDHA and "
-            "p.PagTrn=c.PagTrn and p.PagEsp in ('CRT','DEB','CRE')) as crt from cdcup00c c where PagDHA=? "
-            "and "
-            "PagTrn=?",
-            {dha, trn});
-        if (rs->IsEmpty()) return TResPendente::NaoEncontrado;
-        if (rs->FieldByName("PagDev").AsString() != "N") return TResPendente::Emitido;
-        pendente = rs->FieldByName("PagPnd").AsString();
-        cpf = StrAllTrim(rs->FieldByName("PagCpf").AsString());
-        cartao = rs->FieldByName("crt").AsInteger() > 0;
+        const auto p = Vendas().Pendencia(dha, trn);
+        if (!p) return TResPendente::NaoEncontrado;
+        if (p->dev != "N") return TResPendente::Emitido;
+        pendente = p->pnd;
+        cpf = StrAllTrim(p->cpf);
+        cartao = p->cartoes > 0;
     } catch (const std::exception& e) {
         GravaLog("venda " + std::to_string(trn) + ": pendência não lida: " + e.what());
         return TResPendente::Pendente;
@@ -112,8 +98,8 @@ TEcf::TResPendente TEcf::EmiteDocumento(const std::string& dha, int trn) {
     if (r != TResReImprime::Feito) return TResPendente::Pendente;
     // Done by the replay's rules, but nothing issued (a sale without payments...): still marked.
     try {
-        auto rs = Banco()->Consulta("select PagPnd from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
-        if (!rs->IsEmpty() && !StrAllTrim(rs->Field(0).AsString()).empty()) return TResPendente::Pendente;
+        const auto p = Vendas().Documento(dha, trn);
+        if (p && !StrAllTrim(p->pnd).empty()) return TResPendente::Pendente;
     } catch (const std::exception& e) {
         GravaLog("venda " + std::to_string(trn) + ": pendência não lida: " + e.what());
         return TResPendente::Pendente;
@@ -134,13 +120,12 @@ int TEcf::EmitePendentes(int maximo) {
 int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {
     std::string sta;
     try {
-        auto rs = Banco()->Consulta("select PagSta,PagPnd,PagDev from cdcup00c where PagDHA=? and PagTrn=?",
-                                    {dha, trn});
-        if (rs->IsEmpty() || rs->FieldByName("PagDev").AsString() != "N") {
+        const auto p = Vendas().Documento(dha, trn);
+        if (!p || p->dev != "N") {
             Op().TfMessQPara("VENDA NÃO ENCONTRADA", "Transação " + std::to_string(trn));
             return 1;
         }
-        sta = rs->FieldByName("PagSta").AsString();
+        sta = p->sta;
     } catch (const std::exception& e) {
         Op().TfMessQPara("ERRO LENDO A VENDA !!!", e.what());
         return 1;

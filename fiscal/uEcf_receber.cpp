@@ -14,15 +14,10 @@
 #include "common/DateTime.h"
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 
 namespace {
 constexpr const char* kRecebimento = "RECEBIMENTO";
-// The transfer flags of a movement the back office does not hold: never sent ("N") or
-// refused and set aside ("R"). A refused record is not sent again on its own, so leaving it
-// out would lose it from the balance for good.
-constexpr const char* kForaDaRetaguarda = "in ('N','R')";
 }  // namespace
 
 TSaldoCliente TEcf::SaldoCliente(int cliente) {
@@ -49,8 +44,7 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
     r.origem = TSaldoCliente::Origem::Local;
     r.recusados = std::max(0, MovimentosRecusados(cliente));
     try {
-        auto rs = Banco()->Consulta("select CliSal from cdcli000 where CliCod=?", {cliente});
-        if (!rs->IsEmpty()) r.saldo = rs->FieldByName("CliSal").AsCurrency().Round2();
+        r.saldo = Vendas().SaldoCliente(cliente).value_or(Currency());
     } catch (const std::exception&) {
         r.saldo = Currency();
     }
@@ -59,22 +53,8 @@ TSaldoCliente TEcf::SaldoCliente(int cliente) {
 
 Currency TEcf::MovimentosNaoEnviados(int cliente) {
     try {
-        const TSQLiteConexaoPtr conexao = Banco();
-        TSQLiteConexao& db = *conexao;
-        // Payments on the account: the amount each concluded receivable credited (its
-        // subtotal T; the change and the discount are not the customer's credit).
-        auto cre = db.Consulta(
-            std::string("select coalesce(sum(PagSub),0) as v from cdcup00c where PagCli=? and PagTip='R' and "
-                        "PagTrf ") +
-                kForaDaRetaguarda + " and coalesce(PagDev,'N')<>'S'",
-            {cliente});
-        // Account sales: the part of each "COR" tender used to pay its sale.
-        auto deb = db.Consulta(
-            std::string("select coalesce(sum(PagUsd),0) as v from cdpag000 where PagCli=? and PagTip='V' and "
-                        "PagEsp='COR' and PagTrf ") +
-                kForaDaRetaguarda + " and coalesce(PagDev,'N')<>'S'",
-            {cliente});
-        return (cre->FieldByName("v").AsCurrency() - deb->FieldByName("v").AsCurrency()).Round2();
+        TRepositorioVenda vendas = Vendas();
+        return (vendas.Recebido(cliente) - vendas.VendidoNaConta(cliente)).Round2();
     } catch (const std::exception& e) {
         GravaLog("saldo do cliente " + std::to_string(cliente) + ": movimentos locais não lidos (" +
                  e.what() + ")");
@@ -84,13 +64,7 @@ Currency TEcf::MovimentosNaoEnviados(int cliente) {
 
 int TEcf::MovimentosRecusados(int cliente) {
     try {
-        const TSQLiteConexaoPtr conexao = Banco();
-        auto rs = conexao->Consulta(
-            "select (select count(*) from cdcup00c where PagCli=? and PagTip='R' and PagTrf='R' and "
-            "coalesce(PagDev,'N')<>'S') + (select count(*) from cdpag000 where PagCli=? and PagTip='V' and "
-            "PagEsp='COR' and PagTrf='R' and coalesce(PagDev,'N')<>'S') as n",
-            {cliente, cliente});
-        return int(rs->FieldByName("n").AsInteger());
+        return Vendas().Recusados(cliente);
     } catch (const std::exception& e) {
         GravaLog("saldo do cliente " + std::to_string(cliente) + ": recusados não lidos (" + e.what() + ")");
         return -1;
@@ -108,19 +82,12 @@ TResRecebimento TEcf::RegistraRecebimento(const TPagVenda& p) {
     const bool desconto = p.esp == "DSC";
     // The discount is a row like a tender, its whole value used; it counts as paid through
     // the discount itself (SetDesconto), not through pagar.
-    const bool ok = GravaVenda(kRecebimento, [&](TSQLiteConexao& db) {
-        InsereTender(db, p, valor, desconto ? valor : PorcaoUsada(valor), agora, total);
-    });
+    const TPagamentoNovo linha = PagamentoNovo(p, valor, desconto ? valor : PorcaoUsada(valor), agora, total);
+    const bool ok = GravaVenda(kRecebimento, [&](TEscritaVenda& w) { w.InserePagamento(linha); });
     if (!ok) return TResRecebimento::NaoGravado;
     if (desconto || pagar(p.esp, p.val, 5) == TResPagar::Aceito) return TResRecebimento::Gravado;
     // Not counted: the row just written goes again, so records and totals agree.
-    (void)GravaVenda("RECEBIMENTO RECUSADO", [&](TSQLiteConexao& db) {
-        db.Executa(
-            "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=(select max(PagSeq) from cdpag000 "
-            "where "
-            "PagDHA=? and PagTrn=?)",
-            {FDHA, FTrn, FDHA, FTrn});
-    });
+    (void)Gravou("RECEBIMENTO RECUSADO", Vendas().RemoveUltimoPagamento(FDHA, FTrn));
     Op().TfMessQPara("RECEBIMENTO NÃO GRAVADO", p.esp + " não aceito");
     return TResRecebimento::NaoGravado;
 }
@@ -134,25 +101,24 @@ TResRecebimento TEcf::ConcluiRecebimento(Currency saldo) {
     const Currency T = FTCup.Round2();
     const Currency troco = (FTCup - FTPag).Abs().Trunc2();
     const Currency novo = (saldo + FTCup).Round2();
-    const bool ok = GravaVenda(kRecebimento, [&](TSQLiteConexao& db) {
-        if (!troco.IsZero()) InsereTroco(db, troco, agora, T);
-        db.Executa(
-            "update cdcup00c set  "
-            "PagSld=?,PagCli=?,PagCpf=?,PagNom=?,PagEnd=?,PagSub=?,PagDes=?,PagTot=?,PagTrf='N' "
-            "where PagDHA=?   and PagTrn=?",
-            {novo.Abs(), FCons.cli, FCons.cpf, FCons.nom, FCons.ender, T, FDes.Round2(),
-             (FTCup - FDes).Round2(), FDHA, FTrn});
-        if (db.Alteradas() == 0)
-            throw std::runtime_error("recebimento " + std::to_string(FTrn) + " não encontrado");
-        if (FCons.cli > 0) db.Executa("update cdcli000 set CliSal=? where CliCod=?", {novo, FCons.cli});
+    TCabecalhoVenda cab;
+    cab.cli = FCons.cli;
+    cab.cpf = FCons.cpf;
+    cab.nom = FCons.nom;
+    cab.ender = FCons.ender;
+    cab.des = FDes.Round2();
+    cab.tot = (FTCup - FDes).Round2();
+    const TPagamentoNovo trocoNovo = PagamentoNovo({"TRC", troco}, troco, Currency(), agora, T);
+    const bool ok = GravaVenda(kRecebimento, [&](TEscritaVenda& w) {
+        if (!troco.IsZero()) w.GravaTroco(trocoNovo);
+        w.ConcluiRecebimento(FDHA, FTrn, cab, T, novo);
     });
     return ok ? TResRecebimento::Gravado : TResRecebimento::NaoGravado;
 }
 
 TResRecebimento TEcf::DescartaRecebimento() {
     if (FTrn <= 0) return TResRecebimento::Gravado;
-    const bool ok = GravaVenda("DESCARTE DO RECEBIMENTO", [&](TSQLiteConexao& db) {
-        db.Executa("delete from cdpag000  where PagDHA=? and PagTrn=?", {FDHA, FTrn});
-    });
+    const bool ok =
+        GravaVenda("DESCARTE DO RECEBIMENTO", [&](TEscritaVenda& w) { w.RemovePagamentos(FDHA, FTrn); });
     return ok ? TResRecebimento::Gravado : TResRecebimento::NaoGravado;
 }

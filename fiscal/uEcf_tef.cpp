@@ -21,7 +21,6 @@
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
 #include "platform/escpos/PosPrinter.h"
-#include "store/SQLiteConexao.h"
 
 namespace {
 
@@ -160,37 +159,28 @@ int TEcf::GravaTef(const TRespostaTEF& x) {
     const std::string dc = x.Credito ? "C" : (x.Debito ? "D" : "");
     const std::string hst =
         x.DataHoraTransacaoHost != 0 ? FormatDateTime("ddmmyyhhnnss", x.DataHoraTransacaoHost) : "";
-    const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
-        seq = ProximaSeqPag(db);
-        db.Executa(
-            "insert into cdtef000 "
-            "(TefDHA,TefTrn,TefSeq,TefRede,TefNSU,TefFin,TefVnc,TefTot,TefOri,TefSaq,TefDes,"
-            "TefAut,TefD_C,TefCodRedAut,TefNomAdm,TefLot,TefHorHst,TefPrcTip,TefPrc,TefCP1,TefCP2,TefSit) "
-            "values "
-            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {FDHA,
-             FTrn,
-             seq,
-             x.Rede,
-             x.NSU,
-             x.Finalizacao,
-             x.DocumentoVinculado,
-             x.ValorTotal.Round2(),
-             x.ValorOriginal.Round2(),
-             x.Saque.Round2(),
-             x.Desconto.Round2(),
-             x.CodigoAutorizacaoTransacao,
-             dc,
-             x.CodigoRedeAutorizada,
-             x.NomeAdministradora,
-             x.NumeroLoteTransacao,
-             hst,
-             StrToIntDef(x.TipoParcelamento, 0),
-             x.QtdParcelas,
-             x.ImagemComprovante1aVia,
-             x.ImagemComprovante2aVia,
-             "P"});
-    });
+    TCartaoNovo c;
+    c.dha = FDHA;
+    c.trn = FTrn;
+    c.rede = x.Rede;
+    c.nsu = x.NSU;
+    c.fin = x.Finalizacao;
+    c.vnc = x.DocumentoVinculado;
+    c.tot = x.ValorTotal.Round2();
+    c.ori = x.ValorOriginal.Round2();
+    c.saq = x.Saque.Round2();
+    c.des = x.Desconto.Round2();
+    c.aut = x.CodigoAutorizacaoTransacao;
+    c.dc = dc;
+    c.codRedAut = x.CodigoRedeAutorizada;
+    c.nomAdm = x.NomeAdministradora;
+    c.lot = x.NumeroLoteTransacao;
+    c.horHst = hst;
+    c.prcTip = StrToIntDef(x.TipoParcelamento, 0);
+    c.prc = x.QtdParcelas;
+    c.cp1 = x.ImagemComprovante1aVia;
+    c.cp2 = x.ImagemComprovante2aVia;
+    const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TEscritaVenda& w) { seq = w.InsereCartao(c); });
     return ok ? seq : -1;
 }
 
@@ -202,10 +192,8 @@ int TEcf::DesfazPagamentoTef(const TRespTEF& r) {
         if (t.referencia != ReferenciaTef(r.DHA, StrToIntDef(r.trn, 0)) || t.nsu != r.res.NSU) continue;
         if (!FTEF->Desfaz(t)) resultado = -1;
     }
-    if (!GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
-            db.Executa("update cdtef000 set TefSit='C' where TefDHA=? and TefTrn=? and TefSeq=?",
-                       {r.DHA, StrToIntDef(r.trn, 0), r.seq});
-        }))
+    if (!GravaVenda("TRANSAÇÃO TEF",
+                    [&](TEscritaVenda& w) { w.CancelaCartaoSeq(r.DHA, StrToIntDef(r.trn, 0), r.seq); }))
         resultado = -1;
     if (resultado != 0) OnTEFExibeMsg(TTefMsg::OK, "TEF: CANCELAMENTO PENDENTE");
     return resultado;
@@ -300,11 +288,7 @@ int TEcf::ConfirmarTef() {
             resultado = -1;
             continue;
         }
-        if (!GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
-                db.Executa("update cdtef000 set TefSit=? where TefDHA=?   and TefTrn=? and TefNSU=?",
-                           {std::string("T"), FDHA, FTrn, t.nsu});
-            }))
-            resultado = -1;
+        if (!Gravou("CONFIRMAÇÃO TEF", Vendas().SituacaoCartao(FDHA, FTrn, t.nsu, "T"))) resultado = -1;
     }
     return resultado;
 }
@@ -322,11 +306,7 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
         OnTEFExibeMsg(TTefMsg::OK, "TRANSAÇÃO TEF CANCELADA: R$ " + Mascara(t.valor) + " NSU " + t.nsu);
         // The manager has undone it; a flag not stored (the operator told) keeps the row
         // pending, and the next start asks the manager again.
-        if (!GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
-                db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?",
-                           {dha, trn, t.nsu});
-            }))
-            resultado = -1;
+        if (!Gravou("CANCELAMENTO TEF", Vendas().SituacaoCartao(dha, trn, t.nsu, "C"))) resultado = -1;
     }
     if (resultado != 0) Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "");
     return resultado;
@@ -334,10 +314,7 @@ int TEcf::DesfazTef(const std::string& dha, int trn) {
 
 int TEcf::MarcaEstorno(const std::string& dha, int trn, const TTefTransacao& cartao, bool cancelado) {
     const std::string sit = cancelado ? "C" : kTefEstornoPendente;
-    const bool gravado = GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
-        db.Executa("update cdtef000 set TefSit=? where TefDHA=?   and TefTrn=? and TefNSU=?",
-                   {sit, dha, trn, cartao.nsu});
-    });
+    const bool gravado = Gravou("CANCELAMENTO TEF", Vendas().SituacaoCartao(dha, trn, cartao.nsu, sit));
     if (cancelado) return gravado ? 0 : -1;
     // The customer was charged for a sale no longer made: the operator is told exactly which
     // card to reverse, and the office finds it in the log and in cdtef000.
@@ -352,19 +329,15 @@ int TEcf::MarcaEstorno(const std::string& dha, int trn, const TTefTransacao& car
 int TEcf::EstornaTef(const std::string& dha, int trn) {
     std::vector<TTefTransacao> cartoes;
     try {
-        auto rs = Banco()->Consulta(
-            "select TefRede,TefNSU,TefFin,TefTot,TefHorHst from cdtef000 where TefDHA=?   and TefTrn=? and "
-            "TefSit='T' order by TefSeq",
-            {dha, trn});
-        for (rs->First(); !rs->Eof(); rs->Next()) {
+        for (const auto& g : Vendas().CartoesAprovados(dha, trn)) {
             TTefTransacao c;
             c.situacao = TTefSituacao::Aprovada;
             c.comando = "CRT";
-            c.rede = rs->FieldByName("TefRede").AsString();
-            c.nsu = rs->FieldByName("TefNSU").AsString();
-            c.finalizacao = rs->FieldByName("TefFin").AsString();
-            c.valor = rs->FieldByName("TefTot").AsCurrency().Round2();
-            c.res.DataHoraTransacaoHost = HoraHost(rs->FieldByName("TefHorHst").AsString());
+            c.rede = g.rede;
+            c.nsu = g.nsu;
+            c.finalizacao = g.fin;
+            c.valor = g.tot;
+            c.res.DataHoraTransacaoHost = HoraHost(g.horHst);
             c.referencia = ReferenciaTef(dha, trn) + "|" + c.nsu;
             cartoes.push_back(std::move(c));
         }
@@ -406,13 +379,11 @@ int TEcf::EstornaTef(const std::string& dha, int trn) {
 
 bool TEcf::VendaConcluida(const std::string& dha, int trn) {
     try {
-        const TSQLiteConexaoPtr conexao = Banco();
-        TSQLiteConexao& db = *conexao;
-        auto cab = db.Consulta("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
-        if (cab->IsEmpty() || cab->FieldByName("PagDev").AsString() == "S") return false;
+        TRepositorioVenda vendas = Vendas();
+        const auto dev = vendas.SituacaoDaVenda(dha, trn);
+        if (!dev || *dev == "S") return false;
         // A sale still open on a cash box has its lines in cdcup000.
-        auto aberta = db.Consulta("select count(*) as n from cdcup000 where CupTrn=?", {trn});
-        return aberta->FieldByName("n").AsInteger() == 0;
+        return !vendas.AbertaEmCaixa(trn);
     } catch (const std::exception&) {
         return false;
     }
@@ -449,11 +420,7 @@ int TEcf::RecuperaTef() {
                 resultado = -1;
                 continue;
             }
-            if (!GravaVenda("CONFIRMAÇÃO TEF", [&](TSQLiteConexao& db) {
-                    db.Executa("update cdtef000 set TefSit='T' where TefDHA=?   and TefTrn=? and TefNSU=?",
-                               {dha, trn, t.nsu});
-                }))
-                resultado = -1;
+            if (!Gravou("CONFIRMAÇÃO TEF", Vendas().SituacaoCartao(dha, trn, t.nsu, "T"))) resultado = -1;
             Op().TfMessQPara("TRANSAÇÃO TEF CONFIRMADA", valor);
             continue;
         }
@@ -463,16 +430,7 @@ int TEcf::RecuperaTef() {
             continue;
         }
         // The sale was not concluded: the card no longer pays it.
-        if (!GravaVenda("CANCELAMENTO TEF", [&](TSQLiteConexao& db) {
-                auto rs = db.Consulta("select TefSeq from cdtef000 where TefDHA=? and TefTrn=? and TefNSU=?",
-                                      {dha, trn, t.nsu});
-                for (rs->First(); !rs->Eof(); rs->Next())
-                    db.Executa(
-                        "delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
-                        {dha, trn, int(rs->FieldByName("TefSeq").AsInteger())});
-                db.Executa("update cdtef000 set TefSit='C' where TefDHA=?   and TefTrn=? and TefNSU=?",
-                           {dha, trn, t.nsu});
-            }))
+        if (!GravaVenda("CANCELAMENTO TEF", [&](TEscritaVenda& w) { w.DesfazCartao(dha, trn, t.nsu); }))
             resultado = -1;
         Op().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
     }
@@ -529,57 +487,44 @@ int TEcf::TEFADM() {
 
 int TEcf::ReImprimeTEF() {
     // A sale rung up with the fiscal printer offline (21) goes on it now, so the card's
-    // payment and its linked voucher have a coupon.
+    // payment and its linked voucher have a coupon. The sale goes on as it was: its state
+    // and the mode the terminal was in come back on every way out.
     if (DspAtual() != "ECF" || !_ecf) return 0;
-    const std::string tipAntes = FTip;
-    const Currency des = FDes, tot = FTCup, pag = FTPag, sld = FSld, pagos = FPagos;
-    const int trn = FTrn;
-    FOnLine = 99;
+    const TEstadoVenda antes = EstadoVenda();
     int r = 0;
-    try {
-        if (ImpCab(1, "N") != TResAbertura::Aberta) throw std::runtime_error("abertura");
-        FCup = StrToIntDef(_ecf->NumCupom(), 0);
-        FTCup = Currency();
-        auto itens = Banco()->Consulta(
-            "select * from cdcup00d where CupDHA=?   and CupTrn=?   and CupDev='N' order by CupSeq",
-            {FDHA, trn});
-        for (itens->First(); !itens->Eof(); itens->Next()) {
-            TLinhaVenda l;
-            l.cod = itens->FieldByName("CupCod").AsString();
-            l.dsc = itens->FieldByName("CupDsc").AsString();
-            l.icm.sit = itens->FieldByName("CupSit").AsString();
-            l.qtd = itens->FieldByName("CupQtd").AsFloat();
-            l.vnd = itens->FieldByName("CupVnd").AsCurrency().Round2();
-            l.tot = itens->FieldByName("CupTot").AsCurrency().Round2();
-            l.und = itens->FieldByName("CupUnd").AsString();
-            l.tip = itens->FieldByName("CupTip").AsString();
-            DefineLinha(l);
-            if (vender() != TResVenda::Registrada) throw std::runtime_error("item");
-        }
-        auto pags = Banco()->Consulta("select * from cdpag000 where PagDHA=?   and PagTrn=? order by PagDHT",
-                                      {FDHA, trn});
-        if (!pags->IsEmpty()) {
-            if (IniciaPag(2) != TResIniciaPag::Iniciado) throw std::runtime_error("pagamento");
-            for (pags->First(); !pags->Eof(); pags->Next()) {
-                const std::string esp = pags->FieldByName("PagEsp").AsString();
-                if (esp == "TRC" || esp == "DSC") continue;
-                if (pagar(esp, pags->FieldByName("PagVal").AsCurrency().Round2(), 2) != TResPagar::Aceito)
-                    throw std::runtime_error("pagamento");
+    {
+        TModoReimpressao modo(*this);
+        try {
+            if (ImpCab(1, "N") != TResAbertura::Aberta) throw std::runtime_error("abertura");
+            FCup = StrToIntDef(_ecf->NumCupom(), 0);
+            FDes = antes.des;
+            TRepositorioVenda vendas = Vendas();
+            const auto pags = vendas.Pagamentos(FDHA, antes.trn);
+            if (!RepeteVenda(vendas.Linhas(FDHA, antes.trn), pags, !pags.empty(), 2).empty())
+                throw std::runtime_error("replay");
+            if (!pags.empty()) {
+                const TResGravacaoVenda g =
+                    vendas.Grava([&](TEscritaVenda& w) { w.MarcaPagamentos(FDHA, antes.trn, FCup); });
+                if (!g.Gravada()) throw std::runtime_error(g.erro);
             }
-            Banco()->Executa("update cdpag000 set PagCup=? where PagDHA=?   and PagTrn=?", {FCup, FDHA, trn});
+        } catch (const std::exception&) {
+            r = -1;
         }
-    } catch (const std::exception&) {
-        r = -1;
     }
-    FTrn = trn;
-    FTip = tipAntes;
-    FDes = des;
-    FTCup = tot;
-    FTPag = pag;
-    FSld = sld;
-    FPagos = pagos;
-    FOnLine = 1;
+    DefineEstadoVenda(antes);  // FCup stays the coupon the sale now has on the printer
     return r;
+}
+
+TEcf::TEstadoVenda TEcf::EstadoVenda() const { return {FTrn, FTip, Totais(), FDes, FTPag, FSld, FPagos}; }
+
+void TEcf::DefineEstadoVenda(const TEstadoVenda& e) {
+    FTrn = e.trn;
+    FTip = e.tip;
+    DefineTotais(e.totais);
+    FDes = e.des;
+    FTPag = e.pag;
+    FSld = e.sld;
+    FPagos = e.pagos;
 }
 
 // ---- the handlers of the route ----------------------------------------------------------------

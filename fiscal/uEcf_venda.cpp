@@ -13,13 +13,10 @@
 #include "common/ports/IOperador.h"
 #include "entities/tavri.controller.entity.Cupons.h"
 #include "fiscal/uEcf.h"
-#include "store/SQLiteConexao.h"
-#include "store/TTransacao.h"
 
 namespace {
 
 const char* const kMascaraValor = "###,##0.00";
-const char* const kOnde = " where PagDHA=?   and PagTrn=?";
 
 int64_t codigoNumerico(const std::string& cod) {
     int64_t n = 0;
@@ -69,28 +66,20 @@ void TEcf::RegraOffline() {
     if (EhDocumentoEletronico(TipoAtual())) FOnLine = ModoOnLine::SoRegistros;
 }
 
-std::string TEcf::Grava(const std::function<void(TSQLiteConexao&)>& passos) {
-    try {
-        const TSQLiteConexaoPtr conexao = Banco();
-        TSQLiteConexao& db = *conexao;
-        // The write lock is taken before the first read (store/TTransacao.h), so the
-        // counters read inside cannot be changed by another connection before the commit.
-        TTransacao t(db);
-        passos(db);
-        t.Confirma();
-        return {};
-    } catch (const std::exception& e) {
-        const std::string erro = e.what();
-        return erro.empty() ? std::string("erro sem descrição") : erro;
-    }
+std::string TEcf::Grava(const std::function<void(TEscritaVenda&)>& passos) {
+    const TResGravacaoVenda r = Vendas().Grava(passos);
+    return r.Gravada() ? std::string() : r.erro;
 }
 
-bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TSQLiteConexao&)>& passos) {
-    const std::string erro = Grava(passos);
-    if (erro.empty()) return true;
-    GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + erro);
+bool TEcf::Gravou(const std::string& oque, const TResGravacaoVenda& r) {
+    if (r.Gravada()) return true;
+    GravaLog("venda " + std::to_string(FTrn) + ": " + oque + " não gravado: " + r.erro);
     Op().TfMessQPara(oque + " NÃO GRAVADO", "Verifique o banco de dados");
     return false;
+}
+
+bool TEcf::GravaVenda(const std::string& oque, const std::function<void(TEscritaVenda&)>& passos) {
+    return Gravou(oque, Vendas().Grava(passos));
 }
 
 void TEcf::DefineLinha(const TLinhaVenda& l) {
@@ -375,9 +364,8 @@ int TEcf::TrocaVendedor(const std::string& cVend, const std::string& nVend) {
     FNomVendedor = nVend;
     // A header not written was told to the operator by GravaVenda.
     if (FTCup > Currency() && FTrn > 0)
-        static_cast<void>(GravaVenda("VENDEDOR", [&](TSQLiteConexao& db) {
-            db.Executa(std::string("update cdcup00c set  PagVen=?") + kOnde, {cVend, FDHA, FTrn});
-        }));
+        static_cast<void>(
+            GravaVenda("VENDEDOR", [&](TEscritaVenda& w) { w.DefineCampo(FDHA, FTrn, "PagVen", cVend); }));
     return 0;
 }
 
@@ -388,9 +376,8 @@ void TEcf::SetConsCod(int v) {
 
 void TEcf::gravaConsumidor(const char* coluna, const Valor& v) {
     // The column name comes from the fixed list of this unit's setters, never from outside.
-    static_cast<void>(GravaVenda("CONSUMIDOR", [&](TSQLiteConexao& db) {
-        db.Executa(std::string("update cdcup00c set  ") + coluna + "=?" + kOnde, {v, FDHA, FTrn});
-    }));
+    static_cast<void>(
+        GravaVenda("CONSUMIDOR", [&](TEscritaVenda& w) { w.DefineCampo(FDHA, FTrn, coluna, v); }));
 }
 
 void TEcf::SetConsCpf(const std::string& v) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/FormatFloat.h"
-#include "store/SQLiteConexao.h"
 
 namespace {
 
@@ -57,30 +56,6 @@ TParcelaVenda ParcelaDaLinha(Currency tot, double qtd, const std::string& tip, d
     p.est = p.tot * (arredonda(pctEst, 100) / 100.0);
     p.mun = p.tot * (arredonda(pctMun, 100) / 100.0);
     return p;
-}
-
-std::vector<TLinhaGravada> LinhasGravadas(TSQLiteConexao& db, const std::string& dha, int trn) {
-    std::vector<TLinhaGravada> r;
-    auto rs = db.Consulta(
-        "select CupSeq,CupCod,CupDsc,CupQtd,CupUnd,CupVnd,CupTot,CupTip,CupImpFed,CupImpEst,CupImpMun,CupDev "
-        "from cdcup00d where CupDHA=? and CupTrn=? order by CupSeq",
-        {dha, trn});
-    for (rs->First(); !rs->Eof(); rs->Next()) {
-        TLinhaGravada l;
-        l.seq = int(rs->FieldByName("CupSeq").AsInteger());
-        l.cod = rs->FieldByName("CupCod").AsString();
-        l.dsc = rs->FieldByName("CupDsc").AsString();
-        l.und = rs->FieldByName("CupUnd").AsString();
-        l.qtd = rs->FieldByName("CupQtd").AsFloat();
-        l.vnd = rs->FieldByName("CupVnd").AsCurrency().Round2();
-        l.tot = rs->FieldByName("CupTot").AsCurrency().Round2();
-        l.cancelada = rs->FieldByName("CupDev").AsString() == "S";
-        l.parcela = ParcelaDaLinha(
-            l.tot, l.qtd, rs->FieldByName("CupTip").AsString(), rs->FieldByName("CupImpFed").AsFloat(),
-            rs->FieldByName("CupImpEst").AsFloat(), rs->FieldByName("CupImpMun").AsFloat());
-        r.push_back(std::move(l));
-    }
-    return r;
 }
 
 TTotaisVenda TotaisDasLinhas(const std::vector<TLinhaGravada>& linhas) {

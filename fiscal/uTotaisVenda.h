@@ -15,8 +15,6 @@
 
 #include "common/Currency.h"
 
-class TSQLiteConexao;
-
 // What one line adds to (or takes from) the totals.
 struct TParcelaVenda {
     Currency tot;            // line total, to the cent
@@ -63,17 +61,17 @@ TLimiteLinha LimiteDaQuantidade(double qtd);
 Currency TotalGravavel(Currency tot);
 
 // One stored line of a sale, as the screen lists it when the sale comes back.
+// (fiscal/uRepositorioVenda.h reads them.)
 struct TLinhaGravada {
     int seq = 0;  // CupSeq
     std::string cod, dsc, und;
+    std::string tip, sit;  // CupTip, CupSit
     double qtd = 0;
     Currency vnd, tot;
-    bool cancelada = false;  // CupDev "S": listed, not counted
+    double pctFed = 0, pctEst = 0, pctMun = 0;  // the stored rates, percent of the line total
+    std::string dev;                            // CupDev
+    bool cancelada = false;                     // CupDev "S": listed, not counted
     TParcelaVenda parcela;
 };
-
-// The stored lines of the sale (stamp, transaction) in the order they were rung up.
-// Raises the connection's error when they cannot be read.
-std::vector<TLinhaGravada> LinhasGravadas(TSQLiteConexao& db, const std::string& dha, int trn);
 // The totals of those lines (the cancelled ones left out).
 TTotaisVenda TotaisDasLinhas(const std::vector<TLinhaGravada>& linhas);
