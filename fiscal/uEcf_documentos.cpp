@@ -109,7 +109,7 @@ int GravaXMLCanc(TEcf& ecf, TDocumentoFiscal& doc) {
 int RecuperaXML(TEcf& ecf, TDocumentoFiscal& doc) {
     const std::string arquivo = ecf.Pastas().Tmp() + "CFE.xml";
     try {
-        const auto g = ecf.Vendas().DocumentoSAT(ecf.ecf(), ecf.DHA(), ecf.Trn());
+        const auto g = ecf.Vendas().DocumentoDaVenda(ecf.ecf(), ecf.DHA(), ecf.Trn());
         if (!g) return kXmlAusente;
         doc = TDocumentoFiscal{};
         doc.xml = g->xml;

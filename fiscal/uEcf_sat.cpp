@@ -555,9 +555,7 @@ int TEcf::MontarSAT(int trn, int _MOD_) {
         }
         // This sale may have been issued by that answer.
         if (FSit.empty()) {
-            auto rs =
-                Banco()->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {FDHA, trn});
-            if (!rs->IsEmpty()) FSit = apara(rs->Field(0).AsString());
+            FSit = apara(Vendas().Status(FDHA, trn));
         }
 
         int resposta = _MOD_ == 99 ? kCfeEmitidoSemImpressao : kCfeEmitido;
@@ -646,9 +644,7 @@ int TEcf::RecuperaSessaoSAT(bool imprime) {
         }
     } else {
         if (GravaXMLCanc(*this, FDocCanc) != kXmlGravado ||
-            !GravaNoBanco("CANCELAMENTO DO CF-e", [&](TSQLiteConexao& db) {
-                db.Executa("update cdcup00c set PagSta=? where PagDHA=?   and PagTrn=?", {"C", dha, trn});
-            }))
+            !GravaNoBanco("CANCELAMENTO DO CF-e", [&](TEscritaVenda& w) { w.DefineStatus(dha, trn, "C"); }))
             resultado = -1;
         else if (imprime && RecuperaXML(*this, FDoc) == kXmlCarregado) {
             auto venda = zorbal::sat::LeCFe(FDoc.xml);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/LibFuncs.h"
+#include "fiscal/uFlagTransf.h"
 #include "store/TTransacao.h"
 #include "store/Valor.h"
 
@@ -27,6 +28,8 @@ std::string novoStatus(const std::string& sta, bool sat) {
 // refused and set aside ("R"). A refused record is not sent again on its own, so leaving it
 // out would lose it from the balance for good.
 constexpr const char* kForaDaRetaguarda = "in ('N','R')";
+
+std::string trfCabecalho() { return ",PagTrf=" + FlagTransf::AposMudancaSql("PagTrf"); }
 
 TResGravacaoVenda gravada() { return {TGravacaoVenda::Gravada, {}}; }
 
@@ -353,6 +356,40 @@ void TEscritaVenda::GravaDocumentoCancelamento(int pdv, const std::string& dha, 
                 {pdv, dha, trn, d.xml, d.chv, d.ses});
 }
 
+// The header and the XML row change after the sale: when the back office already had them,
+// they go again (fiscal/uFlagTransf.h).
+void TEscritaVenda::AtualizaXml(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d) {
+    using FlagTransf::AposMudancaSql;
+    FDb.Executa("update cdcup00x set CupXML=?,CupChv=?,CupTrf=" + AposMudancaSql("CupTrf") +
+                    ",CupTrfInt=" + AposMudancaSql("CupTrfInt") + " where CupPdv=? and CupDHA=? and CupTrn=?",
+                {d.xml, d.chv, pdv, dha, trn});
+}
+
+void TEscritaVenda::AtualizaDocumento(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d,
+                                      const std::string& sit) {
+    AtualizaXml(pdv, dha, trn, d);
+    FDb.Executa("update cdcup00c set  PagSta=?" + trfCabecalho() + " where PagDHA=?   and PagTrn=?",
+                {sit, dha, trn});
+}
+
+void TEscritaVenda::AtualizaDocumento(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d,
+                                      const std::string& sit, const std::string& protocolo,
+                                      const std::string& evento) {
+    AtualizaXml(pdv, dha, trn, d);
+    FDb.Executa("update cdcup00c set  PagSta=?,PagDoc=?" + trfCabecalho() + " where PagDHA=?   and PagTrn=?",
+                {sit, protocolo, dha, trn});
+    if (evento.empty()) return;
+    FDb.Executa("delete from cdcup00xc where CupPdv=?   and CupDHA=?   and CupTrn=?", {pdv, dha, trn});
+    FDb.Executa(
+        "insert into cdcup00xc (CupPdv,CupDHA,CupTrn,CupCup,CupXML,CupChv,CupSes) "
+        "values (?,?,?,0,?,?,0)",
+        {pdv, dha, trn, evento, d.chv});
+}
+
+void TEscritaVenda::DefineStatus(const std::string& dha, int trn, const std::string& sit) {
+    FDb.Executa("update cdcup00c set PagSta=? where PagDHA=?   and PagTrn=?", {sit, dha, trn});
+}
+
 // ---- the repository -------------------------------------------------------------------------
 
 TRepositorioVenda::TRepositorioVenda(TSQLiteConexaoPtr db) : FDb(std::move(db)) {}
@@ -558,7 +595,8 @@ int TRepositorioVenda::Recusados(int cli) {
     return int(rs->FieldByName("n").AsInteger());
 }
 
-std::optional<TDocumentoGravado> TRepositorioVenda::DocumentoSAT(int pdv, const std::string& dha, int trn) {
+std::optional<TDocumentoGravado> TRepositorioVenda::DocumentoDaVenda(int pdv, const std::string& dha,
+                                                                     int trn) {
     auto rs = FDb->Consulta(
         "select CupXML,CupChv,CupCup,CupSer,CupSes from cdcup00x where CupPdv=?   and CupDHA=?   and "
         "CupTrn=?",
@@ -634,4 +672,29 @@ std::optional<TPendenciaVenda> TRepositorioVenda::Documento(const std::string& d
     p.pnd = rs->FieldByName("PagPnd").AsString();
     p.sta = rs->FieldByName("PagSta").AsString();
     return p;
+}
+
+std::string TRepositorioVenda::Status(const std::string& dha, int trn) {
+    auto rs = FDb->Consulta("select PagSta from cdcup00c where PagDHA=?   and PagTrn=?", {dha, trn});
+    return rs->IsEmpty() ? std::string() : rs->Field(0).AsString();
+}
+
+std::vector<TNfcePendente> TRepositorioVenda::NfcePendentes(const std::string& a, const std::string& b,
+                                                            const std::string& c) {
+    std::vector<TNfcePendente> v;
+    auto rs = FDb->Consulta(
+        "select PagDHA,PagTrn,PagCup,PagSta,PagTip from cdcup00c where PagSta=?    or PagSta=?    or "
+        "PagSta=? "
+        "order by PagDHA,PagTrn",
+        {a, b, c});
+    for (rs->First(); !rs->Eof(); rs->Next())
+        v.push_back({rs->FieldByName("PagDHA").AsString(), rs->FieldByName("PagSta").AsString(),
+                     int(rs->FieldByName("PagTrn").AsInteger()), int(rs->FieldByName("PagCup").AsInteger())});
+    return v;
+}
+
+int TRepositorioVenda::ContaNfcePendentes(const std::string& a, const std::string& b, const std::string& c) {
+    auto rs = FDb->Consulta(
+        "select count(*) as conta from cdcup00c where PagSta=?    or PagSta=?    or PagSta=?", {a, b, c});
+    return rs->IsEmpty() ? 0 : int(rs->FieldByName("conta").AsInteger());
 }

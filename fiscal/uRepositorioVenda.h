@@ -99,6 +99,12 @@ struct TDocumentoPendente {
     Currency tot;
 };
 
+// A sale whose NFC-e waits to be sent.
+struct TNfcePendente {
+    std::string dha, sit;
+    int trn = 0, cup = 0;
+};
+
 // The pending mark of a sale and what decides its document.
 struct TPendenciaVenda {
     std::string dev, pnd, cpf, sta;
@@ -163,9 +169,20 @@ class TEscritaVenda {
     void FechaTurno(const TMovimentoCaixa& m, bool suspende);
     std::string CampoSistema(const std::string& campo);  // SisDHA, SisUsu
 
-    // -- SAT documents
+    // -- SAT and NFC-e documents
     void GravaDocumentoCancelamento(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d);
+    // The document's new XML (`d.xml`, `d.chv`) and its status letter; a cancellation's
+    // protocol goes on the header and its event (when there is one) is kept in cdcup00xc.
+    void AtualizaDocumento(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d,
+                           const std::string& sit);
+    void AtualizaDocumento(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d,
+                           const std::string& sit, const std::string& protocolo, const std::string& evento);
+    void DefineStatus(const std::string& dha, int trn, const std::string& sit);  // PagSta
 
+  private:
+    void AtualizaXml(int pdv, const std::string& dha, int trn, const TDocumentoGravado& d);
+
+  public:
   private:
     friend class TRepositorioVenda;
     explicit TEscritaVenda(TSQLiteConexao& db) : FDb(db) {}
@@ -214,7 +231,12 @@ class TRepositorioVenda {
     std::optional<TPendenciaVenda> Pendencia(const std::string& dha, int trn);
     // A sale's document status with its pending mark and cancel flag.
     std::optional<TPendenciaVenda> Documento(const std::string& dha, int trn);
-    std::optional<TDocumentoGravado> DocumentoSAT(int pdv, const std::string& dha, int trn);
+    std::string Status(const std::string& dha, int trn);  // PagSta; empty when none
+    // Sales whose NFC-e waits to be sent (status among `letras`), oldest first.
+    std::vector<TNfcePendente> NfcePendentes(const std::string& a, const std::string& b,
+                                             const std::string& c);
+    int ContaNfcePendentes(const std::string& a, const std::string& b, const std::string& c);
+    std::optional<TDocumentoGravado> DocumentoDaVenda(int pdv, const std::string& dha, int trn);
     std::optional<TDocumentoGravado> DocumentoCancelamento(int pdv, const std::string& dha, int trn);
 
     TSQLiteConexao& Conexao() { return *FDb; }
