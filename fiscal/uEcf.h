@@ -745,6 +745,12 @@ class TEcf {
     // receivable, stored and then counted as paid (pagar in mode 5).
     [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);
     // The receivable is paid: the change row (|T - P|, when not zero) and the header (new
+    // The customer's local balance (CliSal) follows the account sales as it follows the
+    // receivables: the "COR" tenders of a sale go out of it when the sale closes and come back
+    // when a closed sale is cancelled. Each runs inside the closing's or the cancellation's
+    // own transaction, before the header changes, and acts only on that change.
+    void DebitaVendaNaConta(class TSQLiteConexao& db, const std::string& dha, int trn);
+    void DevolveVendaNaConta(class TSQLiteConexao& db, const std::string& dha, int trn);
     // balance |B + T|, the customer, subtotal, discount, total, PagTrf 'N') in one transaction;
     // the customer's local balance becomes B + T. `saldo` is B, the balance before this payment.
     [[nodiscard]] TResRecebimento ConcluiRecebimento(Currency saldo);

@@ -28,6 +28,7 @@ std::string flagTransmissao(const std::string& atual) { return atual == "N" || a
 }  // namespace
 
 void TEcf::MarcaCancelada(TSQLiteConexao& db, const std::string& dha, int trn, int motivo) {
+    DevolveVendaNaConta(db, dha, trn);
     auto cab = db.Consulta(
         "select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
     if (!cab->IsEmpty()) {

@@ -49,6 +49,7 @@ TResFechamento TEcf::FechaCupom(int _MOD_) {
                 if (RegraDocumento(crt->Field(0).AsInteger() > 0, !StrAllTrim(FCons.cpf).empty()).devido)
                     pendente = kEmissaoPendente;
             }
+            DebitaVendaNaConta(db, FDHA, trn);
             db.Executa(
                 "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N',PagPnd=? where "
                 "PagDHA=?   "

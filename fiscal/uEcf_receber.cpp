@@ -8,6 +8,7 @@
 // the customer's local balance (cdcli000.CliSal) the signed value, so the balance shown
 // when the back office cannot be reached is the one this terminal last knew.
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +24,32 @@ constexpr const char* kRecebimento = "RECEBIMENTO";
 // refused and set aside ("R"). A refused record is not sent again on its own, so leaving it
 // out would lose it from the balance for good.
 constexpr const char* kForaDaRetaguarda = "in ('N','R')";
+
+// Adds `sinal` times each customer's "COR" tenders of a sale to the customer's CliSal.
+void LancaVendaNaConta(TSQLiteConexao& db, const std::string& dha, int trn, int sinal) {
+    db.Executa(
+        "update cdcli000 set CliSal=round(coalesce(CliSal,0)+?*(select coalesce(sum(PagUsd),0) from cdpag000 "
+        "where PagDHA=? and PagTrn=? and PagTip='V' and PagEsp='COR' and PagCli=cdcli000.CliCod and "
+        "coalesce(PagDev,'N')<>'S'),2) where CliCod in (select PagCli from cdpag000 where PagDHA=? and "
+        "PagTrn=? and PagTip='V' and PagEsp='COR' and coalesce(PagDev,'N')<>'S')",
+        {sinal, dha, trn, dha, trn});
+}
+
+// The sale's header as closed ('N') or not, when it is a sale.
+std::optional<bool> VendaFechada(TSQLiteConexao& db, const std::string& dha, int trn) {
+    auto cab = db.Consulta("select PagDev,PagTip from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
+    if (cab->IsEmpty() || cab->FieldByName("PagTip").AsString() != "V") return std::nullopt;
+    return cab->FieldByName("PagDev").AsString() == "N";
+}
 }  // namespace
+
+void TEcf::DebitaVendaNaConta(TSQLiteConexao& db, const std::string& dha, int trn) {
+    if (VendaFechada(db, dha, trn) == false) LancaVendaNaConta(db, dha, trn, -1);
+}
+
+void TEcf::DevolveVendaNaConta(TSQLiteConexao& db, const std::string& dha, int trn) {
+    if (VendaFechada(db, dha, trn) == true) LancaVendaNaConta(db, dha, trn, +1);
+}
 
 TSaldoCliente TEcf::SaldoCliente(int cliente) {
     TSaldoCliente r;
