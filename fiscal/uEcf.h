@@ -878,6 +878,24 @@ class TEcf {
     [[nodiscard]] int TEFADM();
     // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.
     [[nodiscard]] int ReImprimeTEF();
+    // A card whose outcome its row does not show yet: pending ("P"), pending reversal ("E"),
+    // or confirmed ("T") in a cancelled sale (uEcf_pendentes.cpp).
+    struct TCartaoSemDesfecho {
+        std::string dha;
+        int trn = 0;
+        int seq = 0;
+        std::string nsu, rede, sit;
+        Currency valor;
+        std::string venda;  // the sale's PagDev: "N" closed, "S" cancelled, anything else open
+        bool pago = false;  // its tender row is in the sale
+    };
+    // Empty also on a read error (logged).
+    std::vector<TCartaoSemDesfecho> CartoesSemDesfecho();
+    // After the journal is settled: each pending row the journal no longer holds takes its
+    // outcome from its sale (a closed sale paid by it: confirmed; otherwise undone), and the
+    // cards of cancelled sales still charged are cancelled at the manager again. 0, or -1
+    // when some are left (the operator told which).
+    [[nodiscard]] int AssentaCartoes();
     // The cdtef000 row of an approved card, pending: its sequence, or -1 when not stored.
     [[nodiscard]] int GravaTef(const TRespostaTEF& r);
 

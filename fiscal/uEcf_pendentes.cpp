@@ -8,6 +8,9 @@
 // main screen's timer issue what is marked, the SAT's or the authority's answer asked
 // first (RecuperaSessaoSAT; the protocol query of a note already signed), so a document is
 // never issued twice.
+#include <algorithm>
+#include <functional>
+
 #include "common/FormatFloat.h"
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
@@ -162,4 +165,81 @@ int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {
     FTrn = trnAntes;
     if (r == 0) GravaLog("venda " + std::to_string(trn) + " com documento pendente cancelada");
     return r;
+}
+
+// ---- card transactions without an outcome ---------------------------------------------------
+
+std::vector<TEcf::TCartaoSemDesfecho> TEcf::CartoesSemDesfecho() {
+    std::vector<TCartaoSemDesfecho> v;
+    try {
+        auto rs = Banco()->Consulta(
+            "select t.TefDHA,t.TefTrn,t.TefSeq,t.TefNSU,t.TefRede,t.TefSit,t.TefTot,coalesce(c.PagDev,'') as "
+            "dev,(select count(*) from cdpag000 p where p.PagDHA=t.TefDHA and p.PagTrn=t.TefTrn and "
+            "p.PagSeq=t.TefSeq and p.PagEsp='TEF') as pag from cdtef000 t left join cdcup00c c on "
+            "c.PagDHA=t.TefDHA and c.PagTrn=t.TefTrn where t.TefSit in ('P',?) or (t.TefSit='T' and "
+            "c.PagDev='S') order by t.TefDHA,t.TefTrn,t.TefSeq",
+            {std::string(kTefEstornoPendente)});
+        for (rs->First(); !rs->Eof(); rs->Next()) {
+            TCartaoSemDesfecho c;
+            c.dha = rs->FieldByName("TefDHA").AsString();
+            c.trn = int(rs->FieldByName("TefTrn").AsInteger());
+            c.seq = int(rs->FieldByName("TefSeq").AsInteger());
+            c.nsu = rs->FieldByName("TefNSU").AsString();
+            c.rede = rs->FieldByName("TefRede").AsString();
+            c.sit = rs->FieldByName("TefSit").AsString();
+            c.valor = rs->FieldByName("TefTot").AsCurrency().Round2();
+            c.venda = rs->FieldByName("dev").AsString();
+            c.pago = rs->FieldByName("pag").AsInteger() > 0;
+            v.push_back(std::move(c));
+        }
+    } catch (const std::exception& e) {
+        GravaLog(std::string("cartões sem desfecho não lidos: ") + e.what());
+        v.clear();
+    }
+    return v;
+}
+
+int TEcf::AssentaCartoes() {
+    if (!FTEF || !FTEF->Disponivel()) return 0;
+    std::vector<std::string> noDiario;
+    for (const auto& t : FTEF->Pendentes()) noDiario.push_back(t.nsu);
+    int resultado = 0;
+    std::vector<std::pair<std::string, int>> aCancelar;
+    auto cancela = [&](const TCartaoSemDesfecho& c) {
+        if (std::find(aCancelar.begin(), aCancelar.end(), std::make_pair(c.dha, c.trn)) == aCancelar.end())
+            aCancelar.emplace_back(c.dha, c.trn);
+    };
+    for (const auto& c : CartoesSemDesfecho()) {
+        if (c.sit != "P") {
+            cancela(c);
+            continue;
+        }
+        // Still in the journal: the journal's own pass could not settle it (the operator told).
+        if (std::find(noDiario.begin(), noDiario.end(), c.nsu) != noDiario.end()) {
+            resultado = -1;
+            continue;
+        }
+        // Out of the journal, the manager has it confirmed or undone: confirmed when its
+        // tender is in a sale that closed (a cancelled one included: that card is then
+        // cancelled like the sale's other cards), undone otherwise.
+        const bool fechada = c.venda == "N" || c.venda == "S";
+        const bool confirmado = fechada && c.pago;
+        const bool ok = GravaVenda("TRANSAÇÃO TEF", [&](TSQLiteConexao& db) {
+            if (!fechada)
+                db.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
+                           {c.dha, c.trn, c.seq});
+            db.Executa("update cdtef000 set TefSit=? where TefDHA=? and TefTrn=? and TefSeq=? and TefSit='P'",
+                       {std::string(confirmado ? "T" : "C"), c.dha, c.trn, c.seq});
+        });
+        if (!ok) {
+            resultado = -1;
+            continue;
+        }
+        GravaLog("venda " + std::to_string(c.trn) + ": cartão NSU " + c.nsu + " assentado como " +
+                 (confirmado ? "confirmado" : "desfeito"));
+        if (confirmado && c.venda == "S") cancela(c);
+    }
+    for (const auto& [dha, trn] : aCancelar)
+        if (EstornaTef(dha, trn) != 0) resultado = -1;
+    return resultado;
 }

@@ -243,8 +243,9 @@ TEST_F(TefVenda, GerenciadorQueNaoCancelaDeixaCadaCartaoParaEstornarAMao) {
     }
 }
 
-// Killed between the manager's approval of the cancellation and its confirmation: at the
-// next start the cancellation is undone and the card left to reverse by hand.
+// Killed between the manager's approval of a cancellation and the terminal's decision to
+// confirm it, the sale itself not cancelled: at the next start the cancellation is undone and
+// the concluded sale keeps its card, confirmed, with nothing to reverse.
 TEST_F(TefVenda, CancelamentoNaoConfirmadoDesfeitoNoReinicio) {
     Abre(venda_teste::kNFiscPos, 15);
     PagaTef(0);
@@ -265,10 +266,74 @@ TEST_F(TefVenda, CancelamentoNaoConfirmadoDesfeitoNoReinicio) {
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
     EXPECT_EQ(sim->Estado(cnc.nsu), "desfeita");
-    EXPECT_EQ(Tefs()[0].sit, TEcf::kTefEstornoPendente);
-    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 15,00|NSU " + t[0].nsu))
-        << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(Tefs()[0].sit, "T");
+    EXPECT_FALSE(TemMensagem("ESTORNAR À MÃO")) << ::testing::PrintToString(Mensagens());
     EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+}
+
+// Cards left pending reversal (the manager refused the cancellation, or was down) are not
+// forgotten: every start asks the manager again and tells the operator which are still
+// charged; once the manager cancels them their rows say so.
+TEST_F(TefVenda, CartaoParaEstornarTentadoDeNovoACadaPartida) {
+    Abre(venda_teste::kNFiscPos, 26.22);
+    PagaTef(20);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 2u);
+    sim->Controle({{"cnc", "nega"}});
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    for (auto& x : Tefs()) ASSERT_EQ(x.sit, TEcf::kTefEstornoPendente);
+    p.reset();
+    porta.reset();
+    // Restarted with the manager still refusing: listed again, still pending reversal.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 20,00|NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 6,22|NSU " + t[1].nsu));
+    ASSERT_EQ(ecf->CartoesSemDesfecho().size(), 2u);
+    // Restarted with the manager cancelling.
+    sim->Controle({{"modo", "aprova"}});
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    for (auto& x : Tefs()) EXPECT_EQ(x.sit, "C") << x.nsu;
+    EXPECT_EQ(sim->Estado(t[0].nsu), "cancelada");
+    EXPECT_EQ(sim->Estado(t[1].nsu), "cancelada");
+    EXPECT_TRUE(TemMensagem("CARTÃO CANCELADO NO TEF|R$ 6,22 NSU " + t[1].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    // Nothing more to do at the next start.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Quantos("cancelada"), 2);
+}
+
+// A card confirmed at the manager whose row the crash left pending ("P", out of the journal):
+// the start takes its outcome from its sale; the sale concluded with its tender keeps it.
+// A pending row of a sale still open, out of the journal, was undone: its tender goes.
+TEST_F(TefVenda, LinhaPendenteForaDoDiarioAssentadaPelaVenda) {
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    DM().Faz("update cdtef000 set TefSit='P'");
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(Tefs()[0].sit, "T");
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    EXPECT_EQ(Pagamentos("TEF"), 1);
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
 }
 
 // ---- a card above what is due is refused ----------------------------------------------
@@ -503,6 +568,88 @@ TEST_F(TefMorte, MortoDuranteAConfirmacaoConfirmaNoReinicio) {
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Quantos("confirmada"), 1);
 }
+
+// The concluded sale cancelled in a child process killed in the middle of its cards'
+// cancellation: with the cancellation sent and never answered (the manager mute), and with the
+// cancellation approved, its confirmation decided and the manager slow to acknowledge it (the
+// worst instant: the manager may or may not have cancelled the card). The restart settles each
+// card with the manager: the sale is cancelled, so no card stays charged.
+class TefMorteNoCancelamento : public TefVenda, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TefMorteNoCancelamento, ReinicioCancelaOCartao) {
+    const bool confirmando = GetParam();
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    if (confirmando)
+        sim->Controle({{"atraso_ms", 1500}});
+    else
+        sim->Controle({{"modo", "mudo"}});
+    const std::string estado = Caminhos::Dat() + "tef";
+    const int venda = trn;
+    const pid_t filho = fork();
+    if (filho == 0) {
+        LiberaDM();
+        CriaDM();
+        if (Cria() != 0) _exit(2);
+        ecf->SetDHA(kDHA);
+        ecf->SetTrn(venda);
+        static_cast<void>(ecf->CncCup(1, 0));
+        _exit(4);  // not reached: killed by the parent first
+    }
+    bool pronto = false;
+    for (int i = 0; i < 1000 && !pronto; ++i) {
+        usleep(10000);
+        if (confirmando) {
+            // Once the journal holds the cancellation with the decision to confirm it.
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(estado, ec)) {
+                const std::string txt = fiscal_teste::LeArquivo(e.path().string());
+                if (e.path().extension() == ".001" && txt.find("000-000 = CNC") != std::string::npos &&
+                    txt.find("991-000 = F") != std::string::npos)
+                    pronto = true;
+            }
+        } else {
+            // Once the sale is cancelled and the manager has taken the request.
+            pronto = Sql("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, venda})
+                             ->FieldByName("PagDev")
+                             .AsString() == "S" &&
+                     !std::filesystem::exists(sim->Req() + "/IntPos.001");
+        }
+    }
+    kill(filho, SIGKILL);
+    int st = 0;
+    waitpid(filho, &st, 0);
+    ASSERT_TRUE(pronto) << "o filho não chegou ao ponto";
+    ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
+    // The manager restarted: whatever request of the dead terminal it sat on is dropped.
+    sim->Para();
+    sim->Controle({{"modo", "aprova"}});
+    sim->Inicia();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "cancelada") << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(Tefs()[0].sit, "C");
+    EXPECT_TRUE(TemMensagem("CARTÃO CANCELADO NO TEF|R$ 15,00 NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    // Settled once: the next start has nothing to do.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Quantos("cancelada"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, TefMorteNoCancelamento, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "Confirmando" : "SemResposta"; });
 
 // ---- the route's handlers -------------------------------------------------------------
 
