@@ -98,7 +98,7 @@ class TEcf {
 
     // What the core works with (uDependenciasEcf.h): every operation of the core reaches the
     // operator, the clock and the transaction database through these.
-    IOperador& Op() const { return FDeps.Op(); }
+    IOperador& Op() const { return FOpSemAviso ? *FOpSemAviso : FDeps.Op(); }
     // The clock as the legal time of the emitter's place (common/HoraLegal.h): the zone
     // config.ini names ([SISTEMA] FUSO HORARIO) or the emitter's state's; before the emitter
     // is known (and in the modes that never load it), the machine's. Documents, receipts,
@@ -467,6 +467,9 @@ class TEcf {
     // The start-up and the main screen's timer: issues at most `maximo` pending documents,
     // stopping at the first one that stays pending. Answers how many were issued.
     int EmitePendentes(int maximo);
+    // The same while the cashier works (start-up, timer): no window opens; what the issue
+    // would have shown is logged and its reason kept on the document (PagPnd).
+    int EmitePendentesSemAviso(int maximo);
     // Cancels a pending sale (its records; no document was issued): 0, or 1 with the
     // operator told (an NFC-e already signed may be at the authority: it is issued first).
     [[nodiscard]] int CancelaPendente(const std::string& dha, int trn, int motivo);
@@ -622,7 +625,8 @@ class TEcf {
     // A raw-path failure already told to the operator in the receipt being printed.
     bool FFalhaAvisada = false;
     std::string FMotivoReimp;
-    std::string FFalhaDoc;  // why the last SAT or NFC-e document was not issued
+    std::string FFalhaDoc;             // why the last SAT or NFC-e document was not issued
+    IOperador* FOpSemAviso = nullptr;  // set while pending documents are issued unattended
     // The pending mark of a sale's header after an issue: cleared when issued, else the reason.
     void AnotaPendencia(const std::string& dha, int trn, bool emitido);
 
@@ -741,16 +745,16 @@ class TEcf {
     Currency MovimentosNaoEnviados(int cliente);
     // How many of those the back office refused (flag "R"); -1 when they cannot be read.
     int MovimentosRecusados(int cliente);
-    // A tender, or the discount ("DSC": value and used value both the discount), of the open
-    // receivable, stored and then counted as paid (pagar in mode 5).
-    [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);
-    // The receivable is paid: the change row (|T - P|, when not zero) and the header (new
     // The customer's local balance (CliSal) follows the account sales as it follows the
     // receivables: the "COR" tenders of a sale go out of it when the sale closes and come back
     // when a closed sale is cancelled. Each runs inside the closing's or the cancellation's
     // own transaction, before the header changes, and acts only on that change.
     void DebitaVendaNaConta(class TSQLiteConexao& db, const std::string& dha, int trn);
     void DevolveVendaNaConta(class TSQLiteConexao& db, const std::string& dha, int trn);
+    // A tender, or the discount ("DSC": value and used value both the discount), of the open
+    // receivable, stored and then counted as paid (pagar in mode 5).
+    [[nodiscard]] TResRecebimento RegistraRecebimento(const TPagVenda& p);
+    // The receivable is paid: the change row (|T - P|, when not zero) and the header (new
     // balance |B + T|, the customer, subtotal, discount, total, PagTrf 'N') in one transaction;
     // the customer's local balance becomes B + T. `saldo` is B, the balance before this payment.
     [[nodiscard]] TResRecebimento ConcluiRecebimento(Currency saldo);
@@ -874,10 +878,6 @@ class TEcf {
     // At start: what a power cut left pending is confirmed when its sale was concluded and
     // undone otherwise, the operator told which. 0, or -1 when some could not be settled.
     [[nodiscard]] int RecuperaTef();
-    // The administrative menu of the route: 0, or -1 on error.
-    [[nodiscard]] int TEFADM();
-    // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.
-    [[nodiscard]] int ReImprimeTEF();
     // A card whose outcome its row does not show yet: pending ("P"), pending reversal ("E"),
     // or confirmed ("T") in a cancelled sale (uEcf_pendentes.cpp).
     struct TCartaoSemDesfecho {
@@ -896,6 +896,10 @@ class TEcf {
     // cards of cancelled sales still charged are cancelled at the manager again. 0, or -1
     // when some are left (the operator told which).
     [[nodiscard]] int AssentaCartoes();
+    // The administrative menu of the route: 0, or -1 on error.
+    [[nodiscard]] int TEFADM();
+    // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.
+    [[nodiscard]] int ReImprimeTEF();
     // The cdtef000 row of an approved card, pending: its sequence, or -1 when not stored.
     [[nodiscard]] int GravaTef(const TRespostaTEF& r);
 

@@ -19,6 +19,31 @@
 
 namespace {
 constexpr size_t kTamMotivo = 60;  // PagPnd CHAR(60)
+
+// The operator as an unattended issue sees it: the screen keeps painting and held keys are
+// read, but no window opens; every message goes to the log, every question is answered as
+// the operator's Escape would (nothing approved).
+class TOperadorSemAviso : public IOperador {
+  public:
+    TOperadorSemAviso(IOperador& real, std::function<void(const std::string&)> log)
+        : FReal(real), FLog(std::move(log)) {}
+    void ProcessMessages() override { FReal.ProcessMessages(); }
+    bool KeyIsDown(int tecla) override { return FReal.KeyIsDown(tecla); }
+    void TfMessQPara(const std::string& l1, const std::string& l2) override { Anota(l1, l2); }
+    void TfMessQParaTempo(const std::string& l1, const std::string& l2, int) override { Anota(l1, l2); }
+    void TfMessNPara(const std::string& l1, const std::string& l2, int) override { Anota(l1, l2); }
+    bool TFMessageFec(const std::string& titulo, const std::string& l1, const std::string& l2) override {
+        Anota(titulo + " " + l1, l2 + " (não)");
+        return false;
+    }
+
+  private:
+    void Anota(const std::string& l1, const std::string& l2) {
+        FLog("emissão automática de pendente: " + StrAllTrim(StrAllTrim(l1) + " " + StrAllTrim(l2)));
+    }
+    IOperador& FReal;
+    std::function<void(const std::string&)> FLog;
+};
 }  // namespace
 
 TEcf::TRegraDocumento TEcf::RegraDocumento(bool cartao, bool cpf) const {
@@ -132,6 +157,17 @@ int TEcf::EmitePendentes(int maximo) {
         ++emitidos;
     }
     return emitidos;
+}
+
+int TEcf::EmitePendentesSemAviso(int maximo) {
+    if (FOpSemAviso) return EmitePendentes(maximo);
+    TOperadorSemAviso semAviso(Op(), [this](const std::string& t) { GravaLog(t); });
+    struct TVolta {
+        IOperador*& op;
+        ~TVolta() { op = nullptr; }
+    } volta{FOpSemAviso};
+    FOpSemAviso = &semAviso;
+    return EmitePendentes(maximo);
 }
 
 int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {

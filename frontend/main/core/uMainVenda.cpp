@@ -259,7 +259,9 @@ void TMainVenda::documentosPendentes(int maximo) {
         // Keys wait while the document goes out (the issue keeps the screen painting).
         const bool ligadas = FTeclasLigadas;
         FTeclasLigadas = false;
-        static_cast<void>(FEcf->EmitePendentes(maximo));
+        // Unattended: a failure is logged and kept on the document, never a window over the
+        // cashier's work (the menu's DOCUMENTOS PENDENTES shows it).
+        static_cast<void>(FEcf->EmitePendentesSemAviso(maximo));
         FTeclasLigadas = ligadas;
     }
     FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
