@@ -275,6 +275,15 @@ int TEcf::AssentaCartoes() {
                  (confirmado ? "confirmado" : "desfeito"));
         if (confirmado && c.venda == "S") cancela(c);
     }
+    if (aCancelar.empty()) return resultado;
+    // A manager that does not answer is asked once, not once per sale: the cards stay as they
+    // are, listed in the pending menu, and the next start asks again.
+    if (!FTefAtivo) FTefAtivo = FTEF->Ativa() == TTefSituacao::Aprovada;
+    if (!FTefAtivo) {
+        Op().TfMessQPara("TEF NÃO RESPONDE", "CARTÕES A ESTORNAR: VEJA DOCUMENTOS PENDENTES");
+        GravaLog(std::to_string(aCancelar.size()) + " venda(s) com cartões a estornar: TEF não responde");
+        return -1;
+    }
     for (const auto& [dha, trn] : aCancelar)
         if (EstornaTef(dha, trn) != 0) resultado = -1;
     return resultado;

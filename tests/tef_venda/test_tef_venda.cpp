@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "frontend/menus/core/uMenuCmd.h"
 #include "frontend/pagamento/core/uPagVndCore.h"
 #include "frontend/pagamento/ecf/uEcfPag.h"
 #include "tests/pagamento/DialogosScript.h"
@@ -21,6 +22,17 @@ using venda_teste::kDHA;
 using venda_teste::VendaTeste;
 
 Currency R(double v) { return Currency::FromDouble(v); }
+
+class TelaMenu : public IMenuTela {
+  public:
+    int Modo() override { return 0; }
+    void DefineModo(int) override {}
+    void MostraOperador() override {}
+    void Timer(bool) override {}
+    void Mensagem(const std::string&) override {}
+    void LimpaTrocoAnterior() override {}
+    void FimDoComando() override {}
+};
 
 class TefVenda : public VendaTeste {
   protected:
@@ -295,11 +307,29 @@ TEST_F(TefVenda, CartaoParaEstornarTentadoDeNovoACadaPartida) {
         << ::testing::PrintToString(Mensagens());
     EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 6,22|NSU " + t[1].nsu));
     ASSERT_EQ(ecf->CartoesSemDesfecho().size(), 2u);
-    // Restarted with the manager cancelling.
-    sim->Controle({{"modo", "aprova"}});
+    // Restarted with the manager down: asked once, the operator sent to the pending menu.
+    sim->Para();
     ecf.reset();
     op->mensagens.clear();
     ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(Mensagens(),
+              std::vector<std::string>{"TEF NÃO RESPONDE|CARTÕES A ESTORNAR: VEJA DOCUMENTOS PENDENTES"});
+    for (auto& x : Tefs()) EXPECT_EQ(x.sit, TEcf::kTefEstornoPendente);
+    sim->Inicia();
+    // From the pending menu, the manager cancelling now: listed, asked again on request.
+    sim->Controle({{"modo", "aprova"}});
+    op->mensagens.clear();
+    TelaMenu tela;
+    TMenuCmd menu(*ecf, tela);
+    op->linhasEscolhidas = {1};
+    op->simNao = {true};
+    static_cast<void>(menu.FazSubMenu(1, 0));
+    EXPECT_TRUE(menu.Executa("DOCUMENTOS PENDENTES"));
+    ASSERT_FALSE(op->listas.empty());
+    EXPECT_EQ(op->listas[0].first, "CARTÕES TEF SEM DESFECHO");
+    ASSERT_EQ(op->listas[0].second.size(), 2u);
+    EXPECT_NE(op->listas[0].second[1].find("NSU " + t[1].nsu + "  R$ 6,22  ESTORNAR"), std::string::npos)
+        << op->listas[0].second[1];
     for (auto& x : Tefs()) EXPECT_EQ(x.sit, "C") << x.nsu;
     EXPECT_EQ(sim->Estado(t[0].nsu), "cancelada");
     EXPECT_EQ(sim->Estado(t[1].nsu), "cancelada");

@@ -368,8 +368,27 @@ void TMenuCmd::Cancela(bool atual) {
     }
 }
 
+void TMenuCmd::CartoesPendentes() {
+    for (;;) {
+        std::vector<TEcf::TCartaoSemDesfecho> cartoes;
+        for (auto& c : FEcf.CartoesSemDesfecho())
+            if (!(c.dha == FEcf.DHA() && c.trn == FEcf.Trn()))
+                cartoes.push_back(std::move(c));  // the open sale's
+        if (cartoes.empty()) return;
+        std::vector<std::string> linhas;
+        for (const auto& c : cartoes)
+            linhas.push_back(FormatFloat("000000", double(c.trn)) + "  NSU " + c.nsu + "  R$ " +
+                             Masc(c.valor) + (c.sit == "P" ? "  PENDENTE NO TEF" : "  ESTORNAR"));
+        const int i = FEcf.Op().EscolheLinha("CARTÕES TEF SEM DESFECHO", linhas);
+        if (i < 0 || i >= int(cartoes.size())) return;
+        if (!FEcf.Op().TFMessageFec("   CARTÕES TEF", "Pedir de novo ao TEF ?", linhas[size_t(i)])) return;
+        if (FEcf.AssentaCartoes() == 0) return;
+    }
+}
+
 void TMenuCmd::DocumentosPendentes() {
     FTela.Timer(false);
+    CartoesPendentes();
     for (;;) {
         const auto docs = FEcf.DocumentosPendentes();
         if (docs.empty()) {

@@ -89,6 +89,9 @@ class TMenuCmd {
     // The paid sales whose SAT or NFC-e document is not out: chosen one by one, issued again
     // or cancelled.
     void DocumentosPendentes();
+    // The card transactions still without an outcome (pending reversal, cards of cancelled
+    // sales still charged): listed, and asked of the payment manager again on request.
+    void CartoesPendentes();
     bool EncerraDia();
     void ProgramaFormas();
     void Carga(int crg);
