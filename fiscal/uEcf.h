@@ -876,7 +876,9 @@ class TEcf {
     // TefSit of a card whose sale was cancelled and that the manager did not cancel.
     static constexpr const char* kTefEstornoPendente = "E";
     // At start: what a power cut left pending is confirmed when its sale was concluded and
-    // undone otherwise, the operator told which. 0, or -1 when some could not be settled.
+    // undone otherwise (a cancellation: confirmed when the terminal had decided to, undone
+    // otherwise), the operator told which; then AssentaCartoes. 0, or -1 when some could not
+    // be settled.
     [[nodiscard]] int RecuperaTef();
     // A card whose outcome its row does not show yet: pending ("P"), pending reversal ("E"),
     // or confirmed ("T") in a cancelled sale (uEcf_pendentes.cpp).
@@ -896,6 +898,9 @@ class TEcf {
     // cards of cancelled sales still charged are cancelled at the manager again. 0, or -1
     // when some are left (the operator told which).
     [[nodiscard]] int AssentaCartoes();
+    // A card the operator reversed by hand (at the acquirer, the route's own menu): its row
+    // flagged cancelled, with a line in the log. False when not stored (the operator told).
+    [[nodiscard]] bool CartaoEstornadoAMao(const TCartaoSemDesfecho& c);
     // The administrative menu of the route: 0, or -1 on error.
     [[nodiscard]] int TEFADM();
     // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.

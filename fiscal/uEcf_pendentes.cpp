@@ -288,3 +288,14 @@ int TEcf::AssentaCartoes() {
         if (EstornaTef(dha, trn) != 0) resultado = -1;
     return resultado;
 }
+
+bool TEcf::CartaoEstornadoAMao(const TCartaoSemDesfecho& c) {
+    const bool ok = GravaVenda("ESTORNO DO CARTÃO", [&](TSQLiteConexao& db) {
+        db.Executa("update cdtef000 set TefSit='C' where TefDHA=? and TefTrn=? and TefSeq=? and TefSit<>'P'",
+                   {c.dha, c.trn, c.seq});
+    });
+    if (ok)
+        GravaLog("venda " + std::to_string(c.trn) + ": cartão NSU " + c.nsu + " de R$ " +
+                 FormatFloat("###,##0.00", c.valor) + " estornado à mão, dito pelo operador");
+    return ok;
+}

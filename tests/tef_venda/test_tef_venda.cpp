@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
 #include "frontend/menus/core/uMenuCmd.h"
 #include "frontend/pagamento/core/uPagVndCore.h"
@@ -345,6 +346,37 @@ TEST_F(TefVenda, CartaoParaEstornarTentadoDeNovoACadaPartida) {
     EXPECT_EQ(sim->Quantos("cancelada"), 2);
 }
 
+// A card the operator reversed by hand is told so from the pending menu: its row says
+// cancelled, the log says who said so, and the starts stop asking the manager for it.
+TEST_F(TefVenda, CartaoEstornadoAMaoSaiDaLista) {
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    const auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    sim->Controle({{"cnc", "nega"}});
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    ASSERT_EQ(Tefs()[0].sit, TEcf::kTefEstornoPendente);
+    p.reset();
+    porta.reset();
+    TelaMenu tela;
+    TMenuCmd menu(*ecf, tela);
+    op->linhasEscolhidas = {0};
+    op->simNao = {false, true};  // not asked of the manager again; reversed by hand
+    static_cast<void>(menu.FazSubMenu(1, 0));
+    EXPECT_TRUE(menu.Executa("DOCUMENTOS PENDENTES"));
+    EXPECT_EQ(Tefs()[0].sit, "C");
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    const std::string log = fiscal_teste::LeArquivo(Caminhos::Log() + "logErro.log");
+    EXPECT_NE(log.find("cartão NSU " + t[0].nsu + " de R$ 15,00 estornado à mão"), std::string::npos) << log;
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+}
+
 // A card confirmed at the manager whose row the crash left pending ("P", out of the journal):
 // the start takes its outcome from its sale; the sale concluded with its tender keeps it.
 // A pending row of a sale still open, out of the journal, was undone: its tender goes.
@@ -680,6 +712,65 @@ TEST_P(TefMorteNoCancelamento, ReinicioCancelaOCartao) {
 
 INSTANTIATE_TEST_SUITE_P(Pontos, TefMorteNoCancelamento, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "Confirmando" : "SemResposta"; });
+
+// The concluded sale's cancellation killed at random instants, one sale after another: after
+// each restart the card is cancelled at the manager and flagged so exactly when the sale is
+// cancelled, and still charged and confirmed when the kill came before the sale's records
+// were; nothing is left pending in the journal or without an outcome.
+TEST_F(TefVenda, CancelamentoMortoEmQualquerInstante) {
+    Abre(venda_teste::kNFiscPos, 15);
+    std::mt19937 sorteio(20261214);
+    int canceladas = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            ecf->SetTip("V");
+            ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(15))), 0);
+            trn = ecf->Trn();
+            Tela();
+        }
+        PagaTef(0);
+        ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+        const auto t = Tefs();
+        ASSERT_EQ(t.size(), 1u);
+        p.reset();
+        porta.reset();
+        ecf.reset();
+        sim->Controle({{"atraso_ms", 60}});
+        const long us = std::uniform_int_distribution<long>(0, 600000)(sorteio);
+        const int venda = trn;
+        const pid_t filho = fork();
+        if (filho == 0) {
+            LiberaDM();
+            CriaDM();
+            if (Cria() != 0) _exit(2);
+            ecf->SetDHA(kDHA);
+            ecf->SetTrn(venda);
+            static_cast<void>(ecf->CncCup(1, 0));
+            _exit(0);
+        }
+        usleep(useconds_t(us));
+        kill(filho, SIGKILL);
+        int st = 0;
+        waitpid(filho, &st, 0);
+        sim->Para();
+        sim->Controle({{"modo", "aprova"}});
+        sim->Inicia();
+        op->mensagens.clear();
+        ASSERT_EQ(Cria(), 0);
+        ecf->SetDHA(kDHA);
+        const bool cancelada = Sql("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, venda})
+                                   ->FieldByName("PagDev")
+                                   .AsString() == "S";
+        canceladas += cancelada;
+        EXPECT_EQ(sim->Estado(t[0].nsu), cancelada ? "cancelada" : "confirmada") << us << " us";
+        EXPECT_EQ(Tefs()[0].sit, cancelada ? "C" : "T") << us << " us";
+        EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+        EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    }
+    // The instants drawn reach past the sale's own cancellation.
+    EXPECT_GT(canceladas, 0);
+}
 
 // ---- the route's handlers -------------------------------------------------------------
 

@@ -371,9 +371,10 @@ void TMenuCmd::Cancela(bool atual) {
 void TMenuCmd::CartoesPendentes() {
     for (;;) {
         std::vector<TEcf::TCartaoSemDesfecho> cartoes;
+        // The pending cards of the sale open on the box are still being paid: not listed.
         for (auto& c : FEcf.CartoesSemDesfecho())
-            if (!(c.dha == FEcf.DHA() && c.trn == FEcf.Trn()))
-                cartoes.push_back(std::move(c));  // the open sale's
+            if (!(c.sit == "P" && c.dha == FEcf.DHA() && c.trn == FEcf.Trn()))
+                cartoes.push_back(std::move(c));
         if (cartoes.empty()) return;
         std::vector<std::string> linhas;
         for (const auto& c : cartoes)
@@ -381,8 +382,14 @@ void TMenuCmd::CartoesPendentes() {
                              Masc(c.valor) + (c.sit == "P" ? "  PENDENTE NO TEF" : "  ESTORNAR"));
         const int i = FEcf.Op().EscolheLinha("CARTÕES TEF SEM DESFECHO", linhas);
         if (i < 0 || i >= int(cartoes.size())) return;
-        if (!FEcf.Op().TFMessageFec("   CARTÕES TEF", "Pedir de novo ao TEF ?", linhas[size_t(i)])) return;
-        if (FEcf.AssentaCartoes() == 0) return;
+        if (FEcf.Op().TFMessageFec("   CARTÕES TEF", "Pedir de novo ao TEF ?", linhas[size_t(i)])) {
+            if (FEcf.AssentaCartoes() == 0) return;
+        } else if (cartoes[size_t(i)].sit != "P" &&
+                   FEcf.Op().TFMessageFec("   CARTÕES TEF", "Já foi estornado à mão ?", linhas[size_t(i)])) {
+            if (!FEcf.CartaoEstornadoAMao(cartoes[size_t(i)])) return;
+        } else {
+            return;
+        }
     }
 }
 
