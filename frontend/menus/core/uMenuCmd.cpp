@@ -293,8 +293,10 @@ std::optional<TMenuCmd::TFim> TMenuCmd::ExecutaSat(const std::string& e) {
             } else {
                 FTela.Mensagem("LOG gerado : " + nome + " enviando...");
                 if (!EnviaLog(FEcf.Op(), LeContaEmail(FPastas.ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
-                              nome, FEcf.Agora()))
+                              nome, FEcf.Agora())) {
+                    FEcf.GravaLog("log do SAT " + nome + " não enviado");
                     Msg(FEcf.Op(), "Erro no envio....");
+                }
             }
         }
     } else if (e == "SAT-Ativar") {
