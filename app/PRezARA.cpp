@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     FMain->aoPronta = [](const std::string& linha) { registra(linha); };
     LigaTelas(*FMain);
     CriaDM();
-    InstalaRetaguardaDM();
+    InstalaRetaguardaDM(Sistema(), TPastas(Caminhos::Raiz()));
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* c = canal.nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::readyRead, c, [c, &FMain] {

@@ -918,6 +918,12 @@ class TEcf {
     // The journal's tag of a sale's cards.
     static std::string ReferenciaTef(const std::string& dha, int trn);
 
+    // ---- the operation menu's writes (uEcf_menu.cpp), one transaction each ------------------
+    enum class TResGravaMenu { Gravado, NaoGravado };
+    // A multi-box cash closing: the sale of every box flagged returned and not sent
+    // (PagDev 'S', PagTrf 'N'), and the boxes emptied.
+    [[nodiscard]] TResGravaMenu DevolveCaixasAbertos();
+
   protected:
     int ImprimeComprovanteTef(const TTefTransacao& t);
     int ImprimeViaNaoFiscal(const std::vector<std::string>& linhas);

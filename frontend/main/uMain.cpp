@@ -340,7 +340,8 @@ void TFMain::FormCreate() {
         FEcf = std::make_unique<TEcf>();
         FProd = std::make_shared<TProduto>();
         FVenda = std::make_unique<TMainVenda>(*this, *FEcf, FProd, TConfigMain::Le(Caminhos::ConfigIni()),
-                                              std::make_shared<TControlesMain>(this), Sistema());
+                                              std::make_shared<TControlesMain>(this), Sistema(),
+                                              FEcf->Pastas(), []() -> TDM& { return DM(); });
     } catch (const std::exception&) {
         FVenda.reset();
         FEcf.reset();

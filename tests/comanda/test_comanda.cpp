@@ -180,8 +180,9 @@ class Comanda : public ::testing::Test {
         ecf = std::make_unique<TEcf>();
         prod = std::make_shared<TProduto>();
         CriaDM();
-        mainVenda = std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                                 nullptr, sistema);
+        mainVenda =
+            std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
+                                         nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         ASSERT_TRUE(mainVenda->FormShow());
         mainVenda->FazMOD(RegrasMain::Modo::Venda);
         venda = std::make_unique<TVendaComandaMain>(*mainVenda);

@@ -130,7 +130,7 @@ class MainVenda : public ::testing::Test {
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                             nullptr, sistema);
+                                             nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         ASSERT_TRUE(venda->FormShow());
         venda->FazMOD(RegrasMain::Modo::Venda);
         op().mensagens.clear();
@@ -152,7 +152,7 @@ class MainVenda : public ::testing::Test {
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                             nullptr, sistema);
+                                             nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         return venda->FormShow();
     }
     OperadorScript& op() { return *inst->operador; }

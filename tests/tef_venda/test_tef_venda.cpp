@@ -59,7 +59,7 @@ class TefVenda : public VendaTeste {
     }
     void Tela() {
         porta = std::make_unique<TEcfPag>(*ecf);
-        p = std::make_unique<TPagVndCore>(*porta, dlg);
+        p = std::make_unique<TPagVndCore>(*porta, dlg, DM());
         p->Ativa();
     }
     // The TEF tender by keys: F7, the amount (0 = what is due), Enter.

@@ -619,7 +619,7 @@ int main(int argc, char** argv) {
         } fim;
         TIniFile ini(Caminhos::ConfigIni());
         TelaCarga tela;
-        TCrgIni c(tela);
+        TCrgIni c(tela, DM());
         c.crg = kCrgCompleta;
         c.fil = ini.ReadInteger("SISTEMA", "FILIAL", 1);
         c.ecf = ini.ReadInteger("SISTEMA", "PDV", 1);

@@ -74,7 +74,7 @@ void BM_CartaoTef(benchmark::State& state) {
             ecf.DefineLinha(l);
             if (ecf.vender() != TResVenda::Registrada || ecf.SalvarItemNoCupom() != TResItem::Gravado)
                 state.SkipWithError("item");
-            TPagVndCore p(porta, dlg);
+            TPagVndCore p(porta, dlg, DM());
             p.Ativa();
             p.Tecla(Tecla::F7);
             const double esperaAntes = tef->EsperaTotalMs();
