@@ -74,11 +74,11 @@ struct TMarcaSatTeste {
     std::string cnpjSwHouse;
     std::string pathDll;
 };
-std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca);
+std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca, const TPastas& pastas);
 // The software house's CNPJ sent to the SAT.
 std::string CnpjSoftwareHouse();
-// The SAT simulator's library (outside the installation).
-std::string PathDllSimulador();
+// The SAT simulator's library (outside the installation below `pastas`).
+std::string PathDllSimulador(const TPastas& pastas);
 
 // The CF-e payment of a sale's payment row: kind (PagEsp), amount, the card's kind ("C",
 // "D" or empty) and its acquirer's code (0 when unknown).
@@ -90,8 +90,9 @@ inline constexpr const char* kSerieNaoFiscal = "000000000000000";
 
 class TEcf {
   public:
-    // `deps` empty: the running program's operator port, clock and data module.
-    explicit TEcf(TDependenciasEcf deps = {});
+    // `deps` complete (uDependenciasEcf.h); raises TDependenciasIncompletas naming the field
+    // an incomplete record lacks.
+    explicit TEcf(TDependenciasEcf deps);
     virtual ~TEcf();
     TEcf(const TEcf&) = delete;
     TEcf& operator=(const TEcf&) = delete;

@@ -53,14 +53,10 @@ void TEcf::DevolveVendaNaConta(TSQLiteConexao& db, const std::string& dha, int t
 
 TSaldoCliente TEcf::SaldoCliente(int cliente) {
     TSaldoCliente r;
-    if (!DMCriado()) {
-        r.origem = TSaldoCliente::Origem::Local;
-        return r;
-    }
     double s = 0;
     int res = -1;
     try {
-        res = DM().PegaSaldoCliente(cliente, s);
+        res = FDeps.SaldoCliente(cliente, s);
     } catch (const std::exception&) {
         res = -1;
     }

@@ -21,6 +21,7 @@
 #include "frontend/main/core/uMainVenda.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -177,7 +178,7 @@ class Comanda : public ::testing::Test {
             return c;
         });
 
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
         mainVenda =

@@ -16,6 +16,7 @@
 #include "frontend/main/core/uMainVenda.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -126,7 +127,7 @@ class MainVenda : public ::testing::Test {
         TSQLiteConexao dat(Caminhos::TavriDat());
         dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
         dat.Executa("update cdsis000 set SisUsu='007', SisDHA='20260305080000', SisMod=0");
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
@@ -148,7 +149,7 @@ class MainVenda : public ::testing::Test {
         LiberaDM();
         tela.modos.clear();
         tela.pagamentos = 0;
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),

@@ -17,6 +17,7 @@
 #include "frontend/main/uMain.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/PastaTelas.h"
 #include "tools/scale-emulator/EmuladorBalanca.h"
@@ -81,10 +82,10 @@ class TstMain : public QObject {
         dat.Executa("update cdsis000 set SisMod=?", {modo});
     }
 
-    // The screen as the program makes it: the window, then the data module.
+    // The screen as the program makes it: the data module, then the window with its core.
     void abre(QSize tamanho = QSize(1024, 768)) {
-        w = std::make_unique<TFMain>();
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
         w->resize(tamanho);
         w->show();
         w->activateWindow();

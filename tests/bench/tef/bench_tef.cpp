@@ -17,6 +17,7 @@
 #include "frontend/pagamento/ecf/uEcfPag.h"
 #include "platform/tef/TefArquivos.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/tef/SimuladorTef.h"
 
@@ -45,7 +46,7 @@ void BM_CartaoTef(benchmark::State& state) {
     CriaDM();
     DM().GravaSessao("20260305080000", "001", 0);
     {
-        TEcf ecf;
+        TEcf ecf(DependenciasDoProcesso());
         if (ecf.IdEcf() != 0) {
             state.SkipWithError("IdEcf");
             LiberaDM();
