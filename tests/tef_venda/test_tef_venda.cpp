@@ -321,7 +321,7 @@ TEST_F(TefVenda, CartaoParaEstornarTentadoDeNovoACadaPartida) {
     sim->Controle({{"modo", "aprova"}});
     op->mensagens.clear();
     TelaMenu tela;
-    TMenuCmd menu(*ecf, tela);
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     op->linhasEscolhidas = {1};
     op->simNao = {true};
     static_cast<void>(menu.FazSubMenu(1, 0));
@@ -361,7 +361,7 @@ TEST_F(TefVenda, CartaoEstornadoAMaoSaiDaLista) {
     p.reset();
     porta.reset();
     TelaMenu tela;
-    TMenuCmd menu(*ecf, tela);
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     op->linhasEscolhidas = {0};
     op->simNao = {false, true};  // not asked of the manager again; reversed by hand
     static_cast<void>(menu.FazSubMenu(1, 0));
