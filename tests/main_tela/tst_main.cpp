@@ -609,7 +609,9 @@ class TstMain : public QObject {
         // The SAT emulator refusing every sale.
         TFabricaDispositivos fab;
         fab.Sat = SatBiblioteca;
-        fab.PacoteSat = PacoteSatZrb;
+        fab.PacoteSat = [](const std::string& marca) {
+            return PacoteSatZrb(TPastas(Caminhos::Raiz()), marca);
+        };
         DefineFabricaDispositivos(fab);
         setenv("SAT_EMULADOR_AGORA", "20260305143015", 1);
         std::filesystem::copy_file(std::string(ZORBAL_BINARY_DIR) + "/tools/sat-emulator/pack/PZRBSAT.pack",
