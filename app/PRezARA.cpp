@@ -1,5 +1,7 @@
-// Program entry: one terminal per installation, the splash, both database
-// migrations in order, then the main window and the message loop.
+// Program entry and the composition root: one terminal per installation, the splash,
+// both database migrations in order, the data module, the fiscal core built from what the
+// program owns (root, clock, operator port, devices, the data module), then the main
+// window it is handed to and the message loop.
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,6 +21,7 @@
 #include "common/Paths.h"
 #include "entities/uAtualizaBanco.h"
 #include "fiscal/IDispositivos.h"
+#include "fiscal/uEcf.h"
 #include "frontend/base/KeyTracker.h"
 #include "frontend/base/OperadorQt.h"
 #include "frontend/dialogs/logic/RegrasDialogos.h"
@@ -116,8 +119,6 @@ int main(int argc, char** argv) {
     };
     operador->aoErro = [&] { splash.MostraErro(); };
     DefineOperador(operador);
-    // The real devices this build carries.
-    InstalaDispositivosDoPrograma();
     splash.show();
     splash.repaint();
     app.processEvents();
@@ -130,6 +131,17 @@ int main(int argc, char** argv) {
         if (!atualiza.AtualizaDat()) return 1;
         if (!atualiza.AtualizaIte()) return 1;
         LigaProgramaTransf();
+
+        // The data module, then the fiscal core on it, then the main screen it is handed to.
+        CriaDM();
+        InstalaRetaguardaDM(*sistema, TPastas(raiz));
+        TDependenciasEcf deps;
+        deps.raiz = raiz;
+        deps.operador = operador;
+        deps.sistema = sistema;
+        deps.dispositivos = FabricaDoPrograma(TPastas(raiz));  // the real devices this build carries
+        LigaAoDM(deps, DM());
+        FMain = std::make_unique<TFMain>(std::make_unique<TEcf>(std::move(deps)));
     } catch (const std::exception& e) {
         registra(std::string("Falha na partida: ") + e.what());
         std::string msg = e.what();
@@ -139,15 +151,9 @@ int main(int argc, char** argv) {
             TAtualizaBanco::Fala("Erro : " + msg);
         return 1;
     }
-
-    // The main screen first (it makes the fiscal core), then the data module it
-    // uses from the moment it is shown.
-    FMain = std::make_unique<TFMain>();
     FMain->aoFalarPreco = FalaConsulta(RegrasDialogos::PastaVoz);
     FMain->aoPronta = [](const std::string& linha) { registra(linha); };
     LigaTelas(*FMain);
-    CriaDM();
-    InstalaRetaguardaDM();
     QObject::connect(&canal, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* c = canal.nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::readyRead, c, [c, &FMain] {

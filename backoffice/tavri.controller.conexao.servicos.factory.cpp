@@ -43,7 +43,7 @@ iModelServicoComponentPtr TControllerServicoConexaoFactory::Login() {
 iModelServicoComponentPtr TControllerServicoConexaoFactory::Cargas() {
     return Monta(std::make_shared<TServicoCargas>(), kPathCargas);
 }
-iModelServicoComponentPtr TControllerServicoConexaoFactory::Sistema() {
+iModelServicoComponentPtr TControllerServicoConexaoFactory::ServicoSistema() {
     return Monta(std::make_shared<TServicoSistema>(), kPathSistema);
 }
 iModelServicoComponentPtr TControllerServicoConexaoFactory::Clientes() {

@@ -12,7 +12,7 @@ class iControllerServicoConexaoFactory {
     virtual ~iControllerServicoConexaoFactory() = default;
     virtual iModelServicoComponentPtr Login() = 0;
     virtual iModelServicoComponentPtr Cargas() = 0;
-    virtual iModelServicoComponentPtr Sistema() = 0;
+    virtual iModelServicoComponentPtr ServicoSistema() = 0;
     virtual iModelServicoComponentPtr Clientes() = 0;
     virtual iModelServicoComponentPtr Comandas() = 0;
 };
@@ -25,7 +25,7 @@ class TControllerServicoConexaoFactory : public iControllerServicoConexaoFactory
 
     iModelServicoComponentPtr Login() override;
     iModelServicoComponentPtr Cargas() override;
-    iModelServicoComponentPtr Sistema() override;
+    iModelServicoComponentPtr ServicoSistema() override;
     iModelServicoComponentPtr Clientes() override;
     iModelServicoComponentPtr Comandas() override;
 

@@ -17,8 +17,8 @@ iModelServicoLoginPtr TControllerServicoFactory::Login() {
 iModelServicoCargaInicialPtr TControllerServicoFactory::CargaInicial() {
     return std::make_shared<TModelServicoCargaInicial>(TControllerServicoConexaoFactory::New()->Cargas());
 }
-iModelServicoSistemaPtr TControllerServicoFactory::Sistema() {
-    return std::make_shared<TModelServicoSistema>(TControllerServicoConexaoFactory::New()->Sistema());
+iModelServicoSistemaPtr TControllerServicoFactory::ServicoSistema() {
+    return std::make_shared<TModelServicoSistema>(TControllerServicoConexaoFactory::New()->ServicoSistema());
 }
 iModelServicoClientesPtr TControllerServicoFactory::Clientes() {
     return std::make_shared<TModelServicoClientes>(TControllerServicoConexaoFactory::New()->Clientes());

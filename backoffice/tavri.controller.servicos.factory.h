@@ -9,7 +9,7 @@ class iControllerServicoFactory {
     virtual ~iControllerServicoFactory() = default;
     virtual iModelServicoLoginPtr Login() = 0;
     virtual iModelServicoCargaInicialPtr CargaInicial() = 0;
-    virtual iModelServicoSistemaPtr Sistema() = 0;
+    virtual iModelServicoSistemaPtr ServicoSistema() = 0;
     virtual iModelServicoClientesPtr Clientes() = 0;
     virtual iModelServicoComandasPtr Comandas() = 0;
 };
@@ -20,7 +20,7 @@ class TControllerServicoFactory : public iControllerServicoFactory {
     static iControllerServicoFactoryPtr New();
     iModelServicoLoginPtr Login() override;
     iModelServicoCargaInicialPtr CargaInicial() override;
-    iModelServicoSistemaPtr Sistema() override;
+    iModelServicoSistemaPtr ServicoSistema() override;
     iModelServicoClientesPtr Clientes() override;
     iModelServicoComandasPtr Comandas() override;
 };

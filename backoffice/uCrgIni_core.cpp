@@ -232,7 +232,7 @@ int TCrgIni::Baixa(const TDescarga& d, iModelServicoCargaInicial& srv) {
     FOQue = oque;
     FMotivo = erro;
     Falha();
-    DM().GravaLog(d.prefixoLog + erro);
+    FDM.GravaLog(d.prefixoLog + erro);
     return -1;
 }
 
@@ -263,7 +263,7 @@ int TCrgIni::GrupoItens(iModelServicoCargaInicial& srv) {
         FOQue = "Confirmação da carga";
         FMotivo = erro;
         Falha();
-        DM().GravaLog(kPrefixoJaCarga + erro);
+        FDM.GravaLog(kPrefixoJaCarga + erro);
         return -1;
     }
     return 0;
@@ -326,10 +326,7 @@ int TCrgIni::Executa() {
             FMotivo = e.what();
         }
         Falha();
-        try {
-            DM().GravaLog(e.what());
-        } catch (...) {
-        }
+        FDM.GravaLog(e.what());
     }
     if (!FToken.empty()) Deslogar(FToken);
     MostraTexto(MsgFimCarga(resultado >= 0));

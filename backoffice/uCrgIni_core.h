@@ -43,9 +43,12 @@ inline constexpr const char* kPrefixoJaCarga = "Ja Carga : ";
 // "Carga executada com " + "Sucesso" or "Erros" + " <ESC>".
 std::string MsgFimCarga(bool sucesso);
 
+class TDM;
+
 class TCrgIni {
   public:
-    explicit TCrgIni(ICrgIniTela& tela) : FTela(tela) {}
+    // The download window and the data module (its error log), from whoever runs the load.
+    TCrgIni(ICrgIniTela& tela, TDM& dm) : FTela(tela), FDM(dm) {}
 
     int crg = 0;            // which download (TCrgTipo)
     int fil = 0;            // branch number
@@ -73,6 +76,7 @@ class TCrgIni {
     void Falha();
 
     ICrgIniTela& FTela;
+    TDM& FDM;
     bool FFecha = true;
     std::string FOQue, FMotivo;
 };

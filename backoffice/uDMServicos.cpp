@@ -9,12 +9,11 @@
 #include "backoffice/tavri.controller.servicos.factory.h"
 #include "common/DateTime.h"
 #include "common/LogRotativo.h"
-#include "common/Paths.h"
 #include "common/ports/ISistema.h"
 
 int InitTerm(int filial, int pdv, std::string& dataHora) {
     try {
-        auto sis = TControllerServicoFactory::New()->Sistema();
+        auto sis = TControllerServicoFactory::New()->ServicoSistema();
         if (!sis->Servidor()) {
             std::string erro, native;
             sis->Servico().Erro(erro);
@@ -69,27 +68,27 @@ void EsqueceDiferencaRelogio() {
     gDiferencaRelogio = 0;
 }
 
-int PegaHoraServ(int filial, int pdv, std::string* erro) {
+int PegaHoraServ(int filial, int pdv, ISistema& sistema, const TPastas& pastas, std::string* erro) {
     try {
         std::string dh;
         if (InitTerm(filial, pdv, dh) < 0) return -1;
         auto quando = DataHoraServidor(dh);
         if (!quando) throw EServico("'" + dh + "' não é uma data e hora válida");
-        if (Sistema().RelogioSincronizado()) {
+        if (sistema.RelogioSincronizado()) {
             // The system's time service keeps the clock: setting it from the back office would
             // fight it. The difference is kept, and logged once per run.
             const long long dif =
-                std::chrono::duration_cast<std::chrono::seconds>(*quando - Sistema().Agora()).count();
+                std::chrono::duration_cast<std::chrono::seconds>(*quando - sistema.Agora()).count();
             gDiferencaRelogio = dif;
             if (!gDiferencaLogada.exchange(true))
-                AnexaLog(Caminhos::Log() + "relogio.log",
-                         FormatDateTime("dd-mm hh:nn:ss", Now()) +
+                AnexaLog(pastas.Log() + "relogio.log",
+                         FormatDateTime("dd-mm hh:nn:ss", DeTimePoint(sistema.Agora())) +
                              " relógio sincronizado pelo sistema (NTP): " +
                              "não acertado pela retaguarda; diferença da retaguarda " + std::to_string(dif) +
                              " s\r\n");
             return 0;
         }
-        Sistema().AcertaRelogio(*quando);  // a refusal by the system is ignored
+        sistema.AcertaRelogio(*quando);  // a refusal by the system is ignored
         return 0;
     } catch (const std::exception& e) {
         if (erro) *erro = std::string(kMsgErroConsumindoServico) + " : " + e.what();
@@ -97,17 +96,19 @@ int PegaHoraServ(int filial, int pdv, std::string* erro) {
     }
 }
 
-int PegaSaldoCliente(int cliente, double& saldo, int filial, int pdv, const std::string& dspFiscal) {
+int PegaSaldoCliente(int cliente, double& saldo, int filial, int pdv, const std::string& dspFiscal,
+                     ISistema& sistema, std::string* erro) {
     std::string token;
     try {
         token = PegaToken(filial, pdv, dspFiscal);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (erro) *erro = e.what();
         saldo = 0;
         return -1;
     }
     if (token.empty()) return 0;
 
-    std::time_t agora = std::chrono::system_clock::to_time_t(Sistema().Agora());
+    std::time_t agora = std::chrono::system_clock::to_time_t(sistema.Agora());
     std::tm tm{};
     localtime_r(&agora, &tm);
     char hoje[16];

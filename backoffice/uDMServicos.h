@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "common/Pastas.h"
+
+class ISistema;
+
 // Text the data module reports when the clock could not be taken from the server.
 inline constexpr const char* kMsgErroConsumindoServico = "Erro Consumindo servi√ßo";
 
@@ -13,13 +17,13 @@ inline constexpr const char* kMsgErroConsumindoServico = "Erro Consumindo servi√
 // terminal are not sent.
 int InitTerm(int filial, int pdv, std::string& dataHora);
 
-// Sets the workstation clock from the server (Sistema().AcertaRelogio; a
-// refusal is ignored). 0, or -1 on any failure with the clock left alone;
-// the reason goes to *erro when given. When the system's time service keeps the
-// clock synchronised (Sistema().RelogioSincronizado()) the clock is not set: the
-// difference (server minus local, seconds) is kept and written once per run to
-// log/relogio.log.
-int PegaHoraServ(int filial, int pdv, std::string* erro = nullptr);
+// Sets the workstation clock from the server through the system port given
+// (AcertaRelogio; a refusal is ignored). 0, or -1 on any failure with the clock left
+// alone; the reason goes to *erro when given. When the system's time service keeps the
+// clock synchronised (RelogioSincronizado) the clock is not set: the difference (server
+// minus local, seconds) is kept and written once per run to relogio.log in the log folder
+// of `pastas`.
+int PegaHoraServ(int filial, int pdv, ISistema& sistema, const TPastas& pastas, std::string* erro = nullptr);
 // The difference kept by PegaHoraServ on a synchronised clock; nullopt before any.
 std::optional<long long> DiferencaRelogioServidor();
 // Forgets it (and the log already written), as at a new run.
@@ -29,9 +33,11 @@ void EsqueceDiferencaRelogio();
 // is not a valid date-time.
 std::optional<std::chrono::system_clock::time_point> DataHoraServidor(const std::string& texto);
 
-// The customer's account balance at the back office, for today.
-//  -1: no token could be obtained (saldo set to 0; the caller says there is no communication);
+// The customer's account balance at the back office, for today (by the clock of `sistema`).
+//  -1: no token could be obtained (saldo set to 0; the caller says there is no communication;
+//      the reason goes to *erro when given);
 //   0: saldo holds the balance (or, with an empty token, is left as it was).
 // Raises EServico error + " - " + native when the balance call fails, after
 // releasing the token.
-int PegaSaldoCliente(int cliente, double& saldo, int filial, int pdv, const std::string& dspFiscal);
+int PegaSaldoCliente(int cliente, double& saldo, int filial, int pdv, const std::string& dspFiscal,
+                     ISistema& sistema, std::string* erro = nullptr);

@@ -77,10 +77,11 @@ TContaEmail LeContaEmail(const std::string& arquivoIni) {
     return c;
 }
 
-TfEnvEmail::TfEnvEmail(IOperador& op, TContaEmail conta) : FOp(op), FConta(std::move(conta)) {}
+TfEnvEmail::TfEnvEmail(IOperador& op, TContaEmail conta, TDateTime quando)
+    : quando(quando), FOp(op), FConta(std::move(conta)) {}
 
 std::string TfEnvEmail::CorpoHtml() const {
-    const TDateTime agora = quando > 0 ? quando : Now();
+    const TDateTime agora = quando;
     std::vector<std::string> l = {
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"",
         "\"http://www.w3.org/TR/html4/loose.dtd\">",
@@ -126,7 +127,7 @@ bool TfEnvEmail::enviar() {
     m.Html = CorpoHtml();
     std::error_code ec;
     if (!arq.empty() && std::filesystem::is_regular_file(arq, ec)) m.Anexos.push_back(arq);
-    m.Data = std::chrono::system_clock::to_time_t(ParaTimePoint(Now()));
+    m.Data = std::chrono::system_clock::to_time_t(ParaTimePoint(quando));
 
     try {
         const zorbal::mail::TClienteSmtp cliente(FConta.Smtp);
@@ -151,16 +152,17 @@ bool TfEnvEmail::enviar() {
 bool EnviaLog(IOperador& op, const TContaEmail& conta, const TCli& emi,
               const std::vector<std::string>& status, const std::string& nomArqLog, TDateTime quando) {
     try {
-        TfEnvEmail f(op, conta);
+        TfEnvEmail f(op, conta, quando);
         f.corpo.push_back("Envio de LOG - Dados do SAT : <br>");
         for (const auto& l : status) f.corpo.push_back(textoHtml(l) + "<br>");
         f.assunto = "Envio de LOG SAT de " + emi.nom;
         f.cli = emi;
         f.arq = nomArqLog;
         f.email = conta.Suporte;
-        f.quando = quando;
         return f.enviar();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The message could not even be put together: told as a failed send is.
+        op.TfMessQPara(std::string("Exception - ") + e.what(), "");
         return false;
     }
 }

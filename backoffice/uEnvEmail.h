@@ -30,7 +30,9 @@ struct TContaEmail {
 
 class TfEnvEmail {
   public:
-    TfEnvEmail(IOperador& op, TContaEmail conta);
+    // `quando` is the time the message is dated: the legal time of the emitter's place
+    // (TEcf::Agora) or the caller's clock.
+    TfEnvEmail(IOperador& op, TContaEmail conta, TDateTime quando);
 
     // Set by the caller.
     TCli cli;                        // its name is the sender's display name
@@ -38,9 +40,8 @@ class TfEnvEmail {
     std::string email;               // recipients separated by ";"
     std::vector<std::string> corpo;  // body lines (HTML fragments)
     std::string assunto;
-    // The time the body shows as sent: the legal time of the emitter's place
-    // (TEcf::Agora); 0: the workstation's clock.
-    TDateTime quando = 0;
+    // The time the message is dated and the body shows as sent.
+    TDateTime quando;
     bool mstErro = true;    // show failures to the operator
     std::string cc, anexo;  // not read when sending
 

@@ -1,10 +1,9 @@
 #include "fiscal/IDispositivos.h"
 
 #include <filesystem>
-#include <mutex>
+#include <iostream>
 
 #include "common/IniFile.h"
-#include "common/Paths.h"
 #include "fiscal/uZrbSAT.h"
 #include "platform/ecf/EcfModelos.h"
 #include "platform/nfe/NfceMotor.h"
@@ -17,21 +16,22 @@ namespace {
 // The NFC-e engine of platform/nfe with its web-service client: SOAP over TLS with the
 // A1 certificate, the endpoints of the program's table and the shop's dat/nfce-ws.local.ini,
 // the transport settings of section "NFC".
-INfcePtr NfcePadrao() {
+INfcePtr NfcePadrao(const TPastas& pastas) {
     nfe::ws::TTransporteSefaz t;
-    t.pastaDat = Caminhos::Dat();
+    t.pastaDat = pastas.Dat();
     try {
-        TIniFile ini(Caminhos::ConfigIni());
+        TIniFile ini(pastas.ConfigIni());
         t.caBundle = ini.ReadString("NFC", "CA SEFAZ", "");
         // Turning the check off is for a laboratory: the authority's certificate is what
         // tells the real service from anyone on the way.
         t.verificaServidor = ini.ReadLetra("NFC", "VERIFICA CERTIFICADO SEFAZ", "S") != "N";
         const int limite = ini.ReadInteger("NFC", "TEMPO LIMITE SEFAZ", t.timeoutMs);
         if (limite >= 1000 && limite <= 120000) t.timeoutMs = limite;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A damaged config.ini keeps the safe defaults.
+        std::cerr << "config.ini não lido para o NFC-e (" << e.what() << "): valores padrão\n";
     }
-    if (!t.caBundle.empty() && t.caBundle[0] != '/') t.caBundle = Caminhos::Raiz() + "/" + t.caBundle;
+    if (!t.caBundle.empty() && t.caBundle[0] != '/') t.caBundle = pastas.Raiz() + "/" + t.caBundle;
     return std::make_shared<TNfceMotor>(std::make_shared<nfe::ws::TNfceSefazWs>(std::move(t)));
 }
 
@@ -82,9 +82,6 @@ class TTefIndisponivel : public ITef {
     TTefParametros p_;
 };
 
-std::mutex gMutex;
-TFabricaDispositivos gFabrica;
-
 }  // namespace
 
 ISatPtr SatIndisponivel() { return std::make_shared<TSatIndisponivel>(); }
@@ -93,27 +90,23 @@ INfcePtr NfceIndisponivel() { return std::make_shared<TNfceIndisponivel>(); }
 ITefPtr TefIndisponivel() { return std::make_shared<TTefIndisponivel>(); }
 
 ISatPtr SatBiblioteca() { return std::make_shared<zorbal::sat::TSatDriver>(); }
-IPacoteSatPtr PacoteSatZrb(const std::string& marca) { return std::make_shared<TZrbSAT>(marca); }
-
-void InstalaDispositivosDoPrograma() {
-    TFabricaDispositivos f;
-    f.Sat = SatBiblioteca;
-    f.PacoteSat = PacoteSatZrb;
-    DefineFabricaDispositivos(std::move(f));
+IPacoteSatPtr PacoteSatZrb(const TPastas& pastas, const std::string& marca) {
+    return std::make_shared<TZrbSAT>(marca, pastas);
 }
 
-IEcfDriverPtr EcfPadrao(const std::string& marca) {
+IEcfDriverPtr EcfPadrao(const TPastas& pastas, const std::string& marca) {
     if (!EhMarcaECF(marca)) return nullptr;
     EcfVirtualConfig cfg;
     std::error_code ec;
-    std::filesystem::create_directories(Caminhos::Dat() + "ecf", ec);
-    cfg.CaminhoMemoria = Caminhos::Dat() + "ecf/memoria.json";
+    std::filesystem::create_directories(pastas.Dat() + "ecf", ec);
+    cfg.CaminhoMemoria = pastas.Dat() + "ecf/memoria.json";
     // A printer is numbered when it is installed at the till; the virtual one is installed
     // with its first activation and takes this terminal's number ("PDV" of "SISTEMA").
     // Without a number the terminal would refuse to sell on it.
     try {
-        cfg.NumECF = TIniFile(Caminhos::ConfigIni()).ReadInteger("SISTEMA", "PDV", 1);
-    } catch (const std::exception&) {
+        cfg.NumECF = TIniFile(pastas.ConfigIni()).ReadInteger("SISTEMA", "PDV", 1);
+    } catch (const std::exception& e) {
+        std::cerr << "config.ini não lido para a impressora fiscal (" << e.what() << "): PDV 1\n";
         cfg.NumECF = 1;
     }
     if (cfg.NumECF < 1 || cfg.NumECF > 999) cfg.NumECF = 1;
@@ -129,23 +122,20 @@ TFabricaDispositivos CompletaFabrica(TFabricaDispositivos f, const TFabricaDispo
     return f;
 }
 
-TFabricaDispositivos FabricaDispositivos() {
+TFabricaDispositivos FabricaPadrao(const TPastas& pastas) {
     TFabricaDispositivos f;
-    {
-        std::lock_guard<std::mutex> l(gMutex);
-        f = gFabrica;
-    }
-    TFabricaDispositivos padroes;
-    padroes.Sat = SatIndisponivel;
-    padroes.PacoteSat = PacoteSatSemAtualizacao;
-    padroes.Nfce = NfcePadrao;
+    f.Sat = SatIndisponivel;
+    f.PacoteSat = PacoteSatSemAtualizacao;
+    f.Nfce = [pastas] { return NfcePadrao(pastas); };
     // The file-exchange routes; the others answer that they are not available here.
-    padroes.Tef = [] { return std::make_shared<zorbal::tef::TTefArquivos>(); };
-    padroes.Ecf = EcfPadrao;
-    return CompletaFabrica(std::move(f), padroes);
+    f.Tef = [] { return std::make_shared<zorbal::tef::TTefArquivos>(); };
+    f.Ecf = [pastas](const std::string& marca) { return EcfPadrao(pastas, marca); };
+    return f;
 }
 
-void DefineFabricaDispositivos(TFabricaDispositivos f) {
-    std::lock_guard<std::mutex> l(gMutex);
-    gFabrica = std::move(f);
+TFabricaDispositivos FabricaDoPrograma(const TPastas& pastas) {
+    TFabricaDispositivos f = FabricaPadrao(pastas);
+    f.Sat = SatBiblioteca;
+    f.PacoteSat = [pastas](const std::string& marca) { return PacoteSatZrb(pastas, marca); };
+    return f;
 }

@@ -10,12 +10,14 @@
 // factory makes until the real device lands: it keeps the settings it is given
 // and refuses to work with a readable message, so a terminal configured for a
 // device this build does not carry stops at start-up instead of failing mid-sale.
-// Tests and the real devices install their own factory with DefineFabricaDispositivos.
+// The program hands TEcf the factories of FabricaDoPrograma (its record, uDependenciasEcf.h);
+// a test hands it its own stand-ins completed with FabricaPadrao.
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "common/Pastas.h"
 #include "common/uStructs.h"
 #include "platform/ecf/EcfDriver.h"
 #include "platform/nfe/INfce.h"
@@ -33,12 +35,15 @@ struct TFabricaDispositivos {
     std::function<IEcfDriverPtr(const std::string& marca)> Ecf;
 };
 
-// The factories in use; every empty member falls back to the default one.
-TFabricaDispositivos FabricaDispositivos();
 // `f` with each empty member taken from `base`.
 TFabricaDispositivos CompletaFabrica(TFabricaDispositivos f, const TFabricaDispositivos& base);
-// Installs factories (empty members keep the defaults); an empty record restores them all.
-void DefineFabricaDispositivos(TFabricaDispositivos f);
+// The defaults of an installation: no SAT, no pack to install, the NFC-e engine of
+// platform/nfe, the file-exchange TEF routes and the virtual fiscal printer, all below
+// `pastas` (config.ini, dat/).
+TFabricaDispositivos FabricaPadrao(const TPastas& pastas);
+// What a program of this terminal (the checkout, the sale tool) runs with: the defaults
+// plus the real SAT (the vendor-library driver and the pack kept in <root>/bin).
+TFabricaDispositivos FabricaDoPrograma(const TPastas& pastas);
 
 // The default ones, for tests that wrap them.
 ISatPtr SatIndisponivel();
@@ -46,11 +51,8 @@ IPacoteSatPtr PacoteSatSemAtualizacao(const std::string& marca);
 INfcePtr NfceIndisponivel();
 ITefPtr TefIndisponivel();
 // The real SAT: the vendor-library driver (platform/sat) and the library pack kept
-// installed by TZrbSAT (the bundle <root>/bin/PZRBSAT.pack). The program installs these.
+// installed by TZrbSAT (the bundle <root>/bin/PZRBSAT.pack).
 ISatPtr SatBiblioteca();
-IPacoteSatPtr PacoteSatZrb(const std::string& marca);
-// What a program of this terminal (the checkout, the sale tool) runs with: the defaults
-// plus the real SAT above. Tests install only what they exercise.
-void InstalaDispositivosDoPrograma();
+IPacoteSatPtr PacoteSatZrb(const TPastas& pastas, const std::string& marca);
 // The virtual fiscal printer of platform/ecf, its memory kept under <root>/dat/ecf/.
-IEcfDriverPtr EcfPadrao(const std::string& marca);
+IEcfDriverPtr EcfPadrao(const TPastas& pastas, const std::string& marca);

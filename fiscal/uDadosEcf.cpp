@@ -6,7 +6,9 @@
 #include "store/TTransacao.h"
 #include "store/uDM.h"
 
-TDadosEcf::TDadosEcf(std::function<std::shared_ptr<TSQLiteConexao>()> banco) : banco_(std::move(banco)) {}
+TDadosEcf::TDadosEcf(std::function<std::shared_ptr<TSQLiteConexao>()> banco,
+                     std::function<void(const std::string&)> registra)
+    : banco_(std::move(banco)), registra_(std::move(registra)) {}
 TDadosEcf::~TDadosEcf() = default;
 
 std::string TDadosEcf::campoSis(const std::string& campo) {
@@ -49,8 +51,9 @@ TCli TDadosEcf::PegaDadosEmi() {
     TResultSetPtr r;
     try {
         r = banco_()->Consulta("select * from cdfil000");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // No branch table readable: no emitter, as with an empty table.
+        registra_(std::string("filial (cdfil000) não lida: ") + e.what());
     }
     if (!r || r->IsEmpty()) {
         TCli c;

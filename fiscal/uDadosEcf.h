@@ -26,7 +26,9 @@ class TDadosEcf {
   public:
     // banco: the connection of each call (never null; it raises when the file cannot be
     // opened).
-    explicit TDadosEcf(std::function<std::shared_ptr<TSQLiteConexao>()> banco);
+    // `registra`: where a read that failed is logged (the core's error log).
+    TDadosEcf(std::function<std::shared_ptr<TSQLiteConexao>()> banco,
+              std::function<void(const std::string&)> registra);
     ~TDadosEcf();
 
     // The caption of a payment kind ("DIN", "CHQ", "COR", "CRD", "TKT", "PRM",
@@ -50,4 +52,5 @@ class TDadosEcf {
   private:
     std::string campoSis(const std::string& campo);
     std::function<std::shared_ptr<TSQLiteConexao>()> banco_;
+    std::function<void(const std::string&)> registra_;
 };

@@ -1,12 +1,11 @@
 #pragma once
 // What TEcf works with, given once at construction: the operator port, the clock, the
 // transaction database, the device factories and the installation root (config.ini,
-// cabec.dat, the log, tmp and CFe folders). A field left empty is the running program's
-// own: the process's root, the device factories installed for the process, the operator
-// port the front end installed (looked up at each call, since the front end installs it
-// after the core's objects exist), the system port's clock, and the data module's
-// connection once the data module exists (before that, a connection opened on tavri.dat
-// for the call).
+// cabec.dat, the log, tmp and CFe folders), and who is told when the core changed the
+// system record or read the settings. Every field is required: main() builds the record
+// once from what the program owns (app/PRezARA.cpp), a test from its own root, script,
+// clock and connection (tests/support/DependenciasTeste.h). TEcf refuses a record with a
+// field missing, naming it.
 //
 // A worker that issues documents off the screen thread gives the core a connection of its
 // own and its own sistemaAlterado and configuracaoLida, so it never touches the screen
@@ -15,11 +14,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "common/DateTime.h"
 #include "common/Pastas.h"
-#include "common/Paths.h"
+#include "common/Paths.h"  // kept for the units that reach it through uEcf.h
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "common/uStructs.h"
@@ -36,29 +36,66 @@ struct TConfiguracaoLida {
     std::optional<int> terminal;
 };
 
+// The first field a record lacks (Nenhuma: complete).
+enum class TFaltaDependencia : int {
+    Nenhuma = 0,
+    Operador,
+    Sistema,
+    Banco,
+    Dispositivos,  // any of the five device factories
+    Raiz,
+    SistemaAlterado,
+    ConfiguracaoLida,
+    SaldoCliente,
+};
+
+// The field's name, for messages and logs ("operador", "banco" ...).
+std::string NomeDaFalta(TFaltaDependencia f);
+
+// What TEcf's constructor raises for an incomplete record: the field it lacks and the
+// message "Núcleo fiscal sem <campo>".
+class TDependenciasIncompletas : public std::invalid_argument {
+  public:
+    explicit TDependenciasIncompletas(TFaltaDependencia f);
+    TFaltaDependencia falta() const { return falta_; }
+
+  private:
+    TFaltaDependencia falta_;
+};
+
 struct TDependenciasEcf {
     IOperadorPtr operador;
     ISistemaPtr sistema;
     TSQLiteConexaoPtr banco;
-    // Each empty member: the process's factory of that device.
+    // Every member: the factory of that device (IDispositivos.h).
     TFabricaDispositivos dispositivos;
-    // The installation root; empty: the process's (Caminhos::Raiz, looked up at each call).
+    // The installation root, without a trailing slash.
     std::string raiz;
     // Told when the core changed the system record (cdsis000) or is about to read it, so a
-    // copy kept elsewhere is read again; empty: the data module's qrSis, once it exists.
+    // copy kept elsewhere is read again.
     std::function<void()> sistemaAlterado;
-    // Told what IdEcf read for the screens; empty: written into the data module, once it
-    // exists.
+    // Told what IdEcf read for the screens.
     std::function<void(const TConfiguracaoLida&)> configuracaoLida;
+    // The back office's balance of a customer's account: 0 with the balance in `saldo`,
+    // anything else when it is not known (no connection); may raise.
+    std::function<int(int cliente, double& saldo)> saldoCliente;
 
-    IOperador& Op() const { return operador ? *operador : Operador(); }
+    // The first field missing; Nenhuma when every one is there.
+    [[nodiscard]] TFaltaDependencia Falta() const;
+
+    IOperador& Op() const { return *operador; }
     // The clock's reading: an instant. TEcf::AgoraLegal turns it into the emitter's legal time.
-    std::chrono::system_clock::time_point Instante() const;
-    // The connection of a call: never null (the database file is opened when nothing else
-    // is there). Raises what opening the file raises.
-    TSQLiteConexaoPtr Banco() const;
-    TFabricaDispositivos Dispositivos() const;
-    TPastas Pastas() const { return TPastas(raiz.empty() ? Caminhos::Raiz() : raiz); }
-    void SistemaAlterado() const;
-    void ConfiguracaoLida(const TConfiguracaoLida& c) const;
+    std::chrono::system_clock::time_point Instante() const { return sistema->Agora(); }
+    const TSQLiteConexaoPtr& Banco() const { return banco; }
+    const TFabricaDispositivos& Dispositivos() const { return dispositivos; }
+    TPastas Pastas() const { return TPastas(raiz); }
+    void SistemaAlterado() const { sistemaAlterado(); }
+    void ConfiguracaoLida(const TConfiguracaoLida& c) const { configuracaoLida(c); }
+    [[nodiscard]] int SaldoCliente(int cliente, double& saldo) const { return saldoCliente(cliente, saldo); }
 };
+
+class TDM;
+// The data module's part of a record: its connection, its AtualizaSis when the system
+// record changed, its fields (SrvPDV, fil, DspFiscal, ecf) for what IdEcf read and its
+// back-office balance of a customer. `dm` outlives the core.
+void LigaAoDM(TDependenciasEcf& d, TDM& dm);

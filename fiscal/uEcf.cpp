@@ -1,6 +1,8 @@
 // TEcf: construction, destruction, the device selectors and the plain writers.
 #include "fiscal/uEcf.h"
 
+#include <iostream>
+
 #include "common/LogRotativo.h"
 #include "common/ports/IOperador.h"
 #include "entities/tavri.controller.entity.Cupons.h"
@@ -13,9 +15,15 @@ ITelaVenda& telaMuda() {
     static ITelaVenda t;
     return t;
 }
+
+TDependenciasEcf completas(TDependenciasEcf d) {
+    if (const TFaltaDependencia f = d.Falta(); f != TFaltaDependencia::Nenhuma)
+        throw TDependenciasIncompletas(f);
+    return d;
+}
 }  // namespace
 
-TEcf::TEcf(TDependenciasEcf deps) : FDeps(std::move(deps)) {
+TEcf::TEcf(TDependenciasEcf deps) : FDeps(completas(std::move(deps))) {
     FTemTEF = false;
     FNFCServer = "LOCAL";
     FNFCCrtObr = "N";
@@ -55,7 +63,8 @@ TEcf::TEcf(TDependenciasEcf deps) : FDeps(std::move(deps)) {
     Necf = std::make_unique<zorbal::rawprint::TRawPrint>();
     FCupPOSPRT.clear();
     FProduto = std::make_shared<TProdutoSimples>();
-    FDados = std::make_unique<TDadosEcf>([this] { return Banco(); });
+    FDados = std::make_unique<TDadosEcf>([this] { return Banco(); },
+                                         [this](const std::string& t) { GravaLog(t); });
     // The sale records work on the core's own connection, so their writes join the core's
     // transactions. The open transaction of each cash box: a terminal whose database cannot
     // be read yet starts with none; IdEcf and the sale flow report the database themselves.
@@ -68,8 +77,9 @@ TEcf::TEcf(TDependenciasEcf deps) : FDeps(std::move(deps)) {
     for (int cx = 1; cx <= 4; ++cx) {
         try {
             FaTrn[cx] = FEntityCupons ? FEntityCupons->TransacaoDoCaixa(cx) : 0;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             FaTrn[cx] = 0;
+            GravaLog("transação aberta do caixa " + std::to_string(cx) + " não lida: " + e.what());
         }
     }
     SetCaixa(1);
@@ -89,19 +99,20 @@ TEcf::~TEcf() {
     FCupPOSPRT.clear();
     libera(FProduto);
     libera(_ecf);
-    try {
-        libera(PosPrinterDANFE);
-    } catch (...) {
-    }
+    // A printer that fails while closing its port is logged; the rest is still freed.
+    auto liberaImpressora = [&](auto& p, const char* qual) {
+        try {
+            libera(p);
+        } catch (const std::exception& e) {
+            GravaLog(std::string(qual) + " não fechada: " + e.what());
+        } catch (...) {
+            GravaLog(std::string(qual) + " não fechada");
+        }
+    };
+    liberaImpressora(PosPrinterDANFE, "impressora do DANFE");
     libera(NFC);
-    try {
-        libera(PosPrinter);
-    } catch (...) {
-    }
-    try {
-        libera(PosPrinterRecibo);
-    } catch (...) {
-    }
+    liberaImpressora(PosPrinter, "impressora do cupom");
+    liberaImpressora(PosPrinterRecibo, "impressora do recibo");
     libera(FTEF);
     libera(FEntityCupons);
 }
@@ -130,9 +141,14 @@ THoraLegal TEcf::AgoraLegal() const {
 
 void TEcf::GravaLog(const std::string& texto) const {
     try {
-        GravaLogErro(Pastas().Log(), Agora(), texto);
+        if (!GravaLogErro(Pastas().Log(), Agora(), texto))
+            std::cerr << "logErro não gravado: " << texto << "\n";
+    } catch (const std::exception& e) {
+        // A log that cannot be written never stops the sale: the line goes to the
+        // standard error stream instead.
+        std::cerr << "logErro não gravado (" << e.what() << "): " << texto << "\n";
     } catch (...) {
-        // A log that cannot be written never stops the sale.
+        std::cerr << "logErro não gravado: " << texto << "\n";
     }
 }
 

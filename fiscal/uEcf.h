@@ -75,11 +75,11 @@ struct TMarcaSatTeste {
     std::string cnpjSwHouse;
     std::string pathDll;
 };
-std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca);
+std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca, const TPastas& pastas);
 // The software house's CNPJ sent to the SAT.
 std::string CnpjSoftwareHouse();
-// The SAT simulator's library (outside the installation).
-std::string PathDllSimulador();
+// The SAT simulator's library (outside the installation below `pastas`).
+std::string PathDllSimulador(const TPastas& pastas);
 
 // The CF-e payment of a sale's payment row: kind (PagEsp), amount, the card's kind ("C",
 // "D" or empty) and its acquirer's code (0 when unknown).
@@ -91,15 +91,16 @@ inline constexpr const char* kSerieNaoFiscal = "000000000000000";
 
 class TEcf {
   public:
-    // `deps` empty: the running program's operator port, clock and data module.
-    explicit TEcf(TDependenciasEcf deps = {});
+    // `deps` complete (uDependenciasEcf.h); raises TDependenciasIncompletas naming the field
+    // an incomplete record lacks.
+    explicit TEcf(TDependenciasEcf deps);
     virtual ~TEcf();
     TEcf(const TEcf&) = delete;
     TEcf& operator=(const TEcf&) = delete;
 
     // What the core works with (uDependenciasEcf.h): every operation of the core reaches the
     // operator, the clock and the transaction database through these.
-    IOperador& Op() const { return FDeps.Op(); }
+    IOperador& Op() const { return FOpSemAviso ? *FOpSemAviso : FDeps.Op(); }
     // The clock as the legal time of the emitter's place (common/HoraLegal.h): the zone
     // config.ini names ([SISTEMA] FUSO HORARIO) or the emitter's state's; before the emitter
     // is known (and in the modes that never load it), the machine's. Documents, receipts,
@@ -470,6 +471,9 @@ class TEcf {
     // The start-up and the main screen's timer: issues at most `maximo` pending documents,
     // stopping at the first one that stays pending. Answers how many were issued.
     int EmitePendentes(int maximo);
+    // The same while the cashier works (start-up, timer): no window opens; what the issue
+    // would have shown is logged and its reason kept on the document (PagPnd).
+    int EmitePendentesSemAviso(int maximo);
     // Cancels a pending sale (its records; no document was issued): 0, or 1 with the
     // operator told (an NFC-e already signed may be at the authority: it is issued first).
     [[nodiscard]] int CancelaPendente(const std::string& dha, int trn, int motivo);
@@ -625,7 +629,8 @@ class TEcf {
     // A raw-path failure already told to the operator in the receipt being printed.
     bool FFalhaAvisada = false;
     std::string FMotivoReimp;
-    std::string FFalhaDoc;  // why the last SAT or NFC-e document was not issued
+    std::string FFalhaDoc;             // why the last SAT or NFC-e document was not issued
+    IOperador* FOpSemAviso = nullptr;  // set while pending documents are issued unattended
     // The pending mark of a sale's header after an issue: cleared when issued, else the reason.
     void AnotaPendencia(const std::string& dha, int trn, bool emitido);
 
@@ -897,8 +902,23 @@ class TEcf {
     // TefSit of a card whose sale was cancelled and that the manager did not cancel.
     static constexpr const char* kTefEstornoPendente = "E";
     // At start: what a power cut left pending is confirmed when its sale was concluded and
-    // undone otherwise, the operator told which. 0, or -1 when some could not be settled.
+    // undone otherwise (a cancellation: confirmed when the terminal had decided to, undone
+    // otherwise), the operator told which; then AssentaCartoes. 0, or -1 when some could not
+    // be settled.
     [[nodiscard]] int RecuperaTef();
+    // A card whose outcome its row does not show yet: pending ("P"), pending reversal ("E"),
+    // or confirmed ("T") in a cancelled sale (uEcf_pendentes.cpp).
+    using TCartaoSemDesfecho = ::TCartaoSemDesfecho;
+    // Empty also on a read error (logged).
+    std::vector<TCartaoSemDesfecho> CartoesSemDesfecho();
+    // After the journal is settled: each pending row the journal no longer holds takes its
+    // outcome from its sale (a closed sale paid by it: confirmed; otherwise undone), and the
+    // cards of cancelled sales still charged are cancelled at the manager again. 0, or -1
+    // when some are left (the operator told which).
+    [[nodiscard]] int AssentaCartoes();
+    // A card the operator reversed by hand (at the acquirer, the route's own menu): its row
+    // flagged cancelled, with a line in the log. False when not stored (the operator told).
+    [[nodiscard]] bool CartaoEstornadoAMao(const TCartaoSemDesfecho& c);
     // The administrative menu of the route: 0, or -1 on error.
     [[nodiscard]] int TEFADM();
     // Puts the open sale (rung up offline) on the fiscal printer: 0, or -1.
@@ -915,6 +935,12 @@ class TEcf {
     bool onTEFRestauraFocoAplicacao();
     // The journal's tag of a sale's cards.
     static std::string ReferenciaTef(const std::string& dha, int trn);
+
+    // ---- the operation menu's writes (uEcf_menu.cpp), one transaction each ------------------
+    enum class TResGravaMenu { Gravado, NaoGravado };
+    // A multi-box cash closing: the sale of every box flagged returned and not sent
+    // (PagDev 'S', PagTrf 'N'), and the boxes emptied.
+    [[nodiscard]] TResGravaMenu DevolveCaixasAbertos();
 
   protected:
     int ImprimeComprovanteTef(const TTefTransacao& t);

@@ -188,7 +188,8 @@ int TEcf::IdEcf() {
                 return -1;
             }
             if (linhasEntreCupons != 0) _ecf->DefineLinhasEntreCupons(linhasEntreCupons);
-        } catch (const EcfErro&) {
+        } catch (const EcfErro& e) {
+            GravaLog(std::string("ECF não encontrada: ") + e.what());
             Op().TfMessQPara("ECF NÃO ENCONTRADA", "");
             return -1;
         }
@@ -304,7 +305,8 @@ int TEcf::IdEcf() {
 int TEcf::ConfiguraEcf(TIniFile& ini) {
     try {
         _ecf->Ativar();
-    } catch (const EcfErro&) {
+    } catch (const EcfErro& e) {
+        GravaLog(std::string("ECF não ativada: ") + e.what());
         return -1;
     }
     if (!_ecf->Ativo()) return -1;
@@ -316,7 +318,8 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
         _ecf->CarregaFormasPagamento();
         _ecf->CarregaAliquotas();
         _ecf->CarregaRelatoriosGerenciais();
-    } catch (const EcfErro&) {
+    } catch (const EcfErro& e) {
+        GravaLog(std::string("tabelas da ECF não lidas: ") + e.what());
         return -1;
     }
     // Tables the printer would not take still let the terminal start: a tender or a rate
@@ -334,7 +337,8 @@ int TEcf::ConfiguraEcf(TIniFile& ini) {
             return -1;
         }
         FSer = _ecf->NumSerie();
-    } catch (const EcfErro&) {
+    } catch (const EcfErro& e) {
+        GravaLog(std::string("número da ECF não lido: ") + e.what());
         return -1;
     }
     ini.WriteInteger("SISTEMA", "PDV", FEcf);
@@ -378,14 +382,16 @@ int TEcf::ChecaFormasPagamento() {
             FRecibo.indPAG = indice("SANGRIA", FRecibo.ImpPAG);
             FRecibo.indREC = indice("RECEBIMENTO", FRecibo.ImpREC);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        GravaLog(std::string("formas de pagamento da ECF não programadas: ") + e.what());
         r = -1;
     }
     try {
         _ecf->CarregaFormasPagamento();
         _ecf->CarregaComprovantesNaoFiscais();
         _ecf->CarregaRelatoriosGerenciais();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        GravaLog(std::string("formas de pagamento da ECF não lidas: ") + e.what());
         r = -1;
     }
     return r;
@@ -402,12 +408,14 @@ int TEcf::ChecaAliquotas() {
             auto existente = _ecf->AchaICMSAliquota(aliquota, 'T');
             if (!existente || existente->Indice.empty()) _ecf->ProgramaAliquota(aliquota, 'T');
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        GravaLog(std::string("alíquotas da ECF não programadas: ") + e.what());
         r = -1;
     }
     try {
         _ecf->CarregaAliquotas();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        GravaLog(std::string("alíquotas da ECF não lidas: ") + e.what());
         r = -1;
     }
     return r;
@@ -420,6 +428,8 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         pacote->DefineDLLVersaoInstalada(ini.ReadString("SAT", "DLL", ""));
         if (pacote->AtualizaDllSAT() > 0) ini.WriteString("SAT", "DLL", pacote->DLLVersao());
     } catch (const std::exception& e) {
+        // The start-up shows the pack's message and stops (IdEcf's callers).
+        GravaLog(std::string("pacote do SAT não instalado: ") + e.what());
         throw std::runtime_error(e.what());
     }
 
@@ -503,7 +513,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
     }
 
     // 11. Simulators and development kits.
-    if (auto t = MarcaSatTeste(SATCfg.MARCA)) {
+    if (auto t = MarcaSatTeste(SATCfg.MARCA, Pastas())) {
         SATCfg.ATIVACAO = t->ativacao;
         SATCfg.ASSINATURA = t->assinatura;
         SATCfg.ENVIO = "LOCAL";
@@ -515,7 +525,7 @@ int TEcf::ConfiguraSat(TIniFile& ini) {
         p.pathDll = t->pathDll;
         // The simulator's own installation beside the root, or else the emulator pack
         // TZrbSAT installed in bin/.
-        if (p.pathDll == PathDllSimulador() && !std::filesystem::exists(p.pathDll, ec) &&
+        if (p.pathDll == PathDllSimulador(Pastas()) && !std::filesystem::exists(p.pathDll, ec) &&
             std::filesystem::exists(Pastas().Bin() + "libsat.so", ec))
             p.pathDll = Pastas().Bin() + "libsat.so";
         p.modeloLib = 2;

@@ -8,6 +8,9 @@
 // main screen's timer issue what is marked, the SAT's or the authority's answer asked
 // first (RecuperaSessaoSAT; the protocol query of a note already signed), so a document is
 // never issued twice.
+#include <algorithm>
+#include <functional>
+
 #include "common/FormatFloat.h"
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
@@ -15,6 +18,31 @@
 
 namespace {
 constexpr size_t kTamMotivo = 60;  // PagPnd CHAR(60)
+
+// The operator as an unattended issue sees it: the screen keeps painting and held keys are
+// read, but no window opens; every message goes to the log, every question is answered as
+// the operator's Escape would (nothing approved).
+class TOperadorSemAviso : public IOperador {
+  public:
+    TOperadorSemAviso(IOperador& real, std::function<void(const std::string&)> log)
+        : FReal(real), FLog(std::move(log)) {}
+    void ProcessMessages() override { FReal.ProcessMessages(); }
+    bool KeyIsDown(int tecla) override { return FReal.KeyIsDown(tecla); }
+    void TfMessQPara(const std::string& l1, const std::string& l2) override { Anota(l1, l2); }
+    void TfMessQParaTempo(const std::string& l1, const std::string& l2, int) override { Anota(l1, l2); }
+    void TfMessNPara(const std::string& l1, const std::string& l2, int) override { Anota(l1, l2); }
+    bool TFMessageFec(const std::string& titulo, const std::string& l1, const std::string& l2) override {
+        Anota(titulo + " " + l1, l2 + " (não)");
+        return false;
+    }
+
+  private:
+    void Anota(const std::string& l1, const std::string& l2) {
+        FLog("emissão automática de pendente: " + StrAllTrim(StrAllTrim(l1) + " " + StrAllTrim(l2)));
+    }
+    IOperador& FReal;
+    std::function<void(const std::string&)> FLog;
+};
 }  // namespace
 
 TEcf::TRegraDocumento TEcf::RegraDocumento(bool cartao, bool cpf) const {
@@ -117,6 +145,17 @@ int TEcf::EmitePendentes(int maximo) {
     return emitidos;
 }
 
+int TEcf::EmitePendentesSemAviso(int maximo) {
+    if (FOpSemAviso) return EmitePendentes(maximo);
+    TOperadorSemAviso semAviso(Op(), [this](const std::string& t) { GravaLog(t); });
+    struct TVolta {
+        IOperador*& op;
+        ~TVolta() { op = nullptr; }
+    } volta{FOpSemAviso};
+    FOpSemAviso = &semAviso;
+    return EmitePendentes(maximo);
+}
+
 int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {
     std::string sta;
     try {
@@ -147,4 +186,72 @@ int TEcf::CancelaPendente(const std::string& dha, int trn, int motivo) {
     FTrn = trnAntes;
     if (r == 0) GravaLog("venda " + std::to_string(trn) + " com documento pendente cancelada");
     return r;
+}
+
+// ---- card transactions without an outcome ---------------------------------------------------
+
+std::vector<TEcf::TCartaoSemDesfecho> TEcf::CartoesSemDesfecho() {
+    try {
+        return Vendas().CartoesSemDesfecho();
+    } catch (const std::exception& e) {
+        GravaLog(std::string("cartões sem desfecho não lidos: ") + e.what());
+        return {};
+    }
+}
+
+int TEcf::AssentaCartoes() {
+    if (!FTEF || !FTEF->Disponivel()) return 0;
+    std::vector<std::string> noDiario;
+    for (const auto& t : FTEF->Pendentes()) noDiario.push_back(t.nsu);
+    int resultado = 0;
+    std::vector<std::pair<std::string, int>> aCancelar;
+    auto cancela = [&](const TCartaoSemDesfecho& c) {
+        if (std::find(aCancelar.begin(), aCancelar.end(), std::make_pair(c.dha, c.trn)) == aCancelar.end())
+            aCancelar.emplace_back(c.dha, c.trn);
+    };
+    for (const auto& c : CartoesSemDesfecho()) {
+        if (c.sit != "P") {
+            cancela(c);
+            continue;
+        }
+        // Still in the journal: the journal's own pass could not settle it (the operator told).
+        if (std::find(noDiario.begin(), noDiario.end(), c.nsu) != noDiario.end()) {
+            resultado = -1;
+            continue;
+        }
+        // Out of the journal, the manager has it confirmed or undone: confirmed when its
+        // tender is in a sale that closed (a cancelled one included: that card is then
+        // cancelled like the sale's other cards), undone otherwise.
+        const bool fechada = c.venda == "N" || c.venda == "S";
+        const bool confirmado = fechada && c.pago;
+        const bool ok =
+            GravaVenda("TRANSAÇÃO TEF", [&](TEscritaVenda& w) { w.AssentaCartao(c, fechada, confirmado); });
+        if (!ok) {
+            resultado = -1;
+            continue;
+        }
+        GravaLog("venda " + std::to_string(c.trn) + ": cartão NSU " + c.nsu + " assentado como " +
+                 (confirmado ? "confirmado" : "desfeito"));
+        if (confirmado && c.venda == "S") cancela(c);
+    }
+    if (aCancelar.empty()) return resultado;
+    // A manager that does not answer is asked once, not once per sale: the cards stay as they
+    // are, listed in the pending menu, and the next start asks again.
+    if (!FTefAtivo) FTefAtivo = FTEF->Ativa() == TTefSituacao::Aprovada;
+    if (!FTefAtivo) {
+        Op().TfMessQPara("TEF NÃO RESPONDE", "CARTÕES A ESTORNAR: VEJA DOCUMENTOS PENDENTES");
+        GravaLog(std::to_string(aCancelar.size()) + " venda(s) com cartões a estornar: TEF não responde");
+        return -1;
+    }
+    for (const auto& [dha, trn] : aCancelar)
+        if (EstornaTef(dha, trn) != 0) resultado = -1;
+    return resultado;
+}
+
+bool TEcf::CartaoEstornadoAMao(const TCartaoSemDesfecho& c) {
+    const bool ok = GravaVenda("ESTORNO DO CARTÃO", [&](TEscritaVenda& w) { w.CartaoEstornadoAMao(c); });
+    if (ok)
+        GravaLog("venda " + std::to_string(c.trn) + ": cartão NSU " + c.nsu + " de R$ " +
+                 FormatFloat("###,##0.00", c.valor) + " estornado à mão, dito pelo operador");
+    return ok;
 }

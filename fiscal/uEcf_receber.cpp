@@ -8,6 +8,7 @@
 // the customer's local balance (cdcli000.CliSal) the signed value, so the balance shown
 // when the back office cannot be reached is the one this terminal last knew.
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,14 +23,10 @@ constexpr const char* kRecebimento = "RECEBIMENTO";
 
 TSaldoCliente TEcf::SaldoCliente(int cliente) {
     TSaldoCliente r;
-    if (!DMCriado()) {
-        r.origem = TSaldoCliente::Origem::Local;
-        return r;
-    }
     double s = 0;
     int res = -1;
     try {
-        res = DM().PegaSaldoCliente(cliente, s);
+        res = FDeps.SaldoCliente(cliente, s);
     } catch (const std::exception&) {
         res = -1;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "common/Paths.h"
 #include "fiscal/uEcf.h"
 
 using zorbal::escpos::TModeloPos;
@@ -53,7 +52,7 @@ constexpr const char* kIeEmitenteKit = "111111111111";
 
 // The simulator's library lives outside the installation, beside it, as the
 // simulator's own installer puts it.
-std::string PathDllSimulador() { return Caminhos::Raiz() + "/../../sat/libsat.so"; }
+std::string PathDllSimulador(const TPastas& pastas) { return pastas.Raiz() + "/../../sat/libsat.so"; }
 
 TModeloPos ModeloPosPorMarca(const std::string& marca) {
     for (const auto& m : kModelosPos)
@@ -72,10 +71,10 @@ std::optional<TPaginaCodigo> PaginaPosPorNome(const std::string& nome) {
     return std::nullopt;
 }
 
-std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca) {
+std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca, const TPastas& pastas) {
     if (marca == "SIMULADOR" || marca == "EMULADOR")
-        return TMarcaSatTeste{marca,          "47158203",         assinaturaSimulador(), "11111111111111",
-                              "111111111111", kCnpjSwHouseZorbal, PathDllSimulador()};
+        return TMarcaSatTeste{marca,          "47158203",         assinaturaSimulador(),   "11111111111111",
+                              "111111111111", kCnpjSwHouseZorbal, PathDllSimulador(pastas)};
     const char* ativacao = nullptr;
     if (marca == "KIT-NITERE") ativacao = "90617452";
     if (marca == "KIT-SWEDA") ativacao = "804613572";
@@ -87,7 +86,7 @@ std::optional<TMarcaSatTeste> MarcaSatTeste(const std::string& marca) {
                           kCnpjEmitenteKit,
                           kIeEmitenteKit,
                           kCnpjKitDesenvolvedor,
-                          Caminhos::Bin() + "libsat.so"};
+                          pastas.Bin() + "libsat.so"};
 }
 
 std::string CnpjSoftwareHouse() { return kCnpjSwHouseZorbal; }

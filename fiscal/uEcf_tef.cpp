@@ -329,6 +329,7 @@ int TEcf::MarcaEstorno(const std::string& dha, int trn, const TTefTransacao& car
 int TEcf::EstornaTef(const std::string& dha, int trn) {
     std::vector<TTefTransacao> cartoes;
     try {
+        // The confirmed cards, and those an earlier cancellation left pending reversal.
         for (const auto& g : Vendas().CartoesAprovados(dha, trn)) {
             TTefTransacao c;
             c.situacao = TTefSituacao::Aprovada;
@@ -351,28 +352,50 @@ int TEcf::EstornaTef(const std::string& dha, int trn) {
     if (ativo && !FTefAtivo) ativo = FTefAtivo = FTEF->Ativa() == TTefSituacao::Aprovada;
     int resultado = 0;
     for (auto& c : cartoes) {
-        bool cancelado = false;
-        if (ativo) {
-            TTefTransacao cnc = FTEF->Cancela(c);
-            if (cnc.situacao == TTefSituacao::Aprovada) {
-                if (ImprimeComprovanteTef(cnc) != 0)
-                    Op().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + cnc.nsu);
-                // A cancellation the manager awaits a confirmation for: not confirmed, it is
-                // undone at the next start and the card left to reverse by hand.
-                cancelado = !cnc.pendente() || FTEF->Confirma(cnc);
-                if (!cancelado && cnc.pendente() && FTEF->Desfaz(cnc)) c.mensagem = "confirmação não aceita";
-            } else {
-                c.mensagem = cnc.mensagem;
-                // A manager that does not answer is not asked again for the next cards.
-                if (cnc.situacao == TTefSituacao::NaoResponde) ativo = FTefAtivo = false;
-            }
-        } else {
+        if (!ativo) {
             c.mensagem = FTEF ? (FTEF->Disponivel() ? "TEF não responde" : FTEF->MotivoIndisponivel())
                               : "TEF não configurado";
+            if (MarcaEstorno(dha, trn, c, false) != 0) resultado = -1;
+            continue;
         }
-        if (cancelado)
-            Op().TfMessQPara("CARTÃO CANCELADO NO TEF", "R$ " + Mascara(c.valor) + " NSU " + c.nsu);
-        if (MarcaEstorno(dha, trn, c, cancelado) != 0) resultado = -1;
+        TTefTransacao cnc = FTEF->Cancela(c);
+        if (cnc.situacao != TTefSituacao::Aprovada) {
+            c.mensagem = cnc.mensagem;
+            // A manager that does not answer is not asked again for the next cards.
+            if (cnc.situacao == TTefSituacao::NaoResponde) ativo = FTefAtivo = false;
+            if (MarcaEstorno(dha, trn, c, false) != 0) resultado = -1;
+            continue;
+        }
+        // A cancellation the manager awaits a confirmation for: the decision to confirm it
+        // goes to the journal, then the card's row is flagged cancelled, and only then is it
+        // confirmed. A crash before the journal's step undoes it at the next start (the card
+        // cancelled again there); after it, the next start confirms it, so the row never says
+        // confirmed for a card the manager cancelled.
+        if (cnc.pendente() && !FTEF->MarcaFechada(cnc.id)) {
+            c.mensagem = "diário do TEF não gravado";
+            if (!FTEF->Desfaz(cnc)) c.mensagem += "; cancelamento a desfazer no reinício";
+            if (MarcaEstorno(dha, trn, c, false) != 0) resultado = -1;
+            continue;
+        }
+        if (MarcaEstorno(dha, trn, c, true) != 0) {
+            // Not flagged: the cancellation is undone, the row stays as it was and the next
+            // start cancels the card again.
+            if (cnc.pendente() && !FTEF->Desfaz(cnc))
+                GravaLog("venda " + std::to_string(trn) + ": cancelamento do cartão NSU " + c.nsu +
+                         " fica para o reinício");
+            Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", "NSU " + c.nsu);
+            resultado = -1;
+            continue;
+        }
+        if (ImprimeComprovanteTef(cnc) != 0)
+            Op().TfMessQPara("COMPROVANTE TEF NÃO IMPRESSO", "NSU " + cnc.nsu);
+        if (cnc.pendente() && !FTEF->Confirma(cnc)) {
+            // The journal keeps it with its step: the next start confirms it.
+            Op().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", "NSU " + cnc.nsu);
+            resultado = -1;
+            continue;
+        }
+        Op().TfMessQPara("CARTÃO CANCELADO NO TEF", "R$ " + Mascara(c.valor) + " NSU " + c.nsu);
     }
     return resultado;
 }
@@ -397,18 +420,28 @@ int TEcf::RecuperaTef() {
         const std::string& dha = ref.dha;
         const int trn = ref.trn;
         if (t.comando == "CNC") {
-            // A cancellation the terminal did not live to confirm. The operator was not told
-            // the card was cancelled; it is undone, and the card is left to reverse by hand
-            // like any other the manager did not cancel.
+            TTefTransacao cartao = t;
+            cartao.nsu = ref.nsuCancelado;
             const std::string valor = "Valor R$ " + Mascara(t.valor) + " NSU " + ref.nsuCancelado;
+            if (t.etapa == TTefEtapa::Fechada) {
+                // The terminal had decided to confirm it (its row flagged, or about to be):
+                // the cancellation goes through.
+                if (!FTEF->Confirma(t)) {
+                    Op().TfMessQPara("TEF: CONFIRMAÇÃO PENDENTE", valor);
+                    resultado = -1;
+                    continue;
+                }
+                if (MarcaEstorno(dha, trn, cartao, true) != 0) resultado = -1;
+                Op().TfMessQPara("CARTÃO CANCELADO NO TEF",
+                                 "R$ " + Mascara(t.valor) + " NSU " + ref.nsuCancelado);
+                continue;
+            }
+            // A cancellation the terminal did not decide to confirm: undone. The card keeps
+            // its row: a card of a cancelled sale is cancelled again below (AssentaCartoes).
             if (!FTEF->Desfaz(t)) {
                 Op().TfMessQPara("TEF: CANCELAMENTO PENDENTE", valor);
                 resultado = -1;
-                continue;
             }
-            TTefTransacao cartao = t;
-            cartao.nsu = ref.nsuCancelado;
-            if (MarcaEstorno(dha, trn, cartao, false) != 0) resultado = -1;
             continue;
         }
         const bool confirma =
@@ -434,6 +467,8 @@ int TEcf::RecuperaTef() {
             resultado = -1;
         Op().TfMessQPara("TRANSAÇÃO TEF CANCELADA", valor);
     }
+    // What the journal no longer holds, and the cards of cancelled sales still charged.
+    if (AssentaCartoes() != 0) resultado = -1;
     return resultado;
 }
 

@@ -124,8 +124,8 @@ namespace {
 IArqEnvTela gSemTela;
 }
 
-TArqEnv::TArqEnv(const TConfigNfp& cfg, IArqEnvTela* tela)
-    : FFtp(cfg.Ftp), FDMRem(std::make_unique<TDMRem>(cfg.Banco)), FTela(tela) {
+TArqEnv::TArqEnv(const TConfigNfp& cfg, IOperador& op, IArqEnvTela* tela)
+    : FFtp(cfg.Ftp), FDMRem(std::make_unique<TDMRem>(cfg.Banco)), FOp(op), FTela(tela) {
     if (!FDMRem->AbreRemoto()) throw std::runtime_error("banco remoto: " + FDMRem->UltimoErro());
 }
 
@@ -156,7 +156,7 @@ bool TArqEnv::Enviar(const TNFP& nfp, int terminal, const std::string& local, co
     }
     auto r = FFtp.Envia(local, remoto, [this](std::int64_t feito, std::int64_t total) {
         tela().Progresso(feito, total);
-        Operador().ProcessMessages();
+        FOp.ProcessMessages();
         return true;
     });
     if (!r.Ok) {
@@ -195,14 +195,14 @@ void DefineFabricaArqEnv(TFabricaArqEnv f) {
     gFabrica = std::move(f);
 }
 
-IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg) {
+IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg, IOperador& op) {
     TFabricaArqEnv f;
     {
         std::lock_guard<std::mutex> l(gFabricaMutex);
         f = gFabrica;
     }
-    if (f) return f(cfg);
-    return std::make_unique<TArqEnv>(cfg);
+    if (f) return f(cfg, op);
+    return std::make_unique<TArqEnv>(cfg, op);
 }
 
 // ---- the day files -------------------------------------------------------------------------
@@ -291,7 +291,7 @@ int TNfp::FazNFPData(TDateTime data) {
 std::string TNfp::FTPNFP() {
     IArqEnvPtr env;
     try {
-        env = CriaArqEnv(C.Cfg);
+        env = CriaArqEnv(C.Cfg, C.Deps.Op());
     } catch (const std::exception& e) {
         registraFalha(C.Deps, std::string("janela de envio: ") + e.what());
         return "N";

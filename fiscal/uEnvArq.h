@@ -110,7 +110,8 @@ using IArqEnvPtr = std::unique_ptr<IArqEnv>;
 // throw (nothing is sent that could not be registered).
 class TArqEnv : public IArqEnv {
   public:
-    TArqEnv(const TConfigNfp& cfg, IArqEnvTela* tela = nullptr);
+    // `op` lets the screen run while a file goes out.
+    TArqEnv(const TConfigNfp& cfg, IOperador& op, IArqEnvTela* tela = nullptr);
     ~TArqEnv() override;
     [[nodiscard]] bool Enviar(const TNFP& nfp, int terminal, const std::string& local,
                               const std::string& remoto) override;
@@ -121,15 +122,16 @@ class TArqEnv : public IArqEnv {
     IArqEnvTela& tela();
     zorbal::ftp::TFtpCliente FFtp;
     std::unique_ptr<TDMRem> FDMRem;
+    IOperador& FOp;
     IArqEnvTela* FTela;
     std::string FErro;
 };
 
 // Makes the upload window; the front end installs one with a window, the default makes
 // TArqEnv without one. Throws when the window cannot be made.
-using TFabricaArqEnv = std::function<IArqEnvPtr(const TConfigNfp&)>;
+using TFabricaArqEnv = std::function<IArqEnvPtr(const TConfigNfp&, IOperador&)>;
 void DefineFabricaArqEnv(TFabricaArqEnv f);
-IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg);
+IArqEnvPtr CriaArqEnv(const TConfigNfp& cfg, IOperador& op);
 
 // ---- the day files -----------------------------------------------------------------------
 

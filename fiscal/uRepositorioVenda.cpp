@@ -51,8 +51,25 @@ void TEscritaVenda::DefineCampo(const std::string& dha, int trn, const std::stri
     FDb.Executa(std::string("update cdcup00c set  ") + coluna + "=?" + kOnde, {v, dha, trn});
 }
 
+void TEscritaVenda::LancaVendaNaConta(const std::string& dha, int trn, int sinal) {
+    FDb.Executa(
+        "update cdcli000 set CliSal=round(coalesce(CliSal,0)+?*(select coalesce(sum(PagUsd),0) from cdpag000 "
+        "where PagDHA=? and PagTrn=? and PagTip='V' and PagEsp='COR' and PagCli=cdcli000.CliCod and "
+        "coalesce(PagDev,'N')<>'S'),2) where CliCod in (select PagCli from cdpag000 where PagDHA=? and "
+        "PagTrn=? and PagTip='V' and PagEsp='COR' and coalesce(PagDev,'N')<>'S')",
+        {sinal, dha, trn, dha, trn});
+}
+
+std::optional<bool> TEscritaVenda::VendaFechada(const std::string& dha, int trn) {
+    auto cab = FDb.Consulta("select PagDev,PagTip from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
+    if (cab->IsEmpty() || cab->FieldByName("PagTip").AsString() != "V") return std::nullopt;
+    return cab->FieldByName("PagDev").AsString() == "N";
+}
+
 bool TEscritaVenda::Fecha(const std::string& dha, int trn, Currency sub, Currency des, Currency tot,
                           const std::string& pendente) {
+    // A sale paid on the customer's account leaves the local balance when it closes, once.
+    if (VendaFechada(dha, trn) == false) LancaVendaNaConta(dha, trn, -1);
     FDb.Executa(
         "update cdcup00c set  PagSub=?,PagDes=?,PagTot=?,PagTrf='N',PagDev='N',PagPnd=? where "
         "PagDHA=?   "
@@ -72,6 +89,8 @@ void TEscritaVenda::MarcaPendente(const std::string& dha, int trn, const std::st
 }
 
 void TEscritaVenda::Cancela(const std::string& dha, int trn, int motivo, bool sat) {
+    // A closed sale on the customer's account gives its amount back to the local balance.
+    if (VendaFechada(dha, trn) == true) LancaVendaNaConta(dha, trn, +1);
     auto cab = FDb.Consulta(
         "select rowid,PagTrf,PagDev,PagSta,PagCup from cdcup00c where PagDHA=? and PagTrn=?", {dha, trn});
     if (!cab->IsEmpty()) {
@@ -241,6 +260,28 @@ void TEscritaVenda::SituacaoCartao(const std::string& dha, int trn, const std::s
                                    const std::string& sit) {
     FDb.Executa("update cdtef000 set TefSit=? where TefDHA=?   and TefTrn=? and TefNSU=?",
                 {sit, dha, trn, nsu});
+}
+
+void TEscritaVenda::DevolveCaixasAbertos(const std::string& dha) {
+    auto abertas = FDb.Consulta("select distinct CupCai,CupTrn from cdcup000");
+    std::vector<int> trns;
+    for (; !abertas->Eof(); abertas->Next()) trns.push_back(int(abertas->FieldByName("CupTrn").AsInteger()));
+    for (int t : trns)
+        FDb.Executa("update cdcup00c set PagTrf=?,PagDev=? where PagDHA=? and PagTrn=?", {"N", "S", dha, t});
+    FDb.Executa("delete from cdcup000");
+}
+
+void TEscritaVenda::AssentaCartao(const TCartaoSemDesfecho& c, bool vendaFechada, bool confirmado) {
+    if (!vendaFechada)
+        FDb.Executa("delete from cdpag000 where PagDHA=? and PagTrn=? and PagSeq=? and PagEsp='TEF'",
+                    {c.dha, c.trn, c.seq});
+    FDb.Executa("update cdtef000 set TefSit=? where TefDHA=? and TefTrn=? and TefSeq=? and TefSit='P'",
+                {std::string(confirmado ? "T" : "C"), c.dha, c.trn, c.seq});
+}
+
+void TEscritaVenda::CartaoEstornadoAMao(const TCartaoSemDesfecho& c) {
+    FDb.Executa("update cdtef000 set TefSit='C' where TefDHA=? and TefTrn=? and TefSeq=? and TefSit<>'P'",
+                {c.dha, c.trn, c.seq});
 }
 
 void TEscritaVenda::CancelaCartaoSeq(const std::string& dha, int trn, int seq) {
@@ -526,11 +567,35 @@ bool TRepositorioVenda::AbertaEmCaixa(int trn) {
     return aberta->FieldByName("n").AsInteger() > 0;
 }
 
+std::vector<TCartaoSemDesfecho> TRepositorioVenda::CartoesSemDesfecho() {
+    std::vector<TCartaoSemDesfecho> v;
+    auto rs = FDb->Consulta(
+        "select t.TefDHA,t.TefTrn,t.TefSeq,t.TefNSU,t.TefRede,t.TefSit,t.TefTot,coalesce(c.PagDev,'') as "
+        "dev,(select count(*) from cdpag000 p where p.PagDHA=t.TefDHA and p.PagTrn=t.TefTrn and "
+        "p.PagSeq=t.TefSeq and p.PagEsp='TEF') as pag from cdtef000 t left join cdcup00c c on "
+        "c.PagDHA=t.TefDHA and c.PagTrn=t.TefTrn where t.TefSit in ('P','E') or (t.TefSit='T' and "
+        "c.PagDev='S') order by t.TefDHA,t.TefTrn,t.TefSeq");
+    for (rs->First(); !rs->Eof(); rs->Next()) {
+        TCartaoSemDesfecho c;
+        c.dha = rs->FieldByName("TefDHA").AsString();
+        c.trn = int(rs->FieldByName("TefTrn").AsInteger());
+        c.seq = int(rs->FieldByName("TefSeq").AsInteger());
+        c.nsu = rs->FieldByName("TefNSU").AsString();
+        c.rede = rs->FieldByName("TefRede").AsString();
+        c.sit = rs->FieldByName("TefSit").AsString();
+        c.valor = rs->FieldByName("TefTot").AsCurrency().Round2();
+        c.venda = rs->FieldByName("dev").AsString();
+        c.pago = rs->FieldByName("pag").AsInteger() > 0;
+        v.push_back(std::move(c));
+    }
+    return v;
+}
+
 std::vector<TCartaoGravado> TRepositorioVenda::CartoesAprovados(const std::string& dha, int trn) {
     std::vector<TCartaoGravado> r;
     auto rs = FDb->Consulta(
         "select TefRede,TefNSU,TefFin,TefTot,TefHorHst from cdtef000 where TefDHA=?   and TefTrn=? and "
-        "TefSit='T' order by TefSeq",
+        "TefSit in ('T','E') order by TefSeq",
         {dha, trn});
     for (rs->First(); !rs->Eof(); rs->Next()) {
         TCartaoGravado c;

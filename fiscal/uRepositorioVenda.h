@@ -111,6 +111,18 @@ struct TPendenciaVenda {
     int cartoes = 0;
 };
 
+// A card transaction without an outcome: pending ('P'), left for reversal ('E'), or confirmed
+// ('T') in a cancelled sale.
+struct TCartaoSemDesfecho {
+    std::string dha;
+    int trn = 0;
+    int seq = 0;
+    std::string nsu, rede, sit;
+    Currency valor;
+    std::string venda;  // the sale's PagDev: "N" closed, "S" cancelled, anything else open
+    bool pago = false;  // its tender row is in the sale
+};
+
 // The statements of one write, valid only inside TRepositorioVenda::Grava.
 class TEscritaVenda {
   public:
@@ -128,6 +140,10 @@ class TEscritaVenda {
     // Every sale open on a box cancelled with its comanda links (terminal `pdv`), the boxes emptied.
     std::vector<TVendaAberta> CancelaAbertas(std::string& dha, bool sat, int pdv);
     int CartoesPagos(const std::string& dha, int trn);  // card tenders of the sale
+    // The header as closed ('N') or not, when the sale is a sale; nullopt otherwise.
+    std::optional<bool> VendaFechada(const std::string& dha, int trn);
+    // Adds `sinal` times each customer's "COR" tenders of the sale to the customer's CliSal.
+    void LancaVendaNaConta(const std::string& dha, int trn, int sinal);
 
     // -- payments
     int ProximaSeqPag(const std::string& dha, int trn);
@@ -148,6 +164,13 @@ class TEscritaVenda {
     int InsereCartao(const TCartaoNovo& c);  // its sequence
     void SituacaoCartao(const std::string& dha, int trn, const std::string& nsu, const std::string& sit);
     void CancelaCartaoSeq(const std::string& dha, int trn, int seq);
+    // The multi-box cash closing: every sale still open on a box is given back (cancelled, to
+    // be sent again) and the boxes emptied.
+    void DevolveCaixasAbertos(const std::string& dha);
+    // A pending card settled: confirmed ('T') or undone ('C', its tender taken out of an open sale).
+    void AssentaCartao(const TCartaoSemDesfecho& c, bool vendaFechada, bool confirmado);
+    // A card the operator says was reversed by hand ('C').
+    void CartaoEstornadoAMao(const TCartaoSemDesfecho& c);
     // A card undone: its tender leaves the sale, the card stays as cancelled.
     void DesfazCartao(const std::string& dha, int trn, const std::string& nsu);
 
@@ -214,7 +237,9 @@ class TRepositorioVenda {
     // What the tenders paid (change and discount left out).
     Currency Pago(const std::string& dha, int trn);
     bool AbertaEmCaixa(int trn);
+    // The sale's confirmed cards ('T') and those left pending reversal ('E').
     std::vector<TCartaoGravado> CartoesAprovados(const std::string& dha, int trn);
+    std::vector<TCartaoSemDesfecho> CartoesSemDesfecho();
     bool ComandaLigada(int com, int pdv, const std::string& dha, int trn);
     int UltimaTransacao();
     std::string Sessao();  // the open session's stamp (SisDHA)

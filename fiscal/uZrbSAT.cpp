@@ -10,8 +10,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "common/Paths.h"
-
 namespace {
 
 struct TPacote {
@@ -71,11 +69,12 @@ bool extraiEntrada(zip_t* z, zip_int64_t i, const std::string& destino) {
 
 }  // namespace
 
-TZrbSAT::TZrbSAT(const std::string& Marca) : FMarca(Marca) {
+TZrbSAT::TZrbSAT(const std::string& Marca, const TPastas& pastas) : FMarca(Marca) {
     FDLLVersaoInstalada.clear();
     FDLLPack.clear();
-    FDLLDir = Caminhos::Bin();
-    FDirTmp = Caminhos::Tmp();
+    FDLLDir = pastas.Bin();
+    FDirTmp = pastas.Tmp();
+    FPacotes = pastas.Bin() + "PZRBSAT.pack";
     FDLLVersao = VersaoDllSAT();
     if (FDLLVersao.empty()) {
         FMarca.clear();
@@ -94,8 +93,6 @@ std::string TZrbSAT::VersaoDllSAT() {
     FDLLPack.clear();
     return {};
 }
-
-std::string TZrbSAT::ArquivoPacotes() { return Caminhos::Bin() + "PZRBSAT.pack"; }
 
 const std::vector<std::string>& TZrbSAT::ArquivosAnteriores() {
     // The vendors' libraries and companions under their Linux names.

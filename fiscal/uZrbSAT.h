@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "common/Pastas.h"
 #include "platform/sat/ISat.h"
 
 class TZrbSAT : public IPacoteSat {
   public:
-    explicit TZrbSAT(const std::string& Marca);
+    // The packs of the installation below `pastas` (bin/, tmp/).
+    TZrbSAT(const std::string& Marca, const TPastas& pastas);
 
     const std::string& Marca() const { return FMarca; }
     std::string DLLVersao() const override { return FDLLVersao; }
@@ -38,9 +40,9 @@ class TZrbSAT : public IPacoteSat {
     int AtualizaDllSAT() override;
 
     // The bundle file and the files an earlier pack may have left in DLLDir.
-    static std::string ArquivoPacotes();
+    const std::string& ArquivoPacotes() const { return FPacotes; }
     static const std::vector<std::string>& ArquivosAnteriores();
 
   private:
-    std::string FMarca, FDLLVersao, FDLLVersaoInstalada, FDLLPack, FDLLDir, FDirTmp;
+    std::string FMarca, FDLLVersao, FDLLVersaoInstalada, FDLLPack, FDLLDir, FDirTmp, FPacotes;
 };

@@ -10,7 +10,7 @@
 
 #include "frontend/common/uRecurso.h"
 
-TFArqEnv::TFArqEnv(const TConfigNfp& cfg, QWidget* pai) : TDlgBase(pai) {
+TFArqEnv::TFArqEnv(const TConfigNfp& cfg, IOperador& op, QWidget* pai) : TDlgBase(pai) {
     setObjectName("TFArqEnv");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setModal(false);
@@ -41,7 +41,7 @@ TFArqEnv::TFArqEnv(const TConfigNfp& cfg, QWidget* pai) : TDlgBase(pai) {
     h->addLayout(v);
     setMinimumWidth(380);
     // Last: a database that cannot be reached leaves no half-made window behind.
-    FEnv = std::make_unique<TArqEnv>(cfg, this);
+    FEnv = std::make_unique<TArqEnv>(cfg, op, this);
 }
 
 TFArqEnv::~TFArqEnv() = default;

@@ -14,7 +14,7 @@ class QProgressBar;
 
 class TFArqEnv : public TDlgBase, public IArqEnv, public IArqEnvTela {
   public:
-    explicit TFArqEnv(const TConfigNfp& cfg, QWidget* pai = nullptr);
+    TFArqEnv(const TConfigNfp& cfg, IOperador& op, QWidget* pai = nullptr);
     ~TFArqEnv() override;
 
     [[nodiscard]] bool Enviar(const TNFP& nfp, int terminal, const std::string& local,

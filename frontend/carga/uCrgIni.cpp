@@ -10,6 +10,7 @@
 
 #include "common/ports/IOperador.h"
 #include "frontend/common/uRecurso.h"
+#include "store/uDM.h"
 
 namespace {
 constexpr int kLargura = 473;
@@ -20,7 +21,8 @@ constexpr int kAlfa = 190;
 constexpr qint64 kIntervaloBombeioMs = 15;
 }  // namespace
 
-TFCrgIni::TFCrgIni(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), FCore(*this) {
+TFCrgIni::TFCrgIni(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), FCore(*this, DM()) {
     setObjectName("FCrgIni");
     setFixedSize(kLargura, kAltura);
     setWindowOpacity(kAlfa / 255.0);

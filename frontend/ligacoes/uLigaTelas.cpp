@@ -50,8 +50,9 @@ class TMenuTelaMain : public IMenuTela {
 
 void LigaTelas(TFMain& m) {
     // The NFP uploads show their window over the main screen.
-    DefineFabricaArqEnv(
-        [&m](const TConfigNfp& cfg) -> IArqEnvPtr { return std::make_unique<TFArqEnv>(cfg, &m); });
+    DefineFabricaArqEnv([&m](const TConfigNfp& cfg, IOperador& op) -> IArqEnvPtr {
+        return std::make_unique<TFArqEnv>(cfg, op, &m);
+    });
     m.aoPagamento = [&m] {
         // The payment screen opens 10 pixels below the salesperson picture, or
         // below the terminal label when no salesperson is shown.

@@ -112,7 +112,8 @@ int CodigoTecla(int k) {
 
 }  // namespace
 
-TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
+TFMain::TFMain(std::unique_ptr<TEcf> ecf, QWidget* parent) : QMainWindow(parent), FEcf(std::move(ecf)) {
+    if (!FEcf) throw std::invalid_argument("Tela principal sem núcleo fiscal");
     setWindowTitle(kCaption);
     setObjectName("FMain");
     FormCreate();
@@ -337,13 +338,14 @@ void TFMain::FormCreate() {
 
     panVnd->setVisible(false);
     try {
-        FEcf = std::make_unique<TEcf>();
         FProd = std::make_shared<TProduto>();
         FVenda = std::make_unique<TMainVenda>(*this, *FEcf, FProd, TConfigMain::Le(Caminhos::ConfigIni()),
-                                              std::make_shared<TControlesMain>(this), Sistema());
-    } catch (const std::exception&) {
-        FVenda.reset();
-        FEcf.reset();
+                                              std::make_shared<TControlesMain>(this), Sistema(),
+                                              FEcf->Pastas(), []() -> TDM& { return DM(); });
+    } catch (const std::exception& e) {
+        // No sale screen without its core: the start-up tells the operator and stops.
+        FEcf->GravaLog(std::string("tela de venda não criada: ") + e.what());
+        throw;
     }
     aplicaFontes();
     resize(1024, 768);

@@ -25,7 +25,8 @@ class TFMain : public QMainWindow, public IMainTela {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "ZORBAL PDV";
-    explicit TFMain(QWidget* parent = nullptr);
+    // `ecf`: the fiscal core main() built (never null: raises std::invalid_argument).
+    explicit TFMain(std::unique_ptr<TEcf> ecf, QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Shows the window maximised and in front (asked by a second start).

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
 #include "frontend/carga/uCrgIni.h"
 #include "frontend/dialogs/uDlgBase.h"
+#include "store/uDM.h"
 
 TFMenuCmd::TFMenuCmd(TEcf& ecf, IMenuTela& tela, int oque, QWidget* pai)
-    : QDialog(pai), FMenu(ecf, tela), FTela(tela) {
+    : QDialog(pai), FMenu(ecf, tela, DM(), Sistema(), ecf.Pastas()), FTela(tela) {
     setObjectName("TFMenuCmd");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);

@@ -9,6 +9,7 @@
 
 #include "common/FormatFloat.h"
 #include "common/ports/IOperador.h"
+#include "store/uDM.h"
 
 namespace {
 // The colour of an editable field's frame.
@@ -83,7 +84,7 @@ void TFPegCrt::cinza(QWidget* w, bool sim) {
 
 void TFPegCrt::aoMostrar() {
     FCrt = TCrt{};
-    FAdm = PegCrtDados::Administradoras();
+    FAdm = PegCrtDados::Administradoras(DM());
     cmbAdm->clear();
     for (auto& a : FAdm) cmbAdm->addItem(QString::fromStdString(a.texto));
     cmbAdm->setCurrentIndex(FAdm.empty() ? -1 : 0);
@@ -103,14 +104,14 @@ void TFPegCrt::entrouEm(QObject* campo) {
         cinza(cmbAdm, FAdm.size() == 1);
         if (FAdm.size() == 1) QTimer::singleShot(0, this, [this] { cmbTip->setFocus(Qt::TabFocusReason); });
     } else if (campo == cmbTip) {
-        FTip = PegCrtDados::Tipos(FCrt.AdmCod);
+        FTip = PegCrtDados::Tipos(DM(), FCrt.AdmCod);
         cmbTip->clear();
         for (auto& t : FTip) cmbTip->addItem(QString::fromStdString(t.texto));
         cmbTip->setCurrentIndex(FTip.empty() ? -1 : 0);
         cinza(cmbTip, FTip.size() == 1);
         if (FTip.size() == 1) QTimer::singleShot(0, this, [this] { cmbCrt->setFocus(Qt::TabFocusReason); });
     } else if (campo == cmbCrt) {
-        FBan = PegCrtDados::Bandeiras(FCrt.AdmCod, FCrt.D_C);
+        FBan = PegCrtDados::Bandeiras(DM(), FCrt.AdmCod, FCrt.D_C);
         cmbCrt->clear();
         for (auto& b : FBan) cmbCrt->addItem(QString::fromStdString(b.texto));
         cmbCrt->setCurrentIndex(FBan.empty() ? -1 : 0);

@@ -17,6 +17,7 @@
 #include "frontend/pagamento/uChq.h"
 #include "frontend/pagamento/uCrt.h"
 #include "frontend/pagamento/uMessageCli.h"
+#include "store/uDM.h"
 
 int TeclaDe(const QKeyEvent* e) {
     switch (e->key()) {
@@ -119,7 +120,7 @@ TfPagVnd::TfPagVnd(IEcfPag& ecf, QWidget* pai, int topo, IDialogosPag* dlg) : QD
         FDlgProprio = std::make_unique<TDialogosPagQt>(this);
         dlg = FDlgProprio.get();
     }
-    FCore = std::make_unique<TPagVndCore>(ecf, *dlg);
+    FCore = std::make_unique<TPagVndCore>(ecf, *dlg, DM());
     FCore->Pinta = [this] {
         desenha();
         repaint();

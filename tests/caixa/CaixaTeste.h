@@ -11,6 +11,7 @@
 #include "platform/escpos/EscPosDecoder.h"
 #include "store/SQLiteConexao.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace caixa_teste {
 

@@ -2,6 +2,7 @@
 // installation, the ESC/POS receipt printed to a file and the virtual fiscal printer.
 #include "common/FormatFloat.h"
 #include "tests/caixa/CaixaTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace caixa_teste {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(Caixa, RetomarSemTurnoSuspensoTomaCarimboVazio) {
 TEST_F(Caixa, IdentificarSemAbrirUsaOTurnoAberto) {
     NaoFiscal();
     ASSERT_EQ(ecf->IdOper("001", "MARIA", 2, R150, true), 0);
-    auto outro = std::make_unique<TEcf>();
+    auto outro = std::make_unique<TEcf>(DependenciasDoProcesso());
     ASSERT_EQ(outro->IdEcf(), 0);
     ASSERT_EQ(outro->IdOper("001", "MARIA", 2, Currency(), false), 0);
     EXPECT_EQ(outro->DHA(), kStamp);

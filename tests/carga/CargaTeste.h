@@ -185,7 +185,7 @@ class CargaTeste : public ::testing::Test {
     std::string Dados() const { return pasta_.empty() ? ServidorBO::DirDados() : pasta_; }
 
     int Roda(int crg, const std::string& dsp = "SAT") {
-        TCrgIni c(tela_);
+        TCrgIni c(tela_, DM());
         c.crg = crg;
         c.fil = 1;
         c.ecf = 7;

@@ -1,10 +1,12 @@
 // The data module's back-office entry points reach the stand-in once installed.
 #include "CargaTeste.h"
 #include "backoffice/uDMRetaguarda.h"
+#include "common/Paths.h"
+#include "common/ports/ISistema.h"
 
 TEST_F(CargaTeste, DataModuleUsaARetaguarda) {
     Inicia({"--clock", "20240315103000"});
-    InstalaRetaguardaDM();
+    InstalaRetaguardaDM(Sistema(), TPastas(Caminhos::Raiz()));
     std::string dh;
     EXPECT_EQ(DM().InitTerm(1, 7, dh), 0);
     EXPECT_EQ(dh, "20240315103000");

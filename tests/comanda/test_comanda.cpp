@@ -21,6 +21,7 @@
 #include "frontend/main/core/uMainVenda.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -177,11 +178,12 @@ class Comanda : public ::testing::Test {
             return c;
         });
 
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
-        mainVenda = std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                                 nullptr, sistema);
+        mainVenda =
+            std::make_unique<TMainVenda>(telaMain, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
+                                         nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         ASSERT_TRUE(mainVenda->FormShow());
         mainVenda->FazMOD(RegrasMain::Modo::Venda);
         venda = std::make_unique<TVendaComandaMain>(*mainVenda);

@@ -23,6 +23,7 @@
 #include "frontend/main/uMain.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/PastaTelas.h"
 
@@ -146,9 +147,9 @@ class TstComandaTela : public QObject {
             return c;
         });
 
-        w = std::make_unique<TFMain>();
-        LigaTelas(*w);
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
+        LigaTelas(*w);
         w->resize(1024, 768);
         w->show();
         w->activateWindow();

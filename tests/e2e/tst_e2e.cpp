@@ -35,6 +35,7 @@
 #include "platform/escpos/EscPosDecoder.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/PastaTelas.h"
 
@@ -158,12 +159,12 @@ class TstE2E : public QObject {
             "(42,'JOAO DA SILVA','RUA DAS FLORES 120','CENTRO','52998224725',500,-80)");
     }
 
-    // The window as the program makes it: the main screen, its connections, then
-    // the data module.
+    // The window as the program makes it: the data module, the fiscal core on it, the
+    // main screen it is handed to, then the screen's connections.
     void abre() {
-        w = std::make_unique<TFMain>();
-        LigaTelas(*w);
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
+        LigaTelas(*w);
         w->resize(1024, 768);
         w->show();
         w->activateWindow();

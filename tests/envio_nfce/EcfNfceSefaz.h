@@ -12,6 +12,7 @@
 #include "fiscal/IDispositivos.h"
 #include "fiscal/uEcf_nfce.h"
 #include "tests/nfce/NfceTeste.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/sefaz/ServidorSefaz.h"
 
 namespace nfce_teste {

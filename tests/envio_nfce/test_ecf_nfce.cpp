@@ -160,7 +160,7 @@ TEST_F(EcfNfceSefaz, NotaAtrasadaEmitidaEmContingenciaEAutorizada) {
         t << "[SP-2]\nNFeAutorizacao4=" << srv.Url("NFeAutorizacao4")
           << "\nNFeConsultaProtocolo4=" << srv.Url("NFeConsultaProtocolo4") << "\n";
     }
-    TDependenciasEcf deps;
+    TDependenciasEcf deps = DependenciasDoProcesso();
     // 2026-12-13 10:00:00 in Sao Paulo (-03:00).
     deps.sistema = std::make_shared<RelogioFixo>(std::chrono::system_clock::from_time_t(1797166800));
     ASSERT_EQ(

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/Paths.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace fiscal_teste {
@@ -70,9 +72,10 @@ class EcfTeste : public ::testing::Test {
     void Config(const std::string& texto) { GravaArquivo(Caminhos::ConfigIni(), texto); }
     void Cabec(const std::string& texto) { GravaArquivo(Caminhos::CabecDat(), texto); }
     TIniFile Ini() { return TIniFile(Caminhos::ConfigIni()); }
-    // A new TEcf configured from the current files; answers IdEcf's result.
-    int Cria(TDependenciasEcf deps = {}) {
-        ecf = std::make_unique<TEcf>(std::move(deps));
+    // A new TEcf configured from the current files; answers IdEcf's result. Without a
+    // record: the process's ports (tests/support/DependenciasTeste.h).
+    int Cria(std::optional<TDependenciasEcf> deps = std::nullopt) {
+        ecf = std::make_unique<TEcf>(deps ? std::move(*deps) : DependenciasDoProcesso());
         return ecf->IdEcf();
     }
 

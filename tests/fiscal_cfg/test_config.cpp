@@ -11,6 +11,7 @@
 #include "platform/rawprint/rPrint.h"
 #include "store/SQLiteConexao.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace fiscal_teste {
 namespace {
@@ -57,7 +58,7 @@ class NfceTeste : public INfce {
 };
 
 TEST_F(EcfTeste, CriacaoSemDispositivoAlgum) {
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     EXPECT_EQ(ecf->ImpNow(), "");
     EXPECT_EQ(ecf->DspFiscal(), "");
     EXPECT_EQ(ecf->DspAtual(), "");
@@ -178,7 +179,7 @@ TEST_F(EcfTeste, SimuladorDeSatUsaValoresFixos) {
     EXPECT_EQ(ecf->SatCfg().ASSINATURA.size(), 344u);
     EXPECT_EQ(sat->p_.ambiente, 1);  // homologation whatever the file says
     EXPECT_EQ(sat->p_.numeroCaixa, 1);
-    EXPECT_EQ(sat->p_.pathDll, PathDllSimulador());
+    EXPECT_EQ(sat->p_.pathDll, PathDllSimulador(TPastas(Caminhos::Raiz())));
     EXPECT_EQ(sat->p_.emitCNPJ, "11111111111111");
     EXPECT_EQ(ecf->Emi().CNJPPF, "11111111111111");
     EXPECT_TRUE(sat->p_.marcaDeTeste);
@@ -233,7 +234,7 @@ TEST_F(EcfTeste, ErroDoPacoteDoSatEhRelancado) {
     Instala(&TFabricaDispositivos::PacoteSat,
             [](const std::string&) { return std::make_shared<PacoteRuim>(); });
     Config("[ECF]\nMARCA=SAT\n[SAT]\nMARCA=XYZ\n");
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     try {
         ecf->IdEcf();
         FAIL() << "sem exceção";
@@ -380,7 +381,7 @@ TEST_F(EcfTeste, ImpressoraFiscalRecebeFormasAliquotasERelatorios) {
     db.Executa(
         "update cdsis000 set SisPagDin='DINHEIRO', SisPagChq='CHEQUE', SisPagCor='CONVENIO', SisPagTkt=''");
     Config("[ECF]\nMARCA=BEMATECH\nPORTA=COM2\n[RECIBOS]\nFONTE=ECF\nSANGRIA=1\n[SISTEMA]\nMULTI=SIM\n");
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     auto prod = std::make_shared<TProdutoSimples>();
     prod->aliquotas = {"18", "II", "FF", "7", "abc"};
     ecf->DefineProd(prod);
@@ -457,15 +458,15 @@ TEST(TabelasEcf, PaginasDeCodigo) {
 }
 
 TEST(TabelasEcf, MarcasDeTesteDoSat) {
-    auto sim = MarcaSatTeste("EMULADOR");
+    auto sim = MarcaSatTeste("EMULADOR", TPastas(Caminhos::Raiz()));
     ASSERT_TRUE(sim);
     EXPECT_EQ(sim->ativacao, "47158203");
     EXPECT_EQ(sim->assinatura.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    auto kit = MarcaSatTeste("KIT-CONTROL_ID");
+    auto kit = MarcaSatTeste("KIT-CONTROL_ID", TPastas(Caminhos::Raiz()));
     ASSERT_TRUE(kit);
     EXPECT_EQ(kit->assinatura.size(), 45u);
     EXPECT_EQ(kit->cnpjEmitente.size(), 14u);
-    EXPECT_FALSE(MarcaSatTeste("TANCA"));
+    EXPECT_FALSE(MarcaSatTeste("TANCA", TPastas(Caminhos::Raiz())));
 }
 
 // ---- the installer's config.ini ---------------------------------------------------------

@@ -43,6 +43,7 @@
 #include "platform/escpos/EscPosDecoder.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/TecladoQt.h"
 
@@ -168,9 +169,9 @@ class TstHostil : public QObject {
             "(42,'JOAO D''AVILA','RUA DAS FLORES 120','CENTRO','52998224725',500,-80)");
     }
     void abre() {
-        w = std::make_unique<TFMain>();
-        LigaTelas(*w);
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
+        LigaTelas(*w);
         w->resize(1024, 768);
         w->show();
         w->activateWindow();

@@ -15,11 +15,11 @@ using mail_teste::ServidorSmtp;
 
 namespace {
 
+const TDateTime kQuando = EncodeDateTime(2026, 12, 13, 9, 5, 7);
+
 class RelogioFixo : public ISistema {
   public:
-    std::chrono::system_clock::time_point Agora() const override {
-        return ParaTimePoint(EncodeDateTime(2026, 12, 13, 9, 5, 7));
-    }
+    std::chrono::system_clock::time_point Agora() const override { return ParaTimePoint(kQuando); }
 };
 
 class OperadorEmail : public OperadorScript {
@@ -55,7 +55,7 @@ class EnvEmail : public ::testing::Test {
 
 TEST_F(EnvEmail, DestinatariosEmBrancoNaoMostramNadaERespondemFalso) {
     for (const char* email : {"", "   ", "\t"}) {
-        TfEnvEmail f(op, conta());
+        TfEnvEmail f(op, conta(), kQuando);
         f.email = email;
         f.assunto = "x";
         EXPECT_FALSE(f.enviar());
@@ -65,7 +65,7 @@ TEST_F(EnvEmail, DestinatariosEmBrancoNaoMostramNadaERespondemFalso) {
 }
 
 TEST_F(EnvEmail, CorpoNaMolduraComDataHoraERodape) {
-    TfEnvEmail f(op, conta());
+    TfEnvEmail f(op, conta(), kQuando);
     f.corpo = {"<b>linha 1</b>", "linha 2<br>"};
     const std::string h = f.CorpoHtml();
     const std::string esperado =
@@ -95,7 +95,7 @@ TEST_F(EnvEmail, CorpoNaMolduraComDataHoraERodape) {
 
 TEST_F(EnvEmail, EnviaComJanelaAbertaEFechadaEBombeiaDuranteOEnvio) {
     srv.Inicia(true, 0.4);
-    TfEnvEmail f(op, conta());
+    TfEnvEmail f(op, conta(), kQuando);
     TCli emi;
     emi.nom = "MERCADO O'BRIEN";
     f.cli = emi;
@@ -118,7 +118,7 @@ TEST_F(EnvEmail, LoginRecusadoMostraClasseEMotivoSemASenha) {
     srv.Inicia();
     TContaEmail c = conta();
     c.Smtp.Senha = "errada-e-secreta";
-    TfEnvEmail f(op, c);
+    TfEnvEmail f(op, c, kQuando);
     f.email = "a@x.teste";
     f.assunto = "Teste";
     EXPECT_FALSE(f.enviar());
@@ -131,7 +131,7 @@ TEST_F(EnvEmail, LoginRecusadoMostraClasseEMotivoSemASenha) {
 
     // mstErro false: the same failure, nothing shown.
     op.mensagens.clear();
-    TfEnvEmail g(op, c);
+    TfEnvEmail g(op, c, kQuando);
     g.email = "a@x.teste";
     g.mstErro = false;
     EXPECT_FALSE(g.enviar());

@@ -46,7 +46,7 @@ class TstEnvEmailTela : public QObject {
         TContaEmail conta;
         conta.Smtp = srv.Conta();
         TOperadorQt op;
-        TfEnvEmail f(op, conta);
+        TfEnvEmail f(op, conta, EncodeDateTime(2026, 12, 13, 9, 5, 7));
         f.email = "suporte@zorbal.teste;";
         f.assunto = "Teste";
 
@@ -89,7 +89,7 @@ class TstEnvEmailTela : public QObject {
 
     void enderecoEmBrancoNemAbreAJanela() {
         TOperadorQt op;
-        TfEnvEmail f(op, TContaEmail{});
+        TfEnvEmail f(op, TContaEmail{}, EncodeDateTime(2026, 12, 13, 9, 5, 7));
         f.email = "  ";
         QVERIFY(!f.enviar());
         QVERIFY(janelaAberta() == nullptr);

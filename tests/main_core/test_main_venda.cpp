@@ -16,6 +16,7 @@
 #include "frontend/main/core/uMainVenda.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -126,11 +127,11 @@ class MainVenda : public ::testing::Test {
         TSQLiteConexao dat(Caminhos::TavriDat());
         dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
         dat.Executa("update cdsis000 set SisUsu='007', SisDHA='20260305080000', SisMod=0");
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                             nullptr, sistema);
+                                             nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         ASSERT_TRUE(venda->FormShow());
         venda->FazMOD(RegrasMain::Modo::Venda);
         op().mensagens.clear();
@@ -148,11 +149,11 @@ class MainVenda : public ::testing::Test {
         LiberaDM();
         tela.modos.clear();
         tela.pagamentos = 0;
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         prod = std::make_shared<TProduto>();
         CriaDM();
         venda = std::make_unique<TMainVenda>(tela, *ecf, prod, TConfigMain::Le(Caminhos::ConfigIni()),
-                                             nullptr, sistema);
+                                             nullptr, sistema, ecf->Pastas(), []() -> TDM& { return DM(); });
         return venda->FormShow();
     }
     OperadorScript& op() { return *inst->operador; }

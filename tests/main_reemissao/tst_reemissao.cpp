@@ -17,6 +17,7 @@
 #include "platform/ecf/EcfVirtual.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -77,8 +78,8 @@ class TstReemissao : public QObject {
     }
 
     void abre() {
-        w = std::make_unique<TFMain>();
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
         w->resize(1024, 768);
         w->show();
         w->activateWindow();

@@ -8,13 +8,16 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "common/Paths.h"
+#include "fiscal/IDispositivos.h"
 #include "fiscal/uEcf.h"
 #include "frontend/main/uMain.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/PastaTelas.h"
 #include "tools/scale-emulator/EmuladorBalanca.h"
@@ -79,10 +82,10 @@ class TstMain : public QObject {
         dat.Executa("update cdsis000 set SisMod=?", {modo});
     }
 
-    // The screen as the program makes it: the window, then the data module.
+    // The screen as the program makes it: the data module, then the window with its core.
     void abre(QSize tamanho = QSize(1024, 768)) {
-        w = std::make_unique<TFMain>();
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
         w->resize(tamanho);
         w->show();
         w->activateWindow();
@@ -127,6 +130,8 @@ class TstMain : public QObject {
         w.reset();
         if (DMCriado()) LiberaDM();
         inst.reset();
+        DefineFabricaDispositivos({});
+        unsetenv("SAT_EMULADOR_AGORA");
     }
 
     void partida_data() {
@@ -590,6 +595,85 @@ class TstMain : public QObject {
 
     void cartaoObrigatorioSemAdministradoras() {
         QSKIP("NFC-e issuing needs the branch's certificate set up; covered when the NFC-e test kit lands");
+    }
+
+    // The retry of a pending document while the cashier works (start-up, the timer's every
+    // five minutes) opens no window when the SAT does not answer: the failure goes to the log
+    // and onto the document, and the main screen keeps counting it. The menu's explicit retry
+    // still tells the operator why.
+    void pendenteSemAvisoNoTimer() {
+        prepara();
+        Grava(Caminhos::ConfigIni(),
+              "[ECF]\nMARCA=SAT\n[SAT]\nMARCA=EMULADOR\n[IMPSAT]\nTIPO=DIRETA\nCORTE=NAO\n"
+              "[POSPRINTER]\nPORTA=FILE:tmp/extrato.prn\n[SISTEMA]\nFILIAL=1\nPDV=3\n");
+        // The SAT emulator refusing every sale.
+        TFabricaDispositivos fab;
+        fab.Sat = SatBiblioteca;
+        fab.PacoteSat = [](const std::string& marca) {
+            return PacoteSatZrb(TPastas(Caminhos::Raiz()), marca);
+        };
+        DefineFabricaDispositivos(fab);
+        setenv("SAT_EMULADOR_AGORA", "20260305143015", 1);
+        std::filesystem::copy_file(std::string(ZORBAL_BINARY_DIR) + "/tools/sat-emulator/pack/PZRBSAT.pack",
+                                   Caminhos::Bin() + "PZRBSAT.pack",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Grava(Caminhos::Bin() + "sat-emulador.falhas", "recusa-venda\n");
+        const std::string dha = "20260305080000";
+        {
+            TSQLiteConexao dat(Caminhos::TavriDat());
+            dat.Executa(
+                "insert into cdfil000 (FilCod,FilCGC,FilIns,FilRaz,FilFan,FilCrt,FilAmb,FilUF) values "
+                "(1,'11111111111111','111111111111','MERCADO ZORBAL LTDA','MERCADO ZORBAL','1',2,'SP')");
+            dat.Executa(
+                "insert into cdcup00d (CupPdv,CupDHA,CupTrn,CupSeq,CupCod,CupInt,CupTip,CupQtd,CupUnd,CupDsc,"
+                "CupTot,CupVnd,CupNCM,CupCFOP,CupDev,CupTrf) values "
+                "(3,?,7,1,'789100000001',1,'N',1,'UN','ARROZ TIPO 1 "
+                "5KG',24.90,24.90,'10063021','5102','N','N')",
+                {dha});
+            dat.Executa(
+                "insert into cdcup00c (PagPdv,PagTrn,PagCup,PagDav,PagDHA,PagDHT,PagTip,PagTot,PagSta,PagTrf,"
+                "PagDev,PagCpf,PagNom,PagOpe,PagPnd) values (3,7,0,0,?,?,'V',24.90,'','N','N','','','007',?)",
+                {dha, dha, std::string(TEcf::kEmissaoPendente)});
+            dat.Executa(
+                "insert into cdpag000 "
+                "(PagPdv,PagTrn,PagSeq,PagDHA,PagDHT,PagEsp,PagVal,PagDev,PagTrf,PagCup) "
+                "values (3,7,1,?,?,'DIN',24.90,'N','N',0)",
+                {dha, dha});
+        }
+        auto motivo = [] {
+            TSQLiteConexao dat(Caminhos::TavriDat());
+            return dat.Consulta("select PagPnd from cdcup00c where PagTrn=7")->Field(0).AsString();
+        };
+        abre();
+        QCOMPARE(w->_MOD_(), 0);
+        // The start-up's attempt: the unit's answer kept as the reason.
+        QVERIFY(motivo() != TEcf::kEmissaoPendente);
+        QVERIFY(!motivo().empty());
+        QCOMPARE(w->labDocPnd->text(), QString::fromUtf8("1 documento pendente"));
+
+        // The timer driven tick by tick (the window's own timer held): its retry comes round.
+        {
+            TSQLiteConexao dat(Caminhos::TavriDat());
+            dat.Executa("update cdcup00c set PagPnd=? where PagTrn=7", {std::string(TEcf::kEmissaoPendente)});
+        }
+        op().mensagens.clear();
+        for (int tick = 0; tick < 60; ++tick) {
+            w->timHora->stop();
+            w->venda().timHoraTimer();
+        }
+        w->timHora->stop();
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY2(op().mensagens.empty(), op().mensagens.empty() ? "" : op().mensagens.front().c_str());
+        QVERIFY(motivo() != TEcf::kEmissaoPendente);
+        QVERIFY(!motivo().empty());
+        QVERIFY(w->labDocPnd->isVisible());
+        QCOMPARE(w->labDocPnd->text(), QString::fromUtf8("1 documento pendente"));
+        QCOMPARE(w->_MOD_(), 0);
+
+        // Asked for by the operator (the menu's retry), the failure is told.
+        QVERIFY(w->venda().ecf().EmiteDocumento(dha, 7) != TEcf::TResPendente::Emitido);
+        QVERIFY2(!op().mensagens.empty(), motivo().c_str());
     }
 
     void telas_data() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ports/ISistema.h"
 #include "frontend/menus/core/uMenuCmd.h"
 #include "store/uDM.h"
 #include "tests/caixa/CaixaTeste.h"
@@ -62,11 +63,11 @@ class MenuTeste : public Caixa {
     }
     void MenuNaoFiscal(const std::string& extra = "") {
         NaoFiscal(extra);
-        menu = std::make_unique<TMenuCmd>(*ecf, tela);
+        menu = std::make_unique<TMenuCmd>(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     }
     void MenuFiscal(const std::string& extra = "") {
         Fiscal(extra);
-        menu = std::make_unique<TMenuCmd>(*ecf, tela);
+        menu = std::make_unique<TMenuCmd>(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     }
     // Runs an entry as the operator would: it must be in the list the menu shows now.
     bool Roda(int oque, const std::string& entrada) {

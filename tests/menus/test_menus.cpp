@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "common/IniFile.h"
+#include "common/ports/ISistema.h"
 #include "frontend/menus/core/uMenuCmd.h"
+#include "store/uDM.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace {
@@ -46,7 +49,7 @@ class Menus : public VendaTeste {
   protected:
     void Abre(const std::string& extra = "") {
         Prepara(venda_teste::kNFiscPos, extra);
-        menu = std::make_unique<TMenuCmd>(*ecf, tela);
+        menu = std::make_unique<TMenuCmd>(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     }
     Currency R(double v) { return Currency::FromDouble(v); }
     TelaTeste tela;
@@ -105,9 +108,61 @@ TEST_F(Menus, CancelarVendaAtualEsvaziaAsComandas) {
     EXPECT_EQ(Sql("select count(*) from tmcom000 where CupTrn=777 and ComCom=9")->Field(0).AsInteger(), 1);
 }
 
+// A store that refuses to release the cancelled sale's comandas keeps them, and the menu
+// says so.
+TEST_F(Menus, CancelarVendaAtualQueOBancoRecusaAvisaENadaMuda) {
+    Abre();
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    ASSERT_EQ(ecf->LigaComanda(7001, 1), TResLigaComanda::Ligada);
+    DM().dbPDV->Executa(
+        "create trigger recusa_tmcom before delete on tmcom000 begin select raise(abort, 'recusado'); end");
+    tela.modo = 1;
+    op->cancelamentos.push_back({"S", 0});
+    EXPECT_TRUE(menu->Executa("CANCELAR VENDA ATUAL"));
+    std::vector<std::string> avisos;
+    for (auto& m : op->mensagens) avisos.push_back(m.first);
+    EXPECT_NE(std::find(avisos.begin(), avisos.end(), "COMANDAS NÃO LIBERADAS"), avisos.end());
+    EXPECT_EQ(Sql("select count(*) from tmcom000")->Field(0).AsInteger(), 1);
+}
+
+// Closing the cash with several boxes: each box's sale is returned and the boxes emptied
+// together; when the store refuses, nothing of it is kept and the menu says so.
+struct CasoCaixasAbertos {
+    const char* nome;
+    bool recusa;
+};
+class FechaCaixasAbertos : public Menus, public ::testing::WithParamInterface<CasoCaixasAbertos> {};
+TEST_P(FechaCaixasAbertos, DevolveAsVendasDeTodosOsCaixas) {
+    Abre("[SISTEMA]\nMULTI=S\n");
+    ASSERT_TRUE(ecf->MultiCx());
+    ASSERT_EQ(ecf->TrocaCaixa(1), 1);
+    ASSERT_EQ(Vende(Item("789", "CAFE", 1, R(10))), 0);
+    ASSERT_EQ(ecf->TrocaCaixa(2), 2);
+    ASSERT_EQ(Vende(Item("790", "CHA", 1, R(5))), 0);
+    ASSERT_EQ(Sql("select count(*) from cdcup000")->Field(0).AsInteger(), 2);
+    if (GetParam().recusa)
+        DM().dbPDV->Executa(
+            "create trigger recusa_cup before delete on cdcup000 begin select raise(abort, 'recusado'); end");
+    op->precos.push_back(R(0));
+    tela.imprimir = false;
+    menu->FechaCaixa();
+    std::vector<std::string> avisos;
+    for (auto& m : op->mensagens) avisos.push_back(m.first);
+    const bool avisou =
+        std::find(avisos.begin(), avisos.end(), "CAIXAS ABERTOS NÃO DEVOLVIDOS") != avisos.end();
+    EXPECT_EQ(avisou, GetParam().recusa);
+    const int n = GetParam().recusa ? 0 : 2;
+    EXPECT_EQ(Sql("select count(*) from cdcup00c where PagDev='S' and PagTrf='N'")->Field(0).AsInteger(), n);
+    EXPECT_EQ(Sql("select count(*) from cdcup000")->Field(0).AsInteger(), 2 - n);
+}
+INSTANTIATE_TEST_SUITE_P(Casos, FechaCaixasAbertos,
+                         ::testing::Values(CasoCaixasAbertos{"Gravado", false},
+                                           CasoCaixasAbertos{"Recusado", true}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
 TEST_F(Menus, TecnicoDaImpressoraFiscal) {
     Prepara(venda_teste::kEcf);
-    TMenuCmd m(*ecf, tela);
+    TMenuCmd m(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     EXPECT_EQ(m.FazSubMenu(2, 0), (Lista{"PROGRAMAR FORMAS PAGTO", "PROGRAMAR PARAMETROS", S,
                                          "MUDAR HORARIO DE VERÃO", "LEITURA MEMORIA FISCAL"}));
     ecf->SetIdCod("");
@@ -346,7 +401,7 @@ TEST_F(Menus, ExportaXMLCompactaOsDocumentosDoPeriodo) {
     DM().Faz(
         "insert into cdcup00x (CupDHA,CupChv,CupXML) values ('20260303101010','../../x','<CFe>c</CFe>')");
     EXPECT_EQ(menu->ExportaXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5)), 0);
-    const std::string arq = TMenuCmd::ArquivoXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5));
+    const std::string arq = menu->ArquivoXML(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5));
     EXPECT_TRUE(arq.ends_with("/XML/XML01-03a05-03.zip"));
     int erro = 0;
     zip_t* z = zip_open(arq.c_str(), ZIP_RDONLY, &erro);

@@ -15,6 +15,7 @@
 #include "platform/ecf/EcfModelos.h"
 #include "platform/ecf/EcfVirtual.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/PastaTelas.h"
 
@@ -40,7 +41,7 @@ class TstMenus : public QObject {
     void cria(const std::string& config) {
         Grava(Caminhos::CabecDat(), "MERCADO ZORBAL\n");
         Grava(Caminhos::ConfigIni(), config);
-        ecf_ = std::make_unique<TEcf>();
+        ecf_ = std::make_unique<TEcf>(DependenciasDoProcesso());
         QCOMPARE(ecf_->IdEcf(), 0);
         ecf_->SetIdCod("001");
         ecf_->SetIdOpe("MARIA");

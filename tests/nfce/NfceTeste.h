@@ -15,6 +15,7 @@
 #include "store/uDM.h"
 #include "tests/nfe/NotaTeste.h"
 #include "tests/support/CertsTeste.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace nfce_teste {
@@ -24,7 +25,8 @@ using venda_teste::kDHA;
 // The fiscal core with the NFC-e steps within reach of the tests.
 class TEcfNfce : public TEcf {
   public:
-    explicit TEcfNfce(TDependenciasEcf deps = {}) : TEcf(std::move(deps)) {}
+    TEcfNfce() : TEcf(DependenciasDoProcesso()) {}
+    explicit TEcfNfce(TDependenciasEcf deps) : TEcf(std::move(deps)) {}
     using TEcf::MontarNFC;
     // Takes the stored sale up as the reprint does and composes/signs/sends its note.
     int Emite(int trn) {
@@ -118,10 +120,10 @@ class NfceTeste : public venda_teste::VendaTeste {
              "0123456789ABCDEF0123456789ABCDEF"});
     }
     // Creates the core (our subclass) from the current files: IdEcf's answer.
-    int CriaNfce(const std::string& config, TDependenciasEcf deps = {}) {
+    int CriaNfce(const std::string& config, std::optional<TDependenciasEcf> deps = std::nullopt) {
         Cabec(venda_teste::kCabec);
         GravaArquivo(Caminhos::ConfigIni(), config);
-        auto e = std::make_unique<TEcfNfce>(std::move(deps));
+        auto e = std::make_unique<TEcfNfce>(deps ? std::move(*deps) : DependenciasDoProcesso());
         nfce = e.get();
         ecf = std::move(e);
         const int r = ecf->IdEcf();

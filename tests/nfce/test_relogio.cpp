@@ -57,7 +57,7 @@ TEST_P(RelogioNfce, MesmoInstanteComAHoraLegalDoEmitente) {
         ZonaDaMaquina z(maquina);
         DM().dbPDV->Executa("update cdfil000 set FilUF=?, FilMun=?, FilMunIBG=?",
                             {c.uf, c.municipio, c.ibge});
-        TDependenciasEcf deps;
+        TDependenciasEcf deps = DependenciasDoProcesso();
         deps.sistema = std::make_shared<RelogioFixo>(instante);
         ASSERT_EQ(CriaNfce(config, std::move(deps)), 0);
         const int trn = Grava(Simples());

@@ -11,6 +11,7 @@
 #include "store/uDM.h"
 #include "tests/caixa/CaixaTeste.h"
 #include "tests/nfp/ServidoresNfp.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace nfp_teste {
 

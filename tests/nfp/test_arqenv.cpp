@@ -38,7 +38,7 @@ class ArqEnvTeste : public NfpTeste {
 // Registration of one file: every column as the back office reads it.
 TEST_F(ArqEnvTeste, EnviaERegistra) {
     const std::string arq = Arquivo("ZRB23344.53K", kCNPJ, "000012");
-    TArqEnv env(Cfg());
+    TArqEnv env(Cfg(), *op);
     TNFP nfp = DissecarNFP(arq);
     EXPECT_EQ(FTPNFPArq(arq), "/public_html/NFP/11222333000181/ZRB23344.53K");
     ASSERT_TRUE(env.Enviar(nfp, 3, arq, FTPNFPArq(arq))) << env.UltimoErro();
@@ -66,7 +66,7 @@ TEST_F(ArqEnvTeste, AspasChegamIntactas) {
     const std::string arq = Arquivo(nome, cnpj, "000001");
     TNFP nfp = DissecarNFP(arq);
     ASSERT_EQ(nfp.CNPJ, cnpj);
-    TArqEnv env(Cfg());
+    TArqEnv env(Cfg(), *op);
     ASSERT_TRUE(env.Enviar(nfp, 3, arq, FTPNFPArq(arq))) << env.UltimoErro();
     EXPECT_EQ(NoFtp("/public_html/NFP/" + cnpj + "/" + nome), Le(arq));
     auto r = bd->Consulta("select ArqCli,ArqNom from cdarq000 where ArqCli=? and ArqNom=?", {cnpj, nome});
@@ -80,7 +80,7 @@ TEST_F(ArqEnvTeste, AspasChegamIntactas) {
 // and the upload is not counted.
 TEST_F(ArqEnvTeste, RegistroRecusadoNaoApagaOAnterior) {
     const std::string arq = Arquivo("ZRB23344.53K", kCNPJ, "000001");
-    TArqEnv env(Cfg());
+    TArqEnv env(Cfg(), *op);
     ASSERT_TRUE(env.Enviar(DissecarNFP(arq), 3, arq, FTPNFPArq(arq)));
     bd->Root(
         "CREATE TRIGGER recusa BEFORE INSERT ON cdarq000 FOR EACH ROW "
@@ -97,7 +97,7 @@ TEST_F(ArqEnvTeste, RegistroRecusadoNaoApagaOAnterior) {
 }
 
 TEST_F(ArqEnvTeste, FalhasDoEnvio) {
-    TArqEnv env(Cfg());
+    TArqEnv env(Cfg(), *op);
     // A file that is not there; a name without a date code (it could not be registered).
     EXPECT_FALSE(env.Enviar(TNFP{kCNPJ, "1"}, 3, inst->raiz() + "/nao.53K", "/public_html/NFP/x/nao.53K"));
     const std::string semData = Arquivo("ZRB23344.TXT", kCNPJ, "000001");
@@ -112,12 +112,12 @@ TEST_F(ArqEnvTeste, FalhasDoEnvio) {
     EXPECT_TRUE(Registros().Linhas.empty());
     // The database down at creation: the window is not made.
     bd->Para();
-    EXPECT_THROW(TArqEnv{Cfg()}, std::runtime_error);
+    EXPECT_THROW((TArqEnv{Cfg(), *op}), std::runtime_error);
 }
 
 TEST_F(ArqEnvTeste, DeleteAusenteContaComoSucesso) {
     const std::string arq = Arquivo("ZRB23344.53K", kCNPJ, "000001");
-    TArqEnv env(Cfg());
+    TArqEnv env(Cfg(), *op);
     ASSERT_TRUE(env.Enviar(DissecarNFP(arq), 3, arq, FTPNFPArq(arq)));
     const std::string remoto = FTPNFPArq(arq);
     EXPECT_TRUE(env.Delete(remoto));

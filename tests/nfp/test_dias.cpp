@@ -2,7 +2,9 @@
 // registered; what failed goes with the next run.
 #include <filesystem>
 
+#include "common/ports/ISistema.h"
 #include "frontend/menus/core/uMenuCmd.h"
+#include "store/uDM.h"
 #include "tests/nfp/NfpTeste.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ TEST_F(DiasTeste, BancoForaDoArNaoContaComoRegistrado) {
         std::vector<std::string> msgs;
         void Mensagem(const std::string& t) override { msgs.push_back(t); }
     } tela;
-    TMenuCmd menu(*ecf, tela);
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     const auto tecnico = menu.FazSubMenu(2, 0);
     ASSERT_NE(std::find(tecnico.begin(), tecnico.end(), "GERAR/ENVIAR NFP"), tecnico.end());
     EXPECT_TRUE(menu.Executa("GERAR/ENVIAR NFP"));
@@ -108,7 +110,7 @@ TEST_F(DiasTeste, DiaSemArquivoFicaPendente) {
         int Modo() override { return 0; }
         void DefineModo(int) override {}
     } tela;
-    TMenuCmd menu(*ecf, tela);
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
     EXPECT_TRUE(menu.Executa("GERAR/ENVIAR NFP"));
     ASSERT_EQ(op->mensagens.size(), 1u);
     EXPECT_EQ(op->mensagens[0].first, "Erro !!!");

@@ -57,7 +57,7 @@ class TestArqEnvTela : public QObject {
         std::string conteudo(300000, 'E');
         Escreve(dir / "ZRB23344.53K", "E01" + std::string(112, ' ') + "000001\r\nE02" + std::string(41, ' ') +
                                           "11222333000181\r\n" + conteudo);
-        TFArqEnv w(cfg);
+        TFArqEnv w(cfg, *olheiro);
         olheiro->janela = &w;
         QCOMPARE(w.labFaz->text(), QString("Transferindo Arquivo..."));
         const std::string arq = dir / "ZRB23344.53K";
@@ -85,7 +85,7 @@ class TestArqEnvTela : public QObject {
         cfg.Banco.Porta = PortaLivre();
         bool recusou = false;
         try {
-            TFArqEnv w(cfg);
+            TFArqEnv w(cfg, *olheiro);
         } catch (const std::exception&) {
             recusou = true;
         }

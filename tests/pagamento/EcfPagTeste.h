@@ -1,17 +1,17 @@
 #pragma once
 // The sale state a payment screen sees, kept the way TEcf keeps it (the discount
 // counts as paid; a tender adds to the paid total; paid when nothing is due), over a
-// real installation whose data module the rows are written through. For what the real
-// fiscal core cannot reach here (the card route, the back office); the rows themselves
-// are tested over TEcf in tests/pagamento_ecf.
+// real installation whose data module the rows are written through (LinhasPagTeste.h).
+// For what the real fiscal core cannot reach here (the card route, the back office); the
+// rows themselves are tested over TEcf in tests/pagamento_ecf.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/pagamento/core/IEcfPag.h"
-#include "frontend/pagamento/core/uPagLinhas.h"
 #include "frontend/pagamento/core/uPagVndCore.h"
 #include "store/uDM.h"
+#include "tests/pagamento/LinhasPagTeste.h"
 #include "tests/support/Instalacao.h"
 
 class EcfPagTeste : public IEcfPag {
@@ -35,6 +35,8 @@ class EcfPagTeste : public IEcfPag {
     std::vector<TResFechamento> fechamentos;
     std::vector<TResConclusao> conclusoes;
 
+    // The operator the test installed for the process.
+    IOperador& Op() override { return Operador(); }
     Currency TotCup() override { return FTCup; }
     Currency TotPag() override { return FTPag; }
     Currency Desconto() override { return FDes; }

@@ -38,7 +38,7 @@ class PagVnd : public ::testing::Test {
 };
 
 TEST_F(PagVnd, ZeroPagaExatamenteOQueFalta) {
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Ativa();
     p.Tecla(Tecla::F4);
     p.Enter(Currency());
@@ -57,7 +57,7 @@ TEST_F(PagVnd, DescontoComSupervisorEDepoisEscapeNaoSai) {
     ecf.FIdNiv = 1;
     op().usuarios.push_back(TIdOper{"009", "SUPER", 3});
     op().descontos.push_back(R(2.30));
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Ativa();
     p.Tecla(Tecla::F2);
     EXPECT_EQ(p.Estado().labPagTot, "42,30");
@@ -80,14 +80,14 @@ TEST_F(PagVnd, DescontoComSupervisorEDepoisEscapeNaoSai) {
 TEST_F(PagVnd, DescontoSemSupervisorNaoPergunta) {
     op().usuarios.push_back(TIdOper{"004", "CAIXA", 2});
     op().descontos.push_back(R(2.30));
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F2);
     EXPECT_EQ(op().descontos.size(), 1u);
     EXPECT_TRUE(linhas().empty());
 }
 
 TEST_F(PagVnd, EscapeSemNadaPagoCancela) {
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F4);
     p.Tecla(Tecla::Escape);
     EXPECT_EQ(p.Estado().resultado, TPagVndEstado::Cancel);
@@ -95,7 +95,7 @@ TEST_F(PagVnd, EscapeSemNadaPagoCancela) {
 
 TEST_F(PagVnd, CartaoAbandonadoNadaGrava) {
     Cartoes();
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F6);
     p.Enter(Currency());
     EXPECT_TRUE(linhas().empty());
@@ -106,7 +106,7 @@ TEST_F(PagVnd, CartaoAbandonadoNadaGrava) {
 TEST_F(PagVnd, CartaoDoSegundoPagamentoLevaSequenciaDois) {
     ecf.FTemTef = true;
     ecf.respTEF.Result = 0;
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F4);
     p.Enter(R(20));
     p.Tecla(Tecla::F7);
@@ -127,7 +127,7 @@ TEST_F(PagVnd, SaqueDoCartaoVoltaComoTroco) {
     ecf.respTEF.Result = 0;
     ecf.respTEF.res.Saque = R(20);
     ecf.respTEF.res.ValorTotal = R(120);
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F7);
     p.Enter(R(100));
     auto l = linhas();
@@ -159,7 +159,7 @@ TEST_P(ContaCorrente, SupervisorSoAcimaDoLimite) {
     dlg.clientes.push_back(c);
     dlg.confirmacoes.push_back("S");
     op().simNao.push_back(true);  // go on without the back office
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F9);
     ASSERT_EQ(dlg.confirmadas.size(), 1u);
     EXPECT_EQ(dlg.confirmadas[0].autorizar, GetParam().autorizar);
@@ -181,7 +181,7 @@ TEST_F(PagVnd, ContaSemRetaguardaRecusadaMantemCliente) {
     c.CodCli = 42;
     c.LimCli = R(500);
     dlg.clientes.push_back(c);
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F9);
     ASSERT_EQ(op().mensagens.size(), 1u);
     EXPECT_EQ(op().mensagens[0], "Sem Comunicação com Retaguarda||Continuar a operação ?");
@@ -193,7 +193,7 @@ TEST_F(PagVnd, ContaNaoConfirmadaSoltaCliente) {
     TCliEscolhido c;
     c.CodCli = 42;
     dlg.clientes.push_back(c);
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F9);
     EXPECT_EQ(ecf.FCons.cli, 0);
     EXPECT_FALSE(p.UsouCor);
@@ -202,7 +202,7 @@ TEST_F(PagVnd, ContaNaoConfirmadaSoltaCliente) {
 
 TEST_F(PagVnd, AjudaListaOQueHa) {
     ecf.FTemChq = false;
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.Tecla(Tecla::F1);
     ASSERT_EQ(dlg.ajudas.size(), 1u);
     EXPECT_EQ(dlg.ajudas[0], (std::vector<std::string>{"F2-Desconto", "F4-Dinheiro", "F6-Cartão", "F8-Ticket",
@@ -225,7 +225,7 @@ TEST_P(EncerraRecusado, FicaAbertaAteEnterConcluir) {
     ecf.fechamentos = c.fechamentos;
     ecf.conclusoes = c.conclusoes;
     bool limpou = false;
-    TPagVndCore p(ecf, dlg);
+    TPagVndCore p(ecf, dlg, DM());
     p.LimpaTelaPrincipal = [&] { limpou = true; };
     p.Ativa();
     p.Tecla(Tecla::F4);

@@ -38,7 +38,7 @@ class PagamentoEcf : public VendaTeste {
         ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(total))), 0);
         trn = ecf->Trn();
         porta = std::make_unique<TEcfPag>(*ecf);
-        p = std::make_unique<TPagVndCore>(*porta, dlg);
+        p = std::make_unique<TPagVndCore>(*porta, dlg, DM());
         p->LimpaTelaPrincipal = [this] { limpou = true; };
         p->Ativa();
     }

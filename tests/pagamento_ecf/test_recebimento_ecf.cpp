@@ -164,6 +164,34 @@ TEST_F(Recebimento, SaldoIncluiOsMovimentosDesteTerminalAindaNaoEnviados) {
     EXPECT_EQ(r4.Estado().edtRecTotCup, R(153.70));
 }
 
+// With the back office out of reach the local balance counts the account sales made here as
+// it counts the payments: a sale of 20,00 on the account is owed at once, and its
+// cancellation gives it back.
+TEST_F(Recebimento, SemRetaguardaOSaldoLocalContaAVendaNaConta) {
+    ret->resposta = -1;
+    DM().Faz("update cdcli000 set CliSal=-30 where CliCod=1");
+    ecf->SetTip("V");
+    ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(20))), 0);
+    porta->SetConsumidor(1, "JOANA PEREIRA", "RUA B 2", "11144477735", R(800));
+    ASSERT_EQ(ecf->IniciaPag(2), TResIniciaPag::Iniciado);
+    ASSERT_EQ(Paga("COR", R(20)), 0);
+    const int trn = ecf->Trn();
+    ASSERT_EQ(Encerra(), 0);
+    EXPECT_DOUBLE_EQ(CliSal(), -50);
+    TPagRecCore& r = Abre(0);
+    EXPECT_EQ(r.Estado().edtRecTotCup, R(50));
+    EXPECT_FALSE(r.Estado().aviso.empty());
+    p.reset();
+    // Closing the same sale again (a retry) does not count it twice.
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->FechaCupom(2), TResFechamento::Fechado);
+    EXPECT_DOUBLE_EQ(CliSal(), -50);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    EXPECT_DOUBLE_EQ(CliSal(), -30);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    EXPECT_DOUBLE_EQ(CliSal(), -30);
+}
+
 // Nothing or less is never taken as a payment, whatever the balance.
 struct CasoValor {
     const char* nome;

@@ -123,6 +123,34 @@ class TstPagRec : public QObject {
         QCOMPARE(f.labTeclas->text(), QString("Enter-Confirma   Esc-Volta"));
     }
 
+    // The strip of keys keeps to the window whatever the screen: where the panel is too narrow
+    // for every key the strip wraps, each key's caption whole, the strip tall enough for its
+    // lines, and nothing past the window's edge.
+    void faixaDeTeclasCabeNaLargura_data() {
+        QTest::addColumn<QSize>("tela");
+        QTest::newRow("640x480") << QSize(640, 480);
+        QTest::newRow("800x600") << QSize(800, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void faixaDeTeclasCabeNaLargura() {
+        QFETCH(QSize, tela);
+        TfPagRec& f = abre(tela);
+        tecla(Qt::Key_Return);
+        QLabel* l = f.labTeclas;
+        QVERIFY(l->isVisible());
+        const QRect r(l->mapTo(&f, QPoint(0, 0)), l->size());
+        QVERIFY2(r.left() >= 0 && r.right() < f.width(),
+                 qPrintable(QString("%1..%2 de %3").arg(r.left()).arg(r.right()).arg(f.width())));
+        const QFontMetrics fm(l->font());
+        const int largura = l->contentsRect().width();
+        const bool quebra = fm.horizontalAdvance(l->text()) > largura;
+        const int precisa = l->heightForWidth(l->width());
+        QVERIFY2(l->height() >= precisa, qPrintable(QString("%1 < %2").arg(l->height()).arg(precisa)));
+        QVERIFY(l->contentsRect().height() >= (quebra ? 2 : 1) * fm.height());
+        for (const QString& k : l->text().split("   "))
+            QVERIFY2(fm.horizontalAdvance(k) <= largura, qPrintable(k));
+    }
+
     void escapeAntesDePagarSai() {
         TfPagRec& f = abre();
         tecla(Qt::Key_Escape);

@@ -36,8 +36,8 @@ TEST_F(Retaguarda, RelogioSincronizadoNaoEAcertadoEADiferencaVaiUmaVezAoLog) {
     sis_->agora = *DataHoraServidor("20260102030305");  // the workstation 60 s behind
     EsqueceDiferencaRelogio();
     std::string erro;
-    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
-    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), 0) << erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), 0) << erro;
     EXPECT_TRUE(sis_->acertos.empty());
     ASSERT_TRUE(DiferencaRelogioServidor().has_value());
     EXPECT_EQ(*DiferencaRelogioServidor(), 60);
@@ -52,7 +52,7 @@ TEST_F(Retaguarda, RelogioSincronizadoNaoEAcertadoEADiferencaVaiUmaVezAoLog) {
     EXPECT_NE(log.find("diferença da retaguarda 60 s"), std::string::npos) << log;
     // Not synchronised any more: the back office sets the clock again.
     sis_->sincronizado = false;
-    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), 0) << erro;
     EXPECT_EQ(sis_->acertos.size(), 1u);
     EsqueceDiferencaRelogio();
 }
@@ -60,7 +60,7 @@ TEST_F(Retaguarda, RelogioSincronizadoNaoEAcertadoEADiferencaVaiUmaVezAoLog) {
 TEST_F(Retaguarda, RelogioDoServidorEGravadoNaoAcertado) {
     Inicia({"--clock", "20260102030405"});
     std::string erro;
-    ASSERT_EQ(PegaHoraServ(1, 2, &erro), 0) << erro;
+    ASSERT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), 0) << erro;
     ASSERT_EQ(sis_->acertos.size(), 1u);
     std::tm tm = Local(sis_->acertos[0]);
     EXPECT_EQ(tm.tm_year, 126);
@@ -93,13 +93,13 @@ TEST_F(Retaguarda, RelogioFalhoNaoTocaNoRelogio) {
         SCOPED_TRACE(c.nome);
         Inicia(c.args);
         std::string erro;
-        EXPECT_EQ(PegaHoraServ(1, 2, &erro), -1);
+        EXPECT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), -1);
         EXPECT_EQ(erro.rfind(kMsgErroConsumindoServico, 0), 0u) << erro;
         EXPECT_TRUE(sis_->acertos.empty());
         srv_.Para();
     }
     SemServidor();
-    EXPECT_EQ(PegaHoraServ(1, 2), -1);
+    EXPECT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_)), -1);
     EXPECT_TRUE(sis_->acertos.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Retaguarda, TempoEsgotadoPorChamadaNaoPassaDoLimite) {
     // The clock call allows 10 s; the server answers after 30 s.
     Inicia({"--fault", "lento=30000"});
     std::string erro;
-    EXPECT_EQ(PegaHoraServ(1, 2, &erro), -1);
+    EXPECT_EQ(PegaHoraServ(1, 2, *sis_, TPastas(raiz_), &erro), -1);
     // curl may report a hair under the limit ("after 9999 milliseconds")
     const long ms = MilissegundosDoErro(erro);
     EXPECT_GE(ms, 9000) << erro;
@@ -128,7 +128,7 @@ TEST_F(Retaguarda, TempoEsgotadoPorChamadaNaoPassaDoLimite) {
 
 TEST_F(Retaguarda, TempoEsgotadoDoComponente) {
     Inicia({"--fault", "lento=5000"});
-    auto c = TControllerServicoConexaoFactory::New()->Sistema();
+    auto c = TControllerServicoConexaoFactory::New()->ServicoSistema();
     std::unique_ptr<rest::TDWParams> p;
     c->Parametros().Nome("Servidor").JSonMode("JD").Encodar("N").RequestTimeOut(300).EndParametros(p);
     std::string erro, native = "antes";
@@ -148,7 +148,7 @@ TEST_F(Retaguarda, SaldoDoClienteELogout) {
     const double esperado = std::stod(it.value().get<std::string>());
 
     double saldo = -1;
-    EXPECT_EQ(PegaSaldoCliente(cliente, saldo, 1, 2, "SAT"), 0);
+    EXPECT_EQ(PegaSaldoCliente(cliente, saldo, 1, 2, "SAT", *sis_), 0);
     EXPECT_DOUBLE_EQ(saldo, esperado);
     auto e = srv_.Estado();
     EXPECT_TRUE(e["tokens"].empty());
@@ -165,7 +165,7 @@ TEST_F(Retaguarda, SaldoDoClienteELogout) {
 
     srv_.Controle({{"fault", "resultado"}, {"value", "NEGADO"}, {"event", "ClientesSaldoCC"}});
     try {
-        PegaSaldoCliente(cliente, saldo, 7, 2, "SAT");
+        PegaSaldoCliente(cliente, saldo, 7, 2, "SAT", *sis_);
         FAIL();
     } catch (const EServico& ex) {
         EXPECT_STREQ(ex.what(), " - NEGADO");
@@ -179,7 +179,7 @@ TEST_F(Retaguarda, SaldoDoClienteELogout) {
 TEST_F(Retaguarda, SaldoSemComunicacao) {
     SemServidor();
     double saldo = 123;
-    EXPECT_EQ(PegaSaldoCliente(1, saldo, 1, 2, "SAT"), -1);
+    EXPECT_EQ(PegaSaldoCliente(1, saldo, 1, 2, "SAT", *sis_), -1);
     EXPECT_EQ(saldo, 0.0);
 }
 

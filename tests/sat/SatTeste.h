@@ -20,6 +20,7 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace sat_teste {
 
@@ -71,7 +72,9 @@ class SatTeste : public fiscal_teste::EcfTeste {
         unsetenv("SAT_EMULADOR_DIR");
         TFabricaDispositivos fab;
         fab.Sat = SatBiblioteca;
-        fab.PacoteSat = PacoteSatZrb;
+        fab.PacoteSat = [](const std::string& marca) {
+            return PacoteSatZrb(TPastas(Caminhos::Raiz()), marca);
+        };
         DefineFabricaDispositivos(fab);
         std::filesystem::copy_file(PastaEmulador() + "pack/PZRBSAT.pack", Caminhos::Bin() + "PZRBSAT.pack",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -98,7 +101,7 @@ class SatTeste : public fiscal_teste::EcfTeste {
     int Prepara(const std::string& extra = "") {
         Cabec(kCabec);
         Config(ConfigSat(extra));
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         ecf->DefineTela(tela);
         const int r = ecf->IdEcf();
         if (ecf) {

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "tests/sat/SatTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 using namespace sat_teste;
 
@@ -25,7 +26,7 @@ class Queda : public SatTeste {
     // `partida`, the start-up alone, which issues the pending documents.
     [[noreturn]] void Terminal(int trn, bool partida = false) {
         CriaDM();
-        auto t = std::make_unique<TEcf>();
+        auto t = std::make_unique<TEcf>(DependenciasDoProcesso());
         if (t->IdEcf() != 0) _exit(2);
         t->SetDHA(kDHA);
         const int r =

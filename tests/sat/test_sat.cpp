@@ -12,6 +12,7 @@
 #include "fiscal/uZrbSAT.h"
 #include "platform/sat/SatDriver.h"
 #include "tests/sat/SatTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 using namespace sat_teste;
 using zorbal::sat::TFuncaoSat;
@@ -545,13 +546,10 @@ TEST_F(Venda, EmitidoForaDaTelaSemTocarNoModuloDeDados) {
     DM().DspFiscal = "ECF";
     auto trabalhador = std::make_shared<fiscal_teste::OperadorTeste>();
     int idEcf = -99, resultado = -99;
+    const ISistemaPtr relogio = RelogioDoProcesso();
     std::thread t([&] {
-        TDependenciasEcf d;
-        d.banco = std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
-        d.operador = trabalhador;
-        d.sistemaAlterado = [] {};
-        d.configuracaoLida = [](const TConfiguracaoLida&) {};
-        TEcf nucleo(std::move(d));
+        TEcf nucleo(DependenciasDeTeste(Caminhos::Raiz(), trabalhador, relogio,
+                                        std::make_shared<TSQLiteConexao>(Caminhos::TavriDat())));
         idEcf = nucleo.IdEcf();
         if (idEcf != 0) return;
         nucleo.SetDHA(kDHA);
@@ -667,11 +665,11 @@ TEST_F(Manutencao, AtivacaoVinculaAAssinatura) {
 // ---- the library pack ------------------------------------------------------------------------
 
 TEST_F(Manutencao, PacotePorMarca) {
-    TZrbSAT kit("kit-sweda");
+    TZrbSAT kit("kit-sweda", TPastas(Caminhos::Raiz()));
     EXPECT_EQ(kit.DLLPack(), "SWEDA");
     EXPECT_EQ(kit.DLLVersao(), "2.0.1.16");
     try {
-        TZrbSAT x("XPTO");
+        TZrbSAT x("XPTO", TPastas(Caminhos::Raiz()));
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Marca de SAT Não Conhecida !!!");
@@ -684,7 +682,7 @@ TEST_F(Manutencao, PacotePorMarca) {
         EXPECT_STREQ(e.what(), "DLL SAT-Recurso não encontrado");
     }
     fiscal_teste::GravaArquivo(Caminhos::Bin() + "libsat.so", "antiga");
-    TZrbSAT emu("Simulador");
+    TZrbSAT emu("Simulador", TPastas(Caminhos::Raiz()));
     EXPECT_EQ(emu.AtualizaDllSAT(), 1);
     EXPECT_GT(std::filesystem::file_size(Caminhos::Bin() + "libsat.so"), 1000u);
     EXPECT_TRUE(std::filesystem::exists(Caminhos::Bin() + "emulador.crt"));

@@ -16,6 +16,7 @@
 #include "tests/escpos/CupsFixture.h"
 #include "tests/escpos/TcpListener.h"
 #include "tests/sat/SatTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 using namespace sat_teste;
 using zorbal::testes::TCupsPrivado;
@@ -57,7 +58,7 @@ class ExtratoCupsBase : public SatTeste {
     void PreparaCups(const std::string& config) {
         Cabec(kCabec);
         Config(config);
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         ecf->DefineTela(tela);
         ASSERT_EQ(ecf->IdEcf(), 0);
         ecf->SetDHA(kDHA);

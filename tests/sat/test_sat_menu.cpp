@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "common/ports/ISistema.h"
 #include "frontend/menus/core/uMenuCmd.h"
+#include "store/uDM.h"
 #include "tests/mail/ServidorSmtp.h"
 #include "tests/sat/SatTeste.h"
 #include "tests/support/TempDir.h"
@@ -30,7 +32,7 @@ class MenuSat : public SatTeste {
   protected:
     void Roda(const std::string& entrada) {
         ASSERT_EQ(Prepara(), 0);
-        menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+        menu = std::make_unique<TMenuCmd>(*ecf, telaMenu, DM(), Sistema(), ecf->Pastas());
         const auto l = menu->FazSubMenu(2, 0);
         ASSERT_NE(std::find(l.begin(), l.end(), entrada), l.end()) << entrada;
         op->mensagens.clear();
@@ -116,7 +118,7 @@ TEST_F(MenuSat, ExtrairLogsConfirmadoGeraOZipEEnviaAoSuporte) {
     op->simNao.push_back(true);
     ASSERT_EQ(Prepara(ConfigEmail(srv)), 0);
     op->mensagens.clear();
-    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu, DM(), Sistema(), ecf->Pastas());
     EXPECT_TRUE(menu->Executa("SAT-Extrair/Enviar LOGs"));
 
     const std::string zip = Caminhos::Tmp() + "LogSat.zip";
@@ -152,7 +154,7 @@ TEST_F(MenuSat, ExtrairLogsComServidorForaAvisaOErroDeConexao) {
     op->simNao.push_back(true);
     ASSERT_EQ(Prepara(cfg), 0);
     op->mensagens.clear();
-    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu, DM(), Sistema(), ecf->Pastas());
     EXPECT_TRUE(menu->Executa("SAT-Extrair/Enviar LOGs"));
     ASSERT_EQ(op->mensagens.size(), 2u);
     EXPECT_EQ(op->mensagens[0].first.rfind("ESmtpConexao - SMTP : ERRO DE CONEXÃO : ", 0), 0u)
@@ -211,7 +213,7 @@ TEST_F(MenuSat, DocumentosPendentesEmiteUmECancelaOutro) {
         Venda(trn, {ItemSat{}}, {{"DIN", Currency::FromUnits(30)}});
         DM().dbPDV->Executa("update cdcup00c set PagPnd=? where PagTrn=?", {"SAT EM PROCESSAMENTO", trn});
     }
-    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu);
+    menu = std::make_unique<TMenuCmd>(*ecf, telaMenu, DM(), Sistema(), ecf->Pastas());
     const auto l = menu->FazSubMenu(1, 0);
     ASSERT_NE(std::find(l.begin(), l.end(), "DOCUMENTOS PENDENTES"), l.end());
     op->linhasEscolhidas = {0, 0};  // the first of the list each time; then Escape

@@ -31,6 +31,7 @@
 #include "platform/escpos/EscPosDecoder.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/tef/SimuladorTef.h"
 
@@ -154,9 +155,9 @@ class TstTefTela : public QObject {
         dat.Executa("update cdsis000 set SisPagDin='DINHEIRO'");
     }
     void abre() {
-        w = std::make_unique<TFMain>();
-        LigaTelas(*w);
         CriaDM();
+        w = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
+        LigaTelas(*w);
         w->resize(1024, 768);
         w->show();
         w->activateWindow();

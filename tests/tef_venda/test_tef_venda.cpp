@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 
+#include "frontend/menus/core/uMenuCmd.h"
 #include "frontend/pagamento/core/uPagVndCore.h"
 #include "frontend/pagamento/ecf/uEcfPag.h"
 #include "tests/pagamento/DialogosScript.h"
@@ -21,6 +23,17 @@ using venda_teste::kDHA;
 using venda_teste::VendaTeste;
 
 Currency R(double v) { return Currency::FromDouble(v); }
+
+class TelaMenu : public IMenuTela {
+  public:
+    int Modo() override { return 0; }
+    void DefineModo(int) override {}
+    void MostraOperador() override {}
+    void Timer(bool) override {}
+    void Mensagem(const std::string&) override {}
+    void LimpaTrocoAnterior() override {}
+    void FimDoComando() override {}
+};
 
 class TefVenda : public VendaTeste {
   protected:
@@ -46,7 +59,7 @@ class TefVenda : public VendaTeste {
     }
     void Tela() {
         porta = std::make_unique<TEcfPag>(*ecf);
-        p = std::make_unique<TPagVndCore>(*porta, dlg);
+        p = std::make_unique<TPagVndCore>(*porta, dlg, DM());
         p->Ativa();
     }
     // The TEF tender by keys: F7, the amount (0 = what is due), Enter.
@@ -243,8 +256,9 @@ TEST_F(TefVenda, GerenciadorQueNaoCancelaDeixaCadaCartaoParaEstornarAMao) {
     }
 }
 
-// Killed between the manager's approval of the cancellation and its confirmation: at the
-// next start the cancellation is undone and the card left to reverse by hand.
+// Killed between the manager's approval of a cancellation and the terminal's decision to
+// confirm it, the sale itself not cancelled: at the next start the cancellation is undone and
+// the concluded sale keeps its card, confirmed, with nothing to reverse.
 TEST_F(TefVenda, CancelamentoNaoConfirmadoDesfeitoNoReinicio) {
     Abre(venda_teste::kNFiscPos, 15);
     PagaTef(0);
@@ -265,10 +279,123 @@ TEST_F(TefVenda, CancelamentoNaoConfirmadoDesfeitoNoReinicio) {
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
     EXPECT_EQ(sim->Estado(cnc.nsu), "desfeita");
-    EXPECT_EQ(Tefs()[0].sit, TEcf::kTefEstornoPendente);
-    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 15,00|NSU " + t[0].nsu))
-        << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(Tefs()[0].sit, "T");
+    EXPECT_FALSE(TemMensagem("ESTORNAR À MÃO")) << ::testing::PrintToString(Mensagens());
     EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+}
+
+// Cards left pending reversal (the manager refused the cancellation, or was down) are not
+// forgotten: every start asks the manager again and tells the operator which are still
+// charged; once the manager cancels them their rows say so.
+TEST_F(TefVenda, CartaoParaEstornarTentadoDeNovoACadaPartida) {
+    Abre(venda_teste::kNFiscPos, 26.22);
+    PagaTef(20);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 2u);
+    sim->Controle({{"cnc", "nega"}});
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    for (auto& x : Tefs()) ASSERT_EQ(x.sit, TEcf::kTefEstornoPendente);
+    p.reset();
+    porta.reset();
+    // Restarted with the manager still refusing: listed again, still pending reversal.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 20,00|NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(TemMensagem("ESTORNAR À MÃO R$ 6,22|NSU " + t[1].nsu));
+    ASSERT_EQ(ecf->CartoesSemDesfecho().size(), 2u);
+    // Restarted with the manager down: asked once, the operator sent to the pending menu.
+    sim->Para();
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(Mensagens(),
+              std::vector<std::string>{"TEF NÃO RESPONDE|CARTÕES A ESTORNAR: VEJA DOCUMENTOS PENDENTES"});
+    for (auto& x : Tefs()) EXPECT_EQ(x.sit, TEcf::kTefEstornoPendente);
+    sim->Inicia();
+    // From the pending menu, the manager cancelling now: listed, asked again on request.
+    sim->Controle({{"modo", "aprova"}});
+    op->mensagens.clear();
+    TelaMenu tela;
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
+    op->linhasEscolhidas = {1};
+    op->simNao = {true};
+    static_cast<void>(menu.FazSubMenu(1, 0));
+    EXPECT_TRUE(menu.Executa("DOCUMENTOS PENDENTES"));
+    ASSERT_FALSE(op->listas.empty());
+    EXPECT_EQ(op->listas[0].first, "CARTÕES TEF SEM DESFECHO");
+    ASSERT_EQ(op->listas[0].second.size(), 2u);
+    EXPECT_NE(op->listas[0].second[1].find("NSU " + t[1].nsu + "  R$ 6,22  ESTORNAR"), std::string::npos)
+        << op->listas[0].second[1];
+    for (auto& x : Tefs()) EXPECT_EQ(x.sit, "C") << x.nsu;
+    EXPECT_EQ(sim->Estado(t[0].nsu), "cancelada");
+    EXPECT_EQ(sim->Estado(t[1].nsu), "cancelada");
+    EXPECT_TRUE(TemMensagem("CARTÃO CANCELADO NO TEF|R$ 6,22 NSU " + t[1].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    // Nothing more to do at the next start.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Quantos("cancelada"), 2);
+}
+
+// A card the operator reversed by hand is told so from the pending menu: its row says
+// cancelled, the log says who said so, and the starts stop asking the manager for it.
+TEST_F(TefVenda, CartaoEstornadoAMaoSaiDaLista) {
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    const auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    sim->Controle({{"cnc", "nega"}});
+    ecf->SetTrn(trn);
+    ASSERT_EQ(ecf->CncCup(1, 0), 0);
+    ASSERT_EQ(Tefs()[0].sit, TEcf::kTefEstornoPendente);
+    p.reset();
+    porta.reset();
+    TelaMenu tela;
+    TMenuCmd menu(*ecf, tela, DM(), Sistema(), ecf->Pastas());
+    op->linhasEscolhidas = {0};
+    op->simNao = {false, true};  // not asked of the manager again; reversed by hand
+    static_cast<void>(menu.FazSubMenu(1, 0));
+    EXPECT_TRUE(menu.Executa("DOCUMENTOS PENDENTES"));
+    EXPECT_EQ(Tefs()[0].sit, "C");
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    const std::string log = fiscal_teste::LeArquivo(Caminhos::Log() + "logErro.log");
+    EXPECT_NE(log.find("cartão NSU " + t[0].nsu + " de R$ 15,00 estornado à mão"), std::string::npos) << log;
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+}
+
+// A card confirmed at the manager whose row the crash left pending ("P", out of the journal):
+// the start takes its outcome from its sale; the sale concluded with its tender keeps it.
+// A pending row of a sale still open, out of the journal, was undone: its tender goes.
+TEST_F(TefVenda, LinhaPendenteForaDoDiarioAssentadaPelaVenda) {
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    DM().Faz("update cdtef000 set TefSit='P'");
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(Tefs()[0].sit, "T");
+    EXPECT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    EXPECT_EQ(Pagamentos("TEF"), 1);
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
 }
 
 // ---- a card above what is due is refused ----------------------------------------------
@@ -502,6 +629,147 @@ TEST_F(TefMorte, MortoDuranteAConfirmacaoConfirmaNoReinicio) {
     ecf.reset();
     ASSERT_EQ(Cria(), 0);
     EXPECT_EQ(sim->Quantos("confirmada"), 1);
+}
+
+// The concluded sale cancelled in a child process killed in the middle of its cards'
+// cancellation: with the cancellation sent and never answered (the manager mute), and with the
+// cancellation approved, its confirmation decided and the manager slow to acknowledge it (the
+// worst instant: the manager may or may not have cancelled the card). The restart settles each
+// card with the manager: the sale is cancelled, so no card stays charged.
+class TefMorteNoCancelamento : public TefVenda, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TefMorteNoCancelamento, ReinicioCancelaOCartao) {
+    const bool confirmando = GetParam();
+    Abre(venda_teste::kNFiscPos, 15);
+    PagaTef(0);
+    ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK);
+    auto t = Tefs();
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_EQ(sim->Estado(t[0].nsu), "confirmada");
+    p.reset();
+    porta.reset();
+    ecf.reset();
+    if (confirmando)
+        sim->Controle({{"atraso_ms", 1500}});
+    else
+        sim->Controle({{"modo", "mudo"}});
+    const std::string estado = Caminhos::Dat() + "tef";
+    const int venda = trn;
+    const pid_t filho = fork();
+    if (filho == 0) {
+        LiberaDM();
+        CriaDM();
+        if (Cria() != 0) _exit(2);
+        ecf->SetDHA(kDHA);
+        ecf->SetTrn(venda);
+        static_cast<void>(ecf->CncCup(1, 0));
+        _exit(4);  // not reached: killed by the parent first
+    }
+    bool pronto = false;
+    for (int i = 0; i < 1000 && !pronto; ++i) {
+        usleep(10000);
+        if (confirmando) {
+            // Once the journal holds the cancellation with the decision to confirm it.
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(estado, ec)) {
+                const std::string txt = fiscal_teste::LeArquivo(e.path().string());
+                if (e.path().extension() == ".001" && txt.find("000-000 = CNC") != std::string::npos &&
+                    txt.find("991-000 = F") != std::string::npos)
+                    pronto = true;
+            }
+        } else {
+            // Once the sale is cancelled and the manager has taken the request.
+            pronto = Sql("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, venda})
+                             ->FieldByName("PagDev")
+                             .AsString() == "S" &&
+                     !std::filesystem::exists(sim->Req() + "/IntPos.001");
+        }
+    }
+    kill(filho, SIGKILL);
+    int st = 0;
+    waitpid(filho, &st, 0);
+    ASSERT_TRUE(pronto) << "o filho não chegou ao ponto";
+    ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "filho terminou com " << st;
+    // The manager restarted: whatever request of the dead terminal it sat on is dropped.
+    sim->Para();
+    sim->Controle({{"modo", "aprova"}});
+    sim->Inicia();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_EQ(sim->Estado(t[0].nsu), "cancelada") << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(Tefs()[0].sit, "C");
+    EXPECT_TRUE(TemMensagem("CARTÃO CANCELADO NO TEF|R$ 15,00 NSU " + t[0].nsu))
+        << ::testing::PrintToString(Mensagens());
+    EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+    EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    // Settled once: the next start has nothing to do.
+    ecf.reset();
+    op->mensagens.clear();
+    ASSERT_EQ(Cria(), 0);
+    EXPECT_TRUE(op->mensagens.empty()) << ::testing::PrintToString(Mensagens());
+    EXPECT_EQ(sim->Quantos("cancelada"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, TefMorteNoCancelamento, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "Confirmando" : "SemResposta"; });
+
+// The concluded sale's cancellation killed at random instants, one sale after another: after
+// each restart the card is cancelled at the manager and flagged so exactly when the sale is
+// cancelled, and still charged and confirmed when the kill came before the sale's records
+// were; nothing is left pending in the journal or without an outcome.
+TEST_F(TefVenda, CancelamentoMortoEmQualquerInstante) {
+    Abre(venda_teste::kNFiscPos, 15);
+    std::mt19937 sorteio(20261214);
+    int canceladas = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            ecf->SetTip("V");
+            ASSERT_EQ(Vende(Item("7891000100103", "ARROZ 5KG", 1, R(15))), 0);
+            trn = ecf->Trn();
+            Tela();
+        }
+        PagaTef(0);
+        ASSERT_EQ(p->Estado().resultado, TPagVndEstado::OK) << ::testing::PrintToString(Mensagens());
+        const auto t = Tefs();
+        ASSERT_EQ(t.size(), 1u);
+        p.reset();
+        porta.reset();
+        ecf.reset();
+        sim->Controle({{"atraso_ms", 60}});
+        const long us = std::uniform_int_distribution<long>(0, 600000)(sorteio);
+        const int venda = trn;
+        const pid_t filho = fork();
+        if (filho == 0) {
+            LiberaDM();
+            CriaDM();
+            if (Cria() != 0) _exit(2);
+            ecf->SetDHA(kDHA);
+            ecf->SetTrn(venda);
+            static_cast<void>(ecf->CncCup(1, 0));
+            _exit(0);
+        }
+        usleep(useconds_t(us));
+        kill(filho, SIGKILL);
+        int st = 0;
+        waitpid(filho, &st, 0);
+        sim->Para();
+        sim->Controle({{"modo", "aprova"}});
+        sim->Inicia();
+        op->mensagens.clear();
+        ASSERT_EQ(Cria(), 0);
+        ecf->SetDHA(kDHA);
+        const bool cancelada = Sql("select PagDev from cdcup00c where PagDHA=? and PagTrn=?", {kDHA, venda})
+                                   ->FieldByName("PagDev")
+                                   .AsString() == "S";
+        canceladas += cancelada;
+        EXPECT_EQ(sim->Estado(t[0].nsu), cancelada ? "cancelada" : "confirmada") << us << " us";
+        EXPECT_EQ(Tefs()[0].sit, cancelada ? "C" : "T") << us << " us";
+        EXPECT_TRUE(ecf->Tef()->Pendentes().empty());
+        EXPECT_TRUE(ecf->CartoesSemDesfecho().empty());
+    }
+    // The instants drawn reach past the sale's own cancellation.
+    EXPECT_GT(canceladas, 0);
 }
 
 // ---- the route's handlers -------------------------------------------------------------

@@ -26,11 +26,13 @@
 #include "backoffice/transferencia/uTransfLocal.h"
 #include "backoffice/uDMRetaguarda.h"
 #include "common/Paths.h"
+#include "common/ports/ISistema.h"
 #include "fiscal/produto/uProduto.h"
 #include "fiscal/uEcf.h"
 #include "frontend/main/core/uVendaEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/LojaTeste.h"
 
@@ -65,7 +67,7 @@ class Transferencia : public ::testing::Test {
                                    {789100000004LL, 4, "CAFE D'OURO 500G", 15.75}});
         loja_teste::CadastraOperador("007", "MARIA", 5);
         loja_teste::CadastraCliente({12, "JOSE DA SILVA", "RUA A 1", "CENTRO", "52998224725", 500, -80});
-        ecf = std::make_unique<TEcf>();
+        ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
         CriaDM();
         ASSERT_EQ(ecf->IdEcf(), 0);
         ASSERT_EQ(ecf->IdOper("007", "MARIA", 5, Currency::FromUnits(100), true), 0);
@@ -341,7 +343,7 @@ TEST_F(Transferencia, RecusadoFicaDeLadoSemSegurarOResto) {
 // it (the back office does not have it) and tells how many such movements there are.
 TEST_F(Transferencia, RecebimentoRecusadoFicaNoSaldoLocal) {
     // The terminal's own back-office link asks the balance (the stand-in knows none: 0).
-    InstalaRetaguardaDM();
+    InstalaRetaguardaDM(Sistema(), TPastas(Caminhos::Raiz()));
     struct Desfaz {
         ~Desfaz() { DefineRetaguardaDM(nullptr); }
     } desfaz;

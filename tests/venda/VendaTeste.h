@@ -14,6 +14,7 @@
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
 #include "tests/fiscal_cfg/EcfTeste.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace venda_teste {
 
@@ -54,7 +55,8 @@ class VendaTeste : public fiscal_teste::EcfTeste {
         LiberaDM();
         EcfTeste::TearDown();
     }
-    void Prepara(const std::string& config, const std::string& extra = "", TDependenciasEcf deps = {}) {
+    void Prepara(const std::string& config, const std::string& extra = "",
+                 std::optional<TDependenciasEcf> deps = std::nullopt) {
         Cabec(kCabec);
         Config(config + extra);
         ASSERT_EQ(Cria(std::move(deps)), 0);

@@ -1,6 +1,7 @@
 // Whole sales driven through TEcf, as the sale and payment screens drive them, on the
 // non-fiscal receipt, the virtual fiscal printer and with dual issuing; the records read
 // back from the database and the receipts from the printer files.
+#include "tests/support/DependenciasTeste.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace venda_teste {
@@ -197,7 +198,7 @@ TEST_F(VendaTeste, CaixasMultiplosComVendasAbertasEm1E3) {
 
     // A new start finds both sales open and finishes the one of box 3.
     ecf.reset();
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     ASSERT_EQ(ecf->IdEcf(), 0);
     ecf->SetDHA(kDHA);
     EXPECT_EQ(ecf->GetTrn4Cx(1), t1);

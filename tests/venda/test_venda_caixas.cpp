@@ -2,6 +2,7 @@
 // taken up again (lines, totals, consumer, the receipt waiting for the end of the sale)
 // and that each receipt prints whole.
 #include "common/FormatFloat.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace venda_teste {
@@ -148,7 +149,7 @@ TEST_F(VendaTeste, ImpressoraFiscalVirtualNovaEmiteOCupom) {
     DefineFabricaDispositivos({});  // the terminal's own virtual printer, as installed
     Cabec(kCabec);
     Config("[ECF]\nMARCA=EPSON\n");
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     auto prod = std::make_shared<TProdutoSimples>();
     ecf->DefineProd(prod);
     ASSERT_EQ(ecf->IdEcf(), 0) << (op->mensagens.empty() ? "" : op->mensagens.back().first);

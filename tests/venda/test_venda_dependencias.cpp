@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "common/FormatFloat.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/TempDir.h"
 #include "tests/venda/VendaTeste.h"
 
@@ -19,7 +22,7 @@ class DependenciasTeste : public VendaTeste {
     // The process's own port (op) and clock stay installed: nothing may reach them.
     TDependenciasEcf Proprias() {
         conexao = std::make_shared<TSQLiteConexao>(Caminhos::TavriDat());
-        TDependenciasEcf d;
+        TDependenciasEcf d = DependenciasDoProcesso();
         d.operador = proprio;
         d.sistema = std::make_shared<fiscal_teste::RelogioFixo>(kHora);
         d.banco = conexao;
@@ -135,6 +138,51 @@ TEST_F(DependenciasTeste, SettingsComeFromItsRoot) {
     ASSERT_EQ(Cria(), 0);  // the process's own installation
     EXPECT_EQ(ecf->TipoFiscal(), TDispositivo::Nenhum);
     EXPECT_EQ(ecf->TipoAtual(), TDispositivo::NaoFiscal);
+}
+
+// A record without one of its fields makes no core: the constructor names the field, and
+// the record's own check names the same one. A complete test record makes one.
+TEST_F(DependenciasTeste, IncompleteRecordIsRefusedNamingTheField) {
+    Cabec(kCabec);
+    Config(kNFiscPos);
+    const TDependenciasEcf completo =
+        DependenciasDeTeste(Caminhos::Raiz(), proprio, std::make_shared<fiscal_teste::RelogioFixo>(kHora),
+                            std::make_shared<TSQLiteConexao>(Caminhos::TavriDat()));
+    ASSERT_EQ(completo.Falta(), TFaltaDependencia::Nenhuma);
+    EXPECT_NO_THROW(TEcf{completo});
+
+    struct Caso {
+        const char* nome;
+        std::function<void(TDependenciasEcf&)> tira;
+        TFaltaDependencia falta;
+    };
+    const std::vector<Caso> casos{
+        {"operador", [](TDependenciasEcf& d) { d.operador.reset(); }, TFaltaDependencia::Operador},
+        {"relogio", [](TDependenciasEcf& d) { d.sistema.reset(); }, TFaltaDependencia::Sistema},
+        {"banco", [](TDependenciasEcf& d) { d.banco.reset(); }, TFaltaDependencia::Banco},
+        {"sat", [](TDependenciasEcf& d) { d.dispositivos.Sat = nullptr; }, TFaltaDependencia::Dispositivos},
+        {"ecf", [](TDependenciasEcf& d) { d.dispositivos.Ecf = nullptr; }, TFaltaDependencia::Dispositivos},
+        {"raiz", [](TDependenciasEcf& d) { d.raiz.clear(); }, TFaltaDependencia::Raiz},
+        {"sistemaAlterado", [](TDependenciasEcf& d) { d.sistemaAlterado = nullptr; },
+         TFaltaDependencia::SistemaAlterado},
+        {"configuracaoLida", [](TDependenciasEcf& d) { d.configuracaoLida = nullptr; },
+         TFaltaDependencia::ConfiguracaoLida},
+        {"saldoCliente", [](TDependenciasEcf& d) { d.saldoCliente = nullptr; },
+         TFaltaDependencia::SaldoCliente},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDependenciasEcf d = completo;
+        c.tira(d);
+        EXPECT_EQ(d.Falta(), c.falta);
+        try {
+            TEcf nucleo(std::move(d));
+            ADD_FAILURE() << "core made without " << c.nome;
+        } catch (const TDependenciasIncompletas& e) {
+            EXPECT_EQ(e.falta(), c.falta);
+            EXPECT_EQ(std::string(e.what()), "Núcleo fiscal sem " + NomeDaFalta(c.falta));
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // current again. Lines whose figures carry more places than the records keep (a weighed
 // total to four places, a quantity a hair under a whole unit, a tax rate to three places)
 // are where the ways used to part.
+#include "tests/support/DependenciasTeste.h"
 #include "tests/venda/VendaTeste.h"
 
 namespace venda_teste {
@@ -66,7 +67,7 @@ TEST_P(TotaisDaVenda, AoVivoAposReinicioENaTrocaDeCaixa) {
 
     // A new start of the terminal takes it up again.
     ecf.reset();
-    ecf = std::make_unique<TEcf>();
+    ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     ASSERT_EQ(ecf->IdEcf(), 0);
     ecf->SetDHA(kDHA);
     ecf->SetCaixa(1);

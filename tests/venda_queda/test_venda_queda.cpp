@@ -26,6 +26,7 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -49,7 +50,7 @@ void escreve(const std::string& caminho, const std::string& texto) {
 // The terminal as a process starts it: data module, fiscal core, the open session.
 std::unique_ptr<TEcf> inicia() {
     CriaDM();
-    auto e = std::make_unique<TEcf>();
+    auto e = std::make_unique<TEcf>(DependenciasDoProcesso());
     if (e->IdEcf() != 0) _exit(90);
     e->SetDHA(kDHA);
     e->SetTip("V");

@@ -599,7 +599,6 @@ int main(int argc, char** argv) {
 
     auto op = std::make_shared<OperadorLinha>();
     DefineOperador(op);
-    InstalaDispositivosDoPrograma();
     try {
         Instalacao::CriaSeNecessario();
         TAtualizaBanco atualiza;
@@ -619,7 +618,7 @@ int main(int argc, char** argv) {
         } fim;
         TIniFile ini(Caminhos::ConfigIni());
         TelaCarga tela;
-        TCrgIni c(tela);
+        TCrgIni c(tela, DM());
         c.crg = kCrgCompleta;
         c.fil = ini.ReadInteger("SISTEMA", "FILIAL", 1);
         c.ecf = ini.ReadInteger("SISTEMA", "PDV", 1);
@@ -631,11 +630,19 @@ int main(int argc, char** argv) {
         return r == 0 ? 0 : 1;
     }
 
-    TEcf ecf;
     CriaDM();
     struct Fim {
         ~Fim() { LiberaDM(); }
     } fim;
+    // The fiscal core on what this program owns: its root, its operator, the machine's
+    // clock, the real devices and the data module.
+    TDependenciasEcf deps;
+    deps.raiz = Caminhos::Raiz();
+    deps.operador = op;
+    deps.sistema = std::make_shared<ISistema>();
+    deps.dispositivos = FabricaDoPrograma(TPastas(deps.raiz));
+    LigaAoDM(deps, DM());
+    TEcf ecf(std::move(deps));
     if (int r = ecf.IdEcf(); r != 0) {
         std::cerr << "pdv-venda: configuração do terminal recusada (" << r << ")\n";
         return 1;

@@ -13,7 +13,6 @@
 #include "common/ports/IOperador.h"
 #include "fiscal/uEcf.h"
 #include "frontend/main/core/uMainVenda.h"
-#include "store/uDM.h"
 
 namespace {
 constexpr const char* kPrefixoLog = "Abrindo arquivo de Comanda : ";
@@ -32,6 +31,8 @@ TResLigaComanda TVendaComandaMain::LigaComanda(int num, int com) {
 bool TVendaComandaMain::ComandaNaVenda(int com) { return FVenda.ecf().ComandaNaVenda(com); }
 
 IOperador& TVendaComandaMain::Op() { return FVenda.ecf().Op(); }
+
+void TVendaComandaMain::GravaLog(const std::string& texto) { FVenda.ecf().GravaLog(texto); }
 
 // ---- rules ------------------------------------------------------------------------------
 
@@ -173,13 +174,7 @@ TOrcCom TImpCom::Consulta(int fil, int com) {
     return r;
 }
 
-void TImpCom::registraErro(const std::string& texto) {
-    if (!DMCriado()) return;
-    try {
-        DM().GravaLog(kPrefixoLog + texto);
-    } catch (...) {
-    }
-}
+void TImpCom::registraErro(const std::string& texto) { FVenda.GravaLog(kPrefixoLog + texto); }
 
 void TImpCom::procura(const std::string& texto) {
     const auto numero = ImpCom::LeNumero(texto);

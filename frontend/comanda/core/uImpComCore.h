@@ -40,9 +40,10 @@ class IVendaComanda {
     [[nodiscard]] virtual TResLigaComanda LigaComanda(int num, int com) = 0;
     // Whether the comanda is already in the open sale (then it is not imported again).
     [[nodiscard]] virtual bool ComandaNaVenda(int com) = 0;
-    // Whom the comanda screen tells and lets paint: the sale core's operator; the
-    // process's port when the sale has none of its own.
-    virtual IOperador& Op() { return Operador(); }
+    // Whom the comanda screen tells and lets paint: the sale core's operator.
+    virtual IOperador& Op() = 0;
+    // A line in the installation's error log (never raises).
+    virtual void GravaLog(const std::string& texto) = 0;
 };
 
 // The main screen's sale (TMainVenda) as the comanda screen uses it.
@@ -53,6 +54,7 @@ class TVendaComandaMain : public IVendaComanda {
     [[nodiscard]] TResLigaComanda LigaComanda(int num, int com) override;
     [[nodiscard]] bool ComandaNaVenda(int com) override;
     IOperador& Op() override;
+    void GravaLog(const std::string& texto) override;
 
   private:
     TMainVenda& FVenda;

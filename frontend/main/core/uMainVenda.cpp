@@ -11,7 +11,6 @@
 #include "common/Funcoes.h"
 #include "common/IniFile.h"
 #include "common/LibFuncs.h"
-#include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/produto/uProduto.h"
@@ -44,11 +43,13 @@ TConfigMain TConfigMain::Le(const std::string& configIni) {
 }
 
 TMainVenda::TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
-                       ITelaVendaPtr controles, ISistema& sistema)
+                       ITelaVendaPtr controles, ISistema& sistema, TPastas pastas, TAcessoDM dm)
     : Filial(cfg.Filial),
       MstValFec(cfg.MstValFec),
       FTela(tela),
       FSistema(sistema),
+      FPastas(std::move(pastas)),
+      FDM(std::move(dm)),
       FEcf(&ecf),
       FProd(std::move(prod)),
       FVenda(ecf) {
@@ -66,7 +67,7 @@ void TMainVenda::fatal(const std::string& l1, const std::string& l2) {
 }
 
 bool TMainVenda::FormShow() {
-    DM().ChecaMudanca();
+    dm().ChecaMudanca();
     if (Filial == 0) {
         fatal("Filial não foi definida!!!");
         return false;
@@ -84,27 +85,27 @@ bool TMainVenda::FormShow() {
     }
     FTela.LogoFiscal(FEcf->DspFiscal());
     FTela.LabPDV("PDV " + FormatFloat("00", double(FEcf->ecf())));
-    DM().DspFiscal = FEcf->DspFiscal();
-    DM().ecf = FEcf->ecf();
-    DM().fil = Filial;
-    DM().AtualizaSis();
-    DM().PegaHoraServ(Filial, FEcf->ecf());
+    dm().DspFiscal = FEcf->DspFiscal();
+    dm().ecf = FEcf->ecf();
+    dm().fil = Filial;
+    dm().AtualizaSis();
+    dm().PegaHoraServ(Filial, FEcf->ecf());
 
-    const std::string usu = DM().SisUsu();
+    const std::string usu = dm().SisUsu();
     if (!StrAllTrim(usu).empty()) {
-        if (DM().FazConsult("select * from cdusu000 where UsuCod=?", {usu}) && !DM().qrConsult.IsEmpty()) {
+        if (dm().FazConsult("select * from cdusu000 where UsuCod=?", {usu}) && !dm().qrConsult.IsEmpty()) {
             TIdOper op;
-            op.cod = DM().qrConsult.FieldByName("UsuCod").AsString();
-            op.nom = StrAllTrim(DM().qrConsult.FieldByName("UsuNom").AsString());
-            op.niv = int(DM().qrConsult.FieldByName("UsuNiv").AsInteger());
+            op.cod = dm().qrConsult.FieldByName("UsuCod").AsString();
+            op.nom = StrAllTrim(dm().qrConsult.FieldByName("UsuNom").AsString());
+            op.niv = int(dm().qrConsult.FieldByName("UsuNiv").AsInteger());
             // Only identifies the operator of the session already open: nothing is stored,
             // and the screen shows who is at the till either way.
             if (FVenda.IdOper(op.cod, op.nom, op.niv) != 0)
-                DM().GravaLog("operador " + op.cod + " não identificado");
+                dm().GravaLog("operador " + op.cod + " não identificado");
             FTela.LabUsu(op.nom);
             MostraVendedor();
         }
-        int m = DM().SisMod();
+        int m = dm().SisMod();
         if (m == Modo::Recebimento) m = Modo::Livre;
         // A sale left open on the box (the program ended in the middle of it) comes back on
         // the screen with its items and totals, to be finished or cancelled; one in payment
@@ -126,8 +127,8 @@ bool TMainVenda::FormShow() {
 }
 
 void TMainVenda::FormActivate() {
-    const std::string hoje = FormatDateTime("yyyymmdd", Now());
-    FTela.ImgFltCrg(StrAllTrim(DM().SisChk()) != hoje);
+    const std::string hoje = FormatDateTime("yyyymmdd", DeTimePoint(FSistema.Agora()));
+    FTela.ImgFltCrg(StrAllTrim(dm().SisChk()) != hoje);
 }
 
 void TMainVenda::FazMOD(int modulo) {
@@ -138,7 +139,7 @@ void TMainVenda::FazMOD(int modulo) {
     }
     const bool reaplica = modulo < 0;
     if (!reaplica) {
-        if (modulo != F_MOD_) DM().GravaSisMod(modulo);
+        if (modulo != F_MOD_) dm().GravaSisMod(modulo);
         F_MOD_ = modulo;
     }
     switch (F_MOD_) {
@@ -173,8 +174,8 @@ void TMainVenda::FazMOD(int modulo) {
 void TMainVenda::modo1() {
     if (FEcf->TipoFiscal() == TDispositivo::Nfce && FEcf->CrtObr() == "S") {
         int n = 0;
-        if (DM().FazConsult("select count(*) as n from cdcrt000") && !DM().qrConsult.IsEmpty())
-            n = int(DM().qrConsult.FieldByName("n").AsInteger());
+        if (dm().FazConsult("select count(*) as n from cdcrt000") && !dm().qrConsult.IsEmpty())
+            n = int(dm().qrConsult.FieldByName("n").AsInteger());
         if (n == 0) {
             FEcf->Op().TfMessQPara("SEM INFORMACOES", "SOBRE ADM DE CARTOES");
             FazMOD(Modo::Livre);
@@ -212,7 +213,7 @@ void TMainVenda::modo2() {
         if (EhDocumentoEletronico(dsp)) {
             // The closing marked the sale's document as due by the REG rule (RegraDocumento):
             // it is issued now, and a document that does not go out stays pending.
-            DM().AtualizaSis();
+            dm().AtualizaSis();
             if (FEcf->EmiteDocumento(FEcf->DHA(), FEcf->UltTrn()) != TEcf::TResPendente::Emitido)
                 emitido = TResReImprime::NaoEmitido;
         } else if (dsp == TDispositivo::Ecf &&
@@ -220,7 +221,7 @@ void TMainVenda::modo2() {
                    cartaoOuCpf) {
             const bool trocou = FVenda.ToFisc();
             tmpFOB = FEcf->OnLine();
-            DM().AtualizaSis();
+            dm().AtualizaSis();
             {
                 TModoReimpressao reimpressao(*FEcf);
                 // Forced: the sale already went out on the non-fiscal receipt (it has its
@@ -233,7 +234,7 @@ void TMainVenda::modo2() {
             // The sale is paid and concluded; its fiscal document is not out (the device's
             // own message said why). An electronic one is a pending document, issued again by
             // the terminal; a fiscal printer's replay is repeated by the reprint.
-            DM().GravaLog("venda " + std::to_string(FEcf->UltTrn()) + ": documento fiscal não emitido");
+            dm().GravaLog("venda " + std::to_string(FEcf->UltTrn()) + ": documento fiscal não emitido");
             if (EhDocumentoEletronico(dsp))
                 FEcf->Op().TfMessQPara("DOCUMENTO FISCAL PENDENTE", "Será emitido de novo automaticamente");
             else
@@ -259,7 +260,9 @@ void TMainVenda::documentosPendentes(int maximo) {
         // Keys wait while the document goes out (the issue keeps the screen painting).
         const bool ligadas = FTeclasLigadas;
         FTeclasLigadas = false;
-        static_cast<void>(FEcf->EmitePendentes(maximo));
+        // Unattended: a failure is logged and kept on the document, never a window over the
+        // cashier's work (the menu's DOCUMENTOS PENDENTES shows it).
+        static_cast<void>(FEcf->EmitePendentesSemAviso(maximo));
         FTeclasLigadas = ligadas;
     }
     FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
@@ -425,7 +428,7 @@ void TMainVenda::reimpressao(int trn) {
     // The cashier is always told when nothing came out, and why: a replay that failed by
     // the core (the office finds which sale in the log), one with nothing to print here.
     if (r != TResReImprime::Feito) {
-        DM().GravaLog("reimpressão da venda " + std::to_string(trn) + " não concluída");
+        dm().GravaLog("reimpressão da venda " + std::to_string(trn) + " não concluída");
     } else if (!motivo.empty()) {
         FEcf->Op().TfMessQPara("Nada reimpresso: " + motivo, "Transação " + std::to_string(trn));
     }
@@ -436,7 +439,7 @@ void TMainVenda::reimpressao(int trn) {
 }
 
 void TMainVenda::segundaVia() {
-    DM().AtualizaSis();
+    dm().AtualizaSis();
     if (FEcf->UltTrn() == 0) return;
     tmpFOB = FEcf->OnLine();
     const bool trocou = FVenda.ToNFisc();
@@ -447,7 +450,7 @@ void TMainVenda::segundaVia() {
         r = FVenda.ReImprime(FEcf->UltTrn(), F_MOD_, "S");
     }
     if (r != TResReImprime::Feito)
-        DM().GravaLog("segunda via da venda " + std::to_string(FEcf->UltTrn()) + " não concluída");
+        dm().GravaLog("segunda via da venda " + std::to_string(FEcf->UltTrn()) + " não concluída");
     FVenda.LimparCupomVenda();
     FTela.FocaCodigo();
     if (trocou) FVenda.ToAntes();
@@ -669,7 +672,7 @@ void TMainVenda::Comunicar() {
     AcompanhaTransferencia();
     // The run started last is still going: a second copy would only refuse to start.
     if (FTransf != 0) return;
-    const std::string prog = Caminhos::Bin() + kProgramaTransf;
+    const std::string prog = FPastas.Bin() + kProgramaTransf;
     std::error_code ec;
     if (std::filesystem::exists(prog, ec)) FTransf = FSistema.IniciaProcesso(prog, {});
     if (FTransf == 0) FTela.ImgErrNet(true);
@@ -695,7 +698,7 @@ void TMainVenda::AcompanhaTransferencia() {
 void TMainVenda::timHoraTimer() {
     if (FFechando) return;
     FTela.TimerAtivo(false);
-    const TDateTime agora = Now();
+    const TDateTime agora = DeTimePoint(FSistema.Agora());
     FTela.Hora(FormatDateTime("hh:nn", agora), FormatDateTime("dd/mm/yy", agora));
     const bool nfc = FEcf->TipoFiscal() == TDispositivo::Nfce;
     AcompanhaTransferencia();
@@ -720,7 +723,7 @@ void TMainVenda::timHoraTimer() {
         FTela.DocsNaoEmitidos(std::max(0, FEcf->ContaDocumentosPendentes()));
     }
     FTela.TimerAtivo(true);
-    if (IdleTime() >= kOciosoMaxSeg) {
+    if (FSistema.IdleMs() / 1000 >= kOciosoMaxSeg) {
         FFechando = true;
         FTela.Fecha();
     }

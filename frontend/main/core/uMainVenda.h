@@ -8,18 +8,26 @@
 // key handler is off (TeclasLigadas false) until the code field takes the focus
 // again (edtCodEnter).
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "common/Currency.h"
+#include "common/Pastas.h"
 #include "fiscal/ITelaVenda.h"
 #include "frontend/main/core/uMainRegras.h"
 #include "frontend/main/core/uVendaEcf.h"
 
 class ISistema;
+class TDM;
 class TEcf;
 class TProduto;
+
+// The data module as the main screen's flow reaches it. The program makes it after the main
+// screen and before the screen is shown, so the flow asks for it at each use instead of
+// keeping a reference from its construction.
+using TAcessoDM = std::function<TDM&()>;
 
 // The screen's side: controls to draw and windows to open.
 // What the payment screen reports when it closes.
@@ -88,10 +96,11 @@ class TMainVenda {
   public:
     // The screen's flow over the fiscal core and the item lookup it is given (both
     // owned by the screen, created before it and freed after it). Hands the item
-    // lookup and the screen's controls to the core. `sistema` starts the transfer program
-    // and tells when it ended.
+    // lookup and the screen's controls to the core. `sistema` is the clock and idle time,
+    // starts the transfer program and tells when it ended; `pastas` the installation's
+    // folders; `dm` the data module.
     TMainVenda(IMainTela& tela, TEcf& ecf, std::shared_ptr<TProduto> prod, const TConfigMain& cfg,
-               ITelaVendaPtr controles, ISistema& sistema);
+               ITelaVendaPtr controles, ISistema& sistema, TPastas pastas, TAcessoDM dm);
     ~TMainVenda();
 
     TEcf& ecf() { return *FEcf; }
@@ -159,8 +168,12 @@ class TMainVenda {
     void documentosPendentes(int maximo);
     void fatal(const std::string& l1, const std::string& l2 = "");
 
+    TDM& dm() const { return FDM(); }
+
     IMainTela& FTela;
     ISistema& FSistema;
+    TPastas FPastas;
+    TAcessoDM FDM;
     long long FTransf = 0;  // the transfer program's run being watched (0: none)
     TEcf* FEcf;
     std::shared_ptr<TProduto> FProd;

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "backoffice/uEnvEmail.h"
 #include "common/FormatFloat.h"
 #include "common/IniFile.h"
 #include "common/LibFuncs.h"
-#include "common/Paths.h"
 #include "common/ports/IOperador.h"
 #include "common/ports/ISistema.h"
 #include "fiscal/uEcf.h"
@@ -20,20 +20,25 @@ std::string Masc(Currency v) { return FormatFloat("###,###,##0.00", v); }
 void Msg(IOperador& op, const std::string& l1, const std::string& l2 = "") { op.TfMessQPara(l1, l2); }
 }  // namespace
 
-TMenuCmd::TMenuCmd(TEcf& ecf, IMenuTela& tela) : FEcf(ecf), FTela(tela) {}
+TMenuCmd::TMenuCmd(TEcf& ecf, IMenuTela& tela, TDM& dm, ISistema& sistema, TPastas pastas)
+    : FEcf(ecf), FTela(tela), FDM(dm), FSistema(sistema), FPastas(std::move(pastas)) {}
+
+TDateTime TMenuCmd::Agora() const { return DeTimePoint(FSistema.Agora()); }
 
 std::string TMenuCmd::Config(const char* secao, const char* chave, const char* padrao) {
     try {
-        return TIniFile(Caminhos::ConfigIni()).ReadString(secao, chave, padrao).substr(0, 1);
-    } catch (const std::exception&) {
+        return TIniFile(FPastas.ConfigIni()).ReadString(secao, chave, padrao).substr(0, 1);
+    } catch (const std::exception& e) {
+        // The entry keeps its default; the log says why the file was not read.
+        FEcf.GravaLog(std::string("config.ini não lido (") + secao + "/" + chave + "): " + e.what());
         return std::string(padrao).substr(0, 1);
     }
 }
 
 bool TMenuCmd::TemReducaoHoje() {
-    const std::string hoje = FormatDateTime("yyyymmdd", Now());
-    return DM().FazConsult("select RezDat,RezFec from cdrez000 where RezDat=?", {hoje}) &&
-           !DM().qrConsult.Eof();
+    const std::string hoje = FormatDateTime("yyyymmdd", Agora());
+    return FDM.FazConsult("select RezDat,RezFec from cdrez000 where RezDat=?", {hoje}) &&
+           !FDM.qrConsult.Eof();
 }
 
 // ---- FazSubMenu ------------------------------------------------------------------------
@@ -146,18 +151,36 @@ void TMenuCmd::ConsultaSat() {
 
 bool TMenuCmd::Executa(const std::string& e) {
     if (FTela.Modo() == 99 || e == kSeparador || e.empty()) return true;
+    std::optional<TFim> fim = ExecutaCaixa(e);
+    if (!fim) fim = ExecutaTecnico(e);
+    if (!fim) fim = ExecutaCarga(e);
+    if (!fim) fim = ExecutaSat(e);
+    switch (fim.value_or(TFim::Conclui)) {
+        case TFim::MenuAberto:
+            return false;
+        case TFim::MantemMensagem:
+            return true;
+        case TFim::Conclui:
+            break;
+    }
+    FTela.Mensagem("");
+    FTela.FimDoComando();
+    return true;
+}
+
+std::optional<TMenuCmd::TFim> TMenuCmd::ExecutaCaixa(const std::string& e) {
     if (e == "ABRIR CAIXA" || e == "RETORNAR OPERADOR") {
         AbreCaixa(e == "RETORNAR OPERADOR");
     } else if (e == "FECHAR CAIXA") {
-        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return TFim::MenuAberto;
         FechaCaixa();
     } else if (e == "TROCAR OPERADOR") {
-        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return false;
+        if (!FEcf.Op().TFMessageFec("   " + e, "Confirma a Operação de " + e, "")) return TFim::MenuAberto;
         FTela.LimpaTrocoAnterior();
         // Not stored: the core told the operator and the shift stays with its operator; the
         // log keeps it for the office.
         if (FEcf.IdOper("", "", 0, TEcf::kRetomaTurno, true) != 0)
-            DM().GravaLog("troca de operador não gravada");
+            FEcf.GravaLog("troca de operador não gravada");
         FTela.MostraOperador();
     } else if (e == "SANGRIA" || e == "SUPRIMENTO") {
         Sangria(e == "SUPRIMENTO");
@@ -166,18 +189,25 @@ bool TMenuCmd::Executa(const std::string& e) {
         // A refund not stored was told by the core; the log keeps it for the office.
         if (FEcf.Op().TFMessageFec("Confirmação de Devolução de Valores", "Valor : R$ " + Masc(v), "") &&
             FEcf.FazDevolucao(v) != 0)
-            DM().GravaLog("devolução não gravada");
+            FEcf.GravaLog("devolução não gravada");
     } else if (e == "CANCELAR VENDA" || e == "CANCELAR VENDA ATUAL") {
         Cancela(e == "CANCELAR VENDA ATUAL");
     } else if (e == "DOCUMENTOS PENDENTES") {
         DocumentosPendentes();
-    } else if (e == "LEITURA X") {
-        FTela.EscondePapel();
-        if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
     } else if (e == "ENCERRAR DIA") {
-        if (!EncerraDia()) return false;
+        if (!EncerraDia()) return TFim::MenuAberto;
     } else if (e == "SAIR DO SISTEMA") {
         FTela.FechaAplicacao();
+    } else {
+        return std::nullopt;
+    }
+    return TFim::Conclui;
+}
+
+std::optional<TMenuCmd::TFim> TMenuCmd::ExecutaTecnico(const std::string& e) {
+    if (e == "LEITURA X") {
+        FTela.EscondePapel();
+        if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
     } else if (e == "PROGRAMAR FORMAS PAGTO") {
         ProgramaFormas();
     } else if (e == "MUDAR HORARIO DE VERÃO") {
@@ -191,34 +221,55 @@ bool TMenuCmd::Executa(const std::string& e) {
         if (r.OK) {
             std::string arq;
             if (r.arquivo)
-                arq = Caminhos::Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) +
+                arq = FPastas.Raiz() + "/LMF-" + FEcf.ser() + "-de " + FormatDateTime("dd-mm-yyyy", r.dti) +
                       " a " + FormatDateTime("dd-mm-yyyy", r.dtf) + ".txt";
             // The core tells what failed; the log keeps it.
             if (FEcf.LeituraMemFiscal(r.dti, r.dtf, r.simplificado ? "SIMPLIF" : "COMPLETO", arq) != 0)
-                DM().GravaLog("leitura da memória fiscal não feita");
+                FEcf.GravaLog("leitura da memória fiscal não feita");
         }
     } else if (e == "EXPORTAR XML DE VENDA") {
         auto r = FEcf.Op().PedePeriodoExpXML();
         if (r.OK && ExportaXML(r.dti, r.dtf) != 0) Msg(FEcf.Op(), "Erro na exportação", "dos arquivos XML");
     } else if (e == "REINDEX BCO DADOS") {
         Reindex();
-    } else if (e == "RECEBER CARGA") {
-        Carga(0);
-    } else if (e == "CARGA DE CLIENTES") {
-        Carga(1);
-    } else if (e == "CARGA DE USUARIOS") {
-        Carga(2);
-    } else if (e == "CARGA DE PARAMETROS") {
-        Carga(3);
     } else if (e == "TEF ADMINISTRADOR") {
         FTela.Timer(false);
         const int r = FEcf.TEFADM();
         FTela.Timer(true);
         if (r == -1) {
             FTela.Mensagem("TEF NÃO DISPONIVEL...");
-            return true;  // the message stays on the line
+            return TFim::MantemMensagem;
         }
-    } else if (e == "SAT-Consultar Estado") {
+    } else if (e == "GERAR/ENVIAR NFP") {
+        FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+        if (FEcf.FazNFP() != 0) Msg(FEcf.Op(), "Erro !!!");
+    } else if (e == "GERAR NFP POR DATA") {
+        auto r = FEcf.Op().PedeDataArquivoFiscal();
+        if (r.OK) {
+            FTela.Mensagem("Gerando arquivos NFP, aguarde...");
+            if (FEcf.FazNFPData(r.dti) != 0) Msg(FEcf.Op(), "Erro !!!");
+        }
+    } else if (e == "PROGRAMAR PARAMETROS") {
+        // listed, runs nothing
+    } else {
+        return std::nullopt;
+    }
+    return TFim::Conclui;
+}
+
+std::optional<TMenuCmd::TFim> TMenuCmd::ExecutaCarga(const std::string& e) {
+    static const std::vector<std::string> cargas = {"RECEBER CARGA", "CARGA DE CLIENTES", "CARGA DE USUARIOS",
+                                                    "CARGA DE PARAMETROS"};
+    for (size_t i = 0; i < cargas.size(); ++i)
+        if (e == cargas[i]) {
+            Carga(int(i));
+            return TFim::Conclui;
+        }
+    return std::nullopt;
+}
+
+std::optional<TMenuCmd::TFim> TMenuCmd::ExecutaSat(const std::string& e) {
+    if (e == "SAT-Consultar Estado") {
         ConsultaSat();
     } else if (e == "SAT-Desbloquear") {
         const int r = FEcf.Desbloquear_SAT();
@@ -241,9 +292,11 @@ bool TMenuCmd::Executa(const std::string& e) {
                 Msg(FEcf.Op(), "Erro na extração", "do LOG do SAT");
             } else {
                 FTela.Mensagem("LOG gerado : " + nome + " enviando...");
-                if (!EnviaLog(FEcf.Op(), LeContaEmail(Caminhos::ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
-                              nome, FEcf.Agora()))
+                if (!EnviaLog(FEcf.Op(), LeContaEmail(FPastas.ConfigIni()), FEcf.Emi(), FEcf.StatusSAT(),
+                              nome, FEcf.Agora())) {
+                    FEcf.GravaLog("log do SAT " + nome + " não enviado");
                     Msg(FEcf.Op(), "Erro no envio....");
+                }
             }
         }
     } else if (e == "SAT-Ativar") {
@@ -264,29 +317,18 @@ bool TMenuCmd::Executa(const std::string& e) {
         // shown by the core; only a unit that did not answer is told here.
         FTela.Mensagem("Teste Fim a Fim do SAT, aguarde...");
         if (FEcf.TesteFimAFimSAT() < 0) Msg(FEcf.Op(), "Problemas ao inicializar", "o SAT !!!");
-    } else if (e == "GERAR/ENVIAR NFP") {
-        FTela.Mensagem("Gerando arquivos NFP, aguarde...");
-        if (FEcf.FazNFP() != 0) Msg(FEcf.Op(), "Erro !!!");
-    } else if (e == "GERAR NFP POR DATA") {
-        auto r = FEcf.Op().PedeDataArquivoFiscal();
-        if (r.OK) {
-            FTela.Mensagem("Gerando arquivos NFP, aguarde...");
-            if (FEcf.FazNFPData(r.dti) != 0) Msg(FEcf.Op(), "Erro !!!");
-        }
-    } else if (e == "PROGRAMAR PARAMETROS") {
-        // listed, runs nothing
+    } else {
+        return std::nullopt;
     }
-    FTela.Mensagem("");
-    FTela.FimDoComando();
-    return true;
+    return TFim::Conclui;
 }
 
 bool TMenuCmd::AbreCaixa(bool retornar) {
     TIdOper u = FEcf.Op().PedeUsuario();
     const std::string cod = StrAllTrim(u.cod);
     bool tem = false;
-    if (DM().FazConsult("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {cod}))
-        tem = !DM().qrConsult.Eof();
+    if (FDM.FazConsult("select AtvOpe,AtvDHA,AtvTrn from cdatv000 where AtvOpe=?", {cod}))
+        tem = !FDM.qrConsult.Eof();
     if (!retornar) {
         if (tem) {
             Msg(FEcf.Op(), "Operador Possui Movimentação anterior neste PDV");
@@ -325,7 +367,7 @@ void TMenuCmd::Sangria(bool suprimento) {
         } else if (FEcf.Op().TFMessageSan("", r.motivo, r.aut.nom, Masc(r.valor))) {
             gravou = FEcf.FazSangria(r.motivo, r.valor, r.aut);
         }
-        if (gravou != 0) DM().GravaLog(std::string(suprimento ? "suprimento" : "sangria") + " não gravado");
+        if (gravou != 0) FEcf.GravaLog(std::string(suprimento ? "suprimento" : "sangria") + " não gravado");
     }
     FTela.Timer(true);
 }
@@ -355,21 +397,47 @@ void TMenuCmd::Cancela(bool atual) {
         regraModo();
         FTela.LimpaTrocoAnterior();
         Msg(FEcf.Op(), "VENDA CANCELADA", "Transação " + std::to_string(FEcf.Trn()));
-        DM().Faz("update cdcup000 set CupDev=? where CupCai=?", {"S", FEcf.Caixa()});
-        // Only this sale's comandas: the others' links still wait for the transfer.
-        if (!FEcf.DesligaComandas())
-            DM().GravaLog("comandas da venda " + std::to_string(FEcf.Trn()) + " não desligadas");
+        // Only this sale's comandas, taken off by the core in one transaction (it logs a
+        // refusal): the others' links still wait for the transfer. The box table has no
+        // returned flag: the cancellation itself flagged the sale's rows.
+        if (!FEcf.DesligaComandas()) Msg(FEcf.Op(), "COMANDAS NÃO LIBERADAS", "Verifique o banco de dados");
         // The sale is cancelled on the device and in its rows; a concluding the store refused
         // (told by the core) leaves the box's pointer, which the next start clears.
         if (FEcf.ConcluirVenda() != TResConclusao::Concluida)
-            DM().GravaLog("venda cancelada " + std::to_string(FEcf.Trn()) + " não concluída");
+            FEcf.GravaLog("venda cancelada " + std::to_string(FEcf.Trn()) + " não concluída");
         FEcf.LimparCupomVenda();
         FTela.LimpaVenda();
     }
 }
 
+void TMenuCmd::CartoesPendentes() {
+    for (;;) {
+        std::vector<TEcf::TCartaoSemDesfecho> cartoes;
+        // The pending cards of the sale open on the box are still being paid: not listed.
+        for (auto& c : FEcf.CartoesSemDesfecho())
+            if (!(c.sit == "P" && c.dha == FEcf.DHA() && c.trn == FEcf.Trn()))
+                cartoes.push_back(std::move(c));
+        if (cartoes.empty()) return;
+        std::vector<std::string> linhas;
+        for (const auto& c : cartoes)
+            linhas.push_back(FormatFloat("000000", double(c.trn)) + "  NSU " + c.nsu + "  R$ " +
+                             Masc(c.valor) + (c.sit == "P" ? "  PENDENTE NO TEF" : "  ESTORNAR"));
+        const int i = FEcf.Op().EscolheLinha("CARTÕES TEF SEM DESFECHO", linhas);
+        if (i < 0 || i >= int(cartoes.size())) return;
+        if (FEcf.Op().TFMessageFec("   CARTÕES TEF", "Pedir de novo ao TEF ?", linhas[size_t(i)])) {
+            if (FEcf.AssentaCartoes() == 0) return;
+        } else if (cartoes[size_t(i)].sit != "P" &&
+                   FEcf.Op().TFMessageFec("   CARTÕES TEF", "Já foi estornado à mão ?", linhas[size_t(i)])) {
+            if (!FEcf.CartaoEstornadoAMao(cartoes[size_t(i)])) return;
+        } else {
+            return;
+        }
+    }
+}
+
 void TMenuCmd::DocumentosPendentes() {
     FTela.Timer(false);
+    CartoesPendentes();
     for (;;) {
         const auto docs = FEcf.DocumentosPendentes();
         if (docs.empty()) {
@@ -388,7 +456,7 @@ void TMenuCmd::DocumentosPendentes() {
             if (FEcf.EmiteDocumento(d.dha, d.trn) == TEcf::TResPendente::Emitido)
                 Msg(FEcf.Op(), "DOCUMENTO EMITIDO", trn);
             else
-                DM().GravaLog("documento pendente da venda " + std::to_string(d.trn) + " não emitido");
+                FEcf.GravaLog("documento pendente da venda " + std::to_string(d.trn) + " não emitido");
         } else if (FEcf.Op().TFMessageFec("   CANCELAR VENDA", "Cancelar a venda ?", trn)) {
             auto c = FEcf.Op().ConfirmaCancelamento(FEcf.MotCnc());
             if (c.Resultado == "S" && FEcf.CancelaPendente(d.dha, d.trn, c.motivo) == 0)
@@ -400,8 +468,8 @@ void TMenuCmd::DocumentosPendentes() {
 }
 
 bool TMenuCmd::EncerraDia() {
-    if (DM().FazConsult("select AtvOpe,AtvNom from cdatv000") && !DM().qrConsult.Eof()) {
-        Msg(FEcf.Op(), "Operador " + DM().qrConsult.FieldByName("AtvNom").AsString() +
+    if (FDM.FazConsult("select AtvOpe,AtvNom from cdatv000") && !FDM.qrConsult.Eof()) {
+        Msg(FEcf.Op(), "Operador " + FDM.qrConsult.FieldByName("AtvNom").AsString() +
                            " com Movimentação em aberto neste PDV");
         return true;  // told; the menu closes
     }
@@ -419,7 +487,7 @@ bool TMenuCmd::EncerraDia() {
         FTela.FechaAplicacao();
     } else if (posZ == "D") {
         // The workstation is switched off through the system port (never in tests).
-        Sistema().Desliga();
+        FSistema.Desliga();
     }
     return true;
 }
@@ -431,22 +499,19 @@ void TMenuCmd::ProgramaFormas() {
         const char* falha;
     };
     std::vector<Forma> f = {
-        {DM().SisPag("CHQ"), "Pagamento em cheque cadastrado com sucesso",
-         "Pagamento em cheque não cadastro"},
-        {DM().SisPag("CRT"), "Pagamento em Cartão POS cadastrado com sucesso",
+        {FDM.SisPag("CHQ"), "Pagamento em cheque cadastrado com sucesso", "Pagamento em cheque não cadastro"},
+        {FDM.SisPag("CRT"), "Pagamento em Cartão POS cadastrado com sucesso",
          "Pagamento em Cartão POS não cadastro"},
         {FEcf.TemTef() ? "CARTAO TEF" : "", "Pagamento em Cartao TEF com sucesso",
          "Pagamento em Cartao TEF não cadastro"},
-        {DM().SisPag("COR"), "Pagamento em Conta Corrente cadastrado com sucesso",
+        {FDM.SisPag("COR"), "Pagamento em Conta Corrente cadastrado com sucesso",
          "Pagamento em Conta Corrente não cadastro"},
-        {DM().SisPag("CRD"), "Pagamento em Crediário cadastrado com sucesso",
+        {FDM.SisPag("CRD"), "Pagamento em Crediário cadastrado com sucesso",
          "Pagamento em Crediário não cadastro"},
-        {DM().SisPag("TKT"), "Pagamento em Ticket cadastrado com sucesso",
-         "Pagamento em Ticket não cadastro"},
-        {DM().SisPag("PRM"), "Pagamento em Promissória cadastrado com sucesso",
+        {FDM.SisPag("TKT"), "Pagamento em Ticket cadastrado com sucesso", "Pagamento em Ticket não cadastro"},
+        {FDM.SisPag("PRM"), "Pagamento em Promissória cadastrado com sucesso",
          "Pagamento em Promissória não cadastro"},
-        {DM().SisPag("BOL"), "Pagamento em Boleto cadastrado com sucesso",
-         "Pagamento em Boleto não cadastro"},
+        {FDM.SisPag("BOL"), "Pagamento em Boleto cadastrado com sucesso", "Pagamento em Boleto não cadastro"},
     };
     for (auto& x : f) {
         if (StrAllTrim(x.nome).empty()) continue;
@@ -458,7 +523,9 @@ void TMenuCmd::Carga(int crg) {
     FTela.DefineModo(99);
     FTela.Timer(false);
     if (FTela.CargaInicial(crg)) {
-        if (crg == 0) DM().FazRTx("update cdsis000 set SisChk=?", {FormatDateTime("yyyymmdd", Now())});
+        // The load's date: when not stored, the missing-load icon comes back at the next start.
+        if (crg == 0 && !FDM.FazRTx("update cdsis000 set SisChk=?", {FormatDateTime("yyyymmdd", Agora())}))
+            FEcf.GravaLog("data da carga não gravada");
         FTela.EscondeFaltaCarga();
     } else {
         FTela.MostraErroRede();
@@ -469,12 +536,12 @@ void TMenuCmd::Carga(int crg) {
 }
 
 void TMenuCmd::Reindex() {
-    DM().qrSis.Close();
-    DM().qrConsult.Close();
-    DM().qrInterno.Close();
-    DM().qrGeral.Close();
-    DM().FazGeral("vacuum", 'E');
-    DM().AtualizaSis();
+    FDM.qrSis.Close();
+    FDM.qrConsult.Close();
+    FDM.qrInterno.Close();
+    FDM.qrGeral.Close();
+    FDM.FazGeral("vacuum", 'E');
+    FDM.AtualizaSis();
     FEcf.SetOnLine(FEcf.OnLine() == 21 ? 25 : 21);
     FEcf.SetFOB(FEcf.OnLine());
 }
@@ -531,21 +598,14 @@ void TMenuCmd::FechaCaixa() {
     Currency informado = FEcf.Op().TFPegVnd("Entrada de Valores Finais do Caixa", "VALOR :");
     FTela.EscondePapel();
     if (FEcf.LeituraX() != 0) Msg(FEcf.Op(), "Erro !!!");
-    if (FEcf.MultiCx()) {
-        if (DM().FazConsult("select distinct CupCai,CupTrn from cdcup000")) {
-            std::vector<int> trns;
-            for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
-                trns.push_back(int(q.FieldByName("CupTrn").AsInteger()));
-            for (int t : trns)
-                DM().Faz("update cdcup00c set PagTrf=?,PagDev=? where PagDHA=?   and PagTrn=?",
-                         {"N", "S", FEcf.DHA(), t});
-            DM().Faz("delete from cdcup000");
-        }
-    }
+    // Every box's sale returned by the core, in one transaction; a refusal is shown and the
+    // closing goes on (the boxes are cleared at the next closing).
+    if (FEcf.MultiCx() && FEcf.DevolveCaixasAbertos() != TEcf::TResGravaMenu::Gravado)
+        Msg(FEcf.Op(), "CAIXAS ABERTOS NÃO DEVOLVIDOS", "Verifique o banco de dados");
     FTela.MostraOperador();
     std::vector<TLinhaFecCai> linhas;
-    DM().AbreFecCai(FEcf.DHA());
-    for (auto& q = DM().qrFecCai; !q.Eof(); q.Next())
+    FDM.AbreFecCai(FEcf.DHA());
+    for (auto& q = FDM.qrFecCai; !q.Eof(); q.Next())
         linhas.push_back({q.FieldByName("TipDsc").AsString(), q.FieldByName("valor").AsCurrency(),
                           int(q.FieldByName("TipOpe").AsInteger()), q.FieldByName("PagEsp").AsString()});
     TFechamento f = MontaFechamento(linhas, informado);
@@ -572,9 +632,8 @@ void TMenuCmd::FechaCaixa() {
 
 // ---- XML export ----------------------------------------------------------------------------
 
-std::string TMenuCmd::ArquivoXML(TDateTime dti, TDateTime dtf) {
-    return Caminhos::XML() + "XML" + FormatDateTime("dd-mm", dti) + "a" + FormatDateTime("dd-mm", dtf) +
-           ".zip";
+std::string TMenuCmd::ArquivoXML(TDateTime dti, TDateTime dtf) const {
+    return FPastas.XML() + "XML" + FormatDateTime("dd-mm", dti) + "a" + FormatDateTime("dd-mm", dtf) + ".zip";
 }
 
 void TMenuCmd::ApagaTudo(const std::string& pasta) {
@@ -585,7 +644,7 @@ void TMenuCmd::ApagaTudo(const std::string& pasta) {
 
 int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
     namespace fs = std::filesystem;
-    const std::string pasta = Caminhos::XML();
+    const std::string pasta = FPastas.XML();
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec || !fs::is_directory(pasta)) {
@@ -593,14 +652,14 @@ int TMenuCmd::ExportaXML(TDateTime dti, TDateTime dtf) {
         return 0;
     }
     const std::string arq = ArquivoXML(dti, dtf);
-    const std::string tmp = Caminhos::Tmp();
+    const std::string tmp = FPastas.Tmp();
     fs::create_directories(tmp, ec);
     ApagaTudo(tmp);
     std::vector<std::pair<std::string, std::string>> docs;
-    if (DM().FazConsult(
+    if (FDM.FazConsult(
             "select CupChv,CupXML from cdcup00x where CupDHA>=?   and CupDHA<=?",
             {FormatDateTime("yyyymmdd", dti) + "000000", FormatDateTime("yyyymmdd", dtf) + "999999"}))
-        for (auto& q = DM().qrConsult; !q.Eof(); q.Next())
+        for (auto& q = FDM.qrConsult; !q.Eof(); q.Next())
             docs.emplace_back(q.FieldByName("CupChv").AsString(), q.FieldByName("CupXML").AsString());
 
     FTela.Timer(false);

@@ -2,7 +2,7 @@
 // The main screen's two command menus (lstCmd on panSubMenu), without Qt: the operation
 // menu (Alt+F10, oque 1) and the technical menu (Alt+F11 in mode 0, oque 2).
 //
-//   TMenuCmd menu(ecf, tela);
+//   TMenuCmd menu(ecf, tela, dm, sistema, pastas);
 //   auto itens = menu.FazSubMenu(oque, modo);     // what the list shows
 //   bool fecha = menu.Executa(itens[i]);          // Enter / double click on an entry
 //
@@ -13,13 +13,17 @@
 //
 // Dialogs go through the operator port; what belongs to the main screen (its mode,
 // labels, pictures, timer, the download window) through IMenuTela.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/Currency.h"
 #include "common/DateTime.h"
+#include "common/Pastas.h"
 
 class TEcf;
+class TDM;
+class ISistema;
 
 // The main screen as the menus see it.
 class IMenuTela {
@@ -67,7 +71,10 @@ class TMenuCmd {
   public:
     static constexpr const char* kSeparador = "-----------------------------------------------";
 
-    TMenuCmd(TEcf& ecf, IMenuTela& tela);
+    // What the menus work with, from the screen that opens them: the fiscal core (its operator
+    // port), the main screen, the data module, the system port (clock, shutdown) and the
+    // installation's folders.
+    TMenuCmd(TEcf& ecf, IMenuTela& tela, TDM& dm, ISistema& sistema, TPastas pastas);
 
     std::vector<std::string> FazSubMenu(int oque, int modo);
     bool Executa(const std::string& entrada);
@@ -80,15 +87,28 @@ class TMenuCmd {
     // Deletes every file of the folder (sub-folders untouched).
     static void ApagaTudo(const std::string& pasta);
     // The archive ExportaXML writes for the two dates.
-    static std::string ArquivoXML(TDateTime dti, TDateTime dtf);
+    std::string ArquivoXML(TDateTime dti, TDateTime dtf) const;
 
   private:
+    // How an entry ends: the menu closes (the message line cleared, FimDoComando), stays
+    // open, or closes leaving its message on the line.
+    enum class TFim { Conclui, MenuAberto, MantemMensagem };
+    // The entries of each family; nothing for an entry not theirs.
+    std::optional<TFim> ExecutaCaixa(const std::string& entrada);
+    std::optional<TFim> ExecutaTecnico(const std::string& entrada);
+    std::optional<TFim> ExecutaCarga(const std::string& entrada);
+    std::optional<TFim> ExecutaSat(const std::string& entrada);
+    TDateTime Agora() const;
+
     bool AbreCaixa(bool retornar);
     void Sangria(bool suprimento);
     void Cancela(bool atual);
     // The paid sales whose SAT or NFC-e document is not out: chosen one by one, issued again
     // or cancelled.
     void DocumentosPendentes();
+    // The card transactions still without an outcome (pending reversal, cards of cancelled
+    // sales still charged): listed, and asked of the payment manager again on request.
+    void CartoesPendentes();
     bool EncerraDia();
     void ProgramaFormas();
     void Carga(int crg);
@@ -100,4 +120,7 @@ class TMenuCmd {
 
     TEcf& FEcf;
     IMenuTela& FTela;
+    TDM& FDM;
+    ISistema& FSistema;
+    TPastas FPastas;
 };

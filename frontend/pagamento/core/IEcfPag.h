@@ -22,7 +22,7 @@ class IEcfPag {
 
     // The operator port of the fiscal core (its TDependenciasEcf): the screens' rules tell
     // the operator through the same port as the core they drive.
-    virtual IOperador& Op() { return Operador(); }
+    virtual IOperador& Op() = 0;
 
     // ---- the sale's running state ---------------------------------------------------
     virtual Currency TotCup() = 0;  // sale total (T)

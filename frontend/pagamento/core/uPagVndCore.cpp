@@ -4,7 +4,6 @@
 #include "common/Funcoes.h"
 #include "common/LibFuncs.h"
 #include "common/ports/IOperador.h"
-#include "frontend/pagamento/core/uPagLinhas.h"
 #include "store/uDM.h"
 
 std::string MascPag(Currency v) { return FormatFloat("###,##0.00", v); }
@@ -23,7 +22,7 @@ bool TPagVndCore::PrecisaAutorizar(Currency saldo, Currency limite) {
     return !limite.IsZero() && limite.Abs() < saldo.Abs();
 }
 
-TPagVndCore::TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg) : FEcf(ecf), FDlg(dlg) {
+TPagVndCore::TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg, TDM& dm) : FEcf(ecf), FDlg(dlg), FDM(dm) {
     UsouCpf = !FEcf.Consumidor().cpf.empty();
 }
 
@@ -154,9 +153,12 @@ bool TPagVndCore::contaCorrente(Currency valor) {
         double s = 0;
         int r;
         try {
-            r = DM().PegaSaldoCliente(c.CodCli, s);
-        } catch (const std::exception&) {
-            r = -1;  // a failed balance call is the same as no back office
+            r = FDM.PegaSaldoCliente(c.CodCli, s);
+        } catch (const std::exception& e) {
+            // A failed balance call is the same as no back office: the operator is asked
+            // below whether to go on; the log keeps why.
+            FDM.GravaLog("saldo do cliente " + std::to_string(c.CodCli) + " não lido: " + e.what());
+            r = -1;
         }
         if (r == -1) {
             if (!FEcf.Op().TFMessageFec("Sem Comunicação com Retaguarda", "", "Continuar a operação ?"))
@@ -166,7 +168,7 @@ bool TPagVndCore::contaCorrente(Currency valor) {
         }
     }
     Currency deb, cre;
-    if (DM().TemMovPend(c.CodCli, deb, cre).IsZero()) deb = cre = Currency();
+    if (FDM.TemMovPend(c.CodCli, deb, cre).IsZero()) deb = cre = Currency();
     Currency novo = saldo + cre - deb + valor;
 
     std::string resp =
@@ -194,8 +196,8 @@ void TPagVndCore::Enter(Currency valor) {
     TRespTEF tef;
     if (esp == "CRT" || esp == "DEB" || esp == "CRE") {
         int n = 0;
-        if (DM().FazConsult("select count(*) as cnt from cdcrt000") && !DM().qrConsult.Eof())
-            n = int(DM().qrConsult.FieldByName("cnt").AsInteger());
+        if (FDM.FazConsult("select count(*) as cnt from cdcrt000") && !FDM.qrConsult.Eof())
+            n = int(FDM.qrConsult.FieldByName("cnt").AsInteger());
         if (n > 0) {
             TCrt crt = FDlg.PegaCartao(FEcf.CrtObr());
             if (crt.Cod == -1) {

@@ -24,6 +24,8 @@
 #include "common/uStructs.h"
 #include "frontend/pagamento/core/IEcfPag.h"
 
+class TDM;
+
 // The card dialog's record (TFPegCrt.FCrt).
 struct TCrt {
     int Cod = -1;  // brand code CrtCod; -1 when abandoned
@@ -94,7 +96,9 @@ class TPagVndCore {
     // become a payment.
     static constexpr Currency kMaxPagamento = Currency(10000);
 
-    TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg);
+    // The fiscal core's port, the dialogs, and the data module (the card kinds, the
+    // customer's balance and movements), all from the screen that opens the payment.
+    TPagVndCore(IEcfPag& ecf, IDialogosPag& dlg, TDM& dm);
 
     // Called by the main screen after the sale is concluded: empties its sale labels.
     std::function<void()> LimpaTelaPrincipal;
@@ -142,6 +146,7 @@ class TPagVndCore {
 
     IEcfPag& FEcf;
     IDialogosPag& FDlg;
+    TDM& FDM;
     TPagVndEstado FEst;
     bool FFechado = false;  // FechaCupom went through for this sale
 };

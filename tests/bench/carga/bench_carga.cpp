@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
             return c;
         });
         rssAntes = PicoRssKiB();
-        TCrgIni carga(tela);
+        TCrgIni carga(tela, DM());
         carga.crg = kCrgCompleta;
         carga.fil = 1;
         carga.ecf = 1;

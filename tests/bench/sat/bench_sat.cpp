@@ -15,6 +15,7 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -56,7 +57,7 @@ void BM_MontarSAT20Itens(benchmark::State& state) {
     setenv("SAT_EMULADOR_AGORA", "20260305143015", 1);
     TFabricaDispositivos fab;
     fab.Sat = SatBiblioteca;
-    fab.PacoteSat = PacoteSatZrb;
+    fab.PacoteSat = [](const std::string& marca) { return PacoteSatZrb(TPastas(Caminhos::Raiz()), marca); };
     DefineFabricaDispositivos(fab);
     std::filesystem::copy_file(std::string(ZORBAL_BINARY_DIR) + "/tools/sat-emulator/pack/PZRBSAT.pack",
                                Caminhos::Bin() + "PZRBSAT.pack",
@@ -70,7 +71,7 @@ void BM_MontarSAT20Itens(benchmark::State& state) {
     DM().dbPDV->Executa(
         "insert into cdfil000 (FilCod,FilCGC,FilIns,FilCrt,FilAmb) values (1,'11111111111111',"
         "'111111111111','1',2)");
-    auto ecf = std::make_unique<TEcf>();
+    auto ecf = std::make_unique<TEcf>(DependenciasDoProcesso());
     if (ecf->IdEcf() != 0) {
         state.SkipWithError("IdEcf");
         return;

@@ -45,6 +45,7 @@
 #include "frontend/pagamento/uPagVnd.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/support/TecladoQt.h"
 
@@ -139,9 +140,9 @@ class Soak {
             DefineOperador(std::make_shared<TOperadorQt>());
         std::ofstream(Caminhos::ConfigIni()) << kConfig;
         std::ofstream(Caminhos::CabecDat()) << "MERCADO ZORBAL\nCNPJ 12.345.678/0001-95\n";
-        w_ = std::make_unique<TFMain>();
-        LigaTelas(*w_);
         CriaDM();
+        w_ = std::make_unique<TFMain>(std::make_unique<TEcf>(DependenciasDoProcesso()));
+        LigaTelas(*w_);
         w_->resize(1024, 768);
         w_->show();
         w_->activateWindow();

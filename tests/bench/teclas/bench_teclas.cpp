@@ -13,10 +13,12 @@
 #include <fstream>
 
 #include "common/Paths.h"
+#include "fiscal/uEcf.h"
 #include "frontend/main/uMain.h"
 #include "frontend/pagamento/uAbrePagamento.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -61,8 +63,8 @@ int main(int argc, char** argv) {
         dat.Executa("insert into cdusu000 (UsuCod,UsuNom,UsuNiv) values ('007','MARIA',5)");
         dat.Executa("update cdsis000 set SisUsu='007', SisDHA='20260305080000', SisMod=0");
     }
-    TFMain w;
     CriaDM();
+    TFMain w(std::make_unique<TEcf>(DependenciasDoProcesso()));
     w.resize(1024, 768);
     w.show();
     QTest::qWaitForWindowExposed(&w);

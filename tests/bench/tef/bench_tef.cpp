@@ -17,6 +17,7 @@
 #include "frontend/pagamento/ecf/uEcfPag.h"
 #include "platform/tef/TefArquivos.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 #include "tests/tef/SimuladorTef.h"
 
@@ -45,7 +46,7 @@ void BM_CartaoTef(benchmark::State& state) {
     CriaDM();
     DM().GravaSessao("20260305080000", "001", 0);
     {
-        TEcf ecf;
+        TEcf ecf(DependenciasDoProcesso());
         if (ecf.IdEcf() != 0) {
             state.SkipWithError("IdEcf");
             LiberaDM();
@@ -74,7 +75,7 @@ void BM_CartaoTef(benchmark::State& state) {
             ecf.DefineLinha(l);
             if (ecf.vender() != TResVenda::Registrada || ecf.SalvarItemNoCupom() != TResItem::Gravado)
                 state.SkipWithError("item");
-            TPagVndCore p(porta, dlg);
+            TPagVndCore p(porta, dlg, DM());
             p.Ativa();
             p.Tecla(Tecla::F7);
             const double esperaAntes = tef->EsperaTotalMs();

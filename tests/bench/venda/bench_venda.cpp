@@ -12,6 +12,7 @@
 #include "fiscal/uEcf.h"
 #include "store/SQLiteConexao.h"
 #include "store/uDM.h"
+#include "tests/support/DependenciasTeste.h"
 #include "tests/support/Instalacao.h"
 
 namespace {
@@ -53,7 +54,7 @@ void BM_Venda20Itens(benchmark::State& state) {
         }
         db.Executa("commit transaction");
         DM().GravaSessao("20260305080000", "001", 0);
-        TEcf ecf;
+        TEcf ecf(DependenciasDoProcesso());
         if (ecf.IdEcf() != 0) {
             state.SkipWithError("IdEcf");
             LiberaDM();

@@ -12,6 +12,7 @@
 #include "entities/uAtualizaBanco.h"
 #include "fiscal/uEcf.h"
 #include "store/uInstalacao.h"
+#include "tests/support/DependenciasTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         std::ofstream(Caminhos::ConfigIni(), std::ios::trunc)
             << "[ECF]\nMARCA=NFISC\n[NCF]\nMARCA=POSPRINTER\nLINFIMCUP=2\n[POSPRINTER]\nPORTA=FILE:"
             << fs::absolute(argv[1]).string() << "\nESPACO ENTRE CUPONS=0\n";
-        TEcf ecf;
+        TEcf ecf(DependenciasDoProcesso());
         if (ecf.IdEcf() != 0) throw std::runtime_error("IdEcf falhou");
         ecf.SetIdOpe("MARIA");
         auto prod = std::make_shared<TProdutoSimples>();
